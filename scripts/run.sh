@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the application and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh
+BUILD_DIR="${BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" --parallel --target Tavelo
+exec "$BUILD_DIR/bin/Tavelo" "$@"
