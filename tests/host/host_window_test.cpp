@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTRY_VERIFY(top->isVisible());
         QCOMPARE(system.shows, 1);
         QVERIFY(window.viewController()->view()->framesDrawn() >= 1);
-        QVERIFY(top->findChild<QWidget *>(QStringLiteral("appRoot")));
+        QVERIFY(window.viewController()->view()->root());
 
         // Later frames do not show the window again.
         window.viewController()->forceRedraw();
@@ -131,7 +131,7 @@ private Q_SLOTS:
         connect(&poll, &QTimer::timeout, this, [&]() {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (w->objectName() == QLatin1String("hostWindow") && w->isVisible()
-                    && w->findChild<QWidget *>(QStringLiteral("appTitle"))) {
+                    && w->findChild<QWidget *>(QStringLiteral("myApp"))) {
                     shown = w;
                     poll.stop();
                     w->close();

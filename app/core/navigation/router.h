@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+class QWidget;
+
+namespace app {
+
+// Registers what a route's screen needs when the route is entered.
+class Binding {
+public:
+    virtual ~Binding() = default;
+    virtual void dependencies() = 0;
+};
+
+// Decides, before a route is shown, whether another route is shown instead.
+class RouteGuard {
+public:
+    virtual ~RouteGuard() = default;
+    virtual std::optional<QString> redirect(const QString &route) = 0;
+};
+
+struct RouteDefinition {
+    QString name;
+    std::function<QWidget *()> page;
+    std::function<std::unique_ptr<Binding>()> binding;
+    std::vector<std::function<std::unique_ptr<RouteGuard>()>> guards;
+};
+
+// Named-route navigation over a stack of pages. Entering a route runs its
+// guards, then its binding (whose non-permanent registrations belong to that
+// stack entry), then builds its page; an entry that leaves the stack takes
+// its page and its registrations with it.
+class Router : public QObject {
+    Q_OBJECT
+public:
+    using ResultCallback = std::function<void(const QVariant &)>;
+
+    Router(QStackedWidget *stack, std::vector<RouteDefinition> routes, QString unknownRoute,
+           std::function<QWidget *()> unknownPage, QObject *parent = nullptr);
+    ~Router() override;
+
+    // The router of the running application, if any.
+    static Router *current();
+    static void setCurrent(Router *router);
+
+    QString currentRoute() const;
+    QVariant arguments() const;
+    // The query part of the current route name ("/x?id=4" gives id=4).
+    QUrlQuery currentQuery() const;
+    int depth() const { return int(m_entries.size()); }
+    QStringList stackNames() const;
+    QWidget *currentPage() const;
+    bool hasRoute(const QString &name) const;
+
+    // Pushes a route; a push of the route already on top is ignored. The
+    // callback receives the result the page is popped with.
+    void toNamed(const QString &name, const QVariant &arguments = {}, ResultCallback onResult = {});
+    // Replaces the whole stack by one route.
+    void offAllNamed(const QString &name, const QVariant &arguments = {});
+    // Replaces the top route.
+    void offNamed(const QString &name, const QVariant &arguments = {});
+    // Pops the top route with a result; the last route stays.
+    void back(const QVariant &result = {});
+    // Pops until the top route has this name.
+    void until(const QString &name);
+
+Q_SIGNALS:
+    void routeChanged(const QString &name);
+    // The entry below a popped route is on top again.
+    void didPopNext(const QString &name);
+
+private:
+    struct Entry;
+    std::unique_ptr<Entry> makeEntry(const QString &requested, const QVariant &arguments);
+    const RouteDefinition *find(const QString &name) const;
+    void pushEntry(std::unique_ptr<Entry> entry);
+    void dropEntry(std::unique_ptr<Entry> entry, const QVariant &result);
+    void show();
+
+    QPointer<QStackedWidget> m_stack;
+    std::vector<RouteDefinition> m_routes;
+    QString m_unknownRoute;
+    std::function<QWidget *()> m_unknownPage;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    quint64 m_nextId = 0;
+};
+
+} // namespace app

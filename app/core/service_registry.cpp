@@ -1,0 +1,60 @@
+#include "service_registry.h"
+
+namespace app {
+
+ServiceRegistry &ServiceRegistry::instance()
+{
+    static ServiceRegistry registry;
+    return registry;
+}
+
+bool ServiceRegistry::removeKey(const QString &k)
+{
+    auto it = m_entries.find(k);
+    if (it == m_entries.end())
+        return false;
+    // Keep the object alive until it is out of the table: its destructor may
+    // look the registry up.
+    std::shared_ptr<void> object = it->object;
+    m_entries.erase(it);
+    m_order.removeAll(k);
+    object.reset();
+    return true;
+}
+
+void ServiceRegistry::removeScope(const QString &routeScope)
+{
+    if (routeScope.isEmpty())
+        return;
+    for (auto it = m_lazy.begin(); it != m_lazy.end();) {
+        if (!it->permanent && it->scope == routeScope)
+            it = m_lazy.erase(it);
+        else
+            ++it;
+    }
+    const QStringList order = m_order;
+    for (auto k = order.crbegin(); k != order.crend(); ++k) {
+        const auto it = m_entries.constFind(*k);
+        if (it != m_entries.constEnd() && !it->permanent && it->scope == routeScope)
+            removeKey(*k);
+    }
+}
+
+QStringList ServiceRegistry::registeredTypeNames() const
+{
+    QStringList names;
+    for (const QString &k : m_order)
+        names << m_entries.value(k).typeName;
+    return names;
+}
+
+void ServiceRegistry::clear()
+{
+    const QStringList order = m_order;
+    for (auto k = order.crbegin(); k != order.crend(); ++k)
+        removeKey(*k);
+    m_lazy.clear();
+    m_currentScope.clear();
+}
+
+} // namespace app

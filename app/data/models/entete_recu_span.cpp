@@ -1,0 +1,45 @@
+#include "data/models/entete_recu_span.h"
+
+#include "data/models/entete_recu_values.h"
+#include "data/models/json_reader.h"
+
+namespace app {
+
+using namespace app::json;
+
+EnteteRecuSpan EnteteRecuSpan::fromMap(const QVariantMap &map)
+{
+    EnteteRecuSpan s;
+    s.text = textOr(at(map, QStringLiteral("text")));
+    s.color = normalizeEnteteHex(json::text(at(map, QStringLiteral("color"))), QStringLiteral("#000000"));
+    s.bold = enteteAsBool(at(map, QStringLiteral("bold")));
+    s.italic = enteteAsBool(at(map, QStringLiteral("italic")));
+    return s;
+}
+
+EnteteRecuSpan EnteteRecuSpan::fromJson(const QJsonObject &json)
+{
+    return fromMap(toVariantMap(json));
+}
+
+QVariantMap EnteteRecuSpan::toMap() const
+{
+    return {
+        {QStringLiteral("text"), text},
+        {QStringLiteral("color"), color},
+        {QStringLiteral("bold"), bold},
+        {QStringLiteral("italic"), italic},
+    };
+}
+
+QJsonObject EnteteRecuSpan::toJson() const
+{
+    return toJsonObject(toMap());
+}
+
+QColor EnteteRecuSpan::displayColor() const
+{
+    return parseEnteteHexColor(color).value_or(QColor::fromRgba(0xFF000000));
+}
+
+} // namespace app

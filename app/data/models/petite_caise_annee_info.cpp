@@ -1,0 +1,29 @@
+#include "data/models/petite_caise_annee_info.h"
+
+#include "data/models/json_reader.h"
+
+namespace app::petite_caise {
+
+using namespace app::json;
+
+AnneeInfo AnneeInfo::fromMap(const QVariantMap &map)
+{
+    return {integer(at(map, QStringLiteral("id"))), plainText(at(map, QStringLiteral("nom")), "nom")};
+}
+
+AnneeInfo AnneeInfo::fromJson(const QJsonObject &json)
+{
+    return fromMap(toVariantMap(json));
+}
+
+QVariantMap AnneeInfo::toMap() const
+{
+    return {{QStringLiteral("id"), orNull(id)}, {QStringLiteral("nom"), orNull(nom)}};
+}
+
+QJsonObject AnneeInfo::toJson() const
+{
+    return toJsonObject(toMap());
+}
+
+} // namespace app::petite_caise

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace app::petite_caise {
+
+// The user who recorded a petty-cash entry.
+struct UtilisateurInfo
+{
+    std::optional<qint64> id;
+    std::optional<QString> nom;
+    std::optional<QString> prenom;
+
+    // Throws json::FormatError when "nom" or "prenom" is not text.
+    static UtilisateurInfo fromMap(const QVariantMap &map);
+    static UtilisateurInfo fromJson(const QJsonObject &json);
+    QVariantMap toMap() const;
+    QJsonObject toJson() const;
+
+    // First name, a space and family name, trimmed.
+    QString fullName() const;
+
+    bool operator==(const UtilisateurInfo &) const = default;
+};
+
+} // namespace app::petite_caise

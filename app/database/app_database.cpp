@@ -1,0 +1,171 @@
+#include "app_database.h"
+
+#include "database_log.h"
+#include "unsynced_data_discard.h"
+#include "schema/schema_creation.h"
+#include "schema/schema_repair.h"
+#include "schema/schema_upgrade.h"
+#include "sqlite/sqlite_connection.h"
+#include "sqlite/sqlite_error.h"
+#include "sqlite/sqlite_transaction.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace app {
+
+namespace {
+
+QString platformName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+} // namespace
+
+AppDatabase::AppDatabase() = default;
+
+AppDatabase::AppDatabase(const QString &filePath) : m_filePath(QFileInfo(filePath).absoluteFilePath()) {}
+
+AppDatabase::~AppDatabase() = default;
+
+AppDatabase &AppDatabase::instance()
+{
+    static AppDatabase owner;
+    return owner;
+}
+
+QCoro::Task<void> AppDatabase::initializeLocalDatabase() { co_await instance().initialize(); }
+
+bool AppDatabase::isLocalDatabaseAvailable() { return instance().isAvailable(); }
+
+QCoro::Task<void> AppDatabase::initialize()
+{
+    if (m_available)
+        co_return;
+    try {
+        SqliteConnection::probeLibrary();
+        const QString folder = prepareDatabasesFolder();
+        DatabaseLog::info(QStringLiteral("📂 SQLite databasesPath: ") + folder);
+        co_await database();
+        m_available = true;
+        DatabaseLog::info(QStringLiteral("✅ SQLite local prêt (%1) → %2").arg(platformName(), databasePath()));
+    } catch (const std::exception &e) {
+        m_available = false;
+        DatabaseLog::warning(QStringLiteral("⚠️ SQLite local indisponible: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString AppDatabase::databasePath()
+{
+    if (m_filePath.isEmpty()) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (base.isEmpty())
+            throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("no per-user application-data directory"));
+        m_filePath = QDir(base).filePath(QString::fromLatin1(kFolderName) + QLatin1Char('/') +
+                                         QString::fromLatin1(kFileName));
+    }
+    return m_filePath;
+}
+
+QString AppDatabase::prepareDatabasesFolder()
+{
+    const QString folder = QFileInfo(databasePath()).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot create the databases folder %1").arg(folder));
+    return folder;
+}
+
+QCoro::Task<QString> AppDatabase::getDatabasePath() { co_return databasePath(); }
+
+QCoro::Task<SqliteConnection *> AppDatabase::database()
+{
+    if (!m_ready)
+        openSequence();
+    co_return m_connection.get();
+}
+
+QCoro::Task<qint64> AppDatabase::discardUnsyncedLocalData()
+{
+    SqliteConnection *db = co_await database();
+    co_return UnsyncedDataDiscard::run(*db);
+}
+
+void AppDatabase::openSequence()
+{
+    // The whole sequence runs without suspending, so on the one event loop
+    // two requests can never run it at the same time; this only catches a
+    // request made from inside it.
+    if (m_opening)
+        throw SqliteError(SQLITE_BUSY, QStringLiteral("the database is being opened"));
+    m_opening = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_opening};
+
+    if (!m_connection) {
+        prepareDatabasesFolder();
+        m_connection = openAndMigrate(databasePath());
+    }
+    SchemaRepair(*m_connection).runEveryOpenSteps();
+    m_ready = true;
+}
+
+std::unique_ptr<SqliteConnection> AppDatabase::openAndMigrate(const QString &path)
+{
+    std::unique_ptr<SqliteConnection> db = SqliteConnection::open(path);
+    configure(*db);
+    // On failure the connection is closed with the unique_ptr.
+    migrate(*db);
+    return db;
+}
+
+void AppDatabase::configure(SqliteConnection &db)
+{
+    try {
+        db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        db.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    } catch (const SqliteError &e) {
+        DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase._onConfigure: ") + e.message());
+    }
+}
+
+void AppDatabase::migrate(SqliteConnection &db)
+{
+    if (db.userVersion() == kSchemaVersion)
+        return;
+    SqliteTransaction transaction(db, SqliteTransaction::Mode::Exclusive);
+    const int version = db.userVersion();
+    if (version > kSchemaVersion || version < 0) {
+        // Written by a later schema (or by another program): no step here
+        // knows its layout, and stamping it with our version would make that
+        // later program run its upgrades again over tables that have them.
+        DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: fichier en version %1 (schéma %2 attendu), ouvert tel quel sans mise à niveau")
+                                 .arg(version)
+                                 .arg(kSchemaVersion));
+        transaction.commit();
+        return;
+    }
+    if (version == 0)
+        SchemaCreation(db).run();
+    else
+        SchemaUpgrade(db).run(version);
+    db.setUserVersion(kSchemaVersion);
+    transaction.commit();
+}
+
+} // namespace app

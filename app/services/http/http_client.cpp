@@ -1,0 +1,294 @@
+#include "http_client.h"
+
+#include <QCoroSignal>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace app {
+
+QString defaultApiBaseUrl()
+{
+    return QStringLiteral(TAVELO_API_BASE_URL);
+}
+
+HttpClientOptions HttpClientOptions::json(const QString &baseUrl)
+{
+    HttpClientOptions o;
+    o.baseUrl = baseUrl;
+    o.defaultHeaders = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    return o;
+}
+
+namespace {
+
+QUrl resolveUrl(const QString &baseUrl, const HttpRequest &request)
+{
+    QUrl url;
+    if (request.path.startsWith(QLatin1String("http://")) || request.path.startsWith(QLatin1String("https://"))) {
+        url = QUrl(request.path);
+    } else {
+        QString base = baseUrl;
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        QString path = request.path;
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
+            path.prepend(QLatin1Char('/'));
+        url = QUrl(base + path);
+    }
+    if (!request.query.isEmpty())
+        url.setQuery(request.query);
+    return url;
+}
+
+QJsonValue decodeBody(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return QJsonValue::Undefined;
+    QJsonParseError error{};
+    // Wrapped in an array so that bare scalars decode too.
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
+        return doc.array().first();
+    return QString::fromUtf8(body);
+}
+
+HttpError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpError::Kind::ConnectionError;
+    case QNetworkReply::TimeoutError:
+        return HttpError::Kind::ReceiveTimeout;
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpError::Kind::ConnectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpError::Kind::BadCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpError::Kind::Cancelled;
+    default:
+        return HttpError::Kind::Unknown;
+    }
+}
+
+// Watches one reply and aborts it when a phase (connecting, sending,
+// waiting for bytes) stays silent longer than its time-out.
+class PhaseWatch : public QObject {
+public:
+    enum class Phase { Connect, Send, Receive };
+
+    PhaseWatch(QNetworkReply *reply, const HttpClientOptions &options)
+        : QObject(reply)
+        , m_reply(reply)
+        , m_options(options)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            m_expired = m_phase;
+            m_reply->abort();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (m_phase == Phase::Connect && sent > 0)
+                enter(Phase::Send);
+            else if (m_phase == Phase::Send)
+                arm();
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this]() { enter(Phase::Receive); });
+        const auto progress = [this]() {
+            if (m_phase != Phase::Receive)
+                enter(Phase::Receive);
+            else
+                arm();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, progress);
+        connect(reply, &QNetworkReply::downloadProgress, this, progress);
+        connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+        arm();
+    }
+
+    std::optional<HttpError::Kind> expiredKind() const
+    {
+        if (!m_expired)
+            return std::nullopt;
+        switch (*m_expired) {
+        case Phase::Connect: return HttpError::Kind::ConnectionTimeout;
+        case Phase::Send: return HttpError::Kind::SendTimeout;
+        case Phase::Receive: return HttpError::Kind::ReceiveTimeout;
+        }
+        return std::nullopt;
+    }
+    std::chrono::milliseconds limit() const { return limitOf(m_expired.value_or(m_phase)); }
+
+private:
+    std::chrono::milliseconds limitOf(Phase phase) const
+    {
+        switch (phase) {
+        case Phase::Connect: return m_options.connectTimeout;
+        case Phase::Send: return m_options.sendTimeout;
+        case Phase::Receive: return m_options.receiveTimeout;
+        }
+        return m_options.receiveTimeout;
+    }
+    void enter(Phase phase)
+    {
+        m_phase = phase;
+        arm();
+    }
+    void arm()
+    {
+        const auto ms = limitOf(m_phase);
+        if (ms.count() > 0)
+            m_timer.start(ms);
+        else
+            m_timer.stop();
+    }
+
+    QNetworkReply *m_reply;
+    HttpClientOptions m_options;
+    QTimer m_timer;
+    Phase m_phase = Phase::Connect;
+    std::optional<Phase> m_expired;
+};
+
+} // namespace
+
+HttpClient::HttpClient(HttpClientOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    // Whoever awaits these belongs to an owner that is going away too.
+    const auto replies = m_inFlight;
+    m_inFlight.clear();
+    for (QNetworkReply *reply : replies) {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+        delete reply;
+    }
+}
+
+void HttpClient::addInterceptor(std::unique_ptr<HttpInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+bool HttpClient::accepts(const HttpRequest &request, int status) const
+{
+    switch (request.accept.value_or(m_options.accept)) {
+    case AcceptPolicy::Only2xx: return status >= 200 && status < 300;
+    case AcceptPolicy::Below500: return status > 0 && status < 500;
+    case AcceptPolicy::Below600: return status > 0 && status < 600;
+    }
+    return false;
+}
+
+QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
+{
+    for (auto &interceptor : m_interceptors)
+        co_await interceptor->onRequest(request);
+
+    HttpResult result = co_await transmit(request);
+    if (result.ok()) {
+        for (auto &interceptor : m_interceptors)
+            co_await interceptor->onResponse(request, result.response());
+        co_return result;
+    }
+    for (auto &interceptor : m_interceptors) {
+        result = co_await interceptor->onError(request, result.error());
+        if (result.ok())
+            break;
+    }
+    co_return result;
+}
+
+QCoro::Task<HttpResult> HttpClient::transmit(const HttpRequest &request)
+{
+    QNetworkRequest qreq(resolveUrl(m_options.baseUrl, request));
+    for (const auto &h : m_options.defaultHeaders)
+        qreq.setRawHeader(h.first, h.second);
+    for (const auto &h : request.headers)
+        qreq.setRawHeader(h.first, h.second);
+    if (!m_userAgent.isEmpty() && !request.hasHeader("User-Agent"))
+        qreq.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+
+    QNetworkReply *reply = nullptr;
+    if (request.file) {
+        // The multipart body brings its own content type and boundary.
+        qreq.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        qreq.setRawHeader("Content-Type", QByteArray());
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        QString fileName = request.file->fileName;
+        fileName.replace(QLatin1Char('"'), QLatin1Char('_'));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(request.file->field, fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, request.file->contentType);
+        part.setBody(request.file->bytes);
+        multipart->append(part);
+        reply = m_network->sendCustomRequest(qreq, request.method, multipart);
+        multipart->setParent(reply);
+    } else if (request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")) {
+        reply = m_network->sendCustomRequest(qreq, request.method);
+    } else {
+        reply = m_network->sendCustomRequest(qreq, request.method, request.body);
+    }
+
+    m_inFlight.insert(reply);
+    auto *watch = new PhaseWatch(reply, m_options);
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    m_inFlight.remove(reply);
+    reply->deleteLater();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (const auto expired = watch->expiredKind()) {
+        HttpError error;
+        error.kind = *expired;
+        error.message = QStringLiteral("The request took longer than %1 ms and was aborted.")
+                            .arg(watch->limit().count());
+        co_return HttpResult(std::move(error));
+    }
+    if (status <= 0) {
+        HttpError error;
+        error.kind = kindOf(reply->error());
+        error.underlying = reply->errorString();
+        error.underlyingType = QString::fromLatin1(
+            QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(reply->error())));
+        co_return HttpResult(std::move(error));
+    }
+
+    HttpResponse response;
+    response.status = status;
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    response.data = decodeBody(response.body);
+    if (accepts(request, status))
+        co_return HttpResult(std::move(response));
+
+    HttpError error;
+    error.kind = HttpError::Kind::BadResponse;
+    error.message = QStringLiteral("The request returned an invalid status code of %1.").arg(status);
+    error.response = std::move(response);
+    co_return HttpResult(std::move(error));
+}
+
+} // namespace app

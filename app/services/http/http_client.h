@@ -1,0 +1,71 @@
+#pragma once
+
+#include "http_interceptor.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace app {
+
+// The back end's base URL of this build (an HTTPS address whose path is "/api").
+QString defaultApiBaseUrl();
+
+struct HttpClientOptions {
+    QString baseUrl;
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::milliseconds receiveTimeout{30000};
+    std::chrono::milliseconds sendTimeout{30000};
+    QList<QPair<QByteArray, QByteArray>> defaultHeaders;
+    AcceptPolicy accept = AcceptPolicy::Only2xx;
+
+    // Base URL, 30 s time-outs, "Content-Type" and "Accept" as JSON.
+    static HttpClientOptions json(const QString &baseUrl);
+};
+
+// An HTTP client on its own QNetworkAccessManager: a base URL, default
+// headers, connect/send/receive time-outs, an accepted-status policy and a
+// chain of interceptors.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClient(HttpClientOptions options, QObject *parent = nullptr);
+    // Requests still running are dropped: their callers are never resumed.
+    ~HttpClient() override;
+
+    const HttpClientOptions &options() const { return m_options; }
+    QString baseUrl() const { return m_options.baseUrl; }
+    QNetworkAccessManager *network() const { return m_network; }
+
+    void setUserAgent(const QByteArray &userAgent) { m_userAgent = userAgent; }
+    QByteArray userAgent() const { return m_userAgent; }
+
+    void addInterceptor(std::unique_ptr<HttpInterceptor> interceptor);
+
+    // Runs the request through the interceptors and the network.
+    QCoro::Task<HttpResult> send(HttpRequest request);
+
+    int inFlightCount() const { return m_inFlight.size(); }
+
+private:
+    QCoro::Task<HttpResult> transmit(const HttpRequest &request);
+    bool accepts(const HttpRequest &request, int status) const;
+
+    HttpClientOptions m_options;
+    QNetworkAccessManager *m_network;
+    QByteArray m_userAgent;
+    std::vector<std::unique_ptr<HttpInterceptor>> m_interceptors;
+    QSet<QNetworkReply *> m_inFlight;
+};
+
+} // namespace app

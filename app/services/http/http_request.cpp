@@ -1,0 +1,96 @@
+#include "http_request.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace app {
+
+namespace {
+
+HttpRequest make(const QByteArray &method, const QString &path, const QJsonValue &json)
+{
+    HttpRequest r;
+    r.method = method;
+    r.path = path;
+    if (!json.isUndefined())
+        r.withJson(json);
+    return r;
+}
+
+} // namespace
+
+HttpRequest HttpRequest::get(const QString &path, const QUrlQuery &query)
+{
+    HttpRequest r = make("GET", path, QJsonValue::Undefined);
+    r.query = query;
+    return r;
+}
+
+HttpRequest HttpRequest::post(const QString &path, const QJsonValue &json) { return make("POST", path, json); }
+HttpRequest HttpRequest::put(const QString &path, const QJsonValue &json) { return make("PUT", path, json); }
+HttpRequest HttpRequest::patch(const QString &path, const QJsonValue &json) { return make("PATCH", path, json); }
+HttpRequest HttpRequest::del(const QString &path, const QJsonValue &json) { return make("DELETE", path, json); }
+
+HttpRequest &HttpRequest::withJson(const QJsonValue &json)
+{
+    if (json.isObject())
+        body = QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
+    else if (json.isArray())
+        body = QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
+    else
+        body = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    setHeader("Content-Type", "application/json");
+    return *this;
+}
+
+HttpRequest &HttpRequest::withJsonBytes(const QByteArray &json)
+{
+    body = json;
+    setHeader("Content-Type", "application/json");
+    return *this;
+}
+
+HttpRequest &HttpRequest::withAccept(AcceptPolicy policy)
+{
+    accept = policy;
+    return *this;
+}
+
+void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+void HttpRequest::removeHeader(const QByteArray &name)
+{
+    headers.removeIf([&name](const QPair<QByteArray, QByteArray> &h) {
+        return h.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QByteArray HttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+bool HttpRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace app

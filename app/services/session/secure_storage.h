@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace engine {
+class Messenger;
+}
+
+namespace app {
+
+// The outcome of one read: `ok` false when the store failed or timed out.
+struct SecureRead {
+    bool ok = false;
+    std::optional<QString> value;
+};
+
+// The session's keys in the system's credential store, reached through the
+// plug-in channel "tavelo/secure_storage". When the store refuses a write,
+// the value is kept in memory for this run instead, so that the session
+// still works; nothing is ever written to a plain file.
+class SecureStorage : public QObject {
+    Q_OBJECT
+public:
+    using Timeout = std::chrono::milliseconds;
+    static constexpr Timeout kNoTimeout{-1};
+
+    explicit SecureStorage(engine::Messenger *messenger = nullptr, QObject *parent = nullptr);
+
+    QCoro::Task<SecureRead> read(const QString &key, Timeout timeout = kNoTimeout);
+    // True when the store took the value; false when only memory holds it.
+    QCoro::Task<bool> write(const QString &key, const QString &value, Timeout timeout = kNoTimeout);
+    // True when the key is gone from the store.
+    QCoro::Task<bool> remove(const QString &key, Timeout timeout = kNoTimeout);
+
+    bool holdsInMemory(const QString &key) const { return m_memory.contains(key); }
+
+private:
+    engine::Messenger *m_messenger;
+    // Values the store refused this run.
+    QHash<QString, QString> m_memory;
+};
+
+} // namespace app

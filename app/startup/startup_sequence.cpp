@@ -1,0 +1,187 @@
+#include "startup_sequence.h"
+
+#include "bootstrap_app.h"
+
+#include "app/utils/print_silence.h"
+#include "engine/engine.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+#include <exception>
+
+namespace app {
+
+namespace {
+
+QPointer<StartupSequence> g_running;
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("erreur inconnue");
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(Presenter presenter, StartupSteps steps, QObject *parent)
+    : QObject(parent)
+    , m_presenter(std::move(presenter))
+    , m_steps(std::move(steps))
+{
+}
+
+void StartupSequence::log(const QString &line)
+{
+    m_log << line;
+    qDebug().noquote() << line;
+}
+
+void StartupSequence::present(QWidget *widget)
+{
+    m_shown = widget;
+    if (m_presenter)
+        m_presenter(widget);
+}
+
+StartupSequence *StartupSequence::current()
+{
+    return g_running.data();
+}
+
+void startupLog(const QString &line)
+{
+    if (auto *sequence = StartupSequence::current())
+        sequence->log(line);
+    else
+        qDebug().noquote() << line;
+}
+
+QCoro::Task<> StartupSequence::run()
+{
+    g_running = this;
+    present(new BootstrapApp());
+    std::exception_ptr failure;
+    try {
+        log(QStringLiteral("🚀 Démarrage de l'application Tavelo..."));
+        if (m_steps.initializeBase) {
+            log(QStringLiteral("📦 Phase 1: Initialisation de base..."));
+            std::exception_ptr phaseError;
+            try {
+                co_await m_steps.initializeBase();
+            } catch (...) {
+                phaseError = std::current_exception();
+            }
+            if (phaseError) {
+                log(QStringLiteral("❌ Erreur en Phase 1: ") + describe(phaseError));
+                std::rethrow_exception(phaseError);
+            }
+            log(QStringLiteral("✅ Phase 1 terminée"));
+        }
+        co_await initializeServices();
+        co_await initializeProvidersAndRepositories();
+        present(m_steps.makeRoot ? m_steps.makeRoot() : nullptr);
+        log(QStringLiteral("✅ Application Tavelo démarrée avec succès"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!failure) {
+        Q_EMIT finished(true);
+        co_return;
+    }
+    log(QStringLiteral("❌ Erreur critique lors du démarrage: ") + describe(failure));
+    // The screen shows a fixed text, not the caught error.
+    auto *error = new ErrorApp(QStringLiteral("Erreur de démarrage"));
+    connect(error, &ErrorApp::restartRequested, this, [this]() {
+        // Start over; services registered already stay, guarded rows skip them.
+        QTimer::singleShot(0, this, [this]() { run(); });
+    });
+    present(error);
+    Q_EMIT finished(false);
+}
+
+QCoro::Task<> StartupSequence::initializeServices()
+{
+    log(QStringLiteral("⚙️ Phase 2: Initialisation des services..."));
+    std::vector<ServiceRow> rows;
+    try {
+        if (m_steps.serviceRows)
+            rows = m_steps.serviceRows();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ Erreur en Phase 2: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+    for (const ServiceRow &row : rows) {
+        if (row.isRegistered && row.isRegistered()) {
+            if (!row.silent)
+                log(QStringLiteral("ℹ️ ") + row.typeName + QStringLiteral(" déjà enregistré"));
+            continue;
+        }
+        std::exception_ptr rowError;
+        try {
+            if (row.run)
+                co_await row.run();
+        } catch (...) {
+            rowError = std::current_exception();
+        }
+        if (rowError) {
+            log(QStringLiteral("⚠️ ") + row.typeName + QStringLiteral(" non disponible: ") + describe(rowError));
+            if (row.afterFailure)
+                row.afterFailure();
+            continue;
+        }
+        log(QStringLiteral("✅ ") + row.typeName + QStringLiteral(" initialisé"));
+    }
+    log(QStringLiteral("✅ Phase 2 terminée"));
+}
+
+QCoro::Task<> StartupSequence::initializeProvidersAndRepositories()
+{
+    log(QStringLiteral("🔧 Phase 3: Initialisation des providers et repositories..."));
+    std::exception_ptr phaseError;
+    try {
+        if (m_steps.providersAndRepositories)
+            co_await m_steps.providersAndRepositories();
+        if (m_steps.setupPreloadCallbacks)
+            co_await m_steps.setupPreloadCallbacks();
+    } catch (...) {
+        phaseError = std::current_exception();
+    }
+    if (phaseError) {
+        log(QStringLiteral("❌ Erreur en Phase 3: ") + describe(phaseError));
+        std::rethrow_exception(phaseError);
+    }
+
+    bool additionalOk = true;
+    try {
+        if (m_steps.serviceInitializer)
+            co_await m_steps.serviceInitializer();
+    } catch (...) {
+        additionalOk = false; // tolerated without a line
+    }
+    if (additionalOk)
+        log(QStringLiteral("✅ Services additionnels initialisés"));
+    log(QStringLiteral("✅ Phase 3 terminée"));
+}
+
+void startApplication()
+{
+    configureProductionConsoleSilence();
+    runWithSilencedPrints([]() {
+        static StartupSequence *sequence = nullptr;
+        if (!sequence)
+            sequence = new StartupSequence([](QWidget *w) { engine::runApp(w); }, StartupSteps::defaults(),
+                                           QCoreApplication::instance());
+        sequence->run();
+    });
+}
+
+} // namespace app

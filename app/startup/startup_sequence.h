@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include <QWidget>
+
+namespace app {
+
+// One row of the service phase: constructs, starts and registers one
+// long-lived service. A row whose type is registered already is skipped.
+struct ServiceRow {
+    QString typeName;
+    // Empty: the row has no is-registered test and always runs.
+    std::function<bool()> isRegistered;
+    // A skipped silent row writes no line.
+    bool silent = false;
+    std::function<QCoro::Task<>()> run;
+    // Runs after the row failed and its line was written.
+    std::function<void()> afterFailure;
+};
+
+// What the start-up runs, phase by phase. The defaults are the program's
+// own; tests replace them.
+struct StartupSteps {
+    std::function<QCoro::Task<>()> initializeBase;
+    std::function<std::vector<ServiceRow>()> serviceRows;
+    std::function<QCoro::Task<>()> providersAndRepositories;
+    std::function<QCoro::Task<>()> setupPreloadCallbacks;
+    std::function<QCoro::Task<>()> serviceInitializer;
+    std::function<QWidget *()> makeRoot;
+
+    static StartupSteps defaults();
+};
+
+// The start-up of the application: the start-up screen, the three phases in
+// order, then the application root; an error that escapes a phase shows the
+// start-up error screen, whose "Redémarrer" runs everything again.
+class StartupSequence : public QObject {
+    Q_OBJECT
+public:
+    using Presenter = std::function<void(QWidget *)>;
+
+    StartupSequence(Presenter presenter, StartupSteps steps, QObject *parent = nullptr);
+
+    QCoro::Task<> run();
+
+    // Every line written, also when output is silenced (for tests).
+    QStringList logLines() const { return m_log; }
+    void log(const QString &line);
+    // The sequence running now, for steps that write their own lines.
+    static StartupSequence *current();
+    QWidget *shown() const { return m_shown; }
+
+Q_SIGNALS:
+    void finished(bool succeeded);
+
+private:
+    QCoro::Task<> initializeServices();
+    QCoro::Task<> initializeProvidersAndRepositories();
+    void present(QWidget *widget);
+
+    Presenter m_presenter;
+    StartupSteps m_steps;
+    QStringList m_log;
+    QPointer<QWidget> m_shown;
+};
+
+// The body that the module's entry runs once, and again after "Redémarrer".
+void startApplication();
+
+// Writes a start-up line through the running sequence (or the debug output).
+void startupLog(const QString &line);
+
+} // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+class Section;
+
+// The section whose sessions apply to a class: the section of that class
+// within its cycle, else the section covering the whole cycle. Sections
+// without session codes are never chosen.
+std::optional<Section> resolveSectionFor(const std::optional<QString> &classeId,
+                                         const std::optional<QString> &cycle, const QList<Section> &sections);
+
+// Two sections conflict when name (trimmed, any case), cycle (normalised)
+// and class id (trimmed) are all equal.
+bool sectionsConflict(const std::optional<QString> &classeIdA, const std::optional<QString> &cycleA,
+                      const std::optional<QString> &nomA, const std::optional<QString> &classeIdB,
+                      const std::optional<QString> &cycleB, const std::optional<QString> &nomB);
+
+} // namespace app
