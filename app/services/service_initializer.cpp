@@ -2,12 +2,20 @@
 
 #include "app/app_root/my_app.h"
 #include "app/core/service_registry.h"
+#include "app/database/app_database.h"
+#include "app/services/http/trust_roots.h"
 
 namespace app {
 
 QCoro::Task<> ServiceInitializer::initializeBase()
 {
-    co_return;
+    // Extra TLS roots for every HTTP client; a root that cannot be read is skipped.
+    TrustRoots::loadExtraRootCertificatesImpl();
+
+    // Without a local database the application works against the back end only.
+    co_await AppDatabase::initializeLocalDatabase();
+    startupLog(AppDatabase::isLocalDatabaseAvailable() ? QStringLiteral("✅ SQLite initialisé")
+                                                       : QStringLiteral("ℹ️ SQLite local désactivé (API uniquement)"));
 }
 
 std::vector<ServiceRow> ServiceInitializer::serviceRows()
