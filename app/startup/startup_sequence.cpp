@@ -174,7 +174,7 @@ QCoro::Task<> StartupSequence::initializeProvidersAndRepositories()
 
 void startApplication()
 {
-    configureProductionConsoleSilence();
+    // Silences the output, then runs the body inside that silence.
     runWithSilencedPrints([]() {
         static StartupSequence *sequence = nullptr;
         if (!sequence)

@@ -8,37 +8,6 @@ namespace app::json {
 
 namespace {
 
-QString kindName(const QVariant &v)
-{
-    switch (kindOf(v)) {
-    case Kind::None:
-        return QStringLiteral("Null");
-    case Kind::Bool:
-        return QStringLiteral("bool");
-    case Kind::Integer:
-        return QStringLiteral("int");
-    case Kind::Real:
-        return QStringLiteral("double");
-    case Kind::Text:
-        return QStringLiteral("String");
-    case Kind::List:
-        return QStringLiteral("List");
-    case Kind::Map:
-        return QStringLiteral("Map");
-    case Kind::DateTime:
-        return QStringLiteral("DateTime");
-    case Kind::Other:
-        break;
-    }
-    return QString::fromLatin1(v.typeName());
-}
-
-[[noreturn]] void reject(const char *key, const QString &expected, const QVariant &v)
-{
-    throw FormatError(QStringLiteral("Valeur de type %1 pour \"%2\" (attendu : %3)")
-                          .arg(kindName(v), QString::fromUtf8(key ? key : ""), expected));
-}
-
 QString withoutSpaces(const QString &text)
 {
     QString out;
@@ -172,7 +141,7 @@ std::optional<double> unspacedAmountStrict(const QVariant &v, const char *key)
         return decimal(v);
     if (const auto d = parseDecimalText(withoutSpaces(textForm(v))))
         return d;
-    reject(key, QStringLiteral("montant"), v);
+    rejectValue(key, QStringLiteral("montant"), v);
 }
 
 double amountStrict(const QVariant &v, const char *key)
@@ -183,7 +152,7 @@ double amountStrict(const QVariant &v, const char *key)
         return *decimal(v);
     if (const auto d = parseDecimalText(textForm(v)))
         return *d;
-    reject(key, QStringLiteral("montant"), v);
+    rejectValue(key, QStringLiteral("montant"), v);
 }
 
 std::optional<double> cleanedAmount(const QVariant &v)
@@ -211,7 +180,7 @@ qint64 integerOrFail(const QVariant &v, const char *key)
     const QString t = isNone(v) ? QStringLiteral("null") : textForm(v);
     if (const auto i = parseIntegerText(t))
         return *i;
-    reject(key, QStringLiteral("entier"), v);
+    rejectValue(key, QStringLiteral("entier"), v);
 }
 
 // ---- flags -----------------------------------------------------------------
@@ -269,7 +238,7 @@ std::optional<QVariantMap> objectOrFail(const QVariant &v, const char *key)
         return std::nullopt;
     if (auto map = object(v))
         return map;
-    reject(key, QStringLiteral("objet"), v);
+    rejectValue(key, QStringLiteral("objet"), v);
 }
 
 std::optional<QVariantList> listOrFail(const QVariant &v, const char *key)
@@ -278,7 +247,7 @@ std::optional<QVariantList> listOrFail(const QVariant &v, const char *key)
         return std::nullopt;
     if (auto items = list(v))
         return items;
-    reject(key, QStringLiteral("liste"), v);
+    rejectValue(key, QStringLiteral("liste"), v);
 }
 
 std::optional<QList<QVariantMap>> objectsOf(const QVariant &v)
@@ -302,7 +271,7 @@ std::optional<QList<QVariantMap>> objectsOrFail(const QVariant &v, const char *k
     for (const QVariant &item : *items) {
         auto map = object(item);
         if (!map)
-            reject(key, QStringLiteral("liste d'objets"), item);
+            rejectValue(key, QStringLiteral("liste d'objets"), item);
         out.append(*map);
     }
     return out;

@@ -131,6 +131,16 @@ std::optional<PreciseDateTime> asDateTime(const QVariant &v)
 
 } // namespace
 
+QString kindName(const QVariant &v)
+{
+    return typeName(v);
+}
+
+void rejectValue(const char *key, const QString &expected, const QVariant &v)
+{
+    fail(key, expected, v);
+}
+
 // ---- kinds -----------------------------------------------------------------
 
 Kind kindOf(const QVariant &raw)

@@ -48,6 +48,11 @@ inline bool isNumber(const QVariant &v)
     return k == Kind::Integer || k == Kind::Real;
 }
 
+// The kind of a value as error messages name it ("int", "String", ...).
+QString kindName(const QVariant &v);
+// Throws FormatError: the value under `key` is not of the expected kind.
+[[noreturn]] void rejectValue(const char *key, const QString &expected, const QVariant &v);
+
 // ---- access --------------------------------------------------------------
 
 // The value under `key`, an invalid QVariant when absent.

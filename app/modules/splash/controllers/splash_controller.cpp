@@ -84,12 +84,12 @@ QCoro::Task<> SplashController::initializeServices()
     auto &registry = ServiceRegistry::instance();
     if (registry.isRegistered<JwtApiService>()) {
         try {
-            JwtApiService *session = registry.find<JwtApiService>();
             if (!fromOnboarding)
                 co_await wait(g_delays.sessionSettleMs);
             if (!self)
                 co_return;
-            session = registry.findOrNull<JwtApiService>();
+            // Looked up after the wait: the service may have gone meanwhile.
+            JwtApiService *session = registry.findOrNull<JwtApiService>();
             if (session && session->isLoggedIn() && session->user()) {
                 qDebug().noquote() << QStringLiteral("✅ Splash: Utilisateur déjà connecté - ") + session->user()->email;
                 replaceAll(session->homeRoute());
