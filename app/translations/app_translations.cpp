@@ -1,7 +1,7 @@
 #include "app_translations.h"
 
 #include "current_locale.h"
-#include "utils/assets_dir.h"
+#include "app/utils/assets_dir.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "language_selector.h"
 
-#include "core/constants/dynamic_app_colors.h"
-#include "core/service_registry.h"
+#include "app/core/constants/dynamic_app_colors.h"
+#include "app/core/service_registry.h"
 #include "language_flag_icon.h"
-#include "services/language/language_service.h"
-#include "translations/app_languages.h"
-#include "translations/app_translations.h"
-#include "translations/current_locale.h"
+#include "app/services/language/language_service.h"
+#include "app/translations/app_languages.h"
+#include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

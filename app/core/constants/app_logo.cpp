@@ -1,7 +1,7 @@
 #include "app_logo.h"
 
 #include "dynamic_app_colors.h"
-#include "utils/assets_dir.h"
+#include "app/utils/assets_dir.h"
 
 #include <QPainter>
 #include <QPainterPath>

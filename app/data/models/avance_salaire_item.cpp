@@ -1,6 +1,6 @@
-#include "data/models/avance_salaire_item.h"
+#include "app/data/models/avance_salaire_item.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

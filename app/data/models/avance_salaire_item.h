@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/avance_salaire_user_ref.h"
+#include "app/data/models/avance_salaire_user_ref.h"
 
 #include <QJsonObject>
 #include <QString>

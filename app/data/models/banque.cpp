@@ -1,6 +1,6 @@
-#include "data/models/banque.h"
+#include "app/data/models/banque.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app {
 

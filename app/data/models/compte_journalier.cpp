@@ -1,6 +1,6 @@
-#include "data/models/compte_journalier.h"
+#include "app/data/models/compte_journalier.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 #include <QStringList>
 #include <QVariantList>

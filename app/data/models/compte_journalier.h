@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/api_externe_compte.h"
-#include "utils/precise_date_time.h"
+#include "app/data/models/api_externe_compte.h"
+#include "app/utils/precise_date_time.h"
 
 #include <QJsonObject>
 #include <QList>

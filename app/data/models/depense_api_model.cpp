@@ -1,6 +1,6 @@
-#include "data/models/depense_api_model.h"
+#include "app/data/models/depense_api_model.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/depense_annee_info.h"
-#include "data/models/depense_utilisateur_info.h"
+#include "app/data/models/depense_annee_info.h"
+#include "app/data/models/depense_utilisateur_info.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "data/models/depense_stats.h"
+#include "app/data/models/depense_stats.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

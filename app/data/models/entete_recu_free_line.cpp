@@ -1,6 +1,6 @@
-#include "data/models/entete_recu_free_line.h"
+#include "app/data/models/entete_recu_free_line.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 #include <QVariantList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/entete_recu_line_style.h"
-#include "data/models/entete_recu_span.h"
+#include "app/data/models/entete_recu_line_style.h"
+#include "app/data/models/entete_recu_span.h"
 
 #include <QJsonObject>
 #include <QList>

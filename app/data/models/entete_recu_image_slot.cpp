@@ -1,7 +1,7 @@
-#include "data/models/entete_recu_image_slot.h"
+#include "app/data/models/entete_recu_image_slot.h"
 
-#include "data/models/entete_recu_values.h"
-#include "data/models/json_reader.h"
+#include "app/data/models/entete_recu_values.h"
+#include "app/data/models/json_reader.h"
 
 #include <QJsonValue>
 

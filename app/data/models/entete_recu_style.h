@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/models/entete_recu_free_line.h"
-#include "data/models/entete_recu_image_slot.h"
-#include "data/models/entete_recu_line_style.h"
+#include "app/data/models/entete_recu_free_line.h"
+#include "app/data/models/entete_recu_image_slot.h"
+#include "app/data/models/entete_recu_line_style.h"
 
 #include <QJsonObject>
 #include <QList>

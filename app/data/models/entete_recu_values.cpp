@@ -1,6 +1,6 @@
-#include "data/models/entete_recu_values.h"
+#include "app/data/models/entete_recu_values.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 #include <QDebug>
 

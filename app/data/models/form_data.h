@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/frais_fourniture_option.h"
-#include "data/models/instance_data.h"
+#include "app/data/models/frais_fourniture_option.h"
+#include "app/data/models/instance_data.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "data/models/frais_data.h"
+#include "app/data/models/frais_data.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

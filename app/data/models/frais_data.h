@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/models/frais_detail.h"
-#include "data/models/frais_fourniture_option.h"
-#include "data/models/montant_tranche.h"
+#include "app/data/models/frais_detail.h"
+#include "app/data/models/frais_fourniture_option.h"
+#include "app/data/models/montant_tranche.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "data/models/frais_fourniture_option.h"
+#include "app/data/models/frais_fourniture_option.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app {
 

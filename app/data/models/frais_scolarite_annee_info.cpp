@@ -1,6 +1,6 @@
-#include "data/models/frais_scolarite_annee_info.h"
+#include "app/data/models/frais_scolarite_annee_info.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app::frais_scolarite {
 

@@ -1,6 +1,6 @@
-#include "data/models/historique_journaux_comptable.h"
+#include "app/data/models/historique_journaux_comptable.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/historique_compte_journalier.h"
-#include "data/models/historique_utilisateur.h"
+#include "app/data/models/historique_compte_journalier.h"
+#include "app/data/models/historique_utilisateur.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/historique_journal_period_trend.h"
+#include "app/data/models/historique_journal_period_trend.h"
 
 #include <QJsonObject>
 #include <QList>

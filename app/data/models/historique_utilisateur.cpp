@@ -1,6 +1,6 @@
-#include "data/models/historique_utilisateur.h"
+#include "app/data/models/historique_utilisateur.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
-#include "data/models/instance_data.h"
+#include "app/data/models/instance_data.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 #include <algorithm>
 

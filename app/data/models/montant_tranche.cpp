@@ -1,6 +1,6 @@
-#include "data/models/montant_tranche.h"
+#include "app/data/models/montant_tranche.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app {
 

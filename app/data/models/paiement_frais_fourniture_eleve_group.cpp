@@ -1,6 +1,6 @@
-#include "data/models/paiement_frais_fourniture_eleve_group.h"
+#include "app/data/models/paiement_frais_fourniture_eleve_group.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

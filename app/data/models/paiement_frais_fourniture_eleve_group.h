@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/paiement_frais_fourniture_api_model.h"
+#include "app/data/models/paiement_frais_fourniture_api_model.h"
 
 #include <QJsonObject>
 #include <QList>

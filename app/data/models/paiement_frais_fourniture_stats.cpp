@@ -1,6 +1,6 @@
-#include "data/models/paiement_frais_fourniture_stats.h"
+#include "app/data/models/paiement_frais_fourniture_stats.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app {
 

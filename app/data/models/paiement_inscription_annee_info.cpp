@@ -1,6 +1,6 @@
-#include "data/models/paiement_inscription_annee_info.h"
+#include "app/data/models/paiement_inscription_annee_info.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app::paiement_inscription {
 

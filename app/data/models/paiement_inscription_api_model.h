@@ -1,11 +1,11 @@
 #pragma once
 
-#include "data/models/compte_journalier_info.h"
-#include "data/models/frais_inscription_eleve_info.h"
-#include "data/models/paiement_inscription_annee_info.h"
-#include "data/models/paiement_inscription_classe_info.h"
-#include "data/models/paiement_inscription_groupe_info.h"
-#include "data/models/paiement_inscription_info.h"
+#include "app/data/models/compte_journalier_info.h"
+#include "app/data/models/frais_inscription_eleve_info.h"
+#include "app/data/models/paiement_inscription_annee_info.h"
+#include "app/data/models/paiement_inscription_classe_info.h"
+#include "app/data/models/paiement_inscription_groupe_info.h"
+#include "app/data/models/paiement_inscription_info.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "data/models/paiement_inscription_info.h"
+#include "app/data/models/paiement_inscription_info.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app::paiement_inscription {
 

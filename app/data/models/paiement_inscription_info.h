@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/paiement_inscription_classe_info.h"
-#include "data/models/paiement_inscription_groupe_info.h"
+#include "app/data/models/paiement_inscription_classe_info.h"
+#include "app/data/models/paiement_inscription_groupe_info.h"
 
 #include <QJsonObject>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/paiement_inscription_classe_stat.h"
-#include "data/models/paiement_inscription_payment_method_stat.h"
+#include "app/data/models/paiement_inscription_classe_stat.h"
+#include "app/data/models/paiement_inscription_payment_method_stat.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "data/models/parametre_app.h"
+#include "app/data/models/parametre_app.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 #include <algorithm>
 

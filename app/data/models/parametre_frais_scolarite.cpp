@@ -1,6 +1,6 @@
-#include "data/models/parametre_frais_scolarite.h"
+#include "app/data/models/parametre_frais_scolarite.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/models/frais_scolarite_annee_info.h"
-#include "data/models/frais_scolarite_classe_info.h"
-#include "utils/precise_date_time.h"
+#include "app/data/models/frais_scolarite_annee_info.h"
+#include "app/data/models/frais_scolarite_classe_info.h"
+#include "app/utils/precise_date_time.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/precise_date_time.h"
+#include "app/utils/precise_date_time.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/models/compte_journalier_petite_caise_info.h"
-#include "data/models/petite_caise_annee_info.h"
-#include "data/models/petite_caise_utilisateur_info.h"
+#include "app/data/models/compte_journalier_petite_caise_info.h"
+#include "app/data/models/petite_caise_annee_info.h"
+#include "app/data/models/petite_caise_utilisateur_info.h"
 
 #include <QJsonObject>
 #include <QString>

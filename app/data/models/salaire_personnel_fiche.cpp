@@ -1,6 +1,6 @@
-#include "data/models/salaire_personnel_fiche.h"
+#include "app/data/models/salaire_personnel_fiche.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/salaire_personnel_banque_info.h"
-#include "data/models/salaire_personnel_prime_line.h"
+#include "app/data/models/salaire_personnel_banque_info.h"
+#include "app/data/models/salaire_personnel_prime_line.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/salaire_personnel_fiche.h"
-#include "data/models/salaire_personnel_staff_info.h"
+#include "app/data/models/salaire_personnel_fiche.h"
+#include "app/data/models/salaire_personnel_staff_info.h"
 
 #include <QJsonObject>
 #include <QVariantMap>

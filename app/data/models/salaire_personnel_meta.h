@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/models/salaire_personnel_banque_info.h"
-#include "data/models/salaire_personnel_type_prime.h"
+#include "app/data/models/salaire_personnel_banque_info.h"
+#include "app/data/models/salaire_personnel_type_prime.h"
 
 #include <QJsonObject>
 #include <QList>

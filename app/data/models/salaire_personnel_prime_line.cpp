@@ -1,6 +1,6 @@
-#include "data/models/salaire_personnel_prime_line.h"
+#include "app/data/models/salaire_personnel_prime_line.h"
 
-#include "data/models/json_reader.h"
+#include "app/data/models/json_reader.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
-#include "data/models/salaire_personnel_staff_info.h"
+#include "app/data/models/salaire_personnel_staff_info.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 namespace app {
 

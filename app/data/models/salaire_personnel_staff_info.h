@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/salaire_personnel_role_info.h"
+#include "app/data/models/salaire_personnel_role_info.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "data/models/scolarite_api_model.h"
+#include "app/data/models/scolarite_api_model.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 
 #include <QStringList>
 #include <QVariantList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/models/scolarite_classe_info.h"
-#include "data/models/scolarite_eleve_info.h"
-#include "data/models/scolarite_groupe_info.h"
-#include "data/models/scolarite_mois_info.h"
-#include "data/models/scolarite_paiement_info.h"
+#include "app/data/models/scolarite_classe_info.h"
+#include "app/data/models/scolarite_eleve_info.h"
+#include "app/data/models/scolarite_groupe_info.h"
+#include "app/data/models/scolarite_mois_info.h"
+#include "app/data/models/scolarite_paiement_info.h"
 
 #include <QJsonObject>
 #include <QList>

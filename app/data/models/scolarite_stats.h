@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/scolarite_classe_stat.h"
+#include "app/data/models/scolarite_classe_stat.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "language_service.h"
 
-#include "translations/app_languages.h"
-#include "translations/current_locale.h"
+#include "app/translations/app_languages.h"
+#include "app/translations/current_locale.h"
 
 #include <QDebug>
 #include <QLocale>

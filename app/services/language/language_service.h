@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translations/app_locale.h"
+#include "app/translations/app_locale.h"
 
 #include <QCoroTask>
 #include <QObject>

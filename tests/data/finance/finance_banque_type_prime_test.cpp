@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 
-#include "data/models/banque.h"
-#include "data/models/type_prime.h"
+#include "app/data/models/banque.h"
+#include "app/data/models/type_prime.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "support/test_registry.h"
 
-#include "data/models/compte_journalier.h"
-#include "data/models/compte_journalier_petite_caise_info.h"
-#include "data/models/json_reader.h"
-#include "data/models/type_compte_journalier.h"
+#include "app/data/models/compte_journalier.h"
+#include "app/data/models/compte_journalier_petite_caise_info.h"
+#include "app/data/models/json_reader.h"
+#include "app/data/models/type_compte_journalier.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 
-#include "data/models/entete_recu_style.h"
-#include "data/models/entete_recu_values.h"
+#include "app/data/models/entete_recu_style.h"
+#include "app/data/models/entete_recu_values.h"
 #include "finance_test_support.h"
 
 #include <QTest>

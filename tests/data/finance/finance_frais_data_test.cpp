@@ -1,8 +1,8 @@
 #include "support/test_registry.h"
 
-#include "data/models/form_data.h"
-#include "data/models/frais_data.h"
-#include "data/models/json_reader.h"
+#include "app/data/models/form_data.h"
+#include "app/data/models/frais_data.h"
+#include "app/data/models/json_reader.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 
-#include "data/models/historique_journaux_comptable.h"
-#include "data/models/historique_journaux_stats.h"
+#include "app/data/models/historique_journaux_comptable.h"
+#include "app/data/models/historique_journaux_stats.h"
 #include "finance_test_support.h"
 
 #include <QTest>

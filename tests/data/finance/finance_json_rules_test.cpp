@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "data/models/finance_json_rules.h"
+#include "app/data/models/finance_json_rules.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "support/test_registry.h"
 
-#include "data/models/json_reader.h"
-#include "data/models/paiement_frais_fourniture_eleve_group.h"
-#include "data/models/paiement_frais_fourniture_stats.h"
+#include "app/data/models/json_reader.h"
+#include "app/data/models/paiement_frais_fourniture_eleve_group.h"
+#include "app/data/models/paiement_frais_fourniture_stats.h"
 #include "finance_test_support.h"
 
 #include <QTest>

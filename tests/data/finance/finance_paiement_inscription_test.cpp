@@ -1,8 +1,8 @@
 #include "support/test_registry.h"
 
-#include "data/models/json_reader.h"
-#include "data/models/paiement_inscription_api_model.h"
-#include "data/models/paiement_inscription_stats.h"
+#include "app/data/models/json_reader.h"
+#include "app/data/models/paiement_inscription_api_model.h"
+#include "app/data/models/paiement_inscription_stats.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "data/models/parametre_app.h"
+#include "app/data/models/parametre_app.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 
-#include "data/models/json_reader.h"
-#include "data/models/parametre_frais_scolarite.h"
+#include "app/data/models/json_reader.h"
+#include "app/data/models/parametre_frais_scolarite.h"
 #include "finance_test_support.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "support/test_registry.h"
 
-#include "data/models/frais_fourniture.h"
-#include "data/models/frais_inscription.h"
-#include "data/models/json_reader.h"
-#include "data/models/parametre_paiement.h"
+#include "app/data/models/frais_fourniture.h"
+#include "app/data/models/frais_inscription.h"
+#include "app/data/models/json_reader.h"
+#include "app/data/models/parametre_paiement.h"
 #include "finance_test_support.h"
 
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "support/test_registry.h"
 
-#include "data/models/depense_api_model.h"
-#include "data/models/depense_stats.h"
-#include "data/models/json_reader.h"
-#include "data/models/petite_caise_api_model.h"
-#include "data/models/petite_caise_stats.h"
+#include "app/data/models/depense_api_model.h"
+#include "app/data/models/depense_stats.h"
+#include "app/data/models/json_reader.h"
+#include "app/data/models/petite_caise_api_model.h"
+#include "app/data/models/petite_caise_stats.h"
 #include "finance_test_support.h"
 
 #include <QTest>

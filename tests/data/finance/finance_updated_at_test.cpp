@@ -1,13 +1,13 @@
 #include "support/test_registry.h"
 
-#include "data/models/banque.h"
-#include "data/models/compte_journalier.h"
-#include "data/models/frais_fourniture.h"
-#include "data/models/parametre_app.h"
-#include "data/models/parametre_frais_scolarite.h"
-#include "data/models/parametre_paiement.h"
-#include "data/models/type_compte_journalier.h"
-#include "data/models/type_prime.h"
+#include "app/data/models/banque.h"
+#include "app/data/models/compte_journalier.h"
+#include "app/data/models/frais_fourniture.h"
+#include "app/data/models/parametre_app.h"
+#include "app/data/models/parametre_frais_scolarite.h"
+#include "app/data/models/parametre_paiement.h"
+#include "app/data/models/type_compte_journalier.h"
+#include "app/data/models/type_prime.h"
 #include "finance_test_support.h"
 
 #include <QTest>
