@@ -3,9 +3,12 @@
 #include "error_page.h"
 
 #include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
 #include "app/routes/app_pages.h"
+#include "app/services/language/language_service.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +26,11 @@ bool systemIsDark()
 MyApp::MyApp(QWidget *parent)
     : QWidget(parent)
 {
+    // Start-up registers the language service before the root exists; without
+    // it there is no root to build.
+    auto *language = ServiceRegistry::instance().find<LanguageService>();
+    connect(language, &LanguageService::currentLocaleChanged, this, [this]() { refresh(); });
+
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(title());
     auto *layout = new QVBoxLayout(this);
@@ -44,8 +52,30 @@ MyApp::~MyApp()
         Router::setCurrent(nullptr);
 }
 
+AppLocale MyApp::resolveLocale(const std::optional<AppLocale> &requested)
+{
+    if (!requested || requested->isEmpty())
+        return AppLocale::frFR();
+    const QString language = requested->languageCode().toLower();
+    if (language == QLatin1String("nko"))
+        return AppLocale::frFR();
+    for (const AppLocale &supported : supportedLocales()) {
+        if (supported.languageCode() == language)
+            return supported;
+    }
+    return AppLocale::frFR();
+}
+
 void MyApp::refresh()
 {
+    std::optional<AppLocale> requested;
+    if (auto *language = ServiceRegistry::instance().findOrNull<LanguageService>())
+        requested = language->getCurrentLocale();
+    m_resolvedLocale = resolveLocale(requested);
+    const QLocale toolkitLocale(m_resolvedLocale.name());
+    QLocale::setDefault(toolkitLocale);
+    setLocale(toolkitLocale);
+
     const bool dark = themeModeIsDark(QStringLiteral("system"), systemIsDark());
     m_theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
     setAutoFillBackground(true);

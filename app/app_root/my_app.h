@@ -2,9 +2,12 @@
 
 #include "app_theme.h"
 
+#include "app/translations/app_locale.h"
+
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QStackedWidget;
 
@@ -32,10 +35,17 @@ public:
     // Re-reads the theme mode, the language and the colours.
     void refresh();
 
+    static QList<AppLocale> supportedLocales() { return {AppLocale::frFR(), AppLocale::enUS(), AppLocale::nkoGN()}; }
+    // The locale the toolkit's own texts (dialogs, pickers, number and date
+    // formats) use: Qt has no N'Ko data, so N'Ko falls back to French.
+    static AppLocale resolveLocale(const std::optional<AppLocale> &requested);
+    AppLocale resolvedLocale() const { return m_resolvedLocale; }
+
 private:
     QStackedWidget *m_stack = nullptr;
     std::unique_ptr<Router> m_router;
     AppTheme m_theme;
+    AppLocale m_resolvedLocale = AppLocale::frFR();
 };
 
 } // namespace app

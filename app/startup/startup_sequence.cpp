@@ -2,10 +2,13 @@
 
 #include "bootstrap_app.h"
 
+#include "app/utils/font_loader.h"
 #include "app/utils/print_silence.h"
 #include "engine/engine.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -176,6 +179,12 @@ void startApplication()
 {
     // Silences the output, then runs the body inside that silence.
     runWithSilencedPrints([]() {
+        // The shipped fonts, so that N'Ko text has glyphs on every machine.
+        if (!FontLoader::registerBundledFonts().isEmpty()) {
+            QFont font = QGuiApplication::font();
+            font.setFamilies(FontLoader::families());
+            QGuiApplication::setFont(font);
+        }
         static StartupSequence *sequence = nullptr;
         if (!sequence)
             sequence = new StartupSequence([](QWidget *w) { engine::runApp(w); }, StartupSteps::defaults(),

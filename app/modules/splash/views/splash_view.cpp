@@ -122,6 +122,7 @@ QWidget *SplashView::buildCapsules()
         auto *i = new QLabel(pill);
         i->setPixmap(style()->standardIcon(icon).pixmap(18, 18));
         auto *t = label(text, QStringLiteral("color: white; font-weight: 500; background: transparent;"), pill);
+        t->setWordWrap(false); // a pill is one line: wrapping cut the text short
         row->addWidget(i);
         row->addWidget(t, 1);
         col->addWidget(pill, 0, Qt::AlignLeft);
