@@ -1,10 +1,20 @@
 #include "service_registry.h"
 
+#include <QCoreApplication>
+
 namespace app {
 
 ServiceRegistry &ServiceRegistry::instance()
 {
     static ServiceRegistry registry;
+    static const bool clearedWithTheApplication = []() {
+        // Services hold timers, sockets and channel handlers: they must go
+        // while the application object and the engine still exist, not
+        // among the static destructors at exit.
+        qAddPostRoutine([]() { ServiceRegistry::instance().clear(); });
+        return true;
+    }();
+    Q_UNUSED(clearedWithTheApplication);
     return registry;
 }
 

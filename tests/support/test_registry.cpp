@@ -46,6 +46,11 @@ int runRegisteredTests(int argc, char **argv)
         }
     }
 
+    // Qt's crash handler attaches a debugger, which can hang a headless run
+    // until the suite's time-out: a crash must end the run at once.
+    static char noCrashHandler[] = "-nocrashhandler";
+    qtestArgs.push_back(noCrashHandler);
+
     int failedClasses = 0;
     int ran = 0;
     for (auto &[name, factory] : registry()) {

@@ -43,8 +43,7 @@ ConnectivityService::ConnectivityService(Options options, QObject *parent)
 {
     if (m_options.baseUrl.isEmpty())
         m_options.baseUrl = defaultApiBaseUrl();
-    if (!m_options.messenger)
-        m_options.messenger = engine::defaultMessenger();
+    m_messenger = m_options.messenger ? m_options.messenger : engine::defaultMessenger();
 }
 
 ConnectivityService::~ConnectivityService()
@@ -65,15 +64,15 @@ QCoro::Task<ConnectivityService *> ConnectivityService::onInit()
 
 void ConnectivityService::onClose()
 {
-    if (m_subscribed && m_options.messenger)
-        m_options.messenger->setApplicationHandler(channelName(), {});
+    if (m_subscribed && m_messenger)
+        m_messenger->setApplicationHandler(channelName(), {});
     m_subscribed = false;
 }
 
 QCoro::Task<void> ConnectivityService::checkConnectivity()
 {
     const auto response =
-        co_await ChannelInvoker::invoke(this, m_options.messenger, channelName(), QStringLiteral("check"));
+        co_await ChannelInvoker::invoke(this, m_messenger, channelName(), QStringLiteral("check"));
     if (!response || !response->isSuccess()) {
         qDebug().noquote() << "⚠️ ConnectivityService: vérification de la connectivité impossible:"
                            << (response ? response->errorMessage() : QStringLiteral("pas de réponse"));
@@ -85,10 +84,10 @@ QCoro::Task<void> ConnectivityService::checkConnectivity()
 
 void ConnectivityService::startListening()
 {
-    if (!m_options.messenger)
+    if (!m_messenger)
         return;
     QPointer<ConnectivityService> self(this);
-    m_options.messenger->setApplicationHandler(
+    m_messenger->setApplicationHandler(
         channelName(), [self](const engine::MethodCall &call, const engine::MethodResult &result) {
             result.success();
             if (!self)

@@ -73,6 +73,7 @@ private:
     void setConnected(bool connected);
 
     Options m_options;
+    QPointer<engine::Messenger> m_messenger; // the engine may go first at exit
     bool m_isConnected = false;
     QString m_connectionType = QStringLiteral("none");
     bool m_isServerReachable = true;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -42,7 +43,7 @@ public:
     bool holdsInMemory(const QString &key) const { return m_memory.contains(key); }
 
 private:
-    engine::Messenger *m_messenger;
+    QPointer<engine::Messenger> m_messenger; // the engine may go first at exit
     // Values the store refused this run.
     QHash<QString, QString> m_memory;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/data/models/annee.h"
+#include "app/database/daos/synced_dao.h"
+
+namespace app {
+
+// The academic years (annees), keyed by the back end's id as text. A
+// deletion waits as "pending_delete"; switching the active year is one
+// transaction.
+class AnneeDao : public SyncedDao<Annee>
+{
+public:
+    explicit AnneeDao(AppDatabase &owner);
+    static const SyncedTableConfig &tableConfig();
+
+    QCoro::Task<void> insertOrUpdate(Annee annee, bool synced, bool fromServer = false) const;
+    QCoro::Task<void> markAsSynced(QString id) const { return m_table.markAsSynced(id); }
+    // Changed and deleted years of the current establishment together.
+    QCoro::Task<QList<Annee>> getUnsyncedAnnees() const;
+    QCoro::Task<void> deleteAnnee(QString id) const;
+    QCoro::Task<void> deleteAnneePermanently(QString id) const { return m_table.deletePermanently(id); }
+    QCoro::Task<std::optional<Annee>> getAnneeById(QString id) const { return byId(id, false); }
+    QCoro::Task<QList<Annee>> getAllAnnees(std::optional<qint64> instanceId) const { return ofInstance(instanceId); }
+    QCoro::Task<QList<Annee>> getAnneesByInstanceId(qint64 instanceId) const { return ofInstance(instanceId); }
+    QCoro::Task<std::optional<Annee>> getActiveAnnee(std::optional<qint64> instanceId) const;
+    // Makes `id` the one active year of the establishment. Only live years
+    // change: a soft-deleted year keeps its pending deletion.
+    QCoro::Task<void> activateAnnee(QString id, qint64 instanceId) const;
+
+    static Annee fromRow(const QVariantMap &row);
+    static QVariantMap toRow(const Annee &annee, bool synced);
+};
+
+} // namespace app

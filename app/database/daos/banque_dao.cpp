@@ -1,0 +1,70 @@
+#include "app/database/daos/banque_dao.h"
+
+#include "app/database/daos/dao_values.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &BanqueDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("banques");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.listOrder = QStringLiteral("nom_banque ASC");
+        return c;
+    }();
+    return config;
+}
+
+BanqueDao::BanqueDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &BanqueDao::fromRow)
+{
+}
+
+QVariantMap BanqueDao::toRow(const Banque &record, bool synced)
+{
+    return {
+        {QStringLiteral("id"), idFromText(record.id)},
+        {QStringLiteral("code_banque"), record.codeBanque},
+        {QStringLiteral("nom_banque"), record.nomBanque},
+        {QStringLiteral("code_bic"), orNull(record.codeBic)},
+        {QStringLiteral("adresse"), orNull(record.adresse)},
+        {QStringLiteral("pays"), orNull(record.pays)},
+        {QStringLiteral("statut"), record.statut},
+        {QStringLiteral("instance_id"), idFromText(record.instanceId)},
+        {QStringLiteral("created_at"), isoText(record.createdAt)},
+        // The column is NOT NULL: a record without a date of change is
+        // stored as changed now.
+        {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+        {QStringLiteral("is_deleted"), 0},
+    };
+}
+
+Banque BanqueDao::fromRow(const QVariantMap &row)
+{
+    const auto text = [&row](const char *column) { return textOrNone(row.value(QString::fromLatin1(column))); };
+    Banque record;
+    record.id = text("id");
+    record.codeBanque = text("code_banque").value_or(QString());
+    record.nomBanque = text("nom_banque").value_or(QString());
+    record.codeBic = text("code_bic");
+    record.adresse = text("adresse");
+    record.pays = text("pays");
+    record.statut = text("statut").value_or(QStringLiteral("actif"));
+    record.instanceId = text("instance_id");
+    record.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
+    record.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    return record;
+}
+
+QCoro::Task<void> BanqueDao::insertOrUpdate(Banque record, bool synced, bool fromServer) const
+{
+    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced),
+                            record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant(), synced, fromServer);
+}
+
+} // namespace app

@@ -1,0 +1,84 @@
+#include "app/database/daos/classe_dao.h"
+
+#include "app/database/daos/dao_values.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &ClasseDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("classes");
+        c.write = SyncedTableConfig::Write::Replace;
+        c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::OnLocalEdit}};
+        c.localOnly = SyncedTableConfig::LocalOnly::NoUuid;
+        c.searchColumns = {QStringLiteral("nom"), QStringLiteral("cycle")};
+        c.sortFields = {QStringLiteral("nom"), QStringLiteral("cycle"), QStringLiteral("created_at"),
+                        QStringLiteral("updated_at")};
+        return c;
+    }();
+    return config;
+}
+
+ClasseDao::ClasseDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &ClasseDao::fromRow)
+{
+}
+
+QVariantMap ClasseDao::toRow(const Classe &classe, bool synced)
+{
+    return {
+        {QStringLiteral("id"), idFromText(classe.id)},
+        // A blank uuid is stored as NULL: "" would be one more unique value
+        // that a replace could take from another row.
+        {QStringLiteral("uuid"), classe.uuid && !classe.uuid->isEmpty() ? QVariant(*classe.uuid) : QVariant()},
+        {QStringLiteral("nom"), classe.nom},
+        {QStringLiteral("cycle"), orNull(classe.cycle)},
+        {QStringLiteral("instance_id"), idFromText(classe.instanceId)},
+        {QStringLiteral("created_at"), isoText(classe.createdAt)},
+        {QStringLiteral("updated_at"), isoText(classe.updatedAt)},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+        {QStringLiteral("is_deleted"), 0},
+    };
+}
+
+Classe ClasseDao::fromRow(const QVariantMap &row)
+{
+    Classe classe;
+    classe.id = textOrNone(row.value(QStringLiteral("id")));
+    classe.nom = textOrNone(row.value(QStringLiteral("nom"))).value_or(QString());
+    classe.cycle = textOrNone(row.value(QStringLiteral("cycle")));
+    classe.uuid = textOrNone(row.value(QStringLiteral("uuid")));
+    classe.instanceId = textOrNone(row.value(QStringLiteral("instance_id")));
+    classe.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
+    classe.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    return classe;
+}
+
+QCoro::Task<void> ClasseDao::insertOrUpdate(Classe classe, bool synced, bool fromServer) const
+{
+    co_await m_table.upsert(orNull(parseId(classe.id)), toRow(classe, synced),
+                            QVariant::fromValue(classe.updatedAt), synced, fromServer);
+}
+
+QCoro::Task<PageResult<Classe>> ClasseDao::queryClassesPage(std::optional<QString> cycle,
+                                                            std::optional<qint64> instanceId, int pageSize, int page,
+                                                            std::optional<QString> search, QString sortField,
+                                                            QString sortDirection) const
+{
+    SyncedTable::PageQuery query;
+    query.instanceId = instanceId;
+    if (cycle && !cycle->isEmpty())
+        query.equals.append({QStringLiteral("cycle"), *cycle});
+    query.search = search;
+    query.page = page;
+    query.pageSize = pageSize;
+    query.sortField = sortField;
+    query.sortDirection = sortDirection;
+    return pageOf(query);
+}
+
+} // namespace app

@@ -1,0 +1,85 @@
+#include "app/database/daos/groupe_dao.h"
+
+#include "app/database/daos/dao_values.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/app_database.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &GroupeDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("groupes");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::Always}};
+        return c;
+    }();
+    return config;
+}
+
+GroupeDao::GroupeDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &GroupeDao::fromRow)
+{
+}
+
+QVariantMap GroupeDao::toRow(const Groupe &groupe, bool synced)
+{
+    return {
+        {QStringLiteral("id"), idFromText(groupe.id)},
+        {QStringLiteral("uuid"), groupe.uuid && !groupe.uuid->isEmpty() ? QVariant(*groupe.uuid) : QVariant()},
+        {QStringLiteral("nom"), groupe.nom},
+        {QStringLiteral("instance_id"), idFromText(groupe.instanceId)},
+        {QStringLiteral("created_at"), isoText(groupe.createdAt)},
+        {QStringLiteral("updated_at"), isoText(groupe.updatedAt)},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+        {QStringLiteral("is_deleted"), 0},
+    };
+}
+
+Groupe GroupeDao::fromRow(const QVariantMap &row)
+{
+    Groupe groupe;
+    groupe.id = textOrNone(row.value(QStringLiteral("id")));
+    groupe.nom = textOrNone(row.value(QStringLiteral("nom"))).value_or(QString());
+    groupe.uuid = textOrNone(row.value(QStringLiteral("uuid")));
+    groupe.instanceId = textOrNone(row.value(QStringLiteral("instance_id")));
+    groupe.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
+    groupe.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    return groupe;
+}
+
+QCoro::Task<void> GroupeDao::insertOrUpdate(Groupe groupe, bool synced, bool fromServer) const
+{
+    co_await m_table.upsert(orNull(parseId(groupe.id)), toRow(groupe, synced), QVariant::fromValue(groupe.updatedAt),
+                            synced, fromServer);
+}
+
+QCoro::Task<QList<Groupe>> GroupeDao::getGroupesByInstance(qint64 instanceId, Order order) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    const QString orderBy =
+        order == Order::CreatedDesc ? QStringLiteral("created_at DESC, id DESC") : QStringLiteral("nom ASC");
+    co_return records(db->query(
+        QStringLiteral("SELECT * FROM groupes WHERE instance_id = ? AND is_deleted = ? ORDER BY ") + orderBy,
+        {instanceId, 0}));
+}
+
+QCoro::Task<PageResult<Groupe>> GroupeDao::queryGroupesPage(qint64 instanceId, int page, int pageSize,
+                                                            std::optional<QString> search, QString sortDirection,
+                                                            QString sortField) const
+{
+    SyncedTable::PageQuery query;
+    query.instanceId = instanceId;
+    query.search = search;
+    query.page = page;
+    query.pageSize = pageSize;
+    query.sortField = sortField;
+    query.sortDirection = sortDirection;
+    return pageOf(query);
+}
+
+} // namespace app

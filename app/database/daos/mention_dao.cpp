@@ -1,0 +1,74 @@
+#include "app/database/daos/mention_dao.h"
+
+#include "app/database/daos/dao_values.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &MentionDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("mentions");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::Always}};
+        c.negativeIdSkipsLookup = true;
+        c.listOrder = QStringLiteral("libelle ASC");
+        return c;
+    }();
+    return config;
+}
+
+MentionDao::MentionDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &MentionDao::fromRow)
+{
+}
+
+QVariantMap MentionDao::toRow(const Mention &record, bool synced)
+{
+    return {
+        {QStringLiteral("id"), idFromText(record.id)},
+        {QStringLiteral("uuid"), record.uuid && !record.uuid->isEmpty() ? QVariant(*record.uuid) : QVariant()},
+        {QStringLiteral("libelle"), record.mention},
+        {QStringLiteral("cycle"), orNull(record.cycle)},
+        {QStringLiteral("moyenne_min"), orNull(record.moyenneMin)},
+        {QStringLiteral("moyenne_max"), orNull(record.moyenneMax)},
+        {QStringLiteral("moyenne_admission_classe_superieure"), orNull(record.moyenneAdmissionClasseSuperieure)},
+        {QStringLiteral("commentaire"), orNull(record.commentaire)},
+        {QStringLiteral("is_active"), record.isActive ? 1 : 0},
+        {QStringLiteral("instance_id"), idFromText(record.instanceId)},
+        {QStringLiteral("created_at"), isoText(record.createdAt)},
+        {QStringLiteral("updated_at"), isoText(record.updatedAt)},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+        {QStringLiteral("is_deleted"), 0},
+    };
+}
+
+Mention MentionDao::fromRow(const QVariantMap &row)
+{
+    const auto text = [&row](const char *column) { return textOrNone(row.value(QString::fromLatin1(column))); };
+    Mention record;
+    record.id = text("id");
+    record.uuid = text("uuid");
+    record.mention = text("libelle").value_or(QString());
+    record.cycle = text("cycle");
+    record.moyenneMin = text("moyenne_min");
+    record.moyenneMax = text("moyenne_max");
+    record.moyenneAdmissionClasseSuperieure = text("moyenne_admission_classe_superieure");
+    record.commentaire = text("commentaire");
+    record.isActive = integerOrNone(row.value(QStringLiteral("is_active"))) == 1;
+    record.instanceId = text("instance_id");
+    record.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
+    record.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    return record;
+}
+
+QCoro::Task<void> MentionDao::insertOrUpdate(Mention record, bool synced, bool fromServer) const
+{
+    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
+                            synced, fromServer);
+}
+
+} // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/data/models/school.h"
+#include "app/database/daos/synced_dao.h"
+
+namespace app {
+
+// The establishments (schools). An establishment is itself an instance: the
+// current establishment's rows are the row whose id is its id.
+class SchoolDao : public SyncedDao<School>
+{
+public:
+    // Inputs kept only until an establishment recorded offline reaches the
+    // back end.
+    struct OfflineInputs
+    {
+        std::optional<QString> adminEmail;
+        std::optional<QString> adminNom;
+        std::optional<QString> adminPrenom;
+        std::optional<QString> adminTelephone;
+        std::optional<QString> logoLocalPath;
+    };
+
+    explicit SchoolDao(AppDatabase &owner);
+    static const SyncedTableConfig &tableConfig();
+
+    QCoro::Task<void> insertOrUpdate(School school, bool synced, OfflineInputs inputs = {},
+                                     bool fromServer = false) const;
+    // The current establishment's pending row and every establishment
+    // created offline that never reached the back end.
+    QCoro::Task<QList<School>> getUnsyncedSchools() const { return unsynced(false); }
+    QCoro::Task<QList<School>> getUnsyncedDeletedSchools() const { return unsynced(true); }
+    // Requests awaiting validation first, refused ones last, then by name.
+    QCoro::Task<QList<School>> getAllSchools() const;
+    QCoro::Task<std::optional<School>> getSchoolById(qint64 id) const { return byId(id, false); }
+    QCoro::Task<std::optional<School>> getSchoolByIdIncludingDeleted(qint64 id) const { return byId(id, true); }
+    QCoro::Task<std::optional<QVariantMap>> getRowById(qint64 id) const { return m_table.rowById(id, true); }
+    QCoro::Task<std::optional<QString>> getLogoLocalPath(qint64 id) const;
+    QCoro::Task<void> deleteSchool(qint64 id) const { return m_table.softDelete(id); }
+    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
+    QCoro::Task<void> deleteSchoolPermanently(qint64 id) const { return m_table.deletePermanently(id); }
+    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
+
+    static School fromRow(const QVariantMap &row);
+    static QVariantMap toRow(const School &school, const OfflineInputs &inputs, bool synced);
+
+private:
+    QCoro::Task<QList<School>> unsynced(bool deleted) const;
+};
+
+} // namespace app

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/database/daos/synced_table.h"
+
+#include <QCoroTask>
+
+namespace app {
+
+// Base of the typed data-access objects of synchronised tables: the table's
+// statements (SyncedTable) plus the conversion of its rows into records.
+template<typename Record>
+class SyncedDao
+{
+public:
+    using FromRow = Record (*)(const QVariantMap &);
+
+    const SyncedTable &table() const { return m_table; }
+
+protected:
+    SyncedDao(AppDatabase &owner, const SyncedTableConfig &config, FromRow fromRow)
+        : m_table(owner, config)
+        , m_fromRow(fromRow)
+    {
+    }
+
+    QList<Record> records(const QList<QVariantMap> &rows) const
+    {
+        QList<Record> out;
+        out.reserve(rows.size());
+        for (const QVariantMap &row : rows)
+            out.append(m_fromRow(row));
+        return out;
+    }
+
+    QCoro::Task<QList<Record>> pending(bool deleted) const
+    {
+        const auto rows = co_await m_table.pendingRows(deleted);
+        co_return records(rows);
+    }
+
+    QCoro::Task<std::optional<Record>> byId(QVariant id, bool includeDeleted) const
+    {
+        const auto row = co_await m_table.rowById(std::move(id), includeDeleted);
+        if (!row)
+            co_return std::nullopt;
+        co_return m_fromRow(*row);
+    }
+
+    QCoro::Task<QList<Record>> ofInstance(std::optional<qint64> instanceId) const
+    {
+        const auto rows = co_await m_table.rowsOfInstance(instanceId);
+        co_return records(rows);
+    }
+
+    QCoro::Task<PageResult<Record>> pageOf(SyncedTable::PageQuery query) const
+    {
+        const auto rows = co_await m_table.page(std::move(query));
+        co_return PageResult<Record>{records(rows.items), rows.total};
+    }
+
+    SyncedTable m_table;
+    FromRow m_fromRow;
+};
+
+} // namespace app

@@ -1,0 +1,314 @@
+#include "app/database/daos/synced_table.h"
+
+#include "app/database/app_database.h"
+#include "app/database/daos/dao_values.h"
+#include "app/database/daos/sync_conflict_helper.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/utils/instance_scope.h"
+
+#include <QCoroTask>
+
+namespace app {
+
+namespace {
+
+bool isNegative(const QVariant &id)
+{
+    return id.typeId() == QMetaType::LongLong && id.toLongLong() < 0;
+}
+
+} // namespace
+
+SyncedTable::SyncedTable(AppDatabase &owner, const SyncedTableConfig &config)
+    : m_owner(owner)
+    , m_config(config)
+{
+}
+
+QCoro::Task<SqliteConnection *> SyncedTable::connection() const
+{
+    co_return co_await m_owner.database();
+}
+
+void SyncedTable::insertRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QString &verb)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        columns << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    db.execute(QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                   .arg(verb, table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+               values);
+}
+
+void SyncedTable::updateRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QVariant &id)
+{
+    QStringList sets;
+    QVariantList values;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        sets << it.key() + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    values << id;
+    db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+}
+
+QCoro::Task<void> SyncedTable::insertRow(QVariantMap map, QString verb) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    insertRow(*db, m_config.table, map, verb);
+}
+
+QCoro::Task<void> SyncedTable::updateRow(QVariantMap map, QVariant id) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    updateRow(*db, m_config.table, map, id);
+}
+
+QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
+                                      bool fromServer) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const QString &table = m_config.table;
+
+    const bool skipLookup = id.isNull() || (m_config.negativeIdSkipsLookup && !fromServer && isNegative(id)) ||
+                            (m_config.lookupOnlyFromServer && !fromServer);
+    std::optional<QVariantMap> row;
+    if (!skipLookup) {
+        const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(table), {id});
+        if (!rows.isEmpty())
+            row = rows.first();
+    }
+    if (!row) {
+        insertRow(*db, table, map, m_config.insertVerb);
+        co_return true;
+    }
+
+    if (fromServer && SyncConflictHelper::shouldKeepLocalPending(row->value(QStringLiteral("sync_status")),
+                                                                 row->value(QStringLiteral("updated_at")),
+                                                                 recordUpdatedAt))
+        co_return false;
+
+    const QString syncedAt = QStringLiteral("synced_at");
+    if (m_config.carrySyncedAt && !synced && !row->value(syncedAt).isNull())
+        map.insert(syncedAt, row->value(syncedAt));
+    for (const auto &carried : m_config.carried) {
+        if (carried.when == SyncedTableConfig::Carry::OnLocalEdit && synced)
+            continue;
+        const QVariant stored = row->value(carried.column);
+        if (daovalues::isBlank(map.value(carried.column)) && !stored.isNull())
+            map.insert(carried.column, stored);
+    }
+
+    if (m_config.write == SyncedTableConfig::Write::UpdateInPlace)
+        updateRow(*db, table, map, id);
+    else
+        insertRow(*db, table, map, QStringLiteral("INSERT OR REPLACE"));
+    co_return true;
+}
+
+QCoro::Task<void> SyncedTable::markAsSynced(QVariant id) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    db->execute(QStringLiteral("UPDATE %1 SET sync_status = 'synced', synced_at = ? WHERE id = ?").arg(m_config.table),
+                {daovalues::nowText(), id});
+}
+
+QCoro::Task<void> SyncedTable::softDelete(QVariant id) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    db->execute(QStringLiteral("UPDATE %1 SET is_deleted = 1, sync_status = 'pending', updated_at = ? WHERE id = ?")
+                    .arg(m_config.table),
+                {daovalues::nowText(), id});
+}
+
+QCoro::Task<void> SyncedTable::restore(QVariant id, QString status) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    db->execute(QStringLiteral("UPDATE %1 SET is_deleted = 0, sync_status = ?, updated_at = ? WHERE id = ?")
+                    .arg(m_config.table),
+                {status, daovalues::nowText(), id});
+}
+
+QCoro::Task<void> SyncedTable::markDeletedAndSynced(QVariant id) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const QString now = daovalues::nowText();
+    db->execute(
+        QStringLiteral("UPDATE %1 SET is_deleted = 1, sync_status = 'synced', synced_at = ?, updated_at = ? WHERE id = ?")
+            .arg(m_config.table),
+        {now, now, id});
+}
+
+QCoro::Task<void> SyncedTable::deletePermanently(QVariant id) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    db->execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_config.table), {id});
+}
+
+QCoro::Task<std::optional<QString>> SyncedTable::syncStatus(QVariant id) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const auto rows =
+        db->query(QStringLiteral("SELECT sync_status FROM %1 WHERE id = ? LIMIT 1").arg(m_config.table), {id});
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return daovalues::textOrNone(rows.first().value(QStringLiteral("sync_status")));
+}
+
+QCoro::Task<std::optional<QVariantMap>> SyncedTable::rowById(QVariant id, bool includeDeleted) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const auto rows =
+        includeDeleted
+            ? db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(m_config.table), {id})
+            : db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? AND is_deleted = ? LIMIT 1").arg(m_config.table),
+                        {id, 0});
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64> instanceId) const
+{
+    if (!instanceId)
+        co_return {};
+    SqliteConnection *db = co_await m_owner.database();
+    co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? AND is_deleted = ? ORDER BY %2")
+                            .arg(m_config.table, m_config.listOrder),
+                        {*instanceId, 0});
+}
+
+QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted) const
+{
+    const auto instanceId = currentUserInstanceId();
+    if (!instanceId)
+        co_return {};
+    SqliteConnection *db = co_await m_owner.database();
+    const bool notSynced = m_config.pending == SyncedTableConfig::Pending::NotSynced;
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE sync_status %2 ? AND is_deleted = ? AND instance_id = ?")
+                      .arg(m_config.table, notSynced ? QStringLiteral("!=") : QStringLiteral("="));
+    const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    co_return db->query(sql, {notSynced ? QStringLiteral("synced") : QStringLiteral("pending"), deleted ? 1 : 0,
+                              *instanceId});
+}
+
+QCoro::Task<qint64> SyncedTable::countUnsynced() const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const QVariant count =
+        db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE sync_status != ?").arg(m_config.table),
+                       {QStringLiteral("synced")});
+    co_return count.isNull() ? 0 : count.toLongLong();
+}
+
+QCoro::Task<bool> SyncedTable::isLocalOnly(qint64 id) const
+{
+    if (id < 0)
+        co_return true;
+    SqliteConnection *db = co_await m_owner.database();
+    const bool readsUuid = m_config.localOnly != SyncedTableConfig::LocalOnly::StatusOnly;
+    const auto rows = db->query(QStringLiteral("SELECT sync_status, synced_at%1 FROM %2 WHERE id = ? LIMIT 1")
+                                    .arg(readsUuid ? QStringLiteral(", uuid") : QString(), m_config.table),
+                                {id});
+    if (rows.isEmpty())
+        co_return false;
+    const QVariantMap &row = rows.first();
+    if (readsUuid) {
+        const QString uuid = daovalues::textOrNone(row.value(QStringLiteral("uuid"))).value_or(QString());
+        const bool local = uuid.startsWith(QLatin1String("local-"));
+        switch (m_config.localOnly) {
+        case SyncedTableConfig::LocalOnly::NoUuid:
+            if (!uuid.isEmpty())
+                co_return false;
+            break;
+        case SyncedTableConfig::LocalOnly::NoOrLocalUuid:
+            if (!uuid.isEmpty() && !local)
+                co_return false;
+            break;
+        case SyncedTableConfig::LocalOnly::LocalUuidForPositiveId:
+            if ((!uuid.isEmpty() || id > 0) && !local)
+                co_return false;
+            break;
+        case SyncedTableConfig::LocalOnly::StatusOnly:
+            break;
+        }
+    }
+    co_return daovalues::textOrNone(row.value(QStringLiteral("sync_status"))) == QStringLiteral("pending") &&
+        row.value(QStringLiteral("synced_at")).isNull();
+}
+
+QCoro::Task<int> SyncedTable::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
+{
+    if (serverIds.isEmpty() || !instanceId)
+        co_return 0;
+    SqliteConnection *db = co_await m_owner.database();
+    const auto rows = db->query(
+        QStringLiteral("SELECT id, sync_status FROM %1 WHERE instance_id = ? AND is_deleted = ?").arg(m_config.table),
+        {*instanceId, 0});
+    int marked = 0;
+    for (const QVariantMap &row : rows) {
+        const auto id = daovalues::integerOrNone(row.value(QStringLiteral("id")));
+        if (!id || serverIds.contains(*id))
+            continue;
+        if (m_config.reconcileSkipsNegativeIds && *id < 0)
+            continue;
+        if (SyncConflictHelper::isPendingSyncStatus(row.value(QStringLiteral("sync_status"))))
+            continue;
+        co_await markDeletedAndSynced(*id);
+        ++marked;
+    }
+    co_return marked;
+}
+
+QString SyncedTable::pageOrder(const QString &sortField, const QString &sortDirection) const
+{
+    const QString field = m_config.sortFields.contains(sortField) ? sortField : m_config.sortFields.value(0);
+    const bool desc = sortDirection.toLower() == QLatin1String("desc");
+    return field + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+}
+
+QCoro::Task<PageResult<QVariantMap>> SyncedTable::page(PageQuery query) const
+{
+    if (!query.instanceId)
+        co_return PageResult<QVariantMap>{};
+    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
+    QVariantList values{0, *query.instanceId};
+    for (const auto &[column, value] : query.equals) {
+        conditions << column + QStringLiteral(" = ?");
+        values << value;
+    }
+    const QString search = query.search.value_or(QString()).trimmed();
+    if (!search.isEmpty() && !m_config.searchColumns.isEmpty()) {
+        QStringList likes;
+        for (const QString &column : m_config.searchColumns) {
+            likes << column + QStringLiteral(" LIKE ?");
+            values << QStringLiteral("%") + search + QStringLiteral("%");
+        }
+        conditions << (likes.size() == 1 ? likes.first() : QStringLiteral("(") + likes.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
+    }
+    const QString where = conditions.join(QStringLiteral(" AND "));
+
+    SqliteConnection *db = co_await m_owner.database();
+    PageResult<QVariantMap> result;
+    const QVariant count =
+        db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE %2").arg(m_config.table, where), values);
+    result.total = count.isNull() ? 0 : count.toLongLong();
+
+    const int page = qMax(1, query.page);
+    const qint64 offset = qMax<qint64>(0, qint64(query.pageSize) * (page - 1));
+    QVariantList pageValues = values;
+    pageValues << query.pageSize << offset;
+    result.items = db->query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                                 .arg(m_config.table, where, pageOrder(query.sortField, query.sortDirection)),
+                             pageValues);
+    co_return result;
+}
+
+} // namespace app

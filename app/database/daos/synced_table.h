@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/database/daos/page_result.h"
+#include "app/database/daos/synced_table_config.h"
+
+#include <QCoroFwd>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace app {
+
+class AppDatabase;
+class SqliteConnection;
+
+// The statements of the synchronised-row pattern on one table, on rows as
+// column maps. The typed data-access objects convert records to and from
+// these maps and keep their own special operations; the table's departures
+// from the pattern come from its SyncedTableConfig.
+//
+// Ids are bound as given: a 64-bit integer, or a text for tables keyed by text.
+// Nothing is caught: SQLite errors reach the caller.
+class SyncedTable
+{
+public:
+    SyncedTable(AppDatabase &owner, const SyncedTableConfig &config);
+
+    const SyncedTableConfig &config() const { return m_config; }
+    AppDatabase &owner() const { return m_owner; }
+    QCoro::Task<SqliteConnection *> connection() const;
+
+    // Writes a mapped row under the conflict rule. `id` is the parsed id of
+    // the record (null when it has none or it did not parse), `map` the
+    // record's columns. Returns false when the conflict rule kept the local row.
+    QCoro::Task<bool> upsert(QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
+                             bool fromServer) const;
+
+    QCoro::Task<void> markAsSynced(QVariant id) const;
+    QCoro::Task<void> softDelete(QVariant id) const;
+    QCoro::Task<void> restore(QVariant id, QString status) const;
+    QCoro::Task<void> markDeletedAndSynced(QVariant id) const;
+    QCoro::Task<void> deletePermanently(QVariant id) const;
+    QCoro::Task<std::optional<QString>> syncStatus(QVariant id) const;
+
+    QCoro::Task<std::optional<QVariantMap>> rowById(QVariant id, bool includeDeleted) const;
+    // Live rows of an establishment in the table's list order; none without one.
+    QCoro::Task<QList<QVariantMap>> rowsOfInstance(std::optional<qint64> instanceId) const;
+    // Rows of the current establishment that wait to be pushed: changes, or
+    // deletions; none when nobody is signed in.
+    QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted) const;
+    // Rows not synced, every establishment, deleted ones too.
+    QCoro::Task<qint64> countUnsynced() const;
+    QCoro::Task<bool> isLocalOnly(qint64 id) const;
+
+    // Marks deleted and synced the live rows of the establishment that the
+    // back end no longer lists, leaving local work alone. An empty listing or
+    // no establishment marks nothing: neither can tell which rows are gone.
+    // Returns the number of rows marked.
+    QCoro::Task<int> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const;
+
+    struct PageQuery
+    {
+        std::optional<qint64> instanceId;
+        // Extra equality filters (column fixed in code, value bound).
+        QList<QPair<QString, QVariant>> equals;
+        std::optional<QString> search;
+        int page = 1;
+        int pageSize = 20;
+        QString sortField;
+        QString sortDirection = QStringLiteral("asc");
+    };
+    // Empty page without an establishment.
+    QCoro::Task<PageResult<QVariantMap>> page(PageQuery query) const;
+    // The ORDER BY term of a page: an allowed field or the default, ASC/DESC.
+    QString pageOrder(const QString &sortField, const QString &sortDirection) const;
+
+    // Plain statements shared with the hand-written operations.
+    QCoro::Task<void> insertRow(QVariantMap map, QString verb) const;
+    QCoro::Task<void> updateRow(QVariantMap map, QVariant id) const;
+    static void insertRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QString &verb);
+    static void updateRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QVariant &id);
+
+private:
+    AppDatabase &m_owner;
+    const SyncedTableConfig &m_config;
+};
+
+} // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// How one synchronised table departs from the common pattern. Every text in
+// here is fixed in code: it names columns and orders, never caller input.
+struct SyncedTableConfig
+{
+    // What an existing row becomes on write.
+    enum class Write {
+        Replace,       // INSERT OR REPLACE of the mapped columns
+        UpdateInPlace, // UPDATE of the mapped columns; others keep their values
+    };
+    // When the stored value of a column fills an empty one of the new row.
+    enum class Carry { Always, OnLocalEdit };
+    struct CarriedColumn
+    {
+        QString column;
+        Carry when;
+    };
+    // Which rows wait to be pushed.
+    enum class Pending {
+        StatusPending, // sync_status = 'pending'
+        NotSynced,     // sync_status != 'synced' (error and pending_delete too)
+    };
+    // Whether a row never reached the back end.
+    enum class LocalOnly {
+        StatusOnly,              // pending and never synced
+        NoUuid,                  // ... and no uuid
+        NoOrLocalUuid,           // ... and no uuid or a "local-" one
+        LocalUuidForPositiveId,  // as NoOrLocalUuid; a positive id needs a "local-" uuid
+    };
+
+    QString table;
+    Write write = Write::Replace;
+    // A new row is written with this verb; "INSERT" never removes another
+    // row that shares a unique key.
+    QString insertVerb = QStringLiteral("INSERT OR REPLACE");
+    // A local edit keeps the stored synced_at.
+    bool carrySyncedAt = true;
+    QList<CarriedColumn> carried;
+    // A temporary negative id written locally skips the lookup.
+    bool negativeIdSkipsLookup = false;
+    // The lookup of the stored row happens only for server rows (nothing is
+    // carried over from it).
+    bool lookupOnlyFromServer = false;
+
+    Pending pending = Pending::StatusPending;
+    QString pendingOrder;        // ORDER BY of the pending changes, may be empty
+    QString pendingDeletedOrder; // ORDER BY of the pending deletions, may be empty
+    LocalOnly localOnly = LocalOnly::StatusOnly;
+
+    // ORDER BY of the live rows of an establishment.
+    QString listOrder = QStringLiteral("nom ASC");
+    // Paging: the columns a search matches and the sort fields allowed (the
+    // first one is the default).
+    QStringList searchColumns{QStringLiteral("nom")};
+    QStringList sortFields{QStringLiteral("nom"), QStringLiteral("created_at"), QStringLiteral("updated_at")};
+    // Rows with a negative id are left alone by the reconciliation.
+    bool reconcileSkipsNegativeIds = false;
+};
+
+} // namespace app

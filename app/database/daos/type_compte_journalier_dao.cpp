@@ -1,0 +1,65 @@
+#include "app/database/daos/type_compte_journalier_dao.h"
+
+#include "app/database/daos/dao_values.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &TypeCompteJournalierDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("types_compte_journalier");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.listOrder = QStringLiteral("nom ASC");
+        return c;
+    }();
+    return config;
+}
+
+TypeCompteJournalierDao::TypeCompteJournalierDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &TypeCompteJournalierDao::fromRow)
+{
+}
+
+QVariantMap TypeCompteJournalierDao::toRow(const TypeCompteJournalier &record, bool synced)
+{
+    return {
+        {QStringLiteral("id"), idFromText(record.id)},
+        {QStringLiteral("uuid"), orNull(record.uuid)},
+        {QStringLiteral("nom"), record.nom},
+        {QStringLiteral("description"), orNull(record.description)},
+        {QStringLiteral("instance_id"), idFromText(record.instanceId)},
+        {QStringLiteral("created_at"), isoText(record.createdAt)},
+        // The column is NOT NULL: a record without a date of change is
+        // stored as changed now.
+        {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+        {QStringLiteral("is_deleted"), 0},
+    };
+}
+
+TypeCompteJournalier TypeCompteJournalierDao::fromRow(const QVariantMap &row)
+{
+    const auto text = [&row](const char *column) { return textOrNone(row.value(QString::fromLatin1(column))); };
+    TypeCompteJournalier record;
+    record.id = text("id");
+    record.uuid = text("uuid");
+    record.nom = text("nom").value_or(QString());
+    record.description = text("description");
+    record.isDeleted = integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
+    record.instanceId = text("instance_id");
+    record.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
+    record.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    return record;
+}
+
+QCoro::Task<void> TypeCompteJournalierDao::insertOrUpdate(TypeCompteJournalier record, bool synced, bool fromServer) const
+{
+    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced),
+                            record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant(), synced, fromServer);
+}
+
+} // namespace app

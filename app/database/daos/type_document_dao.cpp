@@ -1,0 +1,61 @@
+#include "app/database/daos/type_document_dao.h"
+
+#include "app/database/daos/dao_values.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &TypeDocumentDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("types_document");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.listOrder = QStringLiteral("nom ASC");
+        return c;
+    }();
+    return config;
+}
+
+TypeDocumentDao::TypeDocumentDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &TypeDocumentDao::fromRow)
+{
+}
+
+QVariantMap TypeDocumentDao::toRow(const TypeDocument &record, bool synced)
+{
+    return {
+        {QStringLiteral("id"), idFromText(record.id)},
+        {QStringLiteral("nom"), record.nom},
+        {QStringLiteral("description"), orNull(record.description)},
+        {QStringLiteral("instance_id"), idFromText(record.instanceId)},
+        {QStringLiteral("created_at"), isoText(record.createdAt)},
+        {QStringLiteral("updated_at"), isoText(record.updatedAt)},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+        {QStringLiteral("is_deleted"), 0},
+    };
+}
+
+TypeDocument TypeDocumentDao::fromRow(const QVariantMap &row)
+{
+    const auto text = [&row](const char *column) { return textOrNone(row.value(QString::fromLatin1(column))); };
+    TypeDocument record;
+    record.id = text("id");
+    record.nom = text("nom").value_or(QString());
+    record.description = text("description");
+    record.isDeleted = integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
+    record.instanceId = text("instance_id");
+    record.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
+    record.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    return record;
+}
+
+QCoro::Task<void> TypeDocumentDao::insertOrUpdate(TypeDocument record, bool synced, bool fromServer) const
+{
+    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced),
+                            QVariant::fromValue(record.updatedAt), synced, fromServer);
+}
+
+} // namespace app

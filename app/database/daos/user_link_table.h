@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroFwd>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace app {
+
+class AppDatabase;
+
+// A table of links between a user and a class or a group, replaced as a
+// whole per user. The table and column names are fixed by the two owners.
+class UserLinkTable
+{
+public:
+    UserLinkTable(AppDatabase &owner, QString table, QString targetColumn, QString nameColumn);
+
+    // Rows of the user, by name then target id.
+    QCoro::Task<QList<QVariantMap>> rowsOf(qint64 utilisateurId) const;
+    // In one transaction: the user's rows go, one row per distinct id > 0
+    // comes in, so a failed insert leaves the previous set.
+    QCoro::Task<void> replaceFor(QList<qint64> ids, std::optional<qint64> instanceId, bool synced,
+                                 qint64 utilisateurId, QHash<qint64, QString> names) const;
+    QCoro::Task<void> markSyncedFor(qint64 utilisateurId) const;
+    QCoro::Task<void> remapUtilisateurId(qint64 oldId, qint64 newId) const;
+    QCoro::Task<void> deleteFor(qint64 utilisateurId) const;
+    // Every link of every user: user id to target ids, each once.
+    QCoro::Task<QHash<qint64, QList<qint64>>> idsGrouped() const;
+
+private:
+    AppDatabase &m_owner;
+    QString m_table;
+    QString m_target;
+    QString m_name;
+};
+
+} // namespace app

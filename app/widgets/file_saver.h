@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoroTask>
+
+namespace app {
+
+// Saves bytes straight into the downloads folder (the documents folder
+// where there is none), without a dialog.
+class FileSaver {
+public:
+    // The name reduced to a plain file name: no folder part, no "..";
+    // empty or blank gives "export".
+    static QString safeFileName(const QString &name);
+    static QString targetFolder();
+    // For tests: another folder; empty: the user's folder.
+    static void setFolderOverride(const QString &folder);
+    // Writes (replacing) and flushes; throws std::runtime_error on failure.
+    static QCoro::Task<bool> saveBytesDirectly(QByteArray bytes, QString fileName, bool showSnackbar = true);
+};
+
+} // namespace app
