@@ -1,5 +1,7 @@
 #include "view_controller.h"
 
+#include "startup_marks.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -62,6 +64,7 @@ void EngineView::paintEvent(QPaintEvent *)
     if (!m_root)
         return;
     ++m_frames;
+    markStartup(QStringLiteral("first_frame"));
     if (m_engine)
         m_engine->frameDrawn();
 }

@@ -1,5 +1,7 @@
 #include "router.h"
 
+#include "engine/startup_marks.h"
+
 #include "app/core/service_registry.h"
 
 #include <QGraphicsOpacityEffect>
@@ -171,6 +173,7 @@ void Router::show()
     if (!page || !m_stack)
         return;
     m_stack->setCurrentWidget(page);
+    engine::markStartup(QStringLiteral("route:") + currentRoute());
     auto *effect = new QGraphicsOpacityEffect(page);
     page->setGraphicsEffect(effect);
     auto *fade = new QPropertyAnimation(effect, "opacity", effect);
