@@ -211,7 +211,9 @@ private slots:
         School offline;
         offline.id = -77;
         offline.nom = QStringLiteral("École Kaloum");
-        dbtest::await(schools.insertOrUpdate(offline, false, {.adminEmail = QStringLiteral("dir@kaloum.gn")}));
+        SchoolDao::OfflineInputs inputs;
+        inputs.adminEmail = QStringLiteral("dir@kaloum.gn");
+        dbtest::await(schools.insertOrUpdate(offline, false, inputs));
         School other;
         other.id = 8;
         other.nom = QStringLiteral("Autre");
@@ -267,8 +269,13 @@ private slots:
         QCOMPARE(dbtest::await(dao.getById(4))->token, std::optional<QString>(QStringLiteral("ancien")));
 
         // A tampered value does not open: the token is shown as missing.
-        QString tampered = d.row(QStringLiteral("api_externes"), 4).value(QStringLiteral("token")).toString();
-        tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        // (One byte of the sealed data flipped: flipping a base64 letter can
+        // land on padding bits that decode to the same bytes.)
+        const QString sealed = d.row(QStringLiteral("api_externes"), 4).value(QStringLiteral("token")).toString();
+        const int payloadAt = sealed.lastIndexOf(QLatin1Char(':')) + 1;
+        QByteArray bytes = QByteArray::fromBase64(sealed.mid(payloadAt).toLatin1());
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        const QString tampered = sealed.left(payloadAt) + QString::fromLatin1(bytes.toBase64());
         d.db->execute(QStringLiteral("UPDATE api_externes SET token = ? WHERE id = 4"), {tampered});
         QCOMPARE(dbtest::await(dao.getById(4))->hasToken, std::optional<bool>(false));
     }
