@@ -32,9 +32,9 @@ protected:
         return out;
     }
 
-    QCoro::Task<QList<Record>> pending(bool deleted) const
+    QCoro::Task<QList<Record>> pending(bool deleted, std::optional<qint64> instanceId = std::nullopt) const
     {
-        const auto rows = co_await m_table.pendingRows(deleted);
+        const auto rows = co_await m_table.pendingRows(deleted, instanceId);
         co_return records(rows);
     }
 

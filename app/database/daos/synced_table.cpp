@@ -93,6 +93,15 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
                                                                  recordUpdatedAt))
         co_return false;
 
+    if (fromServer && m_config.deletionWinsOverOlderServerCopy &&
+        daovalues::integerOrNone(row->value(QStringLiteral("is_deleted"))) == 1) {
+        const bool live = daovalues::integerOrNone(map.value(QStringLiteral("is_deleted"))).value_or(0) != 1;
+        const auto deletedAt = SyncConflictHelper::parseUpdatedAt(row->value(QStringLiteral("updated_at")));
+        const auto serverAt = SyncConflictHelper::parseUpdatedAt(recordUpdatedAt);
+        if (!live || !deletedAt || !serverAt || !(*deletedAt < *serverAt))
+            co_return false;
+    }
+
     const QString syncedAt = QStringLiteral("synced_at");
     if (m_config.carrySyncedAt && !synced && !row->value(syncedAt).isNull())
         map.insert(syncedAt, row->value(syncedAt));
@@ -183,20 +192,33 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64
                         {*instanceId, 0});
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> explicitInstanceId) const
 {
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
     if (!instanceId)
         co_return {};
     SqliteConnection *db = co_await m_owner.database();
     const bool notSynced = m_config.pending == SyncedTableConfig::Pending::NotSynced;
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE sync_status %2 ? AND is_deleted = ? AND instance_id = ?")
-                      .arg(m_config.table, notSynced ? QStringLiteral("!=") : QStringLiteral("="));
+    const bool withError = !notSynced && m_config.pendingIncludesError;
+    QVariantList values;
+    QString status;
+    if (notSynced) {
+        status = QStringLiteral("sync_status != ?");
+        values << QStringLiteral("synced");
+    } else if (withError) {
+        status = QStringLiteral("sync_status IN (?, ?)");
+        values << QStringLiteral("pending") << QStringLiteral("error");
+    } else {
+        status = QStringLiteral("sync_status = ?");
+        values << QStringLiteral("pending");
+    }
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ? AND instance_id = ?")
+                      .arg(m_config.table, status);
     const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    co_return db->query(sql, {notSynced ? QStringLiteral("synced") : QStringLiteral("pending"), deleted ? 1 : 0,
-                              *instanceId});
+    values << (deleted ? 1 : 0) << *instanceId;
+    co_return db->query(sql, values);
 }
 
 QCoro::Task<qint64> SyncedTable::countUnsynced() const

@@ -50,9 +50,9 @@ public:
     QCoro::Task<std::optional<QVariantMap>> rowById(QVariant id, bool includeDeleted) const;
     // Live rows of an establishment in the table's list order; none without one.
     QCoro::Task<QList<QVariantMap>> rowsOfInstance(std::optional<qint64> instanceId) const;
-    // Rows of the current establishment that wait to be pushed: changes, or
-    // deletions; none when nobody is signed in.
-    QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted) const;
+    // Rows of the establishment (by default the current one) that wait to be
+    // pushed: changes, or deletions; none without an establishment.
+    QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
     // Rows not synced, every establishment, deleted ones too.
     QCoro::Task<qint64> countUnsynced() const;
     QCoro::Task<bool> isLocalOnly(qint64 id) const;

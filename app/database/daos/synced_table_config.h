@@ -52,6 +52,12 @@ struct SyncedTableConfig
     Pending pending = Pending::StatusPending;
     QString pendingOrder;        // ORDER BY of the pending changes, may be empty
     QString pendingDeletedOrder; // ORDER BY of the pending deletions, may be empty
+    // With StatusPending: rows whose push failed ("error") wait too, so that
+    // the next push retries them instead of leaving them behind for good.
+    bool pendingIncludesError = false;
+    // A server copy brings a soft-deleted row back only when it is live and
+    // strictly newer than the deletion; an older copy leaves it deleted.
+    bool deletionWinsOverOlderServerCopy = false;
     LocalOnly localOnly = LocalOnly::StatusOnly;
 
     // ORDER BY of the live rows of an establishment.

@@ -1,0 +1,280 @@
+#include "app/database/daos/eleve_dao.h"
+
+#include "app/data/models/json_reader.h"
+#include "app/database/daos/cache_values.h"
+#include "app/database/daos/dao_values.h"
+#include "app/database/sqlite/sqlite_connection.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace app {
+
+using namespace cachevalues;
+
+namespace {
+
+QVariant orNullInt(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariantMap currentInscription(const QVariantMap &item)
+{
+    QVariant list = item.value(QStringLiteral("inscriptions"));
+    if (!json::isList(list))
+        list = item.value(QStringLiteral("inscription"));
+    if (json::isList(list)) {
+        const QVariantList entries = list.toList();
+        if (!entries.isEmpty() && json::isMap(entries.first()))
+            return asMap(entries.first());
+    }
+    return asMap(item.value(QStringLiteral("inscription")));
+}
+
+QString marks(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("?");
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+const SyncedTableConfig &EleveDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("eleves");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.deletionWinsOverOlderServerCopy = true;
+        c.reconcileSkipsNegativeIds = true;
+        return c;
+    }();
+    return config;
+}
+
+EleveDao::EleveDao(AppDatabase &owner)
+    : m_table(owner, tableConfig())
+{
+}
+
+QVariantMap EleveDao::itemToRow(const QVariantMap &item)
+{
+    const QString now = daovalues::nowText();
+    const QVariantMap inscription = currentInscription(item);
+    const QVariantMap classe = asMap(inscription.value(QStringLiteral("classe")).isNull()
+                                         ? item.value(QStringLiteral("classe"))
+                                         : inscription.value(QStringLiteral("classe")));
+    const QVariantMap groupe = asMap(inscription.value(QStringLiteral("groupe")).isNull()
+                                         ? item.value(QStringLiteral("groupe"))
+                                         : inscription.value(QStringLiteral("groupe")));
+    const QVariantMap parent = asMap(item.value(QStringLiteral("utilisateur")));
+    const auto value = [&item](const char *key) { return item.value(QString::fromLatin1(key)); };
+
+    auto parentId = parseInt(value("utilisateur_id"));
+    if (!parentId)
+        parentId = parseInt(parent.value(QStringLiteral("id")));
+    auto classeId = parseInt(classe.value(QStringLiteral("id")));
+    if (!classeId)
+        classeId = parseInt(value("classe_id"));
+    auto groupeId = parseInt(groupe.value(QStringLiteral("id")));
+    if (!groupeId)
+        groupeId = parseInt(value("groupe_id"));
+    QString cycle;
+    if (!classe.value(QStringLiteral("cycle")).isNull())
+        cycle = textOr(classe.value(QStringLiteral("cycle")));
+    else if (!inscription.value(QStringLiteral("section")).isNull())
+        cycle = textOr(inscription.value(QStringLiteral("section")));
+    else
+        cycle = textOr(value("cycle"));
+    const bool inscrit = value("isInscrit").isNull() ? parseBool(value("is_inscrit")) : parseBool(value("isInscrit"));
+    const QString photo = textOr(value("photo"));
+    const QString uuid = textOr(value("uuid")).trimmed();
+    const QString phone = textOr(value("telephone"));
+    const QString phone2 = textOr(value("telephone2"));
+    const QString parentPhone = textOr(parent.value(QStringLiteral("telephone")));
+    const QStringList blob{textOr(value("nom")), textOr(value("prenom")), textOr(value("matricule")), phone, phone2,
+                           parentPhone, digitsOnly(phone), digitsOnly(phone2), digitsOnly(parentPhone),
+                           textOr(parent.value(QStringLiteral("nom"))), textOr(parent.value(QStringLiteral("prenom"))),
+                           textOr(classe.value(QStringLiteral("nom"))), textOr(groupe.value(QStringLiteral("nom"))), cycle};
+    return {
+        {QStringLiteral("id"), orNullInt(parseInt(value("id")))},
+        {QStringLiteral("uuid"), uuid.isEmpty() ? QVariant() : QVariant(uuid)},
+        {QStringLiteral("instance_id"), orNullInt(parseInt(value("instance_id")))},
+        {QStringLiteral("utilisateur_id"), orNullInt(parentId)},
+        {QStringLiteral("matricule"), textOr(value("matricule"))},
+        {QStringLiteral("nom"), textOr(value("nom"))},
+        {QStringLiteral("prenom"), textOr(value("prenom"))},
+        {QStringLiteral("genre"), value("genre").isNull() ? QVariant() : QVariant(textOr(value("genre")))},
+        {QStringLiteral("photo"), photo},
+        {QStringLiteral("telephone"), phone},
+        {QStringLiteral("telephone2"), phone2},
+        {QStringLiteral("parent_telephone"), parentPhone},
+        {QStringLiteral("classe_id"), orNullInt(classeId)},
+        {QStringLiteral("groupe_id"), orNullInt(groupeId)},
+        {QStringLiteral("cycle"), cycle},
+        {QStringLiteral("is_inscrit"), inscrit ? 1 : 0},
+        {QStringLiteral("has_photo"), photo.trimmed().isEmpty() ? 0 : 1},
+        {QStringLiteral("is_transfert"), parseBool(value("is_transfert")) ? 1 : 0},
+        {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
+        {QStringLiteral("data_json"), jsonText(item)},
+        {QStringLiteral("is_deleted"), parseBool(value("is_delete")) ? 1 : 0},
+        {QStringLiteral("created_at"), textOrNone(value("created_at")).value_or(now)},
+        {QStringLiteral("updated_at"), textOrNone(value("updated_at")).value_or(now)},
+        {QStringLiteral("synced_at"), now},
+        {QStringLiteral("sync_status"), QStringLiteral("synced")},
+    };
+}
+
+QVariantMap EleveDao::rowToItem(const QVariantMap &row)
+{
+    const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
+    const bool inscrit = parseInt(col("is_inscrit")) == 1;
+    const QJsonDocument doc = QJsonDocument::fromJson(textOr(col("data_json"), QStringLiteral("{}")).toUtf8());
+    if (doc.isObject()) {
+        QVariantMap item = doc.object().toVariantMap();
+        for (const char *key : {"id", "uuid", "instance_id"})
+            if (item.value(QString::fromLatin1(key)).isNull())
+                item.insert(QString::fromLatin1(key), col(key));
+        item.insert(QStringLiteral("sync_status"), col("sync_status"));
+        if (item.value(QStringLiteral("isInscrit")).isNull() && item.value(QStringLiteral("is_inscrit")).isNull()) {
+            item.insert(QStringLiteral("is_inscrit"), inscrit);
+            item.insert(QStringLiteral("isInscrit"), inscrit);
+        }
+        return item;
+    }
+    QVariantMap item;
+    for (const char *key : {"id", "uuid", "instance_id", "utilisateur_id", "matricule", "nom", "prenom", "genre",
+                            "photo", "telephone", "telephone2", "sync_status"})
+        item.insert(QString::fromLatin1(key), col(key));
+    item.insert(QStringLiteral("is_inscrit"), inscrit);
+    item.insert(QStringLiteral("isInscrit"), inscrit);
+    item.insert(QStringLiteral("is_transfert"), parseInt(col("is_transfert")) == 1);
+    return item;
+}
+
+QCoro::Task<void> EleveDao::insertOrUpdate(QVariantMap item) const
+{
+    const auto id = parseInt(item.value(QStringLiteral("id")));
+    if (!id)
+        co_return;
+    co_await m_table.upsert(*id, itemToRow(item), item.value(QStringLiteral("updated_at")), true, true);
+}
+
+QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
+{
+    if (!query.instanceId || (query.allowedClasseIds && query.allowedClasseIds->isEmpty()))
+        co_return ListPage{};
+    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
+    QVariantList values{0, *query.instanceId};
+    const auto add = [&](const QString &condition, const QVariant &value) {
+        conditions << condition;
+        values << value;
+    };
+    if (query.parentId)
+        add(QStringLiteral("utilisateur_id = ?"), *query.parentId);
+    if (query.classeId)
+        add(QStringLiteral("classe_id = ?"), *query.classeId);
+    if (query.allowedClasseIds) {
+        conditions << QStringLiteral("classe_id IN (%1)").arg(marks(query.allowedClasseIds->size()));
+        for (qint64 id : *query.allowedClasseIds)
+            values << id;
+    }
+    if (query.groupeId)
+        add(QStringLiteral("groupe_id = ?"), *query.groupeId);
+    const QString cycle = query.cycle.value_or(QString()).trimmed();
+    if (!cycle.isEmpty())
+        add(QStringLiteral("cycle LIKE ?"), QStringLiteral("%") + cycle + QStringLiteral("%"));
+    if (query.hasPhotoOnly)
+        add(QStringLiteral("has_photo = ?"), 1);
+    const QString filtre = query.filtre.value_or(QString()).trimmed().toLower();
+    if (filtre == QLatin1String("inscrits")) {
+        add(QStringLiteral("is_inscrit = ?"), 1);
+    } else if (filtre == QLatin1String("non_inscrits")) {
+        add(QStringLiteral("is_inscrit = ?"), 0);
+        add(QStringLiteral("is_transfert = ?"), 0);
+    } else if (filtre == QLatin1String("transferes")) {
+        add(QStringLiteral("is_transfert = ?"), 1);
+    }
+    const QString search = query.search.value_or(QString()).trimmed();
+    if (!search.isEmpty()) {
+        const QString pattern = QStringLiteral("%") + search + QStringLiteral("%");
+        QString condition = QStringLiteral("(nom LIKE ? OR prenom LIKE ? OR matricule LIKE ? OR telephone LIKE ? OR "
+                                           "telephone2 LIKE ? OR parent_telephone LIKE ? OR search_blob LIKE ?");
+        for (int i = 0; i < 7; ++i)
+            values << pattern;
+        const QString digits = digitsOnly(search);
+        if (digits.size() >= 3) {
+            condition += QStringLiteral(" OR search_blob LIKE ?");
+            values << QStringLiteral("%") + digits + QStringLiteral("%");
+        }
+        conditions << condition + QStringLiteral(")");
+    }
+    static const QStringList sortable{QStringLiteral("nom"), QStringLiteral("prenom"), QStringLiteral("matricule"),
+                                      QStringLiteral("created_at"), QStringLiteral("updated_at")};
+    const QString field = sortable.contains(query.sortField) ? query.sortField : QStringLiteral("nom");
+    const QString direction =
+        query.sortDirection.toLower() == QLatin1String("desc") ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    const qint64 offset = qint64(qMax(1, query.page) - 1) * query.perPage;
+
+    SqliteConnection *db = co_await m_table.connection();
+    ListPage page;
+    page.total = db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM eleves WHERE ") + where, values).toLongLong();
+    const auto rows =
+        db->query(QStringLiteral("SELECT * FROM eleves WHERE %1 ORDER BY %2 %3, prenom ASC LIMIT ? OFFSET ?")
+                      .arg(where, field, direction),
+                  values + QVariantList{query.perPage, offset});
+    for (const QVariantMap &row : rows)
+        page.items << rowToItem(row);
+    co_return page;
+}
+
+QCoro::Task<QList<QVariantMap>> EleveDao::queryByParentPhone(QString telephone,
+                                                             std::optional<QList<qint64>> allowedClasseIds,
+                                                             std::optional<qint64> instanceId) const
+{
+    QString digits = digitsOnly(telephone);
+    if (digits.size() < 8 || !instanceId || (allowedClasseIds && allowedClasseIds->isEmpty()))
+        co_return {};
+    if (digits.size() > 9)
+        digits = digits.right(9);
+    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("is_transfert = ?"),
+                           QStringLiteral("instance_id = ?")};
+    QVariantList values{0, 0, *instanceId};
+    // A user restricted to classes sees only the students of those classes.
+    if (allowedClasseIds) {
+        conditions << QStringLiteral("classe_id IN (%1)").arg(marks(allowedClasseIds->size()));
+        for (qint64 id : *allowedClasseIds)
+            values << id;
+    }
+    conditions << QStringLiteral("(parent_telephone LIKE ? OR telephone LIKE ? OR telephone2 LIKE ? OR search_blob LIKE ?)");
+    const QString pattern = QStringLiteral("%") + digits + QStringLiteral("%");
+    values << pattern << pattern << pattern << pattern;
+    SqliteConnection *db = co_await m_table.connection();
+    const auto rows = db->query(QStringLiteral("SELECT * FROM eleves WHERE %1 ORDER BY nom ASC, prenom ASC")
+                                    .arg(conditions.join(QStringLiteral(" AND "))),
+                                values);
+    QList<QVariantMap> items;
+    for (const QVariantMap &row : rows)
+        items << rowToItem(row);
+    co_return items;
+}
+
+QCoro::Task<std::optional<QVariantMap>> EleveDao::getById(qint64 id) const
+{
+    const auto row = co_await m_table.rowById(id, false);
+    if (!row)
+        co_return std::nullopt;
+    co_return rowToItem(*row);
+}
+
+QCoro::Task<void> EleveDao::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
+{
+    co_await m_table.markDeletedExcept(serverIds, instanceId);
+}
+
+} // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/database/daos/list_page.h"
+#include "app/database/daos/synced_table.h"
+
+#include <QCoroTask>
+
+namespace app {
+
+// The student list cache (eleves): every write is a copy from the back end.
+class EleveDao
+{
+public:
+    explicit EleveDao(AppDatabase &owner);
+    static const SyncedTableConfig &tableConfig();
+
+    QCoro::Task<void> insertOrUpdate(QVariantMap item) const;
+
+    struct Query
+    {
+        std::optional<QList<qint64>> allowedClasseIds; // none: no restriction
+        std::optional<qint64> classeId;
+        std::optional<qint64> groupeId;
+        std::optional<qint64> instanceId;
+        std::optional<qint64> parentId;
+        std::optional<QString> cycle;
+        std::optional<QString> filtre; // "inscrits", "non_inscrits", "transferes"
+        std::optional<QString> search;
+        bool hasPhotoOnly = false;
+        int page = 1;
+        int perPage = 20;
+        QString sortDirection = QStringLiteral("asc");
+        QString sortField = QStringLiteral("nom");
+    };
+    QCoro::Task<ListPage> queryPage(Query query) const;
+    // Students of a parent's phone within the establishment and the user's
+    // classes; none at all without an establishment.
+    QCoro::Task<QList<QVariantMap>> queryByParentPhone(QString telephone, std::optional<QList<qint64>> allowedClasseIds,
+                                                       std::optional<qint64> instanceId) const;
+    QCoro::Task<std::optional<QVariantMap>> getById(qint64 id) const;
+    QCoro::Task<void> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const;
+    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
+
+    static QVariantMap itemToRow(const QVariantMap &item);
+    static QVariantMap rowToItem(const QVariantMap &row);
+
+private:
+    SyncedTable m_table;
+};
+
+} // namespace app

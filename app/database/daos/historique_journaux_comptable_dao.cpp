@@ -1,0 +1,138 @@
+#include "app/database/daos/historique_journaux_comptable_dao.h"
+
+#include "app/database/app_database.h"
+#include "app/database/daos/cache_values.h"
+#include "app/database/daos/dao_values.h"
+#include "app/database/daos/synced_table.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/utils/finance_date_range.h"
+
+#include <QCoroTask>
+
+namespace app {
+
+using namespace daovalues;
+
+namespace {
+const QString kTable = QStringLiteral("historiques_journaux_comptables");
+}
+
+HistoriqueJournauxComptableDao::HistoriqueJournauxComptableDao(AppDatabase &owner)
+    : m_owner(owner)
+{
+}
+
+QVariantMap HistoriqueJournauxComptableDao::toRow(const HistoriqueJournauxComptable &item,
+                                                  std::optional<qint64> instanceId)
+{
+    QVariant compte;
+    if (item.compteJournalier) {
+        const HistoriqueCompteJournalier &c = *item.compteJournalier;
+        QVariantMap map{{QStringLiteral("id"), orNull(c.id)},
+                        {QStringLiteral("nom_compte"), c.nomCompte},
+                        {QStringLiteral("numero_compte"), c.numeroCompte},
+                        {QStringLiteral("methode_paiement"), c.methodePaiement}};
+        if (c.typeCompteJournalierNom)
+            map.insert(QStringLiteral("type_compte_journalier"),
+                       QVariantMap{{QStringLiteral("nom"), *c.typeCompteJournalierNom}});
+        compte = cachevalues::jsonText(map);
+    }
+    QVariant user;
+    if (item.utilisateur)
+        user = cachevalues::jsonText(QVariantMap{{QStringLiteral("id"), orNull(item.utilisateur->id)},
+                                                 {QStringLiteral("nom"), item.utilisateur->nom},
+                                                 {QStringLiteral("prenom"), item.utilisateur->prenom}});
+    return {
+        {QStringLiteral("id"), orNull(item.id)},
+        {QStringLiteral("uuid"), orNull(item.uuid)},
+        {QStringLiteral("type_operation"), orNull(item.typeOperation)},
+        {QStringLiteral("moyen_paiement"), orNull(item.moyenPaiement)},
+        {QStringLiteral("montant"), item.montant},
+        {QStringLiteral("compte_journalier_id"), orNull(item.compteJournalierId)},
+        {QStringLiteral("utilisateur_id"), orNull(item.utilisateurId)},
+        {QStringLiteral("compte_journalier_json"), compte},
+        {QStringLiteral("utilisateur_json"), user},
+        {QStringLiteral("instance_id"), orNull(instanceId)},
+        {QStringLiteral("created_at"), orNull(item.createdAt)},
+        {QStringLiteral("synced_at"), nowText()},
+        {QStringLiteral("sync_status"), QStringLiteral("synced")},
+    };
+}
+
+HistoriqueJournauxComptable HistoriqueJournauxComptableDao::fromRow(const QVariantMap &row)
+{
+    HistoriqueJournauxComptable item;
+    if (const auto compte = cachevalues::decodeMap(row.value(QStringLiteral("compte_journalier_json"))))
+        item.compteJournalier = HistoriqueCompteJournalier::fromMap(*compte);
+    if (const auto user = cachevalues::decodeMap(row.value(QStringLiteral("utilisateur_json"))))
+        item.utilisateur = HistoriqueUtilisateur::fromMap(*user);
+    item.id = cachevalues::parseInt(row.value(QStringLiteral("id")));
+    item.uuid = textOrNone(row.value(QStringLiteral("uuid")));
+    item.typeOperation = textOrNone(row.value(QStringLiteral("type_operation")));
+    item.moyenPaiement = textOrNone(row.value(QStringLiteral("moyen_paiement")));
+    item.montant = cachevalues::parseInt(row.value(QStringLiteral("montant"))).value_or(0);
+    item.compteJournalierId = cachevalues::parseInt(row.value(QStringLiteral("compte_journalier_id")));
+    item.utilisateurId = cachevalues::parseInt(row.value(QStringLiteral("utilisateur_id")));
+    item.createdAt = textOrNone(row.value(QStringLiteral("created_at")));
+    return item;
+}
+
+QCoro::Task<void> HistoriqueJournauxComptableDao::insertOrUpdate(HistoriqueJournauxComptable item,
+                                                                 std::optional<qint64> instanceId) const
+{
+    if (!item.id)
+        co_return;
+    SqliteConnection *db = co_await m_owner.database();
+    const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(kTable), {*item.id});
+    QVariantMap row = toRow(item, instanceId);
+    if (rows.isEmpty()) {
+        SyncedTable::insertRow(*db, kTable, row, QStringLiteral("INSERT OR REPLACE"));
+        co_return;
+    }
+    const QVariant storedInstance = rows.first().value(QStringLiteral("instance_id"));
+    if (!instanceId && !storedInstance.isNull())
+        row.insert(QStringLiteral("instance_id"), storedInstance);
+    SyncedTable::updateRow(*db, kTable, row, *item.id);
+}
+
+QCoro::Task<QList<HistoriqueJournauxComptable>> HistoriqueJournauxComptableDao::getAll(Filter filter) const
+{
+    if (!filter.instanceId)
+        co_return {};
+    SqliteConnection *db = co_await m_owner.database();
+    const auto rows = db->query(
+        QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? ORDER BY created_at DESC, id DESC").arg(kTable),
+        {*filter.instanceId});
+    const QString type = filter.typeOperation.value_or(QString()).toLower();
+    const QString search = filter.search.value_or(QString()).toLower();
+    const bool bounded = !filter.dateDebut.value_or(QString()).isEmpty() || !filter.dateFin.value_or(QString()).isEmpty();
+    QList<HistoriqueJournauxComptable> out;
+    for (const QVariantMap &row : rows) {
+        const HistoriqueJournauxComptable item = fromRow(row);
+        if (filter.compteJournalierId && item.compteJournalierId != filter.compteJournalierId)
+            continue;
+        if (!type.isEmpty() && item.typeOperation.value_or(QString()).toLower() != type)
+            continue;
+        if (bounded && !financeDateInRange(orNull(item.createdAt), filter.dateDebut, filter.dateFin))
+            continue;
+        if (!search.isEmpty()) {
+            QStringList parts;
+            if (item.typeOperation)
+                parts << *item.typeOperation;
+            if (item.moyenPaiement)
+                parts << *item.moyenPaiement;
+            parts << QString::number(item.montant);
+            if (item.compteJournalier)
+                parts << item.compteJournalier->nomCompte << item.compteJournalier->numeroCompte;
+            if (item.utilisateur)
+                parts << item.utilisateur->nom << item.utilisateur->prenom
+                      << (item.utilisateur->prenom + QLatin1Char(' ') + item.utilisateur->nom).trimmed();
+            if (!parts.join(QLatin1Char(' ')).toLower().contains(search))
+                continue;
+        }
+        out.append(item);
+    }
+    co_return out;
+}
+
+} // namespace app

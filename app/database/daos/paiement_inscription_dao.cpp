@@ -1,0 +1,188 @@
+#include "app/database/daos/paiement_inscription_dao.h"
+
+#include "app/database/daos/cache_values.h"
+#include "app/database/daos/dao_values.h"
+#include "app/database/sqlite/sqlite_connection.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace app {
+
+using namespace cachevalues;
+
+namespace {
+
+QVariant orNullInt(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+std::optional<qint64> firstInt(std::initializer_list<QVariant> values)
+{
+    for (const QVariant &v : values)
+        if (const auto parsed = parseInt(v))
+            return parsed;
+    return std::nullopt;
+}
+
+QVariant firstPresent(std::initializer_list<QVariant> values)
+{
+    for (const QVariant &v : values)
+        if (!v.isNull())
+            return v;
+    return {};
+}
+
+} // namespace
+
+const SyncedTableConfig &PaiementInscriptionDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("paiements_inscription");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.deletionWinsOverOlderServerCopy = true;
+        c.reconcileSkipsNegativeIds = true;
+        return c;
+    }();
+    return config;
+}
+
+PaiementInscriptionDao::PaiementInscriptionDao(AppDatabase &owner)
+    : m_table(owner, tableConfig())
+{
+}
+
+QVariantMap PaiementInscriptionDao::itemToRow(const QVariantMap &item, bool isSynced)
+{
+    const QString now = daovalues::nowText();
+    const auto value = [&item](const char *key) { return item.value(QString::fromLatin1(key)); };
+    const QVariantMap eleve = asMap(value("eleve"));
+    const QVariantMap classe = asMap(value("classe"));
+    const QVariantMap groupe = asMap(value("groupe"));
+    const QVariantMap inscription = asMap(value("inscription"));
+    const QVariantMap inscClasse = asMap(inscription.value(QStringLiteral("classe")));
+    const QVariantMap inscGroupe = asMap(inscription.value(QStringLiteral("groupe")));
+    const QVariant mode = firstPresent({value("mode"), value("moyen_paiement")});
+    const QStringList blob{textOr(eleve.value(QStringLiteral("nom"))),
+                           textOr(eleve.value(QStringLiteral("prenom"))),
+                           textOr(eleve.value(QStringLiteral("matricule"))),
+                           textOr(firstPresent({classe.value(QStringLiteral("nom")), inscClasse.value(QStringLiteral("nom"))})),
+                           textOr(firstPresent({groupe.value(QStringLiteral("nom")), inscGroupe.value(QStringLiteral("nom"))})),
+                           textOr(mode),
+                           textOr(value("numero_recu"))};
+    return {
+        {QStringLiteral("id"), orNullInt(parseInt(value("id")))},
+        {QStringLiteral("instance_id"), orNullInt(parseInt(value("instance_id")))},
+        {QStringLiteral("classe_id"),
+         orNullInt(firstInt({classe.value(QStringLiteral("id")), value("classe_id"), inscClasse.value(QStringLiteral("id"))}))},
+        {QStringLiteral("groupe_id"),
+         orNullInt(firstInt({groupe.value(QStringLiteral("id")), value("groupe_id"), inscGroupe.value(QStringLiteral("id"))}))},
+        {QStringLiteral("eleve_id"), orNullInt(firstInt({eleve.value(QStringLiteral("id")), value("eleve_id")}))},
+        {QStringLiteral("inscription_id"),
+         orNullInt(firstInt({inscription.value(QStringLiteral("id")), value("inscription_id")}))},
+        {QStringLiteral("montant"), parseDouble(value("montant")).value_or(0)},
+        {QStringLiteral("mode"), mode.isNull() ? QVariant() : QVariant(textOr(mode))},
+        {QStringLiteral("eleve_nom"), textOr(eleve.value(QStringLiteral("nom")))},
+        {QStringLiteral("eleve_prenom"), textOr(eleve.value(QStringLiteral("prenom")))},
+        {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
+        {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
+        {QStringLiteral("data_json"), jsonText(item)},
+        {QStringLiteral("is_deleted"), 0},
+        {QStringLiteral("created_at"), textOrNone(value("created_at")).value_or(now)},
+        {QStringLiteral("updated_at"), textOrNone(value("updated_at")).value_or(now)},
+        {QStringLiteral("synced_at"), isSynced ? QVariant(now) : QVariant()},
+        {QStringLiteral("sync_status"), isSynced ? QStringLiteral("synced") : QStringLiteral("pending")},
+    };
+}
+
+QVariantMap PaiementInscriptionDao::rowToItem(const QVariantMap &row)
+{
+    const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
+    const QJsonDocument doc = QJsonDocument::fromJson(textOr(col("data_json"), QStringLiteral("{}")).toUtf8());
+    if (doc.isObject()) {
+        QVariantMap item = doc.object().toVariantMap();
+        for (const char *key : {"id", "instance_id", "classe_id", "groupe_id"})
+            if (item.value(QString::fromLatin1(key)).isNull())
+                item.insert(QString::fromLatin1(key), col(key));
+        item.insert(QStringLiteral("sync_status"), col("sync_status"));
+        return item;
+    }
+    QVariantMap item;
+    for (const char *key : {"id", "instance_id", "classe_id", "groupe_id", "montant", "mode", "sync_status"})
+        item.insert(QString::fromLatin1(key), col(key));
+    return item;
+}
+
+QCoro::Task<void> PaiementInscriptionDao::insertOrUpdate(QVariantMap item, bool fromServer, bool isSynced) const
+{
+    const auto id = parseInt(item.value(QStringLiteral("id")));
+    if (!id)
+        co_return;
+    QVariantMap row = itemToRow(item, isSynced);
+    co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), isSynced, fromServer);
+}
+
+QCoro::Task<ListPage> PaiementInscriptionDao::queryPage(std::optional<QList<qint64>> allowedClasseIds,
+                                                        std::optional<qint64> classeId,
+                                                        std::optional<qint64> instanceId, int limit,
+                                                        std::optional<QString> search) const
+{
+    if (!instanceId || (allowedClasseIds && allowedClasseIds->isEmpty()))
+        co_return ListPage{};
+    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
+    QVariantList values{0, *instanceId};
+    if (classeId) {
+        conditions << QStringLiteral("classe_id = ?");
+        values << *classeId;
+    }
+    if (allowedClasseIds) {
+        QStringList marks;
+        for (qint64 id : *allowedClasseIds) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        conditions << QStringLiteral("classe_id IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+    const QString text = search.value_or(QString()).trimmed();
+    if (!text.isEmpty()) {
+        conditions << QStringLiteral("(eleve_nom LIKE ? OR eleve_prenom LIKE ? OR eleve_matricule LIKE ? OR "
+                                     "search_blob LIKE ?)");
+        const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+        values << pattern << pattern << pattern << pattern;
+    }
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    SqliteConnection *db = co_await m_table.connection();
+    ListPage page;
+    const auto totals = db->query(
+        QStringLiteral("SELECT COUNT(*) AS c, COALESCE(SUM(montant), 0) AS s FROM paiements_inscription WHERE ") + where,
+        values);
+    if (!totals.isEmpty()) {
+        page.total = totals.first().value(QStringLiteral("c")).toLongLong();
+        page.totalAmount = parseDouble(totals.first().value(QStringLiteral("s"))).value_or(0);
+    }
+    const auto rows = db->query(
+        QStringLiteral("SELECT * FROM paiements_inscription WHERE %1 ORDER BY created_at DESC LIMIT ? OFFSET 0").arg(where),
+        values + QVariantList{limit});
+    for (const QVariantMap &row : rows)
+        page.items << rowToItem(row);
+    co_return page;
+}
+
+QCoro::Task<std::optional<QVariantMap>> PaiementInscriptionDao::getById(qint64 id) const
+{
+    const auto row = co_await m_table.rowById(id, false);
+    if (!row)
+        co_return std::nullopt;
+    co_return rowToItem(*row);
+}
+
+QCoro::Task<void> PaiementInscriptionDao::markDeletedExcept(QSet<qint64> serverIds,
+                                                            std::optional<qint64> instanceId) const
+{
+    co_await m_table.markDeletedExcept(serverIds, instanceId);
+}
+
+} // namespace app

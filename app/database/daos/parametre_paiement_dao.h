@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/data/models/parametre_paiement.h"
+#include "app/database/daos/synced_dao.h"
+
+namespace app {
+
+// The named payment parameters (parametres_paiement), such as the
+// registration fee "frais_inscription".
+class ParametrePaiementDao : public SyncedDao<ParametrePaiement>
+{
+public:
+    explicit ParametrePaiementDao(AppDatabase &owner);
+    static const SyncedTableConfig &tableConfig();
+
+    // Writes the whole row; a local edit keeps the stored synced_at so that
+    // a row the back end knows is pushed as an update.
+    QCoro::Task<void> insertOrUpdate(ParametrePaiement item, bool synced, bool fromServer = false) const;
+    QCoro::Task<std::optional<ParametrePaiement>> getParametreById(qint64 id) const { return byId(id, false); }
+    QCoro::Task<std::optional<ParametrePaiement>> getParametreByIdIncludingDeleted(qint64 id) const
+    {
+        return byId(id, true);
+    }
+    QCoro::Task<QList<ParametrePaiement>> getUnsyncedParametres() const { return pending(false); }
+    QCoro::Task<QList<ParametrePaiement>> getUnsyncedDeletedParametres() const { return pending(true); }
+    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
+    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
+    QCoro::Task<void> deleteParametre(qint64 id) const { return m_table.softDelete(id); }
+    QCoro::Task<void> deleteParametrePermanently(qint64 id) const { return m_table.deletePermanently(id); }
+    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
+
+    QCoro::Task<QList<ParametrePaiement>> getAllParametres(std::optional<qint64> anneeId,
+                                                           std::optional<qint64> instanceId) const;
+    QCoro::Task<QList<ParametrePaiement>> getParametresByInstanceId(qint64 instanceId,
+                                                                    std::optional<qint64> anneeId) const;
+    QCoro::Task<void> deleteSyncedByAnnee(qint64 anneeId, qint64 instanceId) const;
+    // The latest live parameter of that name for the class, else for every
+    // class; with a year, that year's, else one tied to no year (never
+    // another year's amount). None without an establishment.
+    QCoro::Task<std::optional<ParametrePaiement>> getLatestByNom(QString nom, qint64 classeId,
+                                                                 std::optional<qint64> instanceId,
+                                                                 std::optional<qint64> anneeId = std::nullopt) const;
+
+    static ParametrePaiement fromRow(const QVariantMap &row);
+    static QVariantMap toRow(const ParametrePaiement &item, bool synced);
+};
+
+} // namespace app

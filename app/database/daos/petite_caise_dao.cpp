@@ -1,0 +1,103 @@
+#include "app/database/daos/petite_caise_dao.h"
+
+#include "app/database/daos/cache_values.h"
+#include "app/database/daos/dao_values.h"
+#include "app/utils/finance_date_range.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &PetiteCaiseDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("petites_caisses");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.carried = {{QStringLiteral("instance_id"), SyncedTableConfig::Carry::Always}};
+        c.pendingIncludesError = true;
+        c.deletionWinsOverOlderServerCopy = true;
+        c.listOrder = QStringLiteral("created_at DESC, id DESC");
+        return c;
+    }();
+    return config;
+}
+
+PetiteCaiseDao::PetiteCaiseDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &PetiteCaiseDao::fromRow)
+{
+}
+
+QVariantMap PetiteCaiseDao::toRow(const PetiteCaiseApiModel &item, std::optional<qint64> instanceId, bool synced)
+{
+    const QString now = nowText();
+    return {
+        {QStringLiteral("id"), orNull(item.id)},
+        {QStringLiteral("uuid"), orNull(item.uuid)},
+        {QStringLiteral("date"), orNull(item.date)},
+        {QStringLiteral("montant"), item.montant},
+        {QStringLiteral("deduire_frais_inscription"), item.deduireFraisInscription ? 1 : 0},
+        {QStringLiteral("compte_journalier_id"), orNull(item.compteJournalierId)},
+        {QStringLiteral("source_financement"), orNull(item.sourceFinancement)},
+        {QStringLiteral("compte_journalier_json"),
+         item.compteJournalier ? QVariant(cachevalues::jsonText(item.compteJournalier->toMap())) : QVariant()},
+        {QStringLiteral("annee_json"), item.annee ? QVariant(cachevalues::jsonText(item.annee->toMap())) : QVariant()},
+        {QStringLiteral("utilisateur_json"),
+         item.utilisateur ? QVariant(cachevalues::jsonText(item.utilisateur->toMap())) : QVariant()},
+        {QStringLiteral("instance_id"), orNull(instanceId)},
+        {QStringLiteral("is_deleted"), item.isDeleted ? 1 : 0},
+        {QStringLiteral("created_at"), item.createdAt.value_or(now)},
+        {QStringLiteral("updated_at"), item.updatedAt.value_or(now)},
+        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+    };
+}
+
+PetiteCaiseApiModel PetiteCaiseDao::fromRow(const QVariantMap &row)
+{
+    PetiteCaiseApiModel item;
+    if (const auto annee = cachevalues::decodeMap(row.value(QStringLiteral("annee_json"))))
+        item.annee = petite_caise::AnneeInfo::fromMap(*annee);
+    if (const auto user = cachevalues::decodeMap(row.value(QStringLiteral("utilisateur_json"))))
+        item.utilisateur = petite_caise::UtilisateurInfo::fromMap(*user);
+    if (const auto compte = cachevalues::decodeMap(row.value(QStringLiteral("compte_journalier_json"))))
+        item.compteJournalier = CompteJournalierPetiteCaiseInfo::fromMap(*compte);
+    item.id = cachevalues::parseInt(row.value(QStringLiteral("id")));
+    item.uuid = textOrNone(row.value(QStringLiteral("uuid")));
+    item.date = textOrNone(row.value(QStringLiteral("date")));
+    item.montant = cachevalues::parseDouble(row.value(QStringLiteral("montant"))).value_or(0);
+    item.deduireFraisInscription = integerOrNone(row.value(QStringLiteral("deduire_frais_inscription"))) == 1;
+    item.compteJournalierId = cachevalues::parseInt(row.value(QStringLiteral("compte_journalier_id")));
+    item.sourceFinancement = textOrNone(row.value(QStringLiteral("source_financement")));
+    item.isDeleted = integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
+    item.createdAt = textOrNone(row.value(QStringLiteral("created_at")));
+    item.updatedAt = textOrNone(row.value(QStringLiteral("updated_at")));
+    return item;
+}
+
+QCoro::Task<void> PetiteCaiseDao::insertOrUpdate(PetiteCaiseApiModel item, std::optional<qint64> instanceId,
+                                                 bool synced, bool fromServer) const
+{
+    if (!item.id)
+        co_return;
+    co_await m_table.upsert(*item.id, toRow(item, instanceId, synced), orNull(item.updatedAt), synced, fromServer);
+}
+
+QCoro::Task<QList<PetiteCaiseApiModel>> PetiteCaiseDao::getAll(std::optional<QString> dateDebut,
+                                                               std::optional<QString> dateFin,
+                                                               std::optional<qint64> instanceId) const
+{
+    const auto all = co_await ofInstance(instanceId);
+    const bool bounded = (dateDebut && !dateDebut->isEmpty()) || (dateFin && !dateFin->isEmpty());
+    if (!bounded)
+        co_return all;
+    QList<PetiteCaiseApiModel> kept;
+    for (const auto &item : all) {
+        const QVariant date = item.date ? QVariant(*item.date) : orNull(item.createdAt);
+        if (financeDateInRange(date, dateDebut, dateFin))
+            kept.append(item);
+    }
+    co_return kept;
+}
+
+} // namespace app

@@ -1,0 +1,112 @@
+#include "app/database/daos/planification_evaluation_dao.h"
+
+#include "app/database/daos/cache_values.h"
+#include "app/database/daos/dao_values.h"
+#include "app/database/sqlite/sqlite_connection.h"
+
+namespace app {
+
+using namespace daovalues;
+
+const SyncedTableConfig &PlanificationEvaluationDao::tableConfig()
+{
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c;
+        c.table = QStringLiteral("planification_evaluations");
+        c.write = SyncedTableConfig::Write::UpdateInPlace;
+        c.pending = SyncedTableConfig::Pending::NotSynced;
+        c.pendingOrder = QStringLiteral("created_at DESC");
+        c.pendingDeletedOrder = QStringLiteral("created_at DESC");
+        c.localOnly = SyncedTableConfig::LocalOnly::NoOrLocalUuid;
+        c.deletionWinsOverOlderServerCopy = true;
+        c.listOrder = QStringLiteral("date_prevue ASC");
+        return c;
+    }();
+    return config;
+}
+
+PlanificationEvaluationDao::PlanificationEvaluationDao(AppDatabase &owner)
+    : SyncedDao(owner, tableConfig(), &PlanificationEvaluationDao::fromRow)
+{
+}
+
+QVariantMap PlanificationEvaluationDao::toRow(const PlanificationEvaluationItem &item, bool synced)
+{
+    const QString uuid = item.uuid.value_or(QString()).trimmed();
+    return {
+        {QStringLiteral("id"), item.id},
+        {QStringLiteral("uuid"), uuid.isEmpty() ? QStringLiteral("local-") + QString::number(item.id) : uuid},
+        {QStringLiteral("type"), item.type},
+        {QStringLiteral("date_prevue"), item.datePrevue},
+        {QStringLiteral("classe_id"), item.classeId},
+        {QStringLiteral("groupe_id"), orNull(item.groupeId)},
+        {QStringLiteral("matiere_id"), item.matiereId},
+        {QStringLiteral("session"), item.session},
+        {QStringLiteral("titre"), orNull(item.titre)},
+        {QStringLiteral("commentaire"), orNull(item.commentaire)},
+        {QStringLiteral("annee_id"), orNull(item.anneeId)},
+        {QStringLiteral("classe_nom"), orNull(item.classeNom)},
+        {QStringLiteral("groupe_nom"), orNull(item.groupeNom)},
+        {QStringLiteral("matiere_nom"), orNull(item.matiereNom)},
+        {QStringLiteral("instance_id"), orNull(item.instanceId)},
+        {QStringLiteral("is_deleted"), 0},
+        {QStringLiteral("created_at"), isoText(item.createdAt)},
+        {QStringLiteral("updated_at"), isoText(item.updatedAt)},
+        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
+        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
+    };
+}
+
+PlanificationEvaluationItem PlanificationEvaluationDao::fromRow(const QVariantMap &row)
+{
+    const auto value = [&row](const char *column) { return row.value(QString::fromLatin1(column)); };
+    PlanificationEvaluationItem item;
+    item.id = cachevalues::parseInt(value("id")).value_or(0);
+    item.uuid = textOrNone(value("uuid"));
+    item.type = cachevalues::textOr(value("type"), QStringLiteral("evaluation"));
+    item.datePrevue = cachevalues::textOr(value("date_prevue"));
+    item.classeId = cachevalues::parseInt(value("classe_id")).value_or(0);
+    item.groupeId = cachevalues::parseInt(value("groupe_id"));
+    item.matiereId = cachevalues::parseInt(value("matiere_id")).value_or(0);
+    item.session = cachevalues::textOr(value("session"));
+    item.titre = textOrNone(value("titre"));
+    item.commentaire = textOrNone(value("commentaire"));
+    item.anneeId = cachevalues::parseInt(value("annee_id"));
+    item.classeNom = textOrNone(value("classe_nom"));
+    item.groupeNom = textOrNone(value("groupe_nom"));
+    item.matiereNom = textOrNone(value("matiere_nom"));
+    item.instanceId = cachevalues::parseInt(value("instance_id"));
+    item.createdAt = dateOrNow(value("created_at"));
+    item.updatedAt = dateOrNow(value("updated_at"));
+    return item;
+}
+
+QCoro::Task<void> PlanificationEvaluationDao::insertOrUpdate(PlanificationEvaluationItem item, bool synced,
+                                                             bool fromServer) const
+{
+    co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+}
+
+QCoro::Task<QList<PlanificationEvaluationItem>> PlanificationEvaluationDao::query(std::optional<qint64> classeId,
+                                                                                  std::optional<qint64> instanceId,
+                                                                                  std::optional<QString> type) const
+{
+    if (!instanceId)
+        co_return {};
+    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
+    QVariantList values{0, *instanceId};
+    if (classeId) {
+        conditions << QStringLiteral("classe_id = ?");
+        values << *classeId;
+    }
+    if (type && !type->isEmpty()) {
+        conditions << QStringLiteral("type = ?");
+        values << *type;
+    }
+    SqliteConnection *db = co_await m_table.connection();
+    co_return records(db->query(QStringLiteral("SELECT * FROM planification_evaluations WHERE %1 ORDER BY date_prevue ASC")
+                                    .arg(conditions.join(QStringLiteral(" AND "))),
+                                values));
+}
+
+} // namespace app
