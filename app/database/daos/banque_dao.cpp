@@ -25,7 +25,7 @@ BanqueDao::BanqueDao(AppDatabase &owner)
 
 QVariantMap BanqueDao::toRow(const Banque &record, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
         {QStringLiteral("code_banque"), record.codeBanque},
         {QStringLiteral("nom_banque"), record.nomBanque},
@@ -38,10 +38,7 @@ QVariantMap BanqueDao::toRow(const Banque &record, bool synced)
         // The column is NOT NULL: a record without a date of change is
         // stored as changed now.
         {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Banque BanqueDao::fromRow(const QVariantMap &row)

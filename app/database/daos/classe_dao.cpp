@@ -29,7 +29,7 @@ ClasseDao::ClasseDao(AppDatabase &owner)
 
 QVariantMap ClasseDao::toRow(const Classe &classe, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(classe.id)},
         // A blank uuid is stored as NULL: "" would be one more unique value
         // that a replace could take from another row.
@@ -39,10 +39,7 @@ QVariantMap ClasseDao::toRow(const Classe &classe, bool synced)
         {QStringLiteral("instance_id"), idFromText(classe.instanceId)},
         {QStringLiteral("created_at"), isoText(classe.createdAt)},
         {QStringLiteral("updated_at"), isoText(classe.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Classe ClasseDao::fromRow(const QVariantMap &row)

@@ -63,4 +63,12 @@ bool isBlank(const QVariant &value)
     return json::isNone(value) || (json::isText(value) && value.toString().isEmpty());
 }
 
+QVariantMap withSyncState(QVariantMap row, bool synced)
+{
+    row.insert(QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant());
+    row.insert(QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending"));
+    row.insert(QStringLiteral("is_deleted"), 0);
+    return row;
+}
+
 } // namespace app::daovalues

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -38,6 +39,10 @@ QVariant orNull(const std::optional<T> &value)
 PreciseDateTime dateOrNow(const QVariant &value);
 // Dates read back: none for NULL or unreadable text.
 std::optional<PreciseDateTime> dateOrNone(const QVariant &value);
+
+// The sync bookkeeping of a row written locally (pending, live) or from
+// the back end (synced now), added to the record's own columns.
+QVariantMap withSyncState(QVariantMap row, bool synced);
 
 // Empty text and NULL.
 bool isBlank(const QVariant &value);

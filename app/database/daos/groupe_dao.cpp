@@ -27,17 +27,14 @@ GroupeDao::GroupeDao(AppDatabase &owner)
 
 QVariantMap GroupeDao::toRow(const Groupe &groupe, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(groupe.id)},
         {QStringLiteral("uuid"), groupe.uuid && !groupe.uuid->isEmpty() ? QVariant(*groupe.uuid) : QVariant()},
         {QStringLiteral("nom"), groupe.nom},
         {QStringLiteral("instance_id"), idFromText(groupe.instanceId)},
         {QStringLiteral("created_at"), isoText(groupe.createdAt)},
         {QStringLiteral("updated_at"), isoText(groupe.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Groupe GroupeDao::fromRow(const QVariantMap &row)

@@ -39,7 +39,7 @@ QVariantMap MatiereClasseDao::toRow(const MatiereClasse &record, bool synced)
         competences = QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(*record.competences)).toJson(QJsonDocument::Compact));
     const auto &m = record.matiere;
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
         {QStringLiteral("uuid"), orNull(record.uuid)},
         {QStringLiteral("classe_id"), idFromText(record.classeId)},
@@ -61,10 +61,7 @@ QVariantMap MatiereClasseDao::toRow(const MatiereClasse &record, bool synced)
          m ? QVariant(QString::fromUtf8(QJsonDocument(m->toJson()).toJson(QJsonDocument::Compact))) : QVariant()},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
         {QStringLiteral("updated_at"), isoText(record.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 MatiereClasse MatiereClasseDao::fromRow(const QVariantMap &row)

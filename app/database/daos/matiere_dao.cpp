@@ -32,7 +32,7 @@ QVariantMap MatiereDao::toRow(const Matiere &matiere, bool synced)
     if (uuid.isEmpty())
         uuid = QStringLiteral("local-") +
                (matiere.id ? *matiere.id : QString::number(PreciseDateTime::now().toMicrosecondsSinceEpoch()));
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(matiere.id)},
         {QStringLiteral("uuid"), uuid},
         {QStringLiteral("nom"), matiere.nom},
@@ -44,10 +44,7 @@ QVariantMap MatiereDao::toRow(const Matiere &matiere, bool synced)
         {QStringLiteral("instance_id"), orNull(matiere.instanceId)},
         {QStringLiteral("created_at"), isoText(matiere.createdAt)},
         {QStringLiteral("updated_at"), isoText(matiere.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Matiere MatiereDao::fromRow(const QVariantMap &row)

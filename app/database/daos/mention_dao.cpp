@@ -27,7 +27,7 @@ MentionDao::MentionDao(AppDatabase &owner)
 
 QVariantMap MentionDao::toRow(const Mention &record, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
         {QStringLiteral("uuid"), record.uuid && !record.uuid->isEmpty() ? QVariant(*record.uuid) : QVariant()},
         {QStringLiteral("libelle"), record.mention},
@@ -40,10 +40,7 @@ QVariantMap MentionDao::toRow(const Mention &record, bool synced)
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
         {QStringLiteral("updated_at"), isoText(record.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Mention MentionDao::fromRow(const QVariantMap &row)

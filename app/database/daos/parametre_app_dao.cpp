@@ -33,17 +33,14 @@ ParametreAppDao::ParametreAppDao(AppDatabase &owner)
 
 QVariantMap ParametreAppDao::toRow(const ParametreApp &settings, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), orNull(settings.id)},
         {QStringLiteral("instance_id"), orNull(settings.instanceId)},
         {QStringLiteral("payload_json"),
          QString::fromUtf8(QJsonDocument(settings.toJson()).toJson(QJsonDocument::Compact))},
         {QStringLiteral("created_at"), settings.createdAt ? settings.createdAt->toIso() : nowText()},
         {QStringLiteral("updated_at"), settings.updatedAt ? settings.updatedAt->toIso() : nowText()},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 ParametreApp ParametreAppDao::fromRow(const QVariantMap &row)

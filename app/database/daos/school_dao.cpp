@@ -28,7 +28,7 @@ SchoolDao::SchoolDao(AppDatabase &owner)
 
 QVariantMap SchoolDao::toRow(const School &school, const OfflineInputs &inputs, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), orNull(school.id)},
         {QStringLiteral("uuid"), orNull(school.uuid)},
         {QStringLiteral("nom"), school.nom},
@@ -61,10 +61,7 @@ QVariantMap SchoolDao::toRow(const School &school, const OfflineInputs &inputs, 
         {QStringLiteral("admin_telephone"), orNull(inputs.adminTelephone)},
         {QStringLiteral("created_at"), isoText(school.createdAt)},
         {QStringLiteral("updated_at"), isoText(school.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 School SchoolDao::fromRow(const QVariantMap &row)

@@ -34,7 +34,7 @@ QVariantMap SectionDao::toRow(const Section &section, bool synced)
     QStringList codes = section.codesSessions();
     if (codes.isEmpty())
         codes = SectionSessionCodes::generate(section.code, section.nombreSessions);
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(section.id)},
         {QStringLiteral("uuid"), section.uuid && !section.uuid->isEmpty() ? QVariant(*section.uuid) : QVariant()},
         {QStringLiteral("nom"), section.nom},
@@ -48,10 +48,7 @@ QVariantMap SectionDao::toRow(const Section &section, bool synced)
         {QStringLiteral("instance_id"), idFromText(section.instanceId)},
         {QStringLiteral("created_at"), isoText(section.createdAt)},
         {QStringLiteral("updated_at"), isoText(section.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Section SectionDao::fromRow(const QVariantMap &row)

@@ -25,7 +25,7 @@ TypeCompteJournalierDao::TypeCompteJournalierDao(AppDatabase &owner)
 
 QVariantMap TypeCompteJournalierDao::toRow(const TypeCompteJournalier &record, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
         {QStringLiteral("uuid"), orNull(record.uuid)},
         {QStringLiteral("nom"), record.nom},
@@ -35,10 +35,7 @@ QVariantMap TypeCompteJournalierDao::toRow(const TypeCompteJournalier &record, b
         // The column is NOT NULL: a record without a date of change is
         // stored as changed now.
         {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 TypeCompteJournalier TypeCompteJournalierDao::fromRow(const QVariantMap &row)

@@ -25,17 +25,14 @@ TypeDocumentDao::TypeDocumentDao(AppDatabase &owner)
 
 QVariantMap TypeDocumentDao::toRow(const TypeDocument &record, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
         {QStringLiteral("nom"), record.nom},
         {QStringLiteral("description"), orNull(record.description)},
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
         {QStringLiteral("updated_at"), isoText(record.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 TypeDocument TypeDocumentDao::fromRow(const QVariantMap &row)

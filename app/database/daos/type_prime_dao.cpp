@@ -26,7 +26,7 @@ TypePrimeDao::TypePrimeDao(AppDatabase &owner)
 
 QVariantMap TypePrimeDao::toRow(const TypePrime &record, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
         {QStringLiteral("nom"), record.nom},
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
@@ -34,10 +34,7 @@ QVariantMap TypePrimeDao::toRow(const TypePrime &record, bool synced)
         // The column is NOT NULL: a record without a date of change is
         // stored as changed now.
         {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 TypePrime TypePrimeDao::fromRow(const QVariantMap &row)
