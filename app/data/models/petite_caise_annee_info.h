@@ -1,26 +1,11 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
-#include <QVariantMap>
-
-#include <optional>
+#include "app/data/models/depense_annee_info.h"
 
 namespace app::petite_caise {
 
-// The school year of a petty-cash entry.
-struct AnneeInfo
-{
-    std::optional<qint64> id;
-    std::optional<QString> nom;
-
-    // Throws json::FormatError when "nom" is not text.
-    static AnneeInfo fromMap(const QVariantMap &map);
-    static AnneeInfo fromJson(const QJsonObject &json);
-    QVariantMap toMap() const;
-    QJsonObject toJson() const;
-
-    bool operator==(const AnneeInfo &) const = default;
-};
+// The same short reference to the school year, with the same keys, as in
+// the expense records.
+using AnneeInfo = depense::AnneeInfo;
 
 } // namespace app::petite_caise

@@ -1,30 +1,11 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
-#include <QVariantMap>
-
-#include <optional>
+#include "app/data/models/depense_utilisateur_info.h"
 
 namespace app::petite_caise {
 
-// The user who recorded a petty-cash entry.
-struct UtilisateurInfo
-{
-    std::optional<qint64> id;
-    std::optional<QString> nom;
-    std::optional<QString> prenom;
-
-    // Throws json::FormatError when "nom" or "prenom" is not text.
-    static UtilisateurInfo fromMap(const QVariantMap &map);
-    static UtilisateurInfo fromJson(const QJsonObject &json);
-    QVariantMap toMap() const;
-    QJsonObject toJson() const;
-
-    // First name, a space and family name, trimmed.
-    QString fullName() const;
-
-    bool operator==(const UtilisateurInfo &) const = default;
-};
+// The same short reference to the user, with the same keys, as in
+// the expense records.
+using UtilisateurInfo = depense::UtilisateurInfo;
 
 } // namespace app::petite_caise

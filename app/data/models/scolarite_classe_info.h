@@ -1,26 +1,11 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
-#include <QVariantMap>
-
-#include <optional>
+#include "app/data/models/paiement_inscription_classe_info.h"
 
 namespace app::scolarite {
 
-// Short reference to the class of a tuition account.
-struct ClasseInfo
-{
-    std::optional<qint64> id;
-    std::optional<QString> nom;
-
-    // Throws json::FormatError when "nom" is not text.
-    static ClasseInfo fromMap(const QVariantMap &map);
-    static ClasseInfo fromJson(const QJsonObject &json);
-    QVariantMap toMap() const;
-    QJsonObject toJson() const;
-
-    bool operator==(const ClasseInfo &) const = default;
-};
+// The same short reference to the class, with the same keys, as in
+// the registration-fee payment records.
+using ClasseInfo = paiement_inscription::ClasseInfo;
 
 } // namespace app::scolarite

@@ -1,26 +1,11 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
-#include <QVariantMap>
-
-#include <optional>
+#include "app/data/models/paiement_inscription_groupe_info.h"
 
 namespace app::scolarite {
 
-// Short reference to the group of a tuition account.
-struct GroupeInfo
-{
-    std::optional<qint64> id;
-    std::optional<QString> nom;
-
-    // Throws json::FormatError when "nom" is not text.
-    static GroupeInfo fromMap(const QVariantMap &map);
-    static GroupeInfo fromJson(const QJsonObject &json);
-    QVariantMap toMap() const;
-    QJsonObject toJson() const;
-
-    bool operator==(const GroupeInfo &) const = default;
-};
+// The same short reference to the group, with the same keys, as in
+// the registration-fee payment records.
+using GroupeInfo = paiement_inscription::GroupeInfo;
 
 } // namespace app::scolarite
