@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace app {
+
+class AppDatabase;
+class SqliteConnection;
+
+// The statements of one pending-operation queue table (client_uuid,
+// payload_json, sync_status, sync_error, instance_id, created_at,
+// synced_at). The queue stores name their operations and add their own
+// columns (kind, operation, target_id).
+//
+// A row stays "syncing" only while this process pushes it: rows found
+// "syncing" that no push of this process holds were left by a crash or a
+// kill and go back to "pending" before the pending rows are read.
+class PendingQueueTable
+{
+public:
+    static constexpr int kMaxErrorLength = 500;
+
+    enum class Outcome { Synced, Failed, Error };
+    struct Classified
+    {
+        Outcome outcome;
+        QString message;
+    };
+    // The result map of a push: success -> synced; 400, 409 or 422 -> refused
+    // for good ("validation" by default); anything else, a 403 included
+    // (an expired right or session is not a verdict on the payment) ->
+    // error, retried ("sync_failed" by default).
+    static Classified classifyPush(const QVariantMap &result);
+
+    PendingQueueTable(AppDatabase &owner, QString table);
+
+    const QString &table() const { return m_table; }
+    QCoro::Task<SqliteConnection *> connection() const;
+
+    // The explicit establishment, else the signed-in one; throws
+    // NoEstablishmentError without either.
+    static qint64 requireInstance(std::optional<qint64> explicitInstanceId);
+    static QString cutMessage(const QString &message);
+    // The payload_json as a map; empty for null, invalid JSON or a non-object.
+    static QVariantMap decodePayload(const QVariant &payloadJson);
+
+    // An id for a new row that replaces no other operation: the proposed one
+    // (a time-based id of the establishment when none or not positive),
+    // moved on by one second (+100, the establishment digits kept) while
+    // another operation holds it. The same operation re-queued keeps its id.
+    QCoro::Task<qint64> freeRowId(std::optional<qint64> proposed, qint64 instanceId, QString clientUuid) const;
+    // INSERT OR REPLACE of the given columns; returns the row id.
+    QCoro::Task<qint64> insert(QVariantMap columns) const;
+    // Rows of the signed-in establishment in "pending" or "error", oldest
+    // first, after putting back the stuck ones; none without an establishment.
+    QCoro::Task<QList<QVariantMap>> pendingRows() const;
+    // Refused rows of the signed-in establishment, oldest first.
+    QCoro::Task<QList<QVariantMap>> failedRows() const;
+    QCoro::Task<qint64> count(QStringList statuses) const;
+
+    QCoro::Task<void> markSyncing(qint64 id) const;
+    QCoro::Task<void> markSynced(qint64 id) const;
+    QCoro::Task<void> markError(qint64 id, QString message) const;
+    QCoro::Task<void> markFailed(qint64 id, QString message) const;
+    // A refused row back to "pending"; its last error stays for display.
+    // Returns false when the row is not "failed".
+    QCoro::Task<bool> retryFailed(qint64 id) const;
+    // "syncing" rows of the signed-in establishment back to "pending", except
+    // the ids given and those that a push of this process is working on.
+    QCoro::Task<int> resetStuckSyncing(QSet<qint64> inFlightIds) const;
+    QCoro::Task<void> deleteSyncedOlderThan(QString threshold) const;
+    QCoro::Task<void> deleteById(qint64 id) const;
+
+    // The operation-queue layout (operation, optional target_id): the row is
+    // filed under the explicit or the signed-in establishment, refused
+    // without one. A client_uuid already queued is replaced.
+    QCoro::Task<qint64> enqueueOperation(QString clientUuid, std::optional<qint64> instanceId, QString operation,
+                                         QVariantMap payload) const;
+    QCoro::Task<QList<QVariantMap>> pendingOperations(bool withTargetId) const;
+    static QVariantMap decodeOperationRow(const QVariantMap &row, bool withTargetId);
+
+private:
+    QCoro::Task<void> mark(qint64 id, QString status, QVariant error, bool stamp) const;
+    QSet<qint64> inFlightHere(const SqliteConnection &db) const;
+
+    AppDatabase &m_owner;
+    QString m_table;
+};
+
+} // namespace app
