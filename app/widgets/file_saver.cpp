@@ -1,6 +1,7 @@
 #include "app/widgets/file_saver.h"
 
 #include "app/translations/app_translations.h"
+#include "app/widgets/snackbar_helper.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,10 +55,10 @@ QCoro::Task<bool> FileSaver::saveBytesDirectly(QByteArray bytes, QString fileNam
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(("cannot write " + name).toStdString());
     if (showSnackbar) {
-        // Shown by the snackbar presenter of the running application.
         const QString message = AppTranslations::trParams(QStringLiteral("notes_export_excel_saved"),
                                                           {{QStringLiteral("name"), name}});
-        Q_UNUSED(message);
+        SnackbarHelper::show(message, AppTranslations::tr(QStringLiteral("common_export")), savedColor(),
+                             std::chrono::seconds(4));
     }
     co_return true;
 }

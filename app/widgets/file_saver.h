@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 #include <QCoroTask>
@@ -15,6 +16,8 @@ public:
     // empty or blank gives "export".
     static QString safeFileName(const QString &name);
     static QString targetFolder();
+    // Background of the "saved" message.
+    static QColor savedColor() { return QColor(0x38, 0x8E, 0x3C); }
     // For tests: another folder; empty: the user's folder.
     static void setFolderOverride(const QString &folder);
     // Writes (replacing) and flushes; throws std::runtime_error on failure.

@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class QIcon;
 class QLabel;
+class QPushButton;
 
 namespace app {
 
@@ -35,9 +37,16 @@ public:
 
     QString displayText() const;
     bool showsHint() const;
+    // A tap on the field: the anchored panel or the sheet; nothing with no items.
     void open();
 
 private:
+    void showDropdownMenu();
+    void showSearchSheet();
+    QWidget *buildSearchList(bool compact, std::function<void(const QVariant &)> onPick);
+    static QIcon checkMark(int size, const QColor &color);
+    static QIcon magnifier(int size, const QColor &color);
+
     QString m_label;
     QVariant m_value;
     QList<Item> m_items;
@@ -46,6 +55,7 @@ private:
     QString m_searchHint;
     SearchableDropdownStyle m_style;
     QLabel *m_text = nullptr;
+    QPushButton *m_box = nullptr;
 };
 
 } // namespace app

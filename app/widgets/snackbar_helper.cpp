@@ -1,0 +1,49 @@
+#include "app/widgets/snackbar_helper.h"
+
+#include "app/widgets/animation_clock.h"
+#include "app/widgets/app_snackbar.h"
+#include "app/widgets/window_overlay.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+QPointer<AppSnackbar> &shown()
+{
+    static QPointer<AppSnackbar> bar;
+    return bar;
+}
+
+} // namespace
+
+AppSnackbar *SnackbarHelper::current()
+{
+    return shown().data();
+}
+
+QWidget *SnackbarHelper::host()
+{
+    return WindowOverlay::defaultHost();
+}
+
+void SnackbarHelper::show(const QString &message, const QString &title, const QColor &backgroundColor,
+                          std::chrono::milliseconds duration)
+{
+    AnimationClock *clock = AnimationClock::current();
+    QPointer<AnimationClock> guard(clock);
+    clock->callLater(0, qApp, [guard, message, title, backgroundColor, duration]() {
+        QWidget *target = host();
+        if (!target || !guard)
+            return;
+        delete shown().data();
+        auto *bar = new AppSnackbar(message, title, backgroundColor, target);
+        shown() = bar;
+        bar->show();
+        guard->callLater(duration.count(), bar, [bar]() { delete bar; });
+    });
+}
+
+} // namespace app

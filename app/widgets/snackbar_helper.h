@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <chrono>
+
+class QWidget;
+
+namespace app {
+
+class AppSnackbar;
+
+// The one way screens and controllers show a short message at the bottom of
+// the window. The message appears after the next frame, so the call is safe
+// during a build or just before a navigation; each message replaces the one
+// on screen.
+class SnackbarHelper {
+public:
+    static QColor defaultColor() { return QColor(0xF4, 0x43, 0x36); }
+    static constexpr std::chrono::milliseconds kDefaultDuration{3000};
+
+    static void show(const QString &message, const QString &title, const QColor &backgroundColor = defaultColor(),
+                     std::chrono::milliseconds duration = kDefaultDuration);
+
+    // The bar on screen, if any.
+    static AppSnackbar *current();
+    // The window a message shown now would go to; null: it is dropped.
+    static QWidget *host();
+};
+
+} // namespace app
