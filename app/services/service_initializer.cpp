@@ -3,7 +3,21 @@
 #include "app/app_root/my_app.h"
 #include "app/core/service_registry.h"
 #include "app/database/app_database.h"
+#include "app/data/providers/annee_provider.h"
+#include "app/data/providers/extended_user_provider.h"
+#include "app/data/providers/mock_data_provider.h"
+#include "app/data/providers/role_provider.h"
+#include "app/data/providers/school_provider.h"
+#include "app/data/repositories/annee_repository.h"
+#include "app/data/repositories/data_repository.h"
+#include "app/data/repositories/school_repository.h"
+#include "app/services/api/api_service.h"
+#include "app/services/cache/cache_manager.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/http/http_client.h"
+#include "app/services/performance/performance_monitor.h"
+#include "app/services/preload/preload_service.h"
+#include "app/services/sync_optimized/optimized_sync_service.h"
 #include "app/services/http/trust_roots.h"
 #include "app/services/language/language_service.h"
 #include "app/services/session/jwt_api_service.h"
@@ -38,6 +52,38 @@ std::vector<ServiceRow> ServiceInitializer::serviceRows()
     // Each later service joins this list at its place in the order.
     std::vector<ServiceRow> rows;
 
+    // The four legacy services are skipped on a restart too: a second
+    // preload service would leave its callbacks in the first cache manager
+    // after being discarded.
+    rows.push_back({QStringLiteral("CacheManager"), registeredTest<CacheManager>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<CacheManager>();
+                        co_await service->init();
+                        ServiceRegistry::instance().put<CacheManager>(std::move(service));
+                    },
+                    {}});
+    rows.push_back({QStringLiteral("PerformanceMonitor"), registeredTest<PerformanceMonitor>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<PerformanceMonitor>();
+                        co_await service->init();
+                        ServiceRegistry::instance().put<PerformanceMonitor>(std::move(service));
+                    },
+                    {}});
+    rows.push_back({QStringLiteral("PreloadService"), registeredTest<PreloadService>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<PreloadService>();
+                        co_await service->init();
+                        ServiceRegistry::instance().put<PreloadService>(std::move(service));
+                    },
+                    {}});
+    rows.push_back({QStringLiteral("OptimizedSyncService"), registeredTest<OptimizedSyncService>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<OptimizedSyncService>();
+                        co_await service->init();
+                        ServiceRegistry::instance().put<OptimizedSyncService>(std::move(service));
+                    },
+                    {}});
+
     rows.push_back({QStringLiteral("ConnectivityService"), registeredTest<ConnectivityService>(), false,
                     []() -> QCoro::Task<> {
                         auto service = std::make_unique<ConnectivityService>();
@@ -67,19 +113,98 @@ std::vector<ServiceRow> ServiceInitializer::serviceRows()
                             options);
                     },
                     {}});
+
+    rows.push_back({QStringLiteral("ApiService"), registeredTest<ApiService>(), false,
+                    []() -> QCoro::Task<> {
+                        ApiService::Options options;
+                        options.baseUrl = defaultApiBaseUrl();
+                        auto service = std::make_unique<ApiService>(options);
+                        co_await service->onInit();
+                        ServiceRegistry::instance().put<ApiService>(std::move(service));
+                    },
+                    {}});
     return rows;
 }
 
 QCoro::Task<> ServiceInitializer::providersAndRepositories()
 {
-    co_return;
+    auto &registry = ServiceRegistry::instance();
+    {
+        auto provider = std::make_unique<MockDataProvider>();
+        co_await provider->init();
+        registry.put<MockDataProvider>(std::move(provider));
+        startupLog(QStringLiteral("✅ MockDataProvider initialisé"));
+    }
+    {
+        auto provider = std::make_unique<SchoolProvider>();
+        co_await provider->init();
+        registry.put<SchoolProvider>(std::move(provider));
+        startupLog(QStringLiteral("✅ SchoolProvider initialisé"));
+    }
+    registry.put<RoleProvider>(std::make_unique<RoleProvider>());
+    startupLog(QStringLiteral("✅ RoleProvider initialisé"));
+    {
+        auto provider = std::make_unique<AnneeProvider>();
+        co_await provider->init();
+        registry.put<AnneeProvider>(std::move(provider));
+        startupLog(QStringLiteral("✅ AnneeProvider initialisé"));
+    }
+    // Registered when its start ends; start-up goes on meanwhile.
+    [](ServiceRegistry &r) -> QCoro::Task<> {
+        try {
+            co_await r.putAsync<ExtendedUserProvider>([]() -> QCoro::Task<std::unique_ptr<ExtendedUserProvider>> {
+                auto provider = std::make_unique<ExtendedUserProvider>();
+                co_await provider->init();
+                co_return provider;
+            });
+        } catch (const std::exception &) {
+        }
+    }(registry);
+    startupLog(QStringLiteral("✅ ExtendedUserProvider programmé"));
+
+    auto data = std::make_unique<DataRepository>(registry.find<MockDataProvider>());
+    auto schools = std::make_unique<SchoolRepository>(registry.find<SchoolProvider>());
+    auto annees = std::make_unique<AnneeRepository>(registry.find<AnneeProvider>());
+    registry.put<DataRepository>(std::move(data));
+    registry.put<SchoolRepository>(std::move(schools));
+    registry.put<AnneeRepository>(std::move(annees));
+    startupLog(QStringLiteral("✅ Repositories initialisés"));
 }
 
 QCoro::Task<> ServiceInitializer::setupPreloadCallbacks()
 {
-    // The schools and years preload needs the cache manager and both providers.
-    startupLog(QStringLiteral("⚠️ Services requis non disponibles pour le préchargement"));
-    co_return;
+    try {
+        auto &registry = ServiceRegistry::instance();
+        if (!registry.isRegistered<CacheManager>() || !registry.isRegistered<SchoolProvider>()
+            || !registry.isRegistered<AnneeProvider>()) {
+            startupLog(QStringLiteral("⚠️ Services requis non disponibles pour le préchargement"));
+            co_return;
+        }
+        auto *cache = registry.find<CacheManager>();
+        auto *schools = registry.find<SchoolProvider>();
+        auto *annees = registry.find<AnneeProvider>();
+        // Schools and years each have their own key under the schools'
+        // data type, so neither list is ever stored as the other.
+        cache->registerPreloadCallback(CacheDataType::schools, [schools]() -> QCoro::Task<CacheManager::Items> {
+            CacheManager::Items items;
+            const QList<School> list = co_await schools->fetchSchools(true);
+            for (const School &s : list)
+                items.append(s.toJson());
+            co_return items;
+        });
+        cache->registerPreloadCallback(CacheDataType::schools, QStringLiteral("annees"),
+                                       [annees]() -> QCoro::Task<CacheManager::Items> {
+                                           CacheManager::Items items;
+                                           const QList<Annee> years = co_await annees->fetchAnnees();
+                                           for (const Annee &a : years)
+                                               items.append(a.toJson());
+                                           co_return items;
+                                       });
+        cache->preloadPriorityData();
+        startupLog(QStringLiteral("✅ Callbacks de préchargement configurés"));
+    } catch (const std::exception &e) {
+        startupLog(QStringLiteral("⚠️ Erreur lors de la configuration du préchargement: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<> ServiceInitializer::init()

@@ -10,6 +10,8 @@
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
 #include "app/modules/splash/controllers/splash_controller.h"
+#include "app/services/cache/cache_manager.h"
+#include "app/services/cache/preferences_store.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/language/language_service.h"
 #include "app/services/session/jwt_api_service.h"
@@ -141,6 +143,21 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("ℹ️ JwtApiService déjà enregistré")));
         QVERIFY(log.contains(QStringLiteral("✅ LanguageService initialisé")));
         QVERIFY(registry.isRegistered<LanguageService>());
+
+        // The legacy cache, queue and recovery client start offline, keep
+        // their lists in the test's own settings, and the school and year
+        // lists get a preload callback each.
+        for (const char *name : {"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
+                                 "ApiService"})
+            QVERIFY2(log.contains(QStringLiteral("✅ %1 initialisé").arg(QLatin1String(name))), name);
+        QVERIFY(log.contains(QStringLiteral("✅ Callbacks de préchargement configurés")));
+        auto *cache = registry.find<CacheManager>();
+        QVERIFY(cache->isInitialized());
+        QVERIFY(cache->hasCallback(QStringLiteral("schools")));
+        QVERIFY(cache->hasCallback(QStringLiteral("annees")));
+        const QString testConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(testConfig.contains(QLatin1String(".qttest")));
+        QVERIFY2(cache->preferences()->fileName().startsWith(testConfig), qPrintable(cache->preferences()->fileName()));
 
         auto *root = qobject_cast<MyApp *>(shown.data());
         QVERIFY(root);
