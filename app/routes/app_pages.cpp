@@ -2,7 +2,15 @@
 
 #include "route_guards.h"
 
+#include "app/modules/auth/bindings/auth_binding.h"
+#include "app/modules/auth/services/forced_password_change_guard.h"
+#include "app/modules/auth/views/change_password_view.h"
+#include "app/modules/auth/views/forgot_password_view.h"
+#include "app/modules/auth/views/login_view.h"
+#include "app/modules/auth/views/reset_password_view.h"
 #include "app/modules/splash/bindings/splash_binding.h"
+#include "app/modules/two_fa/bindings/two_fa_binding.h"
+#include "app/modules/two_fa/views/two_fa_verify_view.h"
 #include "app/modules/splash/views/splash_view.h"
 
 namespace app {
@@ -13,13 +21,37 @@ std::vector<RouteDefinition> AppPages::routes()
         std::vector<RouteDefinition> r;
         r.push_back(RouteDefinition{QStringLiteral("/splash"), []() -> QWidget * { return new SplashView(); },
                                     []() { return std::make_unique<SplashBinding>(); }, {}});
+        const auto authBinding = []() -> std::unique_ptr<Binding> { return std::make_unique<AuthBinding>(); };
+        r.push_back(RouteDefinition{QStringLiteral("/login"), []() -> QWidget * { return new LoginView(); },
+                                    authBinding, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/forgot-password"),
+                                    []() -> QWidget * { return new ForgotPasswordView(); }, authBinding, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/reset-password"),
+                                    []() -> QWidget * {
+                                        std::optional<QString> email;
+                                        const Router *router = Router::current();
+                                        const QVariant args = router ? router->arguments() : QVariant();
+                                        if (args.typeId() == QMetaType::QVariantMap)
+                                            email = args.toMap().value(QStringLiteral("email")).toString();
+                                        return new ResetPasswordView(email);
+                                    },
+                                    authBinding, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/change-password"),
+                                    []() -> QWidget * { return new ChangePasswordView(); }, authBinding, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/two-fa-verify"),
+                                    []() -> QWidget * { return new TwoFaVerifyView(); },
+                                    []() { return std::make_unique<TwoFaBinding>(); }, {}});
 
         // A route that is not public needs a signed-in session; that test
         // runs before the route's own guards.
         for (RouteDefinition &route : r) {
-            if (!AuthRequiredMiddleware::publicRoutes().contains(route.name))
+            if (!AuthRequiredMiddleware::publicRoutes().contains(route.name)) {
                 route.guards.insert(route.guards.begin(),
                                     []() { return std::make_unique<AuthRequiredMiddleware>(); });
+                // A password change the server asked for comes before anything else.
+                route.guards.insert(route.guards.begin() + 1,
+                                    []() { return std::make_unique<ForcedPasswordChangeGuard>(); });
+            }
         }
         return r;
     }();

@@ -90,10 +90,21 @@ SessionRoutes::SessionRoutes(FakeBackend &backend)
                                              QJsonObject{{QStringLiteral("instance_id"), 14},
                                                          {QStringLiteral("nom"), QStringLiteral("Espoir")}}}}});
         case LoginAnswer::TwoFactor:
-            return ScriptedAnswer::json(200, QJsonObject{{QStringLiteral("success"), true},
-                                                         {QStringLiteral("requires_2fa"), true},
-                                                         {QStringLiteral("user_id"), 7},
-                                                         {QStringLiteral("two_fa_challenge"), QStringLiteral("chal-1")}});
+        {
+            QJsonObject answer{{QStringLiteral("success"), true},
+                               {QStringLiteral("requires_2fa"), true},
+                               {QStringLiteral("user_id"), 7},
+                               {QStringLiteral("two_fa_challenge"), QStringLiteral("chal-1")}};
+            if (!m_state->twoFaMethods.isEmpty())
+                answer.insert(QStringLiteral("two_fa_methods"), QJsonArray::fromStringList(m_state->twoFaMethods));
+            return ScriptedAnswer::json(200, answer);
+        }
+        case LoginAnswer::PasswordChange: {
+            ScriptedAnswer a = signedIn(QStringLiteral("Connexion réussie"));
+            QJsonObject o = QJsonDocument::fromJson(a.body).object();
+            o.insert(QStringLiteral("requires_password_change"), true);
+            return ScriptedAnswer::json(200, o);
+        }
         case LoginAnswer::MissingToken:
             return ScriptedAnswer::json(200, QJsonObject{{QStringLiteral("success"), true},
                                                          {QStringLiteral("user"), m_state->user}});
@@ -111,7 +122,57 @@ SessionRoutes::SessionRoutes(FakeBackend &backend)
             return ScriptedAnswer::json(422, QJsonObject{{QStringLiteral("success"), false},
                                                          {QStringLiteral("message"), QStringLiteral("Code expiré")}});
         }
-        return signedIn();
+        ScriptedAnswer a = signedIn();
+        if (m_state->twoFaRequiresPasswordChange) {
+            QJsonObject o = QJsonDocument::fromJson(a.body).object();
+            o.insert(QStringLiteral("requires_password_change"), true);
+            return ScriptedAnswer::json(200, o);
+        }
+        return a;
+    });
+
+    b.on(QStringLiteral("POST"), QStringLiteral("/auth/forgot-password"), [this](const RecordedRequest &r) {
+        const QJsonObject body = r.json().toObject();
+        if (body.value(QStringLiteral("email")).toString() != m_state->email)
+            return ScriptedAnswer::json(404, QJsonObject{{QStringLiteral("success"), false},
+                                                         {QStringLiteral("message"),
+                                                          QStringLiteral("Aucun compte trouvé pour cet email")}});
+        if (m_state->resetInstances.size() > 1 && !body.contains(QStringLiteral("instance_id")))
+            return ScriptedAnswer::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                                         {QStringLiteral("requires_instance_selection"), true},
+                                                         {QStringLiteral("instances"), m_state->resetInstances}});
+        QJsonObject answer{{QStringLiteral("success"), true},
+                           {QStringLiteral("message"), QStringLiteral("Un code a été envoyé à votre adresse email")}};
+        if (body.contains(QStringLiteral("instance_id")))
+            answer.insert(QStringLiteral("instance_id"), body.value(QStringLiteral("instance_id")));
+        if (body.contains(QStringLiteral("utilisateur_id")))
+            answer.insert(QStringLiteral("utilisateur_id"), body.value(QStringLiteral("utilisateur_id")));
+        return ScriptedAnswer::json(200, answer);
+    });
+
+    b.on(QStringLiteral("POST"), QStringLiteral("/auth/verify-otp"), [this](const RecordedRequest &r) {
+        const QJsonObject body = r.json().toObject();
+        if (body.value(QStringLiteral("otp")).toString() != m_state->resetCode)
+            return ScriptedAnswer::json(400, QJsonObject{{QStringLiteral("success"), false},
+                                                         {QStringLiteral("message"),
+                                                          QStringLiteral("Code OTP invalide ou expiré")}});
+        QJsonObject answer{{QStringLiteral("success"), true}, {QStringLiteral("message"), QStringLiteral("Code OTP valide")}};
+        for (const char *key : {"instance_id", "utilisateur_id"}) {
+            if (body.contains(QLatin1String(key)))
+                answer.insert(QLatin1String(key), body.value(QLatin1String(key)));
+        }
+        return ScriptedAnswer::json(200, answer);
+    });
+
+    b.on(QStringLiteral("POST"), QStringLiteral("/auth/reset-password"), [this](const RecordedRequest &r) {
+        const QJsonObject body = r.json().toObject();
+        if (body.value(QStringLiteral("token")).toString() != m_state->resetCode)
+            return ScriptedAnswer::json(400, QJsonObject{{QStringLiteral("success"), false},
+                                                         {QStringLiteral("message"), QStringLiteral("Invalid token")}});
+        m_state->password = body.value(QStringLiteral("password")).toString();
+        return ScriptedAnswer::json(200, QJsonObject{{QStringLiteral("success"), true},
+                                                     {QStringLiteral("message"),
+                                                      QStringLiteral("Mot de passe réinitialisé avec succès")}});
     });
 
     b.on(QStringLiteral("POST"), QStringLiteral("/auth/resend-2fa"),

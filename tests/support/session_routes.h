@@ -25,7 +25,7 @@ QString makeJwtExpiringIn(qint64 seconds);
 // other, a refresh with the current token issues a new one.
 class SessionRoutes {
 public:
-    enum class LoginAnswer { SignedIn, InstanceSelection, TwoFactor, MissingToken, MissingUser };
+    enum class LoginAnswer { SignedIn, InstanceSelection, TwoFactor, MissingToken, MissingUser, PasswordChange };
 
     struct State {
         QString email = QStringLiteral("awa.diallo@ecole.gn");
@@ -40,6 +40,14 @@ public:
         LoginAnswer loginAnswer = LoginAnswer::SignedIn;
         // Answers 403 {"error": code} to every request with a bearer when set.
         QString blockedCode;
+        // Second factor offered with a sign-in, and whether its success
+        // still asks for a password change.
+        QStringList twoFaMethods;
+        bool twoFaRequiresPasswordChange = false;
+        // Password recovery: the reset code and the account's establishments
+        // (more than one: the first request asks for a choice).
+        QString resetCode = QStringLiteral("731542");
+        QJsonArray resetInstances;
         int issued = 0;
         int delayMs = 0;
     };

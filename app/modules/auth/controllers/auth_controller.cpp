@@ -1,0 +1,715 @@
+#include "auth_controller.h"
+
+#include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/modules/auth/services/password_change_requirement.h"
+#include "app/modules/auth/services/password_recovery_client.h"
+#include "app/modules/auth/views/widgets/instance_selection_dialog.h"
+#include "app/modules/auth/services/recovery_error.h"
+#include "app/services/session/jwt_api_service.h"
+#include "app/widgets/app_form.h"
+#include "app/widgets/snackbar_helper.h"
+#include "app/widgets/text_controller.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+const QColor kSuccessGreen(0x27, 0xAE, 0x60);
+
+QString errorTextForm(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const RecoveryError *>(&e))
+        return api->toString();
+    return QString::fromUtf8(e.what());
+}
+
+QString withoutFirstException(QString text)
+{
+    const QString marker = QStringLiteral("Exception: ");
+    const int at = text.indexOf(marker);
+    if (at >= 0)
+        text.remove(at, marker.size());
+    return text;
+}
+
+QList<QVariantMap> candidatesOf(const QVariant &instances)
+{
+    QList<QVariantMap> out;
+    if (instances.typeId() != QMetaType::QVariantList && instances.typeId() != QMetaType::QStringList)
+        return out;
+    for (const QVariant &entry : instances.toList()) {
+        if (entry.typeId() == QMetaType::QVariantMap)
+            out << entry.toMap();
+        else if (entry.typeId() == QMetaType::QVariantHash) {
+            QVariantMap copy;
+            const QVariantHash h = entry.toHash();
+            for (auto it = h.begin(); it != h.end(); ++it)
+                copy.insert(it.key(), it.value());
+            out << copy;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+AuthController::AuthController(QObject *parent)
+    : AuthController(Hooks{}, parent)
+{
+}
+
+AuthController::AuthController(Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks))
+{
+}
+
+AuthController::~AuthController()
+{
+    disposeControllers();
+}
+
+void AuthController::onInit()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    createControllers();
+}
+
+void AuthController::onClose()
+{
+    disposeControllers();
+}
+
+void AuthController::createControllers()
+{
+    m_email = new TextController(this);
+    m_phone = new TextController(this);
+    m_password = new TextController(this);
+    m_name = new TextController(this);
+    m_schoolName = new TextController(this);
+    m_address = new TextController(this);
+    m_students = new TextController(this);
+    m_roleDemandeur = new TextController(this);
+    m_message = new TextController(this);
+}
+
+void AuthController::disposeControllers()
+{
+    for (TextController **c : {&m_email, &m_phone, &m_password, &m_name, &m_schoolName, &m_address, &m_students,
+                               &m_roleDemandeur, &m_message}) {
+        delete *c;
+        *c = nullptr;
+    }
+}
+
+// ---- state ----------------------------------------------------------------
+
+void AuthController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged(loading);
+}
+
+void AuthController::setObscurePassword(bool obscure)
+{
+    if (m_obscurePassword == obscure)
+        return;
+    m_obscurePassword = obscure;
+    Q_EMIT obscurePasswordChanged(obscure);
+}
+
+void AuthController::setEmailError(const QString &text)
+{
+    if (m_emailError == text)
+        return;
+    m_emailError = text;
+    Q_EMIT emailErrorChanged(text);
+}
+
+void AuthController::setPasswordError(const QString &text)
+{
+    if (m_passwordError == text)
+        return;
+    m_passwordError = text;
+    Q_EMIT passwordErrorChanged(text);
+}
+
+QString AuthController::temporaryPassword() const
+{
+    if (m_hooks.temporaryPassword)
+        return *m_hooks.temporaryPassword;
+    return QSettings().value(QStringLiteral("auth/temporary_password")).toString();
+}
+
+bool AuthController::isExactlyTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+std::optional<qint64> AuthController::readInteger(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return value.toLongLong();
+    default:
+        break;
+    }
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// ---- outside world ----------------------------------------------------------
+
+JwtApiService *AuthController::session() const
+{
+    if (m_hooks.session)
+        return m_hooks.session();
+    return ServiceRegistry::instance().findOrNull<JwtApiService>();
+}
+
+PasswordRecoveryClient *AuthController::recovery() const
+{
+    if (m_hooks.recovery)
+        return m_hooks.recovery();
+    auto *self = const_cast<AuthController *>(this);
+    if (!self->m_ownRecovery)
+        self->m_ownRecovery = std::make_unique<PasswordRecoveryClient>();
+    return self->m_ownRecovery.get();
+}
+
+QCoro::Task<std::optional<QVariantMap>> AuthController::chooseInstance(const QList<QVariantMap> &candidates)
+{
+    if (m_hooks.chooseInstance) {
+        auto chosen = co_await m_hooks.chooseInstance(candidates);
+        co_return chosen;
+    }
+    auto chosen = co_await InstanceSelectionDialog::show(candidates);
+    co_return chosen;
+}
+
+void AuthController::push(const QString &route, const QVariant &arguments)
+{
+    if (m_hooks.push)
+        return m_hooks.push(route, arguments);
+    if (auto *router = Router::current())
+        router->toNamed(route, arguments);
+}
+
+void AuthController::replaceAll(const QString &route, const QVariant &arguments)
+{
+    if (m_hooks.replaceAll)
+        return m_hooks.replaceAll(route, arguments);
+    if (auto *router = Router::current())
+        router->offAllNamed(route, arguments);
+}
+
+void AuthController::replaceTop(const QString &route, const QVariant &arguments)
+{
+    if (m_hooks.replaceTop)
+        return m_hooks.replaceTop(route, arguments);
+    if (auto *router = Router::current())
+        router->offNamed(route, arguments);
+}
+
+void AuthController::snackbar(const QString &message, const QString &title, const QColor &color, int ms)
+{
+    if (m_hooks.snackbar)
+        return m_hooks.snackbar(message, title, color, ms);
+    SnackbarHelper::show(message, title, color, std::chrono::milliseconds(ms));
+}
+
+QCoro::Task<void> AuthController::wait(int ms)
+{
+    if (m_hooks.wait) {
+        co_await m_hooks.wait(ms);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+// ---- validators -------------------------------------------------------------
+
+bool AuthController::isEmailAddress(const QString &value)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
+    return pattern.match(value).hasMatch();
+}
+
+std::optional<QString> AuthController::validateEmail(const std::optional<QString> &value)
+{
+    if (!value || value->isEmpty())
+        return QStringLiteral("Veuillez entrer votre email");
+    if (!isEmailAddress(*value))
+        return QStringLiteral("Veuillez entrer un email valide");
+    return std::nullopt;
+}
+
+std::optional<QString> AuthController::validatePassword(const std::optional<QString> &value)
+{
+    if (!value || value->isEmpty())
+        return QStringLiteral("Veuillez entrer votre mot de passe");
+    if (value->size() < 6)
+        return QStringLiteral("Le mot de passe doit contenir au moins 6 caractères");
+    return std::nullopt;
+}
+
+std::optional<QString> AuthController::validateRequiredPhone(const QString &composed) const
+{
+    const QString number = m_fullPhoneNumber.isEmpty() ? composed : m_fullPhoneNumber;
+    if (number.trimmed().isEmpty())
+        return QStringLiteral("Veuillez entrer un numéro de téléphone");
+    if (number.size() < 8)
+        return QStringLiteral("Numéro de téléphone trop court");
+    return std::nullopt;
+}
+
+std::optional<QString> AuthController::newPasswordRuleMessage(const QString &password) const
+{
+    if (password.size() < 8)
+        return QStringLiteral("Le mot de passe doit contenir au moins 8 caractères");
+    const QString temporary = temporaryPassword();
+    if (!temporary.isEmpty() && password.trimmed() == temporary)
+        return QStringLiteral("Choisissez un mot de passe différent du mot de passe temporaire.");
+    return std::nullopt;
+}
+
+// ---- resets -------------------------------------------------------------------
+
+void AuthController::toggleLoginMethod()
+{
+    m_isPhoneLogin = !m_isPhoneLogin;
+    Q_EMIT isPhoneLoginChanged(m_isPhoneLogin);
+}
+
+void AuthController::togglePasswordVisibility()
+{
+    setObscurePassword(!m_obscurePassword);
+}
+
+void AuthController::toggleConfirmPasswordVisibility()
+{
+    m_obscureConfirmPassword = !m_obscureConfirmPassword;
+    Q_EMIT obscureConfirmPasswordChanged(m_obscureConfirmPassword);
+}
+
+void AuthController::clearErrors()
+{
+    setEmailError(QString());
+    setPasswordError(QString());
+}
+
+void AuthController::clearLoginCredentials()
+{
+    for (TextController *c : {m_email, m_phone, m_password}) {
+        if (c)
+            c->clear();
+    }
+    m_fullPhoneNumber.clear();
+    setObscurePassword(true);
+    clearErrors();
+}
+
+void AuthController::resetControllers()
+{
+    clearLoginCredentials();
+    for (TextController *c : {m_name, m_schoolName, m_address, m_students, m_roleDemandeur, m_message}) {
+        if (c)
+            c->clear();
+    }
+    if (m_isPhoneLogin) {
+        m_isPhoneLogin = false;
+        Q_EMIT isPhoneLoginChanged(false);
+    }
+    if (!m_obscureConfirmPassword) {
+        m_obscureConfirmPassword = true;
+        Q_EMIT obscureConfirmPasswordChanged(true);
+    }
+}
+
+void AuthController::goToRegister()
+{
+    resetControllers();
+    push(QStringLiteral("/register"));
+}
+
+void AuthController::goToLogin()
+{
+    resetControllers();
+    m_resetInstanceId.reset();
+    m_resetUtilisateurId.reset();
+    replaceAll(QStringLiteral("/login"));
+}
+
+// ---- sign-in -------------------------------------------------------------------
+
+QCoro::Task<void> AuthController::login(AppForm *form)
+{
+    if (!form)
+        co_return;
+    // One sign-in at a time: the password field's submit key is not disabled
+    // like the button is.
+    if (m_isLoading)
+        co_return;
+    if (!form->validate())
+        co_return;
+    co_await runLogin();
+}
+
+QCoro::Task<void> AuthController::submitLogin()
+{
+    if (m_isLoading)
+        co_return;
+    co_await runLogin();
+}
+
+QCoro::Task<void> AuthController::runLogin()
+{
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    bool failed = false;
+    QString failure;
+    try {
+        QVariantMap answer = co_await attemptLogin(std::nullopt, std::nullopt);
+        if (!self)
+            co_return;
+        while (isExactlyTrue(answer.value(QStringLiteral("success")))
+               && isExactlyTrue(answer.value(QStringLiteral("requires_instance_selection")))) {
+            setLoading(false);
+            const QList<QVariantMap> candidates = candidatesOf(answer.value(QStringLiteral("instances")));
+            const std::optional<QVariantMap> choice = co_await chooseInstance(candidates);
+            if (!self || !choice)
+                co_return;
+            setLoading(true);
+            const std::optional<qint64> instanceId = readInteger(choice->value(QStringLiteral("instance_id")));
+            const std::optional<qint64> utilisateurId = readInteger(choice->value(QStringLiteral("utilisateur_id")));
+            answer = co_await attemptLogin(instanceId, utilisateurId);
+            if (!self)
+                co_return;
+        }
+        handleLoginResult(answer);
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = errorTextForm(e);
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        snackbar(QStringLiteral("Échec de connexion: ") + failure, QStringLiteral("Erreur"),
+                 SnackbarHelper::defaultColor(), 3000);
+    setLoading(false);
+}
+
+QCoro::Task<QVariantMap> AuthController::attemptLogin(std::optional<qint64> instanceId,
+                                                      std::optional<qint64> utilisateurId)
+{
+    JwtApiService *service = session();
+    if (!service)
+        throw std::runtime_error("service de session indisponible");
+    LoginCredentials credentials;
+    credentials.password = m_password ? m_password->text() : QString();
+    if (m_isPhoneLogin) {
+        credentials.telephone = !m_fullPhoneNumber.isEmpty() ? m_fullPhoneNumber
+                                                             : (m_phone ? m_phone->text().trimmed() : QString());
+    } else {
+        credentials.email = m_email ? m_email->text() : QString();
+    }
+    credentials.instanceId = instanceId;
+    credentials.utilisateurId = utilisateurId;
+    QVariantMap answer = co_await service->login(credentials);
+    co_return answer;
+}
+
+void AuthController::handleLoginResult(const QVariantMap &answer)
+{
+    if (!isExactlyTrue(answer.value(QStringLiteral("success")))) {
+        const QString message = answer.value(QStringLiteral("message")).toString();
+        snackbar(message.isEmpty() ? QStringLiteral("Identifiants incorrects") : message, QStringLiteral("Erreur"),
+                 SnackbarHelper::defaultColor(), 3000);
+        return;
+    }
+    clearLoginCredentials();
+    if (isExactlyTrue(answer.value(QStringLiteral("requires_2fa")))) {
+        QVariantMap arguments;
+        if (answer.contains(QStringLiteral("user_id")))
+            arguments.insert(QStringLiteral("user_id"), answer.value(QStringLiteral("user_id")));
+        QStringList methods;
+        for (const QVariant &m : answer.value(QStringLiteral("two_fa_methods")).toList()) {
+            if (m.typeId() != QMetaType::QString)
+                throw std::runtime_error("méthode de vérification invalide");
+            methods << m.toString();
+        }
+        arguments.insert(QStringLiteral("methods"), methods);
+        const QVariant challenge = answer.value(QStringLiteral("two_fa_challenge"));
+        arguments.insert(QStringLiteral("challenge"), challenge.isNull() ? QString() : challenge.toString());
+        push(QStringLiteral("/two-fa-verify"), arguments);
+        return;
+    }
+    const bool mustChange = isExactlyTrue(answer.value(QStringLiteral("requires_password_change")));
+    PasswordChangeRequirement::record(mustChange);
+    if (mustChange) {
+        replaceAll(QStringLiteral("/change-password"), QVariantMap{{QStringLiteral("forced"), true}});
+        return;
+    }
+    JwtApiService *service = session();
+    replaceAll(service ? service->homeRoute() : QStringLiteral("/home"));
+}
+
+// ---- password change -------------------------------------------------------------
+
+QCoro::Task<bool> AuthController::changePassword(QString current, QString newPassword, QString confirmation)
+{
+    clearErrors();
+    if (newPassword != confirmation) {
+        setPasswordError(QStringLiteral("Les mots de passe ne correspondent pas"));
+        co_return false;
+    }
+    const QString temporary = temporaryPassword();
+    if (!temporary.isEmpty() && newPassword.trimmed() == temporary) {
+        setPasswordError(QStringLiteral("Choisissez un mot de passe différent du mot de passe temporaire."));
+        co_return false;
+    }
+    JwtApiService *service = session();
+    if (!service) {
+        setPasswordError(QStringLiteral("Impossible de changer le mot de passe"));
+        co_return false;
+    }
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    const PasswordUpdateResult result = co_await service->updatePassword(current, newPassword, confirmation);
+    if (!self)
+        co_return false;
+    if (result.error) {
+        QString text = service->formatError(*result.error);
+        static const QRegularExpression leading(QStringLiteral("^Exception:\\s*"));
+        text.remove(leading);
+        setPasswordError(text);
+        setLoading(false);
+        co_return false;
+    }
+    if (!result.updated) {
+        setPasswordError(QStringLiteral("Impossible de changer le mot de passe"));
+        setLoading(false);
+        co_return false;
+    }
+    PasswordChangeRequirement::clear();
+    snackbar(QStringLiteral("Mot de passe mis à jour avec succès"), QStringLiteral("Succès"), kSuccessGreen, 3000);
+    setLoading(false);
+    co_return true;
+}
+
+// ---- recovery --------------------------------------------------------------------
+
+QString AuthController::recoveryErrorMessage(const QString &cleaned)
+{
+    const QString lower = cleaned.toLower();
+    const auto any = [&lower](std::initializer_list<const char *> words) {
+        for (const char *w : words) {
+            if (lower.contains(QString::fromUtf8(w)))
+                return true;
+        }
+        return false;
+    };
+    if (any({"désactivé", "desactive", "bloqué", "bloque"}))
+        return QStringLiteral("Votre compte est désactivé. Vous ne pouvez pas réinitialiser votre mot de passe. "
+                              "Contactez l'administrateur de votre école.");
+    if (lower.contains(QStringLiteral("pas encore")) && any({"validé", "valide"}))
+        return QStringLiteral("Votre compte n'est pas encore validé. Attendez la validation par l'administrateur "
+                              "avant de réinitialiser votre mot de passe.");
+    if (any({"supprimé", "supprime"}))
+        return QStringLiteral("Ce compte a été supprimé. Contactez l'administrateur de votre école.");
+    if (any({"aucun compte", "not found", "introuvable", "ressource non trouvée"}))
+        return QStringLiteral("Aucun compte n'est associé à cet email.");
+    return cleaned;
+}
+
+void AuthController::rememberPasswordResetContext(const QVariant &instanceId, const QVariant &utilisateurId)
+{
+    m_resetInstanceId = readInteger(instanceId);
+    m_resetUtilisateurId = readInteger(utilisateurId);
+}
+
+QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optional<qint64> instanceId,
+                                                       std::optional<qint64> utilisateurId)
+{
+    clearErrors();
+    if (email.isEmpty() || !isEmailAddress(email)) {
+        setEmailError(QStringLiteral("Veuillez entrer une adresse email valide"));
+        co_return;
+    }
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    const std::optional<qint64> sentInstance = instanceId ? instanceId : m_resetInstanceId;
+    const std::optional<qint64> sentUser = utilisateurId ? utilisateurId : m_resetUtilisateurId;
+    bool failed = false;
+    QString failure;
+    bool again = false;
+    std::optional<qint64> chosenInstance;
+    std::optional<qint64> chosenUser;
+    try {
+        PasswordRecoveryClient *client = recovery();
+        const QVariantMap result = co_await client->forgotPassword(email, sentInstance, sentUser);
+        if (!self)
+            co_return;
+        if (isExactlyTrue(result.value(QStringLiteral("success")))
+            && isExactlyTrue(result.value(QStringLiteral("requires_instance_selection")))) {
+            setLoading(false);
+            const QList<QVariantMap> candidates = candidatesOf(result.value(QStringLiteral("instances")));
+            const std::optional<QVariantMap> choice = co_await chooseInstance(candidates);
+            if (!self || !choice)
+                co_return;
+            again = true;
+            chosenInstance = readInteger(choice->value(QStringLiteral("instance_id")));
+            chosenUser = readInteger(choice->value(QStringLiteral("utilisateur_id")));
+        } else if (isExactlyTrue(result.value(QStringLiteral("success")))) {
+            const QVariant resultInstance = result.value(QStringLiteral("instance_id"));
+            const QVariant resultUser = result.value(QStringLiteral("utilisateur_id"));
+            rememberPasswordResetContext(
+                resultInstance.isNull() ? (instanceId ? QVariant(*instanceId) : QVariant()) : resultInstance,
+                resultUser.isNull() ? (utilisateurId ? QVariant(*utilisateurId) : QVariant()) : resultUser);
+            snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Code envoyé"), kSuccessGreen,
+                     4000);
+            co_await wait(1000);
+            if (!self)
+                co_return;
+            QVariantMap arguments{{QStringLiteral("email"), email}};
+            if (m_resetInstanceId)
+                arguments.insert(QStringLiteral("instance_id"), QString::number(*m_resetInstanceId));
+            if (m_resetUtilisateurId)
+                arguments.insert(QStringLiteral("utilisateur_id"), QString::number(*m_resetUtilisateurId));
+            replaceTop(QStringLiteral("/reset-password"), arguments);
+        } else {
+            throw RecoveryError(result.value(QStringLiteral("message")).toString());
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = errorTextForm(e);
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setEmailError(recoveryErrorMessage(PasswordRecoveryClient::cleanResetError(failure)));
+    if (again) {
+        co_await requestPasswordReset(email, chosenInstance, chosenUser);
+        co_return;
+    }
+    setLoading(false);
+}
+
+QCoro::Task<bool> AuthController::verifyResetOtp(QString email, QString code)
+{
+    clearErrors();
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    bool accepted = false;
+    bool failed = false;
+    QString failure;
+    try {
+        PasswordRecoveryClient *client = recovery();
+        const QVariantMap result = co_await client->verifyResetOtp(email, code, m_resetInstanceId, m_resetUtilisateurId);
+        if (!self)
+            co_return false;
+        qDebug().noquote() << QStringLiteral("🔥 Resultat verifyResetOtp: success=")
+                                  + result.value(QStringLiteral("success")).toString();
+        if (isExactlyTrue(result.value(QStringLiteral("success")))) {
+            m_resetInstanceId = readInteger(result.value(QStringLiteral("instance_id")));
+            m_resetUtilisateurId = readInteger(result.value(QStringLiteral("utilisateur_id")));
+            accepted = true;
+        } else {
+            throw RecoveryError(result.value(QStringLiteral("message")).toString());
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = errorTextForm(e);
+    }
+    if (!self)
+        co_return false;
+    if (failed) {
+        const QString text = withoutFirstException(failure);
+        const QString lower = text.toLower();
+        setPasswordError(lower.contains(QStringLiteral("invalid")) || lower.contains(QStringLiteral("expired"))
+                             ? text
+                             : QStringLiteral("Erreur lors de la vérification du code"));
+    }
+    setLoading(false);
+    co_return accepted;
+}
+
+QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString password, QString confirmation,
+                                                         QString token)
+{
+    clearErrors();
+    if (password != confirmation) {
+        setPasswordError(QStringLiteral("Les mots de passe ne correspondent pas"));
+        co_return;
+    }
+    // A reset sets a password like a change does.
+    if (const std::optional<QString> rule = newPasswordRuleMessage(password)) {
+        setPasswordError(*rule);
+        co_return;
+    }
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    bool failed = false;
+    QString failure;
+    try {
+        PasswordRecoveryClient *client = recovery();
+        const QVariantMap result = co_await client->resetPassword(email, password, confirmation, token,
+                                                                  m_resetInstanceId, m_resetUtilisateurId);
+        if (!self)
+            co_return;
+        if (!isExactlyTrue(result.value(QStringLiteral("success"))))
+            throw RecoveryError(result.value(QStringLiteral("message")).toString());
+        snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Succès"), kSuccessGreen, 3000);
+        co_await wait(2000);
+        if (!self)
+            co_return;
+        replaceAll(QStringLiteral("/login"));
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = errorTextForm(e);
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        const QString text = withoutFirstException(failure);
+        const QString lower = text.toLower();
+        const bool codeWord = lower.contains(QStringLiteral("token")) || lower.contains(QStringLiteral("invalid"))
+                              || lower.contains(QStringLiteral("expired")) || lower.contains(QStringLiteral("otp"))
+                              || lower.contains(QStringLiteral("code"));
+        if (codeWord)
+            setPasswordError(QStringLiteral("Code OTP invalide ou expiré"));
+        else if (lower.contains(QStringLiteral("password")))
+            setPasswordError(text);
+        else
+            setPasswordError(QStringLiteral("Erreur lors de la réinitialisation"));
+    }
+    setLoading(false);
+}
+
+} // namespace app

@@ -1,0 +1,261 @@
+#include "login_view.h"
+
+#include "app/core/constants/app_logo.h"
+#include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/modules/auth/controllers/auth_controller.h"
+#include "app/modules/auth/views/widgets/auth_brand_panel.h"
+#include "app/modules/auth/views/widgets/auth_text_field.h"
+#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/app_form.h"
+#include "app/widgets/text_controller.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const char *kBlueButton = "QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;padding:12px;"
+                          "font-size:15px;font-weight:600;}QPushButton:disabled{background:#5D7F95;}";
+const char *kLink = "QPushButton{color:#1A5276;border:none;background:transparent;font-weight:600;}";
+
+QLabel *label(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(style);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+} // namespace
+
+LoginView::LoginView(QWidget *parent)
+    : QWidget(parent)
+    , m_controller(ServiceRegistry::instance().find<AuthController>())
+{
+    setObjectName(QStringLiteral("login_view"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#login_view{background:#F5F7FA;}"));
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
+                                 {QStringLiteral("🎓  Gestion simplifiée des étudiants"),
+                                  QStringLiteral("📝  Suivi des notes et évaluations"),
+                                  QStringLiteral("🗓  Planification des cours"),
+                                  QStringLiteral("☁  Utilisation sans internet")},
+                                 this);
+    root->addWidget(m_brand, 1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("login_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    root->addWidget(scroll, 1);
+    m_form = new AppForm;
+    m_form->setObjectName(QStringLiteral("login_form"));
+    scroll->setWidget(m_form);
+    auto *outer = new QHBoxLayout(m_form);
+    auto *column = new QVBoxLayout;
+    outer->addStretch(1);
+    outer->addLayout(column, 100);
+    outer->addStretch(1);
+    auto *columnHolder = m_form;
+    Q_UNUSED(columnHolder)
+    column->setSpacing(16);
+    column->addStretch(1);
+
+    m_narrowHeader = new QWidget(m_form);
+    auto *nh = new QVBoxLayout(m_narrowHeader);
+    nh->addWidget(new AppLogo(90, m_narrowHeader), 0, Qt::AlignHCenter);
+    nh->addWidget(label(QStringLiteral("Tavelo"), QStringLiteral("color:#1A5276;font-size:28px;font-weight:bold;"),
+                        m_narrowHeader));
+    nh->addWidget(label(QStringLiteral("Connectez-vous pour continuer"), QStringLiteral("color:#7F8C8D;"),
+                        m_narrowHeader));
+    column->addWidget(m_narrowHeader);
+    m_wideHeader = new QWidget(m_form);
+    auto *wh = new QVBoxLayout(m_wideHeader);
+    wh->addWidget(label(QStringLiteral("Connexion"), QStringLiteral("color:#1A5276;font-size:26px;font-weight:bold;"),
+                        m_wideHeader));
+    wh->addWidget(label(QStringLiteral("Connectez-vous pour accéder à votre compte"), QStringLiteral("color:#7F8C8D;"),
+                        m_wideHeader));
+    column->addWidget(m_wideHeader);
+
+    auto *card = new QWidget(m_form);
+    card->setObjectName(QStringLiteral("login_card"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#login_card{background:white;border:1px solid #E3E8EE;border-radius:16px;}"));
+    card->setMaximumWidth(460);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(22, 22, 22, 22);
+    cardLayout->setSpacing(12);
+    m_cardTitle = new QLabel(card);
+    m_cardTitle->setStyleSheet(QStringLiteral("color:#1A5276;font-size:18px;font-weight:bold;"));
+    cardLayout->addWidget(m_cardTitle);
+    auto *caption = new QLabel(QStringLiteral("Méthode de connexion"), card);
+    caption->setStyleSheet(QStringLiteral("color:#7F8C8D;font-size:12px;"));
+    cardLayout->addWidget(caption);
+
+    auto *toggle = new QWidget(card);
+    toggle->setObjectName(QStringLiteral("login_method_toggle"));
+    toggle->setAttribute(Qt::WA_StyledBackground);
+    toggle->setStyleSheet(QStringLiteral("#login_method_toggle{background:#ECF0F1;border-radius:12px;}"));
+    auto *toggleRow = new QHBoxLayout(toggle);
+    toggleRow->setContentsMargins(4, 4, 4, 4);
+    m_emailToggle = new QPushButton(QStringLiteral("Email"), toggle);
+    m_emailToggle->setObjectName(QStringLiteral("login_toggle_email"));
+    m_phoneToggle = new QPushButton(QStringLiteral("Téléphone"), toggle);
+    m_phoneToggle->setObjectName(QStringLiteral("login_toggle_phone"));
+    toggleRow->addWidget(m_emailToggle);
+    toggleRow->addWidget(m_phoneToggle);
+    cardLayout->addWidget(toggle);
+    connect(m_emailToggle, &QPushButton::clicked, this, [this]() {
+        if (m_controller->isPhoneLogin())
+            m_controller->toggleLoginMethod();
+    });
+    connect(m_phoneToggle, &QPushButton::clicked, this, [this]() {
+        if (!m_controller->isPhoneLogin())
+            m_controller->toggleLoginMethod();
+    });
+
+    m_identifier = new QStackedWidget(card);
+    auto *emailPage = new QWidget(m_identifier);
+    emailPage->setObjectName(QStringLiteral("email_fields"));
+    auto *ep = new QVBoxLayout(emailPage);
+    ep->setContentsMargins(0, 0, 0, 0);
+    m_email = new AuthTextField(QStringLiteral("login_email_field"), QStringLiteral("Email"),
+                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("✉"),
+                                m_controller->emailController(), emailPage);
+    ep->addWidget(m_email);
+    auto *phonePage = new QWidget(m_identifier);
+    phonePage->setObjectName(QStringLiteral("phone_fields"));
+    auto *pp = new QVBoxLayout(phonePage);
+    pp->setContentsMargins(0, 0, 0, 0);
+    m_phone = new PhoneNumberField(QStringLiteral("login_phone_field"), m_controller->phoneController(), phonePage);
+    pp->addWidget(m_phone);
+    m_identifier->addWidget(emailPage);
+    m_identifier->addWidget(phonePage);
+    cardLayout->addWidget(m_identifier);
+    connect(m_phone, &PhoneNumberField::numberChanged, this,
+            [this](const QString &full) { m_controller->setFullPhoneNumber(full); });
+    connect(m_email, &AuthTextField::submitted, this, [this]() { m_password->edit()->setFocus(); });
+
+    m_password = new AuthTextField(QStringLiteral("login_password_field"), QStringLiteral("Mot de passe"),
+                                   QStringLiteral("Entrez votre mot de passe"), QStringLiteral("🔒"),
+                                   m_controller->passwordController(), card);
+    m_password->setObscurable([this]() { m_controller->togglePasswordVisibility(); });
+    m_password->setObscured(m_controller->obscurePassword());
+    connect(m_controller, &AuthController::obscurePasswordChanged, m_password, &AuthTextField::setObscured);
+    connect(m_password, &AuthTextField::submitted, this, [this]() { m_controller->login(m_form); });
+    cardLayout->addWidget(m_password);
+
+    auto *forgot = new QPushButton(QStringLiteral("Mot de passe oublié ?"), card);
+    forgot->setObjectName(QStringLiteral("login_forgot_password"));
+    forgot->setStyleSheet(QString::fromLatin1(kLink));
+    forgot->setCursor(Qt::PointingHandCursor);
+    connect(forgot, &QPushButton::clicked, this, []() {
+        if (auto *router = Router::current())
+            router->toNamed(QStringLiteral("/forgot-password"));
+    });
+    cardLayout->addWidget(forgot, 0, Qt::AlignRight);
+
+    m_button = new QPushButton(card);
+    m_button->setObjectName(QStringLiteral("login_button"));
+    m_button->setStyleSheet(QString::fromLatin1(kBlueButton));
+    m_button->setCursor(Qt::PointingHandCursor);
+    connect(m_button, &QPushButton::clicked, this, [this]() { m_controller->login(m_form); });
+    cardLayout->addWidget(m_button);
+    column->addWidget(card, 0, Qt::AlignHCenter);
+
+    auto *registerCard = new QWidget(m_form);
+    registerCard->setObjectName(QStringLiteral("login_register_card"));
+    registerCard->setAttribute(Qt::WA_StyledBackground);
+    registerCard->setStyleSheet(QStringLiteral("#login_register_card{background:#ECF0F1;border-radius:12px;}"));
+    auto *rr = new QHBoxLayout(registerCard);
+    auto *noAccount = new QLabel(QStringLiteral("Pas de compte?"), registerCard);
+    noAccount->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    rr->addWidget(noAccount);
+    auto *request = new QPushButton(QStringLiteral("Demander une école"), registerCard);
+    request->setObjectName(QStringLiteral("login_register_link"));
+    request->setStyleSheet(QString::fromLatin1(kLink));
+    connect(request, &QPushButton::clicked, this, [this]() { m_controller->goToRegister(); });
+    rr->addWidget(request);
+    column->addWidget(registerCard, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    m_form->addField(
+        m_email,
+        [this]() {
+            if (m_controller->isPhoneLogin())
+                return QString();
+            return AuthController::validateEmail(m_email->text()).value_or(QString());
+        },
+        m_email->errorLabel());
+    m_form->addField(
+        m_phone,
+        [this]() {
+            if (!m_controller->isPhoneLogin())
+                return QString();
+            return m_controller->validateRequiredPhone(m_phone->composition()).value_or(QString());
+        },
+        m_phone->errorLabel());
+    m_form->addField(
+        m_password, [this]() { return AuthController::validatePassword(m_password->text()).value_or(QString()); },
+        m_password->errorLabel());
+
+    connect(m_controller, &AuthController::isPhoneLoginChanged, this, &LoginView::refreshMode);
+    connect(m_controller, &AuthController::isLoadingChanged, this, &LoginView::refreshLoading);
+    refreshMode();
+    refreshLoading();
+    applyLayout();
+}
+
+bool LoginView::isWideLayout() const
+{
+    return width() >= 600;
+}
+
+void LoginView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void LoginView::applyLayout()
+{
+    const bool wide = isWideLayout();
+    m_brand->setVisible(wide);
+    m_narrowHeader->setVisible(!wide);
+    m_wideHeader->setVisible(wide);
+    m_cardTitle->setText(wide ? QStringLiteral("Informations de connexion") : QStringLiteral("Connexion"));
+}
+
+void LoginView::refreshMode()
+{
+    const bool phone = m_controller->isPhoneLogin();
+    m_identifier->setCurrentIndex(phone ? 1 : 0);
+    const QString on = QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:10px;"
+                                      "padding:8px;font-weight:600;}");
+    const QString off = QStringLiteral("QPushButton{background:transparent;color:#34495E;border:none;"
+                                       "border-radius:10px;padding:8px;}");
+    m_emailToggle->setStyleSheet(phone ? off : on);
+    m_phoneToggle->setStyleSheet(phone ? on : off);
+}
+
+void LoginView::refreshLoading()
+{
+    const bool loading = m_controller->isLoading();
+    m_button->setEnabled(!loading);
+    m_button->setText(loading ? QStringLiteral("…") : QStringLiteral("➜  Se connecter"));
+}
+
+} // namespace app

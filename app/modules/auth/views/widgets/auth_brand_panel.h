@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+namespace app {
+
+// The brand half of the wide account screens: brand blue under the school
+// picture, the logo in a white badge, the product name and a line under it.
+class AuthBrandPanel : public QWidget {
+    Q_OBJECT
+public:
+    AuthBrandPanel(const QString &title, const QString &tagline, const QStringList &features = {},
+                   QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_background;
+};
+
+} // namespace app

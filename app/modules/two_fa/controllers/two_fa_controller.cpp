@@ -1,0 +1,401 @@
+#include "two_fa_controller.h"
+
+#include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/modules/auth/controllers/second_ticker.h"
+#include "app/modules/auth/services/password_change_requirement.h"
+#include "app/modules/two_fa/services/device_authenticator.h"
+#include "app/services/session/jwt_api_service.h"
+#include "app/widgets/text_controller.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QVariantMap>
+
+namespace app {
+
+namespace {
+
+const QString kInvalidSession = QStringLiteral("Session 2FA invalide. Veuillez vous reconnecter.");
+
+bool exactlyTrue(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+} // namespace
+
+TwoFaController::TwoFaController(QObject *parent)
+    : TwoFaController(Options{}, parent)
+{
+}
+
+TwoFaController::TwoFaController(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    for (int i = 0; i < kBoxes; ++i)
+        m_otpFields << new TextController(this);
+    m_ticker = m_options.ticker ? m_options.ticker : new SecondTicker(this);
+    connect(m_ticker, &SecondTicker::ticked, this, &TwoFaController::onTick);
+    m_device = m_options.device ? m_options.device : new DeviceAuthenticator(nullptr, this);
+}
+
+TwoFaController::~TwoFaController()
+{
+    onClose();
+}
+
+JwtApiService *TwoFaController::session() const
+{
+    if (m_options.session)
+        return m_options.session();
+    return ServiceRegistry::instance().findOrNull<JwtApiService>();
+}
+
+void TwoFaController::onInit()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    QVariant arguments;
+    if (m_options.arguments)
+        arguments = *m_options.arguments;
+    else if (Router *router = Router::current())
+        arguments = router->arguments();
+    const QVariantMap map = arguments.toMap();
+    m_userId = map.value(QStringLiteral("user_id")).toLongLong();
+    m_methods = map.value(QStringLiteral("methods")).toStringList();
+    const QVariant challenge = map.value(QStringLiteral("challenge"));
+    m_challenge = challenge.isNull() ? QString() : challenge.toString();
+    if (m_challenge.isEmpty())
+        setErrorMessage(kInvalidSession);
+    if (!m_methods.isEmpty()) {
+        QString chosen = m_methods.first();
+        for (const QString &m : m_methods) {
+            if (m.startsWith(QLatin1String("otp_"))) {
+                chosen = m;
+                break;
+            }
+        }
+        m_selectedMethod = chosen;
+        Q_EMIT selectedMethodChanged(chosen);
+    }
+    startResendCountdown();
+}
+
+void TwoFaController::onClose()
+{
+    if (m_ticker)
+        m_ticker->stop();
+}
+
+bool TwoFaController::isBiometric() const
+{
+    return m_selectedMethod == QLatin1String("biometric_fingerprint")
+           || m_selectedMethod == QLatin1String("biometric_face");
+}
+
+QString TwoFaController::currentOtp() const
+{
+    QString code;
+    for (const TextController *box : m_otpFields)
+        code += box->text();
+    return code;
+}
+
+bool TwoFaController::isResendTimerRunning() const
+{
+    return m_ticker && m_ticker->isActive();
+}
+
+void TwoFaController::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged(message);
+}
+
+void TwoFaController::setVerifying(bool verifying)
+{
+    if (m_isVerifying == verifying)
+        return;
+    m_isVerifying = verifying;
+    Q_EMIT isVerifyingChanged(verifying);
+}
+
+void TwoFaController::setBox(int index, const QString &text)
+{
+    m_otpFields.at(index)->setText(text);
+}
+
+void TwoFaController::focus(int box)
+{
+    m_focusedBox = box;
+    if (m_options.focusBox)
+        m_options.focusBox(box);
+    Q_EMIT focusRequested(box);
+}
+
+// ---- countdown ----------------------------------------------------------------
+
+void TwoFaController::startResendCountdown()
+{
+    m_resendCountdown = kResendSeconds;
+    Q_EMIT resendCountdownChanged(m_resendCountdown);
+    m_ticker->stop();
+    m_ticker->start();
+}
+
+void TwoFaController::onTick()
+{
+    if (m_resendCountdown > 0) {
+        --m_resendCountdown;
+        Q_EMIT resendCountdownChanged(m_resendCountdown);
+    } else {
+        m_ticker->stop();
+    }
+}
+
+// ---- boxes -----------------------------------------------------------------------
+
+void TwoFaController::onBoxChanged(int index, const QString &text)
+{
+    if (index < 0 || index >= kBoxes || m_filling)
+        return;
+    if (text.size() > 1) {
+        fillOtpFromInput(text, index);
+        return;
+    }
+    setBox(index, text);
+    if (text.size() == 1 && index < kBoxes - 1)
+        focus(index + 1);
+    else if (text.isEmpty() && index > 0)
+        focus(index - 1);
+    if (currentOtp().size() == kBoxes)
+        verifyOtp();
+}
+
+void TwoFaController::fillOtpFromInput(const QString &text, int index)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    if (digits.isEmpty())
+        return;
+    const int start = digits.size() >= kBoxes ? 0 : std::clamp(index, 0, kBoxes - 1);
+    m_filling = true;
+    for (int b = 0; b < kBoxes; ++b) {
+        const int at = b - start;
+        if (at >= 0 && at < digits.size())
+            setBox(b, QString(digits.at(at)));
+        else if (b >= start)
+            setBox(b, QString());
+    }
+    m_filling = false;
+    if (currentOtp().size() == kBoxes) {
+        focus(-1);
+        verifyOtp();
+    } else {
+        focus(std::clamp(start + int(digits.size()), 0, kBoxes - 1));
+    }
+}
+
+void TwoFaController::clearOtp()
+{
+    m_filling = true;
+    for (TextController *box : m_otpFields)
+        box->clear();
+    m_filling = false;
+}
+
+void TwoFaController::selectMethod(const QString &method)
+{
+    if (m_selectedMethod != method) {
+        m_selectedMethod = method;
+        Q_EMIT selectedMethodChanged(method);
+    }
+    clearOtp();
+    setErrorMessage(QString());
+}
+
+void TwoFaController::goBackToLogin()
+{
+    if (m_options.replaceAll)
+        m_options.replaceAll(QStringLiteral("/login"), {});
+    else if (Router *router = Router::current())
+        router->offAllNamed(QStringLiteral("/login"));
+}
+
+void TwoFaController::navigateAfterSuccess(const QVariantMap &answer)
+{
+    const bool mustChange = exactlyTrue(answer.value(QStringLiteral("requires_password_change")));
+    PasswordChangeRequirement::record(mustChange);
+    QString route;
+    QVariant arguments;
+    if (mustChange) {
+        route = QStringLiteral("/change-password");
+        arguments = QVariantMap{{QStringLiteral("forced"), true}};
+    } else {
+        JwtApiService *service = session();
+        route = service ? service->homeRoute() : QStringLiteral("/home");
+    }
+    if (m_options.replaceAll)
+        m_options.replaceAll(route, arguments);
+    else if (Router *router = Router::current())
+        router->offAllNamed(route, arguments);
+}
+
+// ---- verification ------------------------------------------------------------------
+
+QCoro::Task<void> TwoFaController::verifyOtp()
+{
+    // One verification at a time: the boxes stay editable while it runs.
+    if (m_isVerifying)
+        co_return;
+    if (m_challenge.isEmpty()) {
+        setErrorMessage(kInvalidSession);
+        co_return;
+    }
+    const QString code = currentOtp();
+    if (code.size() != kBoxes) {
+        setErrorMessage(QStringLiteral("Veuillez entrer le code à 6 chiffres"));
+        co_return;
+    }
+    QPointer<TwoFaController> self(this);
+    setVerifying(true);
+    setErrorMessage(QString());
+    QString failure;
+    bool failed = false;
+    try {
+        JwtApiService *service = session();
+        if (!service)
+            throw std::runtime_error("service de session indisponible");
+        const QVariantMap answer = co_await service->verify2fa(m_challenge, m_selectedMethod, code, m_userId);
+        if (!self)
+            co_return;
+        if (exactlyTrue(answer.value(QStringLiteral("success")))) {
+            navigateAfterSuccess(answer);
+        } else {
+            const QString message = answer.value(QStringLiteral("message")).toString();
+            setErrorMessage(message.isEmpty() ? QStringLiteral("Code invalide") : message);
+            clearOtp();
+            focus(0);
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setErrorMessage(QStringLiteral("Erreur de vérification: ") + failure);
+    setVerifying(false);
+}
+
+QCoro::Task<void> TwoFaController::verifyBiometric()
+{
+    if (m_isVerifying)
+        co_return;
+    if (m_challenge.isEmpty()) {
+        setErrorMessage(kInvalidSession);
+        co_return;
+    }
+    QPointer<TwoFaController> self(this);
+    setVerifying(true);
+    setErrorMessage(QString());
+    QString failure;
+    bool failed = false;
+    try {
+        bool usable = co_await m_device->canCheckBiometrics();
+        if (!self)
+            co_return;
+        if (!usable) {
+            const bool supported = co_await m_device->isDeviceSupported();
+            if (!self)
+                co_return;
+            usable = supported;
+        }
+        if (!usable) {
+            setErrorMessage(QStringLiteral("Biométrie indisponible sur cet appareil."));
+        } else {
+            const bool biometricOnly = m_selectedMethod.startsWith(QLatin1String("biometric_"));
+            const bool passed = co_await m_device->authenticate(QStringLiteral("Confirmez votre identité pour Tavelo"),
+                                                                biometricOnly);
+            if (!self)
+                co_return;
+            if (!passed) {
+                setErrorMessage(QStringLiteral("Authentification biométrique annulée."));
+            } else {
+                JwtApiService *service = session();
+                if (!service)
+                    throw std::runtime_error("service de session indisponible");
+                const QString placeholder = m_options.biometricCode
+                                                ? *m_options.biometricCode
+                                                : QSettings().value(QStringLiteral("auth/biometric_2fa_code")).toString();
+                const QVariantMap answer =
+                    co_await service->verify2fa(m_challenge, m_selectedMethod, placeholder, m_userId);
+                if (!self)
+                    co_return;
+                if (exactlyTrue(answer.value(QStringLiteral("success")))) {
+                    navigateAfterSuccess(answer);
+                } else {
+                    const QString message = answer.value(QStringLiteral("message")).toString();
+                    setErrorMessage(message.isEmpty() ? QStringLiteral("Échec de la vérification biométrique")
+                                                      : message);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setErrorMessage(QStringLiteral("Erreur: ") + failure);
+    setVerifying(false);
+}
+
+QCoro::Task<void> TwoFaController::resendOtp()
+{
+    if (m_resendCountdown > 0 || m_isResending)
+        co_return;
+    QPointer<TwoFaController> self(this);
+    m_isResending = true;
+    Q_EMIT isResendingChanged(true);
+    setErrorMessage(QString());
+    const QString method =
+        m_selectedMethod.startsWith(QLatin1String("otp_")) ? m_selectedMethod : QStringLiteral("otp_email");
+    QString failure;
+    bool failed = false;
+    try {
+        JwtApiService *service = session();
+        if (!service)
+            throw std::runtime_error("service de session indisponible");
+        const QVariantMap answer = co_await service->resend2fa(m_challenge, method, m_userId);
+        if (!self)
+            co_return;
+        if (exactlyTrue(answer.value(QStringLiteral("success")))) {
+            startResendCountdown();
+            clearOtp();
+        } else {
+            const QString message = answer.value(QStringLiteral("message")).toString();
+            setErrorMessage(message.isEmpty() ? QStringLiteral("Impossible de renvoyer le code") : message);
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        setErrorMessage(QStringLiteral("Erreur: ") + failure);
+    m_isResending = false;
+    Q_EMIT isResendingChanged(false);
+}
+
+} // namespace app
