@@ -1,5 +1,7 @@
 #include "app/widgets/network_image_cache.h"
 
+#include "app/services/http/http_client.h"
+
 #include "app/core/service_registry.h"
 #include "app/services/session/jwt_api_service.h"
 
@@ -30,7 +32,7 @@ QString NetworkImageCache::baseUrl() const
         return m_baseUrl;
     if (auto *session = ServiceRegistry::instance().findOrNull<JwtApiService>())
         return session->baseUrl();
-    return QStringLiteral(TAVELO_API_BASE_URL);
+    return defaultApiBaseUrl();
 }
 
 bool NetworkImageCache::mayCarryCredentials(const QUrl &url, const QUrl &base)
