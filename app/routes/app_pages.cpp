@@ -7,7 +7,13 @@
 #include "app/modules/auth/views/change_password_view.h"
 #include "app/modules/auth/views/forgot_password_view.h"
 #include "app/modules/auth/views/login_view.h"
+#include "app/modules/auth/views/register_view.h"
 #include "app/modules/auth/views/reset_password_view.h"
+#include "app/core/layouts/main_layout.h"
+#include "app/modules/onboarding/bindings/onboarding_binding.h"
+#include "app/modules/profile/bindings/profile_binding.h"
+#include "app/modules/profile/views/profile_view.h"
+#include "app/modules/onboarding/views/onboarding_view.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/two_fa/bindings/two_fa_binding.h"
 #include "app/modules/two_fa/views/two_fa_verify_view.h"
@@ -21,8 +27,12 @@ std::vector<RouteDefinition> AppPages::routes()
         std::vector<RouteDefinition> r;
         r.push_back(RouteDefinition{QStringLiteral("/splash"), []() -> QWidget * { return new SplashView(); },
                                     []() { return std::make_unique<SplashBinding>(); }, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/onboarding"), []() -> QWidget * { return new OnboardingView(); },
+                                    []() { return std::make_unique<OnboardingBinding>(); }, {}});
         const auto authBinding = []() -> std::unique_ptr<Binding> { return std::make_unique<AuthBinding>(); };
         r.push_back(RouteDefinition{QStringLiteral("/login"), []() -> QWidget * { return new LoginView(); },
+                                    authBinding, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/register"), []() -> QWidget * { return new RegisterView(); },
                                     authBinding, {}});
         r.push_back(RouteDefinition{QStringLiteral("/forgot-password"),
                                     []() -> QWidget * { return new ForgotPasswordView(); }, authBinding, {}});
@@ -41,6 +51,9 @@ std::vector<RouteDefinition> AppPages::routes()
         r.push_back(RouteDefinition{QStringLiteral("/two-fa-verify"),
                                     []() -> QWidget * { return new TwoFaVerifyView(); },
                                     []() { return std::make_unique<TwoFaBinding>(); }, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/profile"),
+                                    []() -> QWidget * { return new MainLayout(new ProfileView()); },
+                                    []() { return std::make_unique<ProfileBinding>(); }, {}});
 
         // A route that is not public needs a signed-in session; that test
         // runs before the route's own guards.

@@ -12,6 +12,7 @@
 #include "app/data/repositories/data_repository.h"
 #include "app/data/repositories/school_repository.h"
 #include "app/services/api/api_service.h"
+#include "app/services/auth_service.h"
 #include "app/services/cache/cache_manager.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/http_client.h"
@@ -123,6 +124,19 @@ std::vector<ServiceRow> ServiceInitializer::serviceRows()
                         ServiceRegistry::instance().put<ApiService>(std::move(service));
                     },
                     {}});
+    rows.push_back({QStringLiteral("AuthService"), registeredTest<AuthService>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<AuthService>();
+                        co_await service->init();
+                        ServiceRegistry::instance().put<AuthService>(std::move(service));
+                    },
+                    []() {
+                        // The shell and the profile rely on the service being there.
+                        if (!ServiceRegistry::instance().isRegistered<AuthService>()) {
+                            ServiceRegistry::instance().put<AuthService>(std::make_unique<AuthService>());
+                            startupLog(QStringLiteral("⚠️ AuthService enregistré avec l'état par défaut"));
+                        }
+                    }});
     return rows;
 }
 
@@ -209,7 +223,16 @@ QCoro::Task<> ServiceInitializer::setupPreloadCallbacks()
 
 QCoro::Task<> ServiceInitializer::init()
 {
-    co_return;
+    // Already registered by its start-up row: this instance is started, then discarded.
+    RegistryOptions transient;
+    transient.permanent = false;
+    co_await ServiceRegistry::instance().putAsync<AuthService>(
+        []() -> QCoro::Task<std::unique_ptr<AuthService>> {
+            auto service = std::make_unique<AuthService>();
+            co_await service->init();
+            co_return service;
+        },
+        transient);
 }
 
 StartupSteps StartupSteps::defaults()

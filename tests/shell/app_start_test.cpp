@@ -77,6 +77,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        SplashController::setDelays({20, 20});
         ServiceRegistry::instance().clear();
         CurrentLocale::instance().setLocale(std::nullopt);
         m_storage.reset();
@@ -110,6 +111,8 @@ private Q_SLOTS:
     // registered, and the root opens on the splash.
     void defaultStartupReachesTheSplash()
     {
+        // Long enough for the splash to be seen before it moves on.
+        SplashController::setDelays({1500, 20});
         auto &registry = ServiceRegistry::instance();
         ConnectivityService::Options net;
         net.baseUrl = m_backend.apiBaseUrl();

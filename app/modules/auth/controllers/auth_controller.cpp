@@ -6,6 +6,7 @@
 #include "app/modules/auth/services/password_recovery_client.h"
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
 #include "app/modules/auth/services/recovery_error.h"
+#include "app/services/demande_ecole_api_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/widgets/app_form.h"
 #include "app/widgets/snackbar_helper.h"
@@ -709,6 +710,74 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
         else
             setPasswordError(QStringLiteral("Erreur lors de la réinitialisation"));
     }
+    setLoading(false);
+}
+
+// ---- school request -------------------------------------------------------------
+
+DemandeEcoleApiService *AuthController::schoolRequests() const
+{
+    if (m_hooks.schoolRequests)
+        return m_hooks.schoolRequests();
+    return ServiceRegistry::instance().findOrNull<DemandeEcoleApiService>();
+}
+
+std::optional<QString> AuthController::validateSchoolName(const std::optional<QString> &value)
+{
+    if (!value || value->trimmed().isEmpty())
+        return QStringLiteral("Veuillez entrer le nom de l'établissement");
+    return std::nullopt;
+}
+
+std::optional<QString> AuthController::validateContactName(const std::optional<QString> &value)
+{
+    if (!value || value->trimmed().isEmpty())
+        return QStringLiteral("Veuillez entrer le nom du contact");
+    return std::nullopt;
+}
+
+QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
+{
+    if (!form || m_isLoading)
+        co_return;
+    if (!form->validate())
+        co_return;
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    QString failure;
+    bool failed = false;
+    try {
+        DemandeEcoleApiService *client = schoolRequests();
+        if (!client)
+            throw std::runtime_error("DemandeEcoleApiService non disponible");
+        const QString phone =
+            m_fullPhoneNumber.isEmpty() ? m_phone->text().trimmed() : m_fullPhoneNumber;
+        const QVariantMap result = co_await client->submitSchoolRequest(
+            m_address->text().trimmed(), m_name->text().trimmed(), m_email->text().trimmed(),
+            m_message->text().trimmed(), phone, m_roleDemandeur->text().trimmed(), m_schoolName->text().trimmed(),
+            m_students->text().trimmed());
+        if (!self)
+            co_return;
+        const QString message = result.value(QStringLiteral("message")).toString();
+        if (isExactlyTrue(result.value(QStringLiteral("success")))) {
+            replaceAll(QStringLiteral("/login"));
+            snackbar(message.isEmpty()
+                         ? QStringLiteral("Votre demande a été enregistrée. Notre équipe BRINDEL va l'examiner.")
+                         : message,
+                     QStringLiteral("Demande envoyée"), kSuccessGreen, 5000);
+        } else {
+            snackbar(message.isEmpty() ? QStringLiteral("Échec de l'envoi de la demande") : message,
+                     QStringLiteral("Erreur"), SnackbarHelper::defaultColor(), 3000);
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        snackbar(QStringLiteral("Échec de l'envoi de la demande: ") + failure, QStringLiteral("Erreur"),
+                 SnackbarHelper::defaultColor(), 3000);
     setLoading(false);
 }
 

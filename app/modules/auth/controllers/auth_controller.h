@@ -14,6 +14,7 @@
 namespace app {
 
 class AppForm;
+class DemandeEcoleApiService;
 class JwtApiService;
 class PasswordRecoveryClient;
 class TextController;
@@ -42,6 +43,7 @@ public:
         std::function<QCoro::Task<void>(int ms)> wait;
         std::function<JwtApiService *()> session;
         std::function<PasswordRecoveryClient *()> recovery;
+        std::function<DemandeEcoleApiService *()> schoolRequests;
         // The temporary password the server gives new and reset accounts;
         // unset: the "auth/temporary_password" setting (empty: no check).
         std::optional<QString> temporaryPassword;
@@ -101,6 +103,13 @@ public:
     void goToRegister();
     void goToLogin();
 
+    // ---- school request ---------------------------------------------------
+    // Validates the form on screen, then sends the request; does nothing
+    // while another operation of this controller runs.
+    QCoro::Task<void> submitSchoolRequest(AppForm *form);
+    static std::optional<QString> validateSchoolName(const std::optional<QString> &value);
+    static std::optional<QString> validateContactName(const std::optional<QString> &value);
+
     // ---- password change --------------------------------------------------
     QCoro::Task<bool> changePassword(QString current, QString newPassword, QString confirmation);
     // The rule of a new password (change and reset): at least 8 characters,
@@ -139,6 +148,7 @@ private:
 
     JwtApiService *session() const;
     PasswordRecoveryClient *recovery() const;
+    DemandeEcoleApiService *schoolRequests() const;
     QCoro::Task<std::optional<QVariantMap>> chooseInstance(const QList<QVariantMap> &candidates);
     void push(const QString &route, const QVariant &arguments = {});
     void replaceAll(const QString &route, const QVariant &arguments = {});

@@ -1,33 +1,26 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QJsonObject>
+#include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace app {
 
+class ApiService;
+class AuthService;
 
-// The three password-recovery requests ("/auth/forgot-password",
-// "/auth/verify-otp", "/auth/reset-password"), public paths without a
-// bearer. Each answers a result map on success and throws a RecoveryError
-// whose message is the user text on failure.
+// The three password-recovery requests of the account screens, carried by
+// the first-generation account service. Each answers a result map on
+// success and throws a RecoveryError whose message is the user text.
 class PasswordRecoveryClient {
 public:
-    // Empty: the build's base URL.
+    // Empty: the registered AuthService (or one on the build's base URL).
+    // A base URL given here gets a client of its own on that address.
     explicit PasswordRecoveryClient(QString baseUrl = QString());
     virtual ~PasswordRecoveryClient();
-
-    struct Response {
-        int status = 0;
-        QJsonObject data;
-    };
-    // POST with JSON; a status outside 200-299 or a transport failure throws
-    // a RecoveryError with the message of that failure.
-    virtual QCoro::Task<Response> post(QString path, QJsonObject body);
 
     virtual QCoro::Task<QVariantMap> forgotPassword(QString email, std::optional<qint64> instanceId,
                                                     std::optional<qint64> utilisateurId);
@@ -37,13 +30,14 @@ public:
                                                    QString token, std::optional<qint64> instanceId,
                                                    std::optional<qint64> utilisateurId);
 
-    // Removes, in order and each once where it starts what is left, the
-    // prefixes the REST client and the recovery request put in front.
     static QString cleanResetError(const QString &text);
 
 private:
+    QCoro::Task<AuthService *> service();
+
     QString m_baseUrl;
-    QNetworkAccessManager *m_network = nullptr;
+    std::unique_ptr<ApiService> m_ownApi;
+    std::unique_ptr<AuthService> m_ownService;
 };
 
 } // namespace app

@@ -1,0 +1,219 @@
+#include "register_view.h"
+
+#include "app/core/constants/app_logo.h"
+#include "app/core/service_registry.h"
+#include "app/modules/auth/controllers/auth_controller.h"
+#include "app/modules/auth/views/widgets/auth_brand_panel.h"
+#include "app/modules/auth/views/widgets/auth_text_field.h"
+#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/app_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QLabel *label(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    return label(text, QStringLiteral("color:#1A5276;font-size:15px;font-weight:bold;margin-top:6px;"), parent);
+}
+
+} // namespace
+
+RegisterView::RegisterView(QWidget *parent)
+    : QWidget(parent)
+    , m_controller(ServiceRegistry::instance().find<AuthController>())
+{
+    m_controller->onInit();
+    setObjectName(QStringLiteral("register_view"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#register_view{background:#F5F7FA;}"));
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
+                                 {QStringLiteral("🎓  Gestion simplifiée des étudiants"),
+                                  QStringLiteral("📝  Suivi des notes et évaluations"),
+                                  QStringLiteral("🗓  Planification des cours"),
+                                  QStringLiteral("🔔  Notifications en temps réel")},
+                                 this);
+    root->addWidget(m_brand, 1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("register_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    root->addWidget(scroll, 1);
+    m_form = new AppForm;
+    m_form->setObjectName(QStringLiteral("register_form"));
+    scroll->setWidget(m_form);
+    auto *outer = new QHBoxLayout(m_form);
+    auto *column = new QVBoxLayout;
+    outer->addStretch(1);
+    outer->addLayout(column, 100);
+    outer->addStretch(1);
+    column->setSpacing(14);
+
+    m_narrowHeader = new QWidget(m_form);
+    auto *nh = new QVBoxLayout(m_narrowHeader);
+    nh->addWidget(new AppLogo(80, m_narrowHeader), 0, Qt::AlignHCenter);
+    auto *nt = label(QStringLiteral("Demander votre école"),
+                     QStringLiteral("color:#1A5276;font-size:24px;font-weight:bold;"), m_narrowHeader);
+    nt->setAlignment(Qt::AlignCenter);
+    nh->addWidget(nt);
+    auto *ns = label(QStringLiteral("Soumettez une demande de création d'établissement"),
+                     QStringLiteral("color:#7F8C8D;"), m_narrowHeader);
+    ns->setAlignment(Qt::AlignCenter);
+    nh->addWidget(ns);
+    column->addWidget(m_narrowHeader);
+    m_wideHeader = new QWidget(m_form);
+    auto *wh = new QVBoxLayout(m_wideHeader);
+    wh->addWidget(label(QStringLiteral("Demander votre école"),
+                        QStringLiteral("color:#1A5276;font-size:26px;font-weight:bold;"), m_wideHeader));
+    wh->addWidget(label(QStringLiteral("Renseignez les informations de votre établissement. L'équipe BRINDEL "
+                                       "validera votre demande."),
+                        QStringLiteral("color:#7F8C8D;"), m_wideHeader));
+    column->addWidget(m_wideHeader);
+
+    auto *card = new QWidget(m_form);
+    card->setObjectName(QStringLiteral("register_card"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#register_card{background:white;border:1px solid #E3E8EE;border-radius:16px;}"));
+    card->setMaximumWidth(520);
+    auto *cl = new QVBoxLayout(card);
+    cl->setContentsMargins(22, 22, 22, 22);
+    cl->setSpacing(10);
+    cl->addWidget(sectionTitle(QStringLiteral("Informations de l'établissement"), card));
+    m_schoolName = new AuthTextField(QStringLiteral("register_school_name"), QStringLiteral("Nom de l'établissement *"),
+                                     QStringLiteral("Ex: Collège Les Palmiers"), QStringLiteral("🏫"),
+                                     m_controller->schoolNameController(), card);
+    cl->addWidget(m_schoolName);
+    // Each word starts with a capital, as names of establishments do.
+    connect(m_schoolName->edit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        QString out = text;
+        for (int i = 0; i < out.size(); ++i) {
+            if (out.at(i).isLetter() && (i == 0 || out.at(i - 1).isSpace()))
+                out[i] = out.at(i).toUpper();
+        }
+        if (out != text) {
+            const int cursor = m_schoolName->edit()->cursorPosition();
+            m_schoolName->setText(out);
+            m_schoolName->edit()->setCursorPosition(cursor);
+        }
+    });
+    auto *address = new AuthTextField(QStringLiteral("register_address"), QStringLiteral("Adresse"),
+                                      QStringLiteral("Quartier, commune, ville"), QStringLiteral("📍"),
+                                      m_controller->addressController(), card);
+    cl->addWidget(address);
+    auto *students = new AuthTextField(QStringLiteral("register_students"),
+                                       QStringLiteral("Nombre approximatif d'élèves"), QStringLiteral("Ex: 250"),
+                                       QStringLiteral("👥"), m_controller->studentsController(), card);
+    students->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    cl->addWidget(students);
+    cl->addWidget(sectionTitle(QStringLiteral("Contact responsable"), card));
+    m_contact = new AuthTextField(QStringLiteral("register_contact_name"), QStringLiteral("Nom du contact *"),
+                                  QStringLiteral("Nom et prénom du responsable"), QStringLiteral("👤"),
+                                  m_controller->nameController(), card);
+    cl->addWidget(m_contact);
+    auto *role = new AuthTextField(QStringLiteral("register_role"), QStringLiteral("Fonction"),
+                                   QStringLiteral("Ex: Directeur, Fondateur, Promoteur"), QStringLiteral("💼"),
+                                   m_controller->roleDemandeurController(), card);
+    cl->addWidget(role);
+    m_email = new AuthTextField(QStringLiteral("register_email"), QStringLiteral("Email *"),
+                                QStringLiteral("Email de contact"), QStringLiteral("✉"),
+                                m_controller->emailController(), card);
+    m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    cl->addWidget(m_email);
+    cl->addWidget(label(QStringLiteral("Téléphone *"), QStringLiteral("color:#34495E;font-weight:600;"), card));
+    m_phone = new PhoneNumberField(QStringLiteral("register_phone"), m_controller->phoneController(), card);
+    m_phone->edit()->setPlaceholderText(QStringLiteral("Numéro de contact"));
+    connect(m_phone, &PhoneNumberField::numberChanged, this,
+            [this](const QString &full) { m_controller->setFullPhoneNumber(full); });
+    cl->addWidget(m_phone);
+    auto *message = new AuthTextField(QStringLiteral("register_message"), QStringLiteral("Message (optionnel)"),
+                                      QStringLiteral("Précisez vos besoins ou votre contexte"), QStringLiteral("💬"),
+                                      m_controller->messageController(), card);
+    cl->addWidget(message);
+    column->addWidget(card, 0, Qt::AlignHCenter);
+
+    m_submit = new QPushButton(this);
+    m_submit->setObjectName(QStringLiteral("register_submit"));
+    m_submit->setMinimumHeight(50);
+    m_submit->setMaximumWidth(520);
+    m_submit->setStyleSheet(QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;"
+                                           "font-weight:bold;font-size:15px;}"));
+    connect(m_submit, &QPushButton::clicked, this, [this]() { m_controller->submitSchoolRequest(m_form); });
+    column->addWidget(m_submit, 0, Qt::AlignHCenter);
+    m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *loginCard = new QWidget(m_form);
+    loginCard->setObjectName(QStringLiteral("register_login_card"));
+    loginCard->setAttribute(Qt::WA_StyledBackground);
+    loginCard->setStyleSheet(QStringLiteral("#register_login_card{background:#ECF0F1;border-radius:12px;}"));
+    auto *lr = new QHBoxLayout(loginCard);
+    lr->addStretch(1);
+    lr->addWidget(label(QStringLiteral("Vous avez déjà un compte?"), QStringLiteral("color:#7F8C8D;"), loginCard));
+    auto *signIn = new QPushButton(QStringLiteral("Se connecter"), loginCard);
+    signIn->setObjectName(QStringLiteral("register_login_link"));
+    signIn->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:#1A5276;font-weight:bold;}"));
+    connect(signIn, &QPushButton::clicked, this, [this]() { m_controller->goToLogin(); });
+    lr->addWidget(signIn);
+    lr->addStretch(1);
+    column->addWidget(loginCard, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    m_form->addField(
+        m_schoolName, [this]() { return AuthController::validateSchoolName(m_schoolName->text()).value_or(QString()); },
+        m_schoolName->errorLabel());
+    m_form->addField(
+        m_contact, [this]() { return AuthController::validateContactName(m_contact->text()).value_or(QString()); },
+        m_contact->errorLabel());
+    m_form->addField(
+        m_email, [this]() { return AuthController::validateEmail(m_email->text()).value_or(QString()); },
+        m_email->errorLabel());
+    m_form->addField(
+        m_phone, [this]() { return m_controller->validateRequiredPhone(m_phone->composition()).value_or(QString()); },
+        m_phone->errorLabel());
+
+    connect(m_controller, &AuthController::isLoadingChanged, this, &RegisterView::refreshLoading);
+    refreshLoading();
+    applyLayout();
+}
+
+void RegisterView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void RegisterView::applyLayout()
+{
+    const bool wide = isWideLayout();
+    m_brand->setVisible(wide);
+    m_narrowHeader->setVisible(!wide);
+    m_wideHeader->setVisible(wide);
+}
+
+void RegisterView::refreshLoading()
+{
+    const bool loading = m_controller->isLoading();
+    m_submit->setEnabled(!loading);
+    m_submit->setText(loading ? QStringLiteral("…") : QStringLiteral("➤  Envoyer la demande"));
+}
+
+} // namespace app

@@ -1,0 +1,527 @@
+#include "profile_controller.h"
+
+#include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/services/auth_service.h"
+#include "app/services/http/http_error.h"
+#include "app/services/session/jwt_api_service.h"
+#include "app/translations/app_translations.h"
+#include "app/widgets/snackbar_helper.h"
+#include "app/widgets/text_controller.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+QString t(const char *key)
+{
+    return AppTranslations::tr(QString::fromLatin1(key));
+}
+
+const QString kError = QStringLiteral("Erreur");
+
+bool isEmail(const QString &value)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
+    return pattern.match(value).hasMatch();
+}
+
+} // namespace
+
+ProfileController::ProfileController(QObject *parent)
+    : ProfileController(Hooks{}, parent)
+{
+}
+
+ProfileController::ProfileController(Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks))
+{
+    for (TextController **c : {&m_nom, &m_prenom, &m_email, &m_telephone, &m_adresse, &m_profession,
+                               &m_currentPassword, &m_newPassword, &m_confirmPassword})
+        *c = new TextController(this);
+}
+
+ProfileController::~ProfileController() = default;
+
+void ProfileController::onInit()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    initServices();
+    loadUserInfo();
+}
+
+void ProfileController::onClose()
+{
+    for (TextController **c : {&m_nom, &m_prenom, &m_email, &m_telephone, &m_adresse, &m_profession,
+                               &m_currentPassword, &m_newPassword, &m_confirmPassword})
+        (*c)->clear();
+}
+
+void ProfileController::initServices()
+{
+    m_authService = m_hooks.authService ? m_hooks.authService()
+                                        : ServiceRegistry::instance().findOrNull<AuthService>();
+    if (!m_authService)
+        qDebug().noquote() << QStringLiteral("AuthService non trouvé: service non enregistré");
+    m_session = m_hooks.session ? m_hooks.session() : ServiceRegistry::instance().findOrNull<JwtApiService>();
+    if (m_session) {
+        connect(m_session.data(), &JwtApiService::hasPendingProfileChangesChanged, this,
+                &ProfileController::hasPendingSyncChanged);
+    }
+}
+
+JwtApiService *ProfileController::signedInSession() const
+{
+    return m_session && m_session->isLoggedIn() ? m_session.data() : nullptr;
+}
+
+bool ProfileController::hasPendingSync() const
+{
+    return m_session && m_session->hasPendingProfileChanges();
+}
+
+bool ProfileController::canRemovePhoto() const
+{
+    return m_user && m_user->photo && !m_user->photo->trimmed().isEmpty();
+}
+
+void ProfileController::setFlag(bool &flag, bool value, void (ProfileController::*signal)(bool))
+{
+    if (flag == value)
+        return;
+    flag = value;
+    Q_EMIT(this->*signal)(value);
+}
+
+void ProfileController::setUser(std::optional<User> user)
+{
+    m_user = std::move(user);
+    Q_EMIT userChanged();
+}
+
+void ProfileController::setPhotoPreview(std::optional<QByteArray> bytes)
+{
+    m_photoPreview = std::move(bytes);
+    Q_EMIT photoPreviewChanged();
+}
+
+void ProfileController::setSelectedGenre(const QString &genre)
+{
+    const QString value = genre == QLatin1String("Feminin") ? genre : QStringLiteral("Masculin");
+    if (value == m_selectedGenre)
+        return;
+    m_selectedGenre = value;
+    Q_EMIT selectedGenreChanged(value);
+}
+
+void ProfileController::notify(const QString &title, const QString &text, NoticeStyle style)
+{
+    if (m_hooks.notify)
+        return m_hooks.notify(Notice{title, text, style});
+    QColor colour;
+    switch (style) {
+    case NoticeStyle::success: colour = QColor(0xE8, 0xF5, 0xE9); break;
+    case NoticeStyle::queued: colour = QColor(0xFF, 0xF3, 0xE0); break;
+    case NoticeStyle::error: colour = QColor(0xFF, 0xEB, 0xEE); break;
+    case NoticeStyle::plain: colour = SnackbarHelper::defaultColor(); break;
+    }
+    SnackbarHelper::show(text, title, colour);
+}
+
+QCoro::Task<void> ProfileController::wait(int ms)
+{
+    if (m_hooks.wait) {
+        co_await m_hooks.wait(ms);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+void ProfileController::updateControllers(const User &user)
+{
+    m_nom->setText(user.nom);
+    m_prenom->setText(user.prenom);
+    m_email->setText(user.email);
+    m_telephone->setText(user.telephone);
+    m_adresse->setText(user.adresse.value_or(QString()));
+    m_profession->setText(user.profession.value_or(QString()));
+    setSelectedGenre(user.genre == QLatin1String("Feminin") ? user.genre : QStringLiteral("Masculin"));
+}
+
+QCoro::Task<void> ProfileController::loadUserInfo()
+{
+    QPointer<ProfileController> self(this);
+    setFlag(m_isLoading, true, &ProfileController::isLoadingChanged);
+    try {
+        std::optional<User> loaded;
+        if (JwtApiService *session = signedInSession())
+            loaded = co_await session->getUserInfo();
+        if (!self)
+            co_return;
+        if (loaded) {
+            setUser(loaded);
+            updateControllers(*loaded);
+        } else if (m_authService) {
+            setUser(m_authService->currentUser());
+            if (m_user)
+                updateControllers(*m_user);
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Erreur lors du chargement des infos utilisateur: ")
+                                  + QString::fromUtf8(e.what());
+        if (self)
+            notify(kError, QStringLiteral("Impossible de charger les informations utilisateur"), NoticeStyle::plain);
+    }
+    if (self)
+        setFlag(m_isLoading, false, &ProfileController::isLoadingChanged);
+}
+
+void ProfileController::toggleEditMode()
+{
+    if (m_isEditing && m_user)
+        updateControllers(*m_user);
+    setFlag(m_isEditing, !m_isEditing, &ProfileController::isEditingChanged);
+}
+
+void ProfileController::cancelEdit()
+{
+    if (m_user)
+        updateControllers(*m_user);
+    setFlag(m_isEditing, false, &ProfileController::isEditingChanged);
+}
+
+std::optional<QString> ProfileController::extractErrorMessage(const HttpError &error)
+{
+    if (!error.response || !error.response->data.isObject())
+        return std::nullopt;
+    const QJsonObject body = error.response->data.toObject();
+    const QJsonValue message = body.value(QStringLiteral("message"));
+    if (!message.isUndefined() && !message.isNull())
+        return message.toVariant().toString();
+    const QJsonValue errors = body.value(QStringLiteral("errors"));
+    if (errors.isObject() && !errors.toObject().isEmpty()) {
+        QJsonValue first = *errors.toObject().begin();
+        if (first.isArray() && !first.toArray().isEmpty())
+            first = first.toArray().first();
+        return first.toVariant().toString();
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> ProfileController::saveChanges()
+{
+    const QString prenom = m_prenom->text().trimmed();
+    const QString nom = m_nom->text().trimmed();
+    const QString email = m_email->text().trimmed();
+    const QString telephone = m_telephone->text().trimmed();
+    if (prenom.size() < 2 || nom.size() < 2 || telephone.size() < 6) {
+        notify(kError, t("profile_field_required"), NoticeStyle::plain);
+        co_return;
+    }
+    if (!isEmail(email)) {
+        notify(kError, t("profile_field_email_invalid"), NoticeStyle::plain);
+        co_return;
+    }
+    JwtApiService *session = signedInSession();
+    if (!session) {
+        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+        co_return;
+    }
+    QPointer<ProfileController> self(this);
+    setFlag(m_isSaving, true, &ProfileController::isSavingChanged);
+    ProfileChanges changes;
+    changes.adresse = m_adresse->text().trimmed();
+    changes.email = email;
+    changes.genre = m_selectedGenre;
+    changes.nom = nom;
+    changes.prenom = prenom;
+    const QString profession = m_profession->text().trimmed();
+    if (!profession.isEmpty())
+        changes.profession = profession;
+    changes.telephone = telephone;
+    try {
+        const ProfileUpdateResult result = co_await session->updateProfile(changes);
+        if (!self)
+            co_return;
+        if (result.rejection) {
+            // Refused by the server: the session has put the previous record back.
+            notify(kError, extractErrorMessage(*result.rejection).value_or(t("profile_save_error")),
+                   NoticeStyle::error);
+        } else {
+            if (result.user) {
+                setUser(result.user);
+                updateControllers(*result.user);
+            }
+            setFlag(m_isEditing, false, &ProfileController::isEditingChanged);
+            notify(t("profile_title"), result.syncedOnline ? t("profile_save_success") : t("profile_save_offline"),
+                   result.syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+        }
+    } catch (const std::exception &) {
+        if (self)
+            notify(kError, t("profile_save_error"), NoticeStyle::plain);
+    }
+    if (self)
+        setFlag(m_isSaving, false, &ProfileController::isSavingChanged);
+}
+
+QCoro::Task<void> ProfileController::changePassword()
+{
+    const QString current = m_currentPassword->text();
+    const QString next = m_newPassword->text();
+    const QString confirmation = m_confirmPassword->text();
+    if (current.isEmpty()) {
+        notify(kError, t("profile_field_required"), NoticeStyle::plain);
+        co_return;
+    }
+    if (next.size() < 8) {
+        notify(kError, t("profile_password_min"), NoticeStyle::plain);
+        co_return;
+    }
+    if (next != confirmation) {
+        notify(kError, t("profile_password_mismatch"), NoticeStyle::plain);
+        co_return;
+    }
+    JwtApiService *session = signedInSession();
+    if (!session) {
+        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+        co_return;
+    }
+    QPointer<ProfileController> self(this);
+    setFlag(m_isChangingPassword, true, &ProfileController::isChangingPasswordChanged);
+    try {
+        const PasswordUpdateResult result = co_await session->updatePassword(current, next, confirmation);
+        if (!self)
+            co_return;
+        if (result.updated) {
+            m_currentPassword->clear();
+            m_newPassword->clear();
+            m_confirmPassword->clear();
+            notify(t("profile_security_section"), t("profile_password_success"), NoticeStyle::success);
+        } else if (result.error) {
+            notify(kError, extractErrorMessage(*result.error).value_or(t("profile_password_error")),
+                   NoticeStyle::error);
+        } else {
+            notify(kError, t("profile_password_error"), NoticeStyle::plain);
+        }
+    } catch (const std::exception &) {
+        if (self)
+            notify(kError, t("profile_password_error"), NoticeStyle::plain);
+    }
+    if (self)
+        setFlag(m_isChangingPassword, false, &ProfileController::isChangingPasswordChanged);
+}
+
+void ProfileController::showPhotoOptions()
+{
+    m_sheetOpen = true;
+    if (m_hooks.openPhotoSheet)
+        m_hooks.openPhotoSheet(canRemovePhoto());
+    else
+        Q_EMIT photoSheetRequested(canRemovePhoto());
+}
+
+QCoro::Task<void> ProfileController::closeSheetThen(std::function<QCoro::Task<void>()> action)
+{
+    QPointer<ProfileController> self(this);
+    if (m_sheetOpen) {
+        m_sheetOpen = false;
+        Q_EMIT photoSheetCloseRequested();
+        co_await wait(250);
+        if (!self)
+            co_return;
+    }
+    co_await action();
+}
+
+QString ProfileController::processPortraitOrOriginal(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return path;
+    // A centred square, as the avatar shows it.
+    const int side = std::min(image.width(), image.height());
+    image = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    if (side > 2048)
+        image = image.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString out =
+        QDir(dir).filePath(QStringLiteral("photo_%1.png").arg(QDateTime::currentMSecsSinceEpoch()));
+    return image.save(out, "PNG") ? out : path;
+}
+
+QString ProfileController::uploadFileName(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) {
+        const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+        name = parts.isEmpty() ? QStringLiteral("profil.png") : parts.last();
+    }
+    if (!name.contains(QLatin1Char('.')))
+        name += QStringLiteral(".png");
+    return name;
+}
+
+QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
+{
+    JwtApiService *session = signedInSession();
+    if (!session) {
+        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+        co_return;
+    }
+    QPointer<ProfileController> self(this);
+    QString failure;
+    bool failed = false;
+    try {
+        std::optional<QString> picked;
+        if (m_hooks.pickImage) {
+            picked = co_await m_hooks.pickImage(source);
+        } else if (source == PhotoSource::camera) {
+            throw std::runtime_error("caméra non disponible");
+        } else {
+            const QString path = QFileDialog::getOpenFileName(
+                QApplication::activeWindow(), t("users_photo_select_title"), QString(),
+                QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+            if (!path.isEmpty())
+                picked = path;
+        }
+        if (!self)
+            co_return;
+        if (!picked) {
+            setFlag(m_isPhotoBusy, false, &ProfileController::isPhotoBusyChanged);
+            co_return;
+        }
+        const QString processed = processPortraitOrOriginal(*picked);
+        QFile file(processed);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("photo illisible");
+        const QByteArray bytes = file.readAll();
+        setPhotoPreview(bytes);
+        const QString name = uploadFileName(processed);
+        setFlag(m_isPhotoBusy, true, &ProfileController::isPhotoBusyChanged);
+        const ProfileUpdateResult result = co_await session->updateProfilePhoto(bytes, name);
+        if (!self)
+            co_return;
+        if (result.rejection) {
+            setPhotoPreview(std::nullopt);
+            notify(kError, extractErrorMessage(*result.rejection).value_or(t("profile_photo_error")),
+                   NoticeStyle::error);
+        } else {
+            if (result.user)
+                setUser(result.user);
+            if (result.syncedOnline)
+                setPhotoPreview(std::nullopt);
+            notify(t("profile_title"), result.syncedOnline ? t("profile_photo_success") : t("profile_photo_offline"),
+                   result.syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+        }
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        setPhotoPreview(std::nullopt);
+        notify(kError, t("profile_photo_error"), NoticeStyle::plain);
+        qDebug().noquote() << QStringLiteral("Erreur photo profil: ") + failure;
+    }
+    setFlag(m_isPhotoBusy, false, &ProfileController::isPhotoBusyChanged);
+}
+
+QCoro::Task<void> ProfileController::removePhoto()
+{
+    JwtApiService *session = signedInSession();
+    if (!session) {
+        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+        co_return;
+    }
+    QPointer<ProfileController> self(this);
+    setFlag(m_isPhotoBusy, true, &ProfileController::isPhotoBusyChanged);
+    try {
+        const ProfileUpdateResult result = co_await session->deleteProfilePhoto();
+        if (!self)
+            co_return;
+        if (result.rejection) {
+            notify(kError, extractErrorMessage(*result.rejection).value_or(t("profile_photo_error")),
+                   NoticeStyle::error);
+        } else {
+            if (result.user)
+                setUser(result.user);
+            setPhotoPreview(std::nullopt);
+            notify(t("profile_title"), result.syncedOnline ? t("profile_photo_removed") : t("profile_photo_offline"),
+                   result.syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+        }
+    } catch (const std::exception &) {
+        if (self)
+            notify(kError, t("profile_photo_error"), NoticeStyle::plain);
+    }
+    if (self)
+        setFlag(m_isPhotoBusy, false, &ProfileController::isPhotoBusyChanged);
+}
+
+QCoro::Task<void> ProfileController::logout()
+{
+    QPointer<ProfileController> self(this);
+    // Signing out deletes what is still queued: the user decides first.
+    if (hasPendingSync()) {
+        bool proceed = false;
+        if (m_hooks.confirmLosePending) {
+            proceed = co_await m_hooks.confirmLosePending();
+        } else {
+            proceed = QMessageBox::warning(QApplication::activeWindow(), t("profile_logout"),
+                                           t("profile_logout_pending_warning"), QMessageBox::Yes | QMessageBox::No,
+                                           QMessageBox::No)
+                      == QMessageBox::Yes;
+        }
+        if (!self || !proceed)
+            co_return;
+    }
+    QPointer<JwtApiService> session = m_session;
+    AuthService *auth = m_authService;
+    std::function<void(const QString &)> replaceAll = m_hooks.replaceAll;
+    if (session) {
+        try {
+            co_await session->logout(false);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("Erreur de déconnexion JWT: ") + QString::fromUtf8(e.what());
+        }
+    }
+    if (auth)
+        co_await auth->logout();
+    else
+        qDebug().noquote() << QStringLiteral("Erreur de déconnexion Firebase: AuthService non disponible");
+    if (replaceAll)
+        replaceAll(QStringLiteral("/login"));
+    else if (Router *router = Router::current())
+        router->offAllNamed(QStringLiteral("/login"));
+}
+
+} // namespace app
