@@ -473,8 +473,14 @@ private Q_SLOTS:
         JwtApiService *session = f.start();
         QTRY_VERIFY(f.backend.count("POST", "/auth/heartbeat") >= 3);
 
-        f.connectivity->markServerUnreachable();
-        QTest::qWait(100);
+        // A heartbeat answer already on its way marks the back end reachable
+        // again: mark it unreachable until that has settled.
+        const auto settledUnreachable = [&f]() {
+            f.connectivity->markServerUnreachable();
+            QTest::qWait(150);
+            return !f.connectivity->isServerReachable();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settledUnreachable(), 5000);
         const int offline = f.backend.count("POST", "/auth/heartbeat");
         QTest::qWait(300);
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), offline);
