@@ -18,6 +18,7 @@
 #include "app/services/http/http_client.h"
 #include "app/services/performance/performance_monitor.h"
 #include "app/services/preload/preload_service.h"
+#include "app/services/sync/sync_service.h"
 #include "app/services/sync_optimized/optimized_sync_service.h"
 #include "app/services/http/trust_roots.h"
 #include "app/services/language/language_service.h"
@@ -112,6 +113,15 @@ std::vector<ServiceRow> ServiceInitializer::serviceRows()
                                 co_return std::make_unique<LanguageService>(AppLocale::frFR());
                             },
                             options);
+                    },
+                    {}});
+
+    // Needs the connectivity service; without it start-up goes on without sync.
+    rows.push_back({QStringLiteral("SyncService"), registeredTest<SyncService>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<SyncService>(SyncService::Options{});
+                        co_await service->onInit();
+                        ServiceRegistry::instance().put<SyncService>(std::move(service));
                     },
                     {}});
 

@@ -1,7 +1,7 @@
 #include "app/database/daos/role_dao.h"
 
 #include "app/database/daos/dao_values.h"
-#include "app/database/daos/sync_conflict_helper.h"
+#include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
 #include <QHash>

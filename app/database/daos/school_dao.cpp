@@ -2,7 +2,7 @@
 
 #include "app/data/models/json_reader.h"
 #include "app/database/daos/dao_values.h"
-#include "app/database/daos/sync_conflict_helper.h"
+#include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/utils/instance_scope.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/database/app_database.h"
 #include "app/database/daos/dao_values.h"
-#include "app/database/daos/sync_conflict_helper.h"
+#include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/utils/instance_scope.h"
 
@@ -266,9 +266,10 @@ QCoro::Task<bool> SyncedTable::isLocalOnly(qint64 id) const
         row.value(QStringLiteral("synced_at")).isNull();
 }
 
-QCoro::Task<int> SyncedTable::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
+QCoro::Task<int> SyncedTable::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId,
+                                                bool emptyListingConfirmed) const
 {
-    if (serverIds.isEmpty() || !instanceId)
+    if ((serverIds.isEmpty() && !emptyListingConfirmed) || !instanceId)
         co_return 0;
     SqliteConnection *db = co_await m_owner.database();
     const auto rows = db->query(

@@ -59,9 +59,11 @@ public:
 
     // Marks deleted and synced the live rows of the establishment that the
     // back end no longer lists, leaving local work alone. An empty listing or
-    // no establishment marks nothing: neither can tell which rows are gone.
-    // Returns the number of rows marked.
-    QCoro::Task<int> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const;
+    // no establishment marks nothing: neither can tell which rows are gone,
+    // unless the back end said outright that it holds none
+    // (`emptyListingConfirmed`). Returns the number of rows marked.
+    QCoro::Task<int> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId,
+                                       bool emptyListingConfirmed = false) const;
 
     struct PageQuery
     {

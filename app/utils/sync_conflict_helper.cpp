@@ -1,4 +1,4 @@
-#include "app/database/daos/sync_conflict_helper.h"
+#include "app/utils/sync_conflict_helper.h"
 
 #include "app/data/models/json_reader.h"
 

@@ -1,0 +1,32 @@
+#include "app/services/sync/sync_rest_client.h"
+
+namespace app {
+
+namespace {
+
+RestPolicy syncPolicy()
+{
+    RestPolicy policy;
+    policy.reachability = RestPolicy::Reachability::AnswersAndFailures;
+    return policy;
+}
+
+} // namespace
+
+SyncRestClient::SyncRestClient(RestContext context, QObject *parent)
+    : RestServiceBase(QStringLiteral("SyncService"), syncPolicy(), std::move(context), parent)
+{
+}
+
+QCoro::Task<HttpResult> SyncRestClient::request(HttpRequest request)
+{
+    HttpResult result = co_await send(std::move(request));
+    co_return result;
+}
+
+bool SyncRestClient::isRefusal(int status)
+{
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
+}
+
+} // namespace app

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "app/services/rest/rest_service_base.h"
+#include "app/services/sync/sync_log_entry.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+class AppDatabase;
+class ConnectivityService;
+class SyncRestClient;
+class TableSyncStep;
+class ClasseDao;
+class GroupeDao;
+class MatiereDao;
+class MentionDao;
+class BanqueDao;
+class TypeCompteJournalierDao;
+class TypeDocumentDao;
+class TypePrimeDao;
+
+// One step of a run.
+struct SyncStep
+{
+    QString name; // "syncClasses"
+    std::function<QCoro::Task<void>()> run;
+};
+
+// What a run (or a request to join one) came to.
+struct SyncOutcome
+{
+    bool ran = false;        // false: refused by the readiness check
+    bool completed = false;  // all steps went through
+    int errorCount = 0;
+    QString message;         // the readiness message of a refused run
+};
+
+// Brings the local tables and the back end into step: when runs start
+// (start-up online, network back, server back, every 300 s), one run at a
+// time, the fixed order of its steps, progress, and the failure log.
+class SyncService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(int errorCount READ errorCount NOTIFY errorCountChanged)
+public:
+    static constexpr int kMaxLogEntries = 50;
+
+    struct Options {
+        RestContext context = RestContext::fromRegistry();
+        // None: the process-wide database.
+        AppDatabase *database = nullptr;
+        std::chrono::milliseconds period{300000};
+        // Replaces the run's steps (tests of the run itself).
+        std::optional<std::vector<SyncStep>> steps;
+    };
+
+    // Fails when no connectivity service can be found.
+    explicit SyncService(Options options, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    // Later calls do nothing.
+    QCoro::Task<SyncService *> onInit();
+    void onClose();
+
+    bool syncing() const { return m_syncing; }
+    QString status() const { return m_status; }
+    int progress() const { return m_progress; }
+    int errorCount() const { return m_errorCount; }
+    bool isRunning() const { return m_isRunning; }
+    const QList<SyncLogEntry> &syncErrorLogs() const { return m_logs; }
+    QStringList stepNames() const;
+
+    // One run; a call while another run holds the guard returns at once.
+    QCoro::Task<void> syncAll();
+    // A user-started run: joins a run already going and reports its outcome.
+    QCoro::Task<SyncOutcome> syncNow();
+    // Runs one named step under the run guard, after any run going on.
+    QCoro::Task<bool> runStepExclusive(QString name);
+
+    void logSyncFailure(const QString &message, const QString &category, const QVariant &details = {},
+                        const std::optional<QString> &itemLabel = std::nullopt,
+                        const std::optional<QString> &localId = std::nullopt);
+    bool recordPushResult(const QVariantMap &result, const QString &itemLabel, const QString &localId,
+                          const QString &category);
+    std::optional<QString> lastErrorForLocalId(const QString &localId) const;
+    void clearSyncErrorLogs();
+    static std::optional<QString> formatSyncDetails(const QVariant &details);
+
+    void setStatus(const QString &status);
+    void setProgress(int progress);
+
+Q_SIGNALS:
+    void syncingChanged(bool syncing);
+    void statusChanged(const QString &status);
+    void progressChanged(int progress);
+    void errorCountChanged(int count);
+    void syncErrorLogsChanged();
+    void runFinished();
+
+private:
+    void startSyncListener();
+    void triggerImmediateSync(const QString &reason);
+    bool canUseRemoteApi() const;
+    QCoro::Task<void> runSteps();
+    void setErrorCount(int count);
+    void setSyncing(bool syncing);
+    void buildSteps();
+    void addTableStep(const QString &name, std::unique_ptr<TableSyncStep> step);
+
+    Options m_options;
+    AppDatabase &m_database;
+    QPointer<ConnectivityService> m_connectivity;
+    std::unique_ptr<SyncRestClient> m_client;
+    std::unique_ptr<ClasseDao> m_classeDao;
+    std::unique_ptr<GroupeDao> m_groupeDao;
+    std::unique_ptr<MatiereDao> m_matiereDao;
+    std::unique_ptr<MentionDao> m_mentionDao;
+    std::unique_ptr<BanqueDao> m_banqueDao;
+    std::unique_ptr<TypeCompteJournalierDao> m_typeCompteJournalierDao;
+    std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
+    std::unique_ptr<TypePrimeDao> m_typePrimeDao;
+    std::vector<std::unique_ptr<TableSyncStep>> m_tableSteps;
+    std::vector<SyncStep> m_steps;
+
+    QTimer *m_timer = nullptr;
+    QList<QMetaObject::Connection> m_watchers;
+    bool m_initialized = false;
+    bool m_isRunning = false;
+    bool m_syncing = false;
+    QString m_status = QStringLiteral("idle");
+    int m_progress = 0;
+    QList<SyncLogEntry> m_logs;
+    int m_errorCount = 0;
+    // Failures recorded since the current run began (the log is capped).
+    int m_runFailures = 0;
+    SyncOutcome m_lastOutcome;
+};
+
+} // namespace app

@@ -1,0 +1,401 @@
+#include "app/services/sync/table_sync_step.h"
+
+#include "app/database/app_database.h"
+#include "app/database/daos/dao_values.h"
+#include "app/database/daos/synced_table.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/services/rest/api_envelope.h"
+#include "app/services/sync/sync_rest_client.h"
+#include "app/services/sync/sync_service.h"
+#include "app/utils/instance_scope.h"
+#include "app/utils/sync_conflict_helper.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+const QStringList kBookkeeping{QStringLiteral("id"), QStringLiteral("is_deleted"), QStringLiteral("created_at"),
+                               QStringLiteral("updated_at"), QStringLiteral("synced_at"),
+                               QStringLiteral("sync_status")};
+
+qint64 idOf(const QVariant &value)
+{
+    return daovalues::integerOrNone(value).value_or(0);
+}
+
+std::optional<qint64> jsonId(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)))
+            return qint64(d);
+        return std::nullopt;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 id = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return id;
+    }
+    return std::nullopt;
+}
+
+bool jsonTrue(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() == 1;
+    if (value.isString())
+        return value.toString() == QLatin1String("1") || value.toString() == QLatin1String("true");
+    return false;
+}
+
+} // namespace
+
+TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncRestClient &client)
+    : m_config(std::move(config))
+    , m_service(service)
+    , m_client(client)
+{
+}
+
+void TableSyncStep::log(const QString &line)
+{
+    qDebug().noquote() << line;
+}
+
+QCoro::Task<void> TableSyncStep::run()
+{
+    const auto marks = m_config.progress;
+    const QString &key = m_config.key;
+    if (marks)
+        m_service.setProgress((*marks)[0]);
+    m_service.setStatus(QStringLiteral("syncing_") + key);
+    log(QStringLiteral("🔄 SyncService: Début de la synchronisation des %1...").arg(m_config.label));
+    for (int phase = 0; phase < 2; ++phase) {
+        const bool pulling = (phase == 0) == m_config.pullFirst;
+        if (marks)
+            m_service.setProgress((*marks)[phase + 1]);
+        m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
+        if (pulling) {
+            co_await pull();
+            if (m_config.reconcile)
+                co_await reconcile();
+        } else {
+            co_await push();
+        }
+    }
+    if (marks)
+        m_service.setProgress((*marks)[3]);
+    log(QStringLiteral("✅ SyncService: Synchronisation des %1 terminée").arg(m_config.label));
+}
+
+QString TableSyncStep::labelOf(const QVariantMap &row) const
+{
+    for (const char *column : {"nom", "libelle", "nom_banque", "description"}) {
+        const QString text = row.value(QLatin1String(column)).toString().trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QStringLiteral("#") + row.value(QStringLiteral("id")).toString();
+}
+
+QJsonObject TableSyncStep::payload(const QVariantMap &row) const
+{
+    QJsonObject body;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (kBookkeeping.contains(it.key()) || it.value().isNull())
+            continue;
+        body.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    }
+    return body;
+}
+
+QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(QByteArray method, QString path, QJsonObject body)
+{
+    HttpRequest request;
+    request.method = method;
+    request.path = path;
+    if (!body.isEmpty())
+        request.withJson(body);
+    const HttpResult result = co_await m_client.request(std::move(request));
+    Sent sent;
+    if (result.ok()) {
+        const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+        sent.status = result.response().status;
+        sent.result = RestServiceBase::resultFromEnvelope(envelope, QString());
+        sent.outcome = envelope.successFlag() ? Outcome::Done : Outcome::Failed;
+        co_return sent;
+    }
+    const HttpError &error = result.error();
+    sent.result = m_client.mapError(error, QStringLiteral("la synchronisation des ") + m_config.label);
+    if (!error.response || m_client.isNetworkFailure(error)) {
+        sent.outcome = Outcome::KeptLocally;
+        sent.result.insert(QStringLiteral("pendingSync"), true);
+        co_return sent;
+    }
+    sent.status = error.status();
+    sent.outcome = SyncRestClient::isRefusal(sent.status) ? Outcome::Refused : Outcome::Failed;
+    co_return sent;
+}
+
+QCoro::Task<void> TableSyncStep::push()
+{
+    QList<QVariantMap> deletions;
+    QList<QVariantMap> changes;
+    try {
+        deletions = co_await m_config.table->pendingRows(true);
+        log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
+        for (const QVariantMap &row : deletions)
+            co_await pushDeletion(row);
+        changes = co_await m_config.table->pendingRows(false);
+        log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
+        for (const QVariantMap &row : changes)
+            co_await pushChange(row);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
+{
+    const qint64 id = idOf(row.value(QStringLiteral("id")));
+    try {
+        if (id == 0)
+            co_return;
+        const bool localOnly = co_await m_config.table->isLocalOnly(id);
+        if (id < 0 || localOnly) {
+            co_await m_config.table->deletePermanently(id);
+            log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
+            co_return;
+        }
+        const Sent sent = co_await send("DELETE", m_config.resource + QLatin1Char('/') + QString::number(id), {});
+        // Gone on the server already: the deletion holds.
+        if (sent.outcome == Outcome::Done || sent.status == 404) {
+            co_await m_config.table->markDeletedAndSynced(id);
+            log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
+        } else if (sent.outcome == Outcome::Refused) {
+            co_await refuse(id, labelOf(row), sent);
+        } else {
+            failed(id, labelOf(row), sent);
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la suppression (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> TableSyncStep::pushChange(QVariantMap row)
+{
+    const qint64 id = idOf(row.value(QStringLiteral("id")));
+    const QString label = labelOf(row);
+    try {
+        bool update = id > 0;
+        if (update && m_config.updateAsksLocalOnly) {
+            const bool localOnly = co_await m_config.table->isLocalOnly(id);
+            update = !localOnly;
+        }
+        const QJsonObject body = payload(row);
+        Sent sent;
+        if (update) {
+            sent = co_await send("PUT", m_config.resource + QLatin1Char('/') + QString::number(id), body);
+            if (sent.status == 404) {
+                log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(label).arg(id));
+                sent = co_await create(id, body);
+            } else if (sent.outcome == Outcome::Done) {
+                // The server's version of the row replaces the local one.
+                const QVariant data = sent.result.value(QStringLiteral("data"));
+                if (data.typeId() == QMetaType::QVariantMap)
+                    co_await adoptServerRow(id, data);
+                else
+                    co_await m_config.table->markAsSynced(id);
+                log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(label).arg(id));
+                co_return;
+            }
+        } else {
+            sent = co_await create(id, body);
+        }
+        if (sent.outcome == Outcome::Done)
+            co_return;
+        if (sent.outcome == Outcome::Refused)
+            co_await refuse(id, label, sent);
+        else
+            failed(id, label, sent);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2").arg(label, QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<TableSyncStep::Sent> TableSyncStep::create(qint64 localId, QJsonObject body)
+{
+    Sent sent = co_await send("POST", m_config.resource, body);
+    if (sent.outcome != Outcome::Done)
+        co_return sent;
+    const QVariant data = sent.result.value(QStringLiteral("data"));
+    if (data.typeId() == QMetaType::QVariantMap) {
+        co_await adoptServerRow(localId, data);
+        log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
+                .arg(m_config.label, data.toMap().value(QStringLiteral("id")).toString())
+                .arg(localId));
+    } else {
+        if (localId != 0)
+            co_await m_config.table->markAsSynced(localId);
+        log(QStringLiteral("✅ SyncService: %1 créée (ID sera mis à jour lors du pull)").arg(m_config.label));
+    }
+    co_return sent;
+}
+
+QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data)
+{
+    const QJsonObject json = QJsonObject::fromVariantMap(data.toMap());
+    const std::optional<qint64> serverId = jsonId(json.value(QStringLiteral("id")));
+    SqliteConnection *db = co_await m_config.table->owner().database();
+    // The server row, the removal of the local one and every reference to
+    // the old id land together or not at all.
+    db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    bool committed = false;
+    std::string failure;
+    try {
+        if (serverId && *serverId != localId && localId != 0) {
+            for (const auto &[table, column] : m_config.references)
+                db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {*serverId, localId});
+            db->execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_config.table->config().table), {localId});
+        }
+        co_await m_config.store(json, false);
+        db->exec(QStringLiteral("COMMIT"));
+        committed = true;
+    } catch (const std::exception &e) {
+        failure = e.what();
+    }
+    if (!committed) {
+        db->exec(QStringLiteral("ROLLBACK"));
+        throw std::runtime_error(failure);
+    }
+}
+
+QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent)
+{
+    // Kept on the row as an error: a refused change is shown, not resent.
+    SqliteConnection *db = co_await m_config.table->owner().database();
+    db->execute(QStringLiteral("UPDATE %1 SET sync_status = 'error' WHERE id = ?").arg(m_config.table->config().table),
+                {id});
+    QVariantMap result = sent.result;
+    result.insert(QStringLiteral("success"), false);
+    m_service.recordPushResult(result, label, QString::number(id), m_config.key);
+}
+
+void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent)
+{
+    log(QStringLiteral("⚠️ SyncService: Échec pour %1 - %2").arg(label, sent.result.value(QStringLiteral("message")).toString()));
+    if (m_config.recordFailures)
+        m_service.recordPushResult(sent.result, label, QString::number(id), m_config.key);
+}
+
+QCoro::Task<int> TableSyncStep::pull()
+{
+    log(QStringLiteral("📥 SyncService: Récupération des %1 du serveur...").arg(m_config.label));
+    const auto instanceId = currentUserInstanceId();
+    int count = 0;
+    try {
+        for (int page = 1;; ++page) {
+            QUrlQuery query = RestServiceBase::listQuery(page, m_config.pullPageSize);
+            for (const auto &[name, value] : m_config.pullQuery)
+                query.addQueryItem(name, value);
+            if (instanceId)
+                query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+            const HttpResult result = co_await m_client.request(HttpRequest::get(m_config.resource, query));
+            if (!result.ok())
+                break;
+            const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+            if (!envelope.successFlag())
+                break;
+            const auto pagination = envelope.pagination();
+            if (!pagination)
+                throw std::runtime_error("pagination absente");
+            const QJsonArray items = envelope.data().toArray();
+            for (const QJsonValue &item : items) {
+                const QJsonObject json = item.toObject();
+                const auto id = jsonId(json.value(QStringLiteral("id")));
+                if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
+                    continue;
+                try {
+                    // A twin with local work waits for its own push.
+                    const auto status = co_await m_config.table->syncStatus(*id);
+                    const auto local = co_await m_config.table->rowById(*id, false);
+                    if (local && status && *status == QLatin1String("pending")) {
+                        log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées (%1, ID: %2)")
+                                .arg(m_config.label).arg(*id));
+                        continue;
+                    }
+                    co_await m_config.store(json, true);
+                    ++count;
+                } catch (const std::exception &e) {
+                    log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+                }
+            }
+            if (pagination->currentPage >= pagination->lastPage)
+                break;
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        co_return count;
+    }
+    log(QStringLiteral("✅ SyncService: %1 %2 récupérées du serveur").arg(count).arg(m_config.label));
+    co_return count;
+}
+
+QCoro::Task<void> TableSyncStep::reconcile()
+{
+    const auto instanceId = currentUserInstanceId();
+    if (!instanceId)
+        co_return;
+    try {
+        QSet<qint64> ids;
+        bool confirmedEmpty = false;
+        for (int page = 1;; ++page) {
+            QUrlQuery query = RestServiceBase::listQuery(page, m_config.reconcilePageSize);
+            for (const auto &[name, value] : m_config.pullQuery)
+                query.addQueryItem(name, value);
+            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+            const HttpResult result = co_await m_client.request(HttpRequest::get(m_config.resource, query));
+            const HttpResponse *response = result.anyResponse();
+            const ApiEnvelope envelope = response ? ApiEnvelope::fromResponse(*response) : ApiEnvelope();
+            if (!result.ok() || response->status != 200 || !envelope.successFlag()) {
+                log(QStringLiteral("⚠️ SyncService: Réconciliation interrompue (HTTP %1)").arg(response ? response->status : 0));
+                co_return;
+            }
+            const QJsonArray items = envelope.data().toArray();
+            const auto pagination = envelope.pagination();
+            // Only a page 1 that says outright it holds nothing confirms an
+            // empty table; an empty page without a total proves nothing.
+            if (page == 1 && items.isEmpty())
+                confirmedEmpty = pagination && pagination->total == 0 &&
+                    (envelope.body().value(QStringLiteral("pagination")).toObject().contains(QStringLiteral("total")) ||
+                     envelope.body().value(QStringLiteral("meta")).toObject().contains(QStringLiteral("total")));
+            for (const QJsonValue &item : items) {
+                const QJsonObject json = item.toObject();
+                const auto id = jsonId(json.value(QStringLiteral("id")));
+                if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
+                    continue;
+                ids.insert(*id);
+                co_await m_config.store(json, true);
+            }
+            if (!pagination || pagination->currentPage >= pagination->lastPage)
+                break;
+        }
+        if (ids.isEmpty() && !confirmedEmpty) {
+            log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste vide non confirmée)"));
+            co_return;
+        }
+        co_await m_config.table->markDeletedExcept(ids, instanceId, confirmedEmpty);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/services/sync/table_sync_config.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+namespace app {
+
+class SyncService;
+class SyncRestClient;
+
+// The push and pull of one synchronised table, written once and driven by
+// its TableSyncConfig: pending deletions, then pending changes (an update
+// answered 404 recreates the row; a create answered with another id rewrites
+// every local reference in one transaction); a paged pull that leaves rows
+// with local work alone; and, where configured, the deletion reconciliation.
+class TableSyncStep
+{
+public:
+    TableSyncStep(TableSyncConfig config, SyncService &service, SyncRestClient &client);
+
+    const TableSyncConfig &config() const { return m_config; }
+
+    // The step as a run calls it. Push and pull catch their own failures.
+    QCoro::Task<void> run();
+    QCoro::Task<void> push();
+    // Number of server rows written.
+    QCoro::Task<int> pull();
+    QCoro::Task<void> reconcile();
+
+private:
+    enum class Outcome { Done, KeptLocally, Refused, Failed };
+    struct Sent
+    {
+        Outcome outcome = Outcome::Failed;
+        int status = 0;
+        QVariantMap result; // success, message, data, errors, status_code
+    };
+
+    QCoro::Task<Sent> send(QByteArray method, QString path, QJsonObject body);
+    QCoro::Task<void> pushDeletion(QVariantMap row);
+    QCoro::Task<void> pushChange(QVariantMap row);
+    QCoro::Task<Sent> create(qint64 localId, QJsonObject body);
+    QCoro::Task<void> adoptServerRow(qint64 localId, QVariant data);
+    QCoro::Task<void> refuse(qint64 id, QString label, Sent sent);
+    void failed(qint64 id, const QString &label, const Sent &sent);
+    QJsonObject payload(const QVariantMap &row) const;
+    QString labelOf(const QVariantMap &row) const;
+    static void log(const QString &line);
+
+    TableSyncConfig m_config;
+    SyncService &m_service;
+    SyncRestClient &m_client;
+};
+
+} // namespace app

@@ -1,0 +1,86 @@
+#pragma once
+
+// A fresh database file, a signed-in establishment, the fake back end and a
+// connectivity service that can use it: what the engine's tests share.
+#include "support/fake_backend.h"
+#include "support/fake_connectivity_plugin.h"
+#include "support/temp_dir.h"
+
+#include "app/database/app_database.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/sync_service.h"
+#include "app/utils/instance_scope.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QTest>
+
+#include <memory>
+
+namespace synctest {
+
+class SignedIn : public app::ScopeSession {
+public:
+    explicit SignedIn(qint64 instanceId) : m_instanceId(instanceId) { app::setScopeSession(this); }
+    ~SignedIn() override { app::setScopeSession(nullptr); }
+    std::optional<qint64> signedInUserInstanceId() const override { return m_instanceId; }
+    QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QList<qint64>>> scopedGroupeIdsOrNull() override { co_return std::nullopt; }
+
+private:
+    qint64 m_instanceId;
+};
+
+struct Env {
+    static constexpr qint64 kInstance = 7;
+
+    Env()
+        : owner(std::make_unique<app::AppDatabase>(dir.filePath(QStringLiteral("tavelo.db"))))
+        , scope(kInstance)
+    {
+        db = QCoro::waitFor(owner->database());
+        backend.start();
+        app::ConnectivityService::Options o;
+        o.baseUrl = backend.apiBaseUrl();
+        o.probeTimeout = std::chrono::milliseconds(500);
+        o.readyProbeTimeout = std::chrono::milliseconds(500);
+        connectivity = std::make_unique<app::ConnectivityService>(o);
+        QCoro::waitFor(connectivity->onInit());
+        backend.clearRequests();
+    }
+
+    app::SyncService::Options options(std::optional<std::vector<app::SyncStep>> steps = std::nullopt)
+    {
+        app::SyncService::Options o;
+        o.context.baseUrl = backend.apiBaseUrl();
+        o.context.connectivity = [this]() { return connectivity.get(); };
+        o.database = owner.get();
+        o.steps = std::move(steps);
+        return o;
+    }
+
+    // Every listing of `route` answers one empty page.
+    void emptyList(const QString &route)
+    {
+        backend.on(QStringLiteral("GET"), route,
+                   testsupport::ScriptedAnswer::json(
+                       200, testsupport::Envelope().success(true).data(QJsonArray()).pagination(1, 50, 0)));
+    }
+
+    QVariantMap row(const QString &table, qint64 id) const
+    {
+        const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {id});
+        return rows.isEmpty() ? QVariantMap() : rows.first();
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<app::AppDatabase> owner;
+    app::SqliteConnection *db = nullptr;
+    SignedIn scope;
+    testsupport::FakeConnectivityPlugin plugin;
+    testsupport::FakeBackend backend;
+    std::unique_ptr<app::ConnectivityService> connectivity;
+};
+
+} // namespace synctest
