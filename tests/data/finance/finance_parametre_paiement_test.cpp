@@ -37,7 +37,7 @@ private Q_SLOTS:
         QCOMPARE(FraisFourniture::fromMap(obj(json)).montant, expected);
     }
 
-    void deletionAndSpecificationFlags_data()
+    void deletionAndCahierChargeFlags_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("deleted");
@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::newRow("cahier alias") << QByteArray(R"({"is_cahier_charge": null, "isCahierCharge": true})") << false
                                       << QVariant(true);
     }
-    void deletionAndSpecificationFlags()
+    void deletionAndCahierChargeFlags()
     {
         QFETCH(QByteArray, json);
         QFETCH(bool, deleted);
