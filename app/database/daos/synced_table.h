@@ -20,7 +20,7 @@ class SqliteConnection;
 
 // The statements of the synchronised-row pattern on one table, on rows as
 // column maps. The typed data-access objects convert records to and from
-// these maps and keep their own special operations; the table's departures
+// these maps and keep the operations only their table has; the table's departures
 // from the pattern come from its SyncedTableConfig.
 //
 // Ids are bound as given: a 64-bit integer, or a text for tables keyed by text.

@@ -44,7 +44,7 @@ User user(qint64 id, const QString &email, const QString &telephone)
 
 } // namespace
 
-class DaoSpecialOperationsTest : public QObject
+class DaoTableOperationsTest : public QObject
 {
     Q_OBJECT
 
@@ -298,5 +298,5 @@ private slots:
     }
 };
 
-TAVELO_TEST(DaoSpecialOperationsTest)
-#include "dao_special_operations_test.moc"
+TAVELO_TEST(DaoTableOperationsTest)
+#include "dao_table_operations_test.moc"
