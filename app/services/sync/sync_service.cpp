@@ -1,28 +1,14 @@
 #include "app/services/sync/sync_service.h"
 
-#include "app/data/models/banque.h"
-#include "app/data/models/classe.h"
-#include "app/data/models/groupe.h"
-#include "app/data/models/matiere.h"
-#include "app/data/models/mention.h"
-#include "app/data/models/type_compte_journalier.h"
-#include "app/data/models/type_document.h"
-#include "app/data/models/type_prime.h"
 #include "app/database/app_database.h"
-#include "app/database/daos/banque_dao.h"
-#include "app/database/daos/classe_dao.h"
-#include "app/database/daos/groupe_dao.h"
-#include "app/database/daos/matiere_dao.h"
-#include "app/database/daos/mention_dao.h"
-#include "app/database/daos/type_compte_journalier_dao.h"
-#include "app/database/daos/type_document_dao.h"
-#include "app/database/daos/type_prime_dao.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/finance_reference_sync_steps.h"
+#include "app/services/sync/structure_sync_steps.h"
 #include "app/services/sync/sync_rest_client.h"
-#include "app/services/sync/table_sync_step.h"
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QHash>
 
 #include <stdexcept>
 
@@ -35,8 +21,6 @@ void print(const QString &line)
     qDebug().noquote() << line;
 }
 
-using Ref = QPair<QString, QString>;
-
 } // namespace
 
 SyncService::SyncService(Options options, QObject *parent)
@@ -48,14 +32,6 @@ SyncService::SyncService(Options options, QObject *parent)
     if (!m_connectivity)
         throw std::runtime_error("SyncService: ConnectivityService introuvable");
     m_client = std::make_unique<SyncRestClient>(m_options.context);
-    m_classeDao = std::make_unique<ClasseDao>(m_database);
-    m_groupeDao = std::make_unique<GroupeDao>(m_database);
-    m_matiereDao = std::make_unique<MatiereDao>(m_database);
-    m_mentionDao = std::make_unique<MentionDao>(m_database);
-    m_banqueDao = std::make_unique<BanqueDao>(m_database);
-    m_typeCompteJournalierDao = std::make_unique<TypeCompteJournalierDao>(m_database);
-    m_typeDocumentDao = std::make_unique<TypeDocumentDao>(m_database);
-    m_typePrimeDao = std::make_unique<TypePrimeDao>(m_database);
     buildSteps();
     if (m_options.steps)
         m_steps = *m_options.steps;
@@ -66,109 +42,37 @@ SyncService::~SyncService()
     onClose();
 }
 
-void SyncService::addTableStep(const QString &name, std::unique_ptr<TableSyncStep> step)
+const QStringList &SyncService::runOrder()
 {
-    TableSyncStep *raw = step.get();
-    m_tableSteps.push_back(std::move(step));
-    const bool stops = raw->config().stopsRun;
-    const QString label = raw->config().label;
-    m_steps.push_back({name, [raw, stops, label]() -> QCoro::Task<void> {
-                           if (!stops)
-                               return raw->run();
-                           return [](TableSyncStep *s, QString what) -> QCoro::Task<void> {
-                               try {
-                                   co_await s->run();
-                               } catch (const std::exception &e) {
-                                   print(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des %1 - %2")
-                                             .arg(what, QString::fromUtf8(e.what())));
-                                   throw;
-                               }
-                           }(raw, label);
-                       }});
+    // Later steps rely on the ids earlier ones settled: years, classes,
+    // groups and subjects before enrolments, enrolments before payments.
+    static const QStringList order{
+        "syncUsers", "syncParametresPaiement", "syncFraisFournitures", "syncAnnees", "syncClasses",
+        "syncMatiereClasses", "syncGroupes", "syncSections", "syncMatieres", "syncPlanificationEvaluations",
+        "syncEvenementsScolaires", "syncParametresFraisScolarite", "syncRoles", "syncInscriptions", "syncEleves",
+        "syncScolarites", "syncPaiementsInscription", "syncFinancesVueEnsemble", "syncMentions", "syncBanques",
+        "syncTypeComptesJournalier", "syncComptesJournaliers", "syncHistoriquesJournauxComptables",
+        "syncTypesDocument", "syncTypesPrime", "syncTransferts", "syncPetitesCaisses", "syncDepenses",
+        "syncApiExternes", "syncSchools", "syncCours", "syncParametreApp", "syncSalairesPersonnel",
+        "syncAvancesSalaire", "syncNotes", "syncClassementResultats", "syncPresenceEleves",
+        "syncPresenceEnseignants"};
+    return order;
 }
 
 void SyncService::buildSteps()
 {
-    // Only the steps whose table the engine can reach: the others join the
-    // run with their feature services. Order matters: later tables rely on
-    // the ids earlier ones settled.
-    auto make = [this](TableSyncConfig c) { return std::make_unique<TableSyncStep>(std::move(c), *this, *m_client); };
-    const QList<QPair<QString, QString>> byName{{QStringLiteral("sort_field"), QStringLiteral("nom")},
-                                                {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
-    {
-        TableSyncConfig c;
-        c.key = QStringLiteral("classes");
-        c.resource = QStringLiteral("/classes");
-        c.label = QStringLiteral("classes");
-        c.table = &m_classeDao->table();
-        c.store = storeWith<ClasseDao, Classe>(m_classeDao.get());
-        c.pullFirst = true;
-        c.pullQuery = byName;
-        c.reconcile = true;
-        c.stopsRun = true;
-        c.progress = std::array<int, 4>{90, 96, 92, 98};
-        c.references = {Ref{"matiere_classe", "classe_id"}, Ref{"sections", "classe_id"},
-                        Ref{"parametre_frais_scolarite", "classe_id"}, Ref{"parametres_paiement", "classe_id"},
-                        Ref{"cours", "classe_id"}, Ref{"utilisateur_classe", "classe_id"},
-                        Ref{"planification_evaluations", "classe_id"}, Ref{"evenements_scolaires", "classe_id"}};
-        addTableStep(QStringLiteral("syncClasses"), make(c));
-    }
-    {
-        TableSyncConfig c;
-        c.key = QStringLiteral("groupes");
-        c.resource = QStringLiteral("/groupes");
-        c.label = QStringLiteral("groupes");
-        c.table = &m_groupeDao->table();
-        c.store = storeWith<GroupeDao, Groupe>(m_groupeDao.get());
-        c.pullFirst = true;
-        c.stopsRun = true;
-        c.references = {Ref{"utilisateur_groupe", "groupe_id"}, Ref{"cours", "groupe_id"},
-                        Ref{"planification_evaluations", "groupe_id"}};
-        addTableStep(QStringLiteral("syncGroupes"), make(c));
-    }
-    {
-        TableSyncConfig c;
-        c.key = QStringLiteral("matieres");
-        c.resource = QStringLiteral("/matieres");
-        c.label = QStringLiteral("matières");
-        c.table = &m_matiereDao->table();
-        c.store = storeWith<MatiereDao, Matiere>(m_matiereDao.get());
-        c.pullFirst = true;
-        c.stopsRun = true;
-        c.references = {Ref{"matiere_classe", "matiere_id"}, Ref{"cours", "matiere_id"},
-                        Ref{"planification_evaluations", "matiere_id"}};
-        addTableStep(QStringLiteral("syncMatieres"), make(c));
-    }
-    auto reference = [&](const char *key, const char *resource, const char *label, const SyncedTable *table,
-                         std::function<QCoro::Task<void>(QJsonObject, bool)> store, bool record,
-                         QList<QPair<QString, QString>> refs) {
-        TableSyncConfig c;
-        c.key = QLatin1String(key);
-        c.resource = QLatin1String(resource);
-        c.label = QString::fromUtf8(label);
-        c.table = table;
-        c.store = std::move(store);
-        c.recordFailures = record;
-        c.references = std::move(refs);
-        return make(c);
-    };
-    addTableStep(QStringLiteral("syncMentions"),
-                 reference("mentions", "/mentions", "mentions", &m_mentionDao->table(),
-                           storeWith<MentionDao, Mention>(m_mentionDao.get()), false, {}));
-    addTableStep(QStringLiteral("syncBanques"),
-                 reference("banques", "/banques", "banques", &m_banqueDao->table(),
-                           storeWith<BanqueDao, Banque>(m_banqueDao.get()), false, {}));
-    addTableStep(QStringLiteral("syncTypeComptesJournalier"),
-                 reference("types_compte_journalier", "/types-compte-journalier", "types de compte journalier",
-                           &m_typeCompteJournalierDao->table(),
-                           storeWith<TypeCompteJournalierDao, TypeCompteJournalier>(m_typeCompteJournalierDao.get()),
-                           true, {Ref{"comptes_journaliers", "type_compte_journalier_id"}}));
-    addTableStep(QStringLiteral("syncTypesDocument"),
-                 reference("types_document", "/types-document", "types de document", &m_typeDocumentDao->table(),
-                           storeWith<TypeDocumentDao, TypeDocument>(m_typeDocumentDao.get()), true, {}));
-    addTableStep(QStringLiteral("syncTypesPrime"),
-                 reference("types_prime", "/types-prime", "types de prime", &m_typePrimeDao->table(),
-                           storeWith<TypePrimeDao, TypePrime>(m_typePrimeDao.get()), true, {}));
+    const SyncStepContext context{*this, *m_client, m_database};
+    m_groups.push_back(std::make_unique<StructureSyncSteps>(context));
+    m_groups.push_back(std::make_unique<FinanceReferenceSyncSteps>(context));
+    QHash<QString, SyncStep> byName;
+    for (const auto &group : m_groups)
+        for (const SyncStep &step : group->steps())
+            byName.insert(step.name, step);
+    // Steps whose feature service is not part of this build stay out of
+    // the run rather than running as empty stand-ins.
+    for (const QString &name : runOrder())
+        if (byName.contains(name))
+            m_steps.push_back(byName.value(name));
 }
 
 QStringList SyncService::stepNames() const
@@ -378,6 +282,11 @@ QCoro::Task<bool> SyncService::runStepExclusive(QString name)
     m_isRunning = false;
     Q_EMIT runFinished();
     co_return ok;
+}
+
+QCoro::Task<bool> SyncService::syncDepenses()
+{
+    return runStepExclusive(QStringLiteral("syncDepenses"));
 }
 
 std::optional<QString> SyncService::formatSyncDetails(const QVariant &details)

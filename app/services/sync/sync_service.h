@@ -2,6 +2,7 @@
 
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/sync/sync_log_entry.h"
+#include "app/services/sync/sync_step.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,22 +23,6 @@ namespace app {
 class AppDatabase;
 class ConnectivityService;
 class SyncRestClient;
-class TableSyncStep;
-class ClasseDao;
-class GroupeDao;
-class MatiereDao;
-class MentionDao;
-class BanqueDao;
-class TypeCompteJournalierDao;
-class TypeDocumentDao;
-class TypePrimeDao;
-
-// One step of a run.
-struct SyncStep
-{
-    QString name; // "syncClasses"
-    std::function<QCoro::Task<void>()> run;
-};
 
 // What a run (or a request to join one) came to.
 struct SyncOutcome
@@ -91,6 +76,12 @@ public:
     QCoro::Task<SyncOutcome> syncNow();
     // Runs one named step under the run guard, after any run going on.
     QCoro::Task<bool> runStepExclusive(QString name);
+    // The expenses step on its own (the expenses screen after a save that
+    // stayed local): it waits for a run going on, so no row goes twice.
+    QCoro::Task<bool> syncDepenses();
+
+    // The order of a run; a step whose family is not built is left out.
+    static const QStringList &runOrder();
 
     void logSyncFailure(const QString &message, const QString &category, const QVariant &details = {},
                         const std::optional<QString> &itemLabel = std::nullopt,
@@ -120,21 +111,12 @@ private:
     void setErrorCount(int count);
     void setSyncing(bool syncing);
     void buildSteps();
-    void addTableStep(const QString &name, std::unique_ptr<TableSyncStep> step);
 
     Options m_options;
     AppDatabase &m_database;
     QPointer<ConnectivityService> m_connectivity;
     std::unique_ptr<SyncRestClient> m_client;
-    std::unique_ptr<ClasseDao> m_classeDao;
-    std::unique_ptr<GroupeDao> m_groupeDao;
-    std::unique_ptr<MatiereDao> m_matiereDao;
-    std::unique_ptr<MentionDao> m_mentionDao;
-    std::unique_ptr<BanqueDao> m_banqueDao;
-    std::unique_ptr<TypeCompteJournalierDao> m_typeCompteJournalierDao;
-    std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
-    std::unique_ptr<TypePrimeDao> m_typePrimeDao;
-    std::vector<std::unique_ptr<TableSyncStep>> m_tableSteps;
+    std::vector<std::unique_ptr<SyncStepGroup>> m_groups;
     std::vector<SyncStep> m_steps;
 
     QTimer *m_timer = nullptr;

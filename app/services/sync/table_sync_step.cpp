@@ -398,4 +398,22 @@ QCoro::Task<void> TableSyncStep::reconcile()
     }
 }
 
+SyncStep tableStep(const QString &name, TableSyncStep &step)
+{
+    TableSyncStep *raw = &step;
+    return {name, [raw]() -> QCoro::Task<void> {
+                if (!raw->config().stopsRun)
+                    return raw->run();
+                return [](TableSyncStep *s) -> QCoro::Task<void> {
+                    try {
+                        co_await s->run();
+                    } catch (const std::exception &e) {
+                        qDebug().noquote() << QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des %1 - %2")
+                                                  .arg(s->config().label, QString::fromUtf8(e.what()));
+                        throw;
+                    }
+                }(raw);
+            }};
+}
+
 } // namespace app

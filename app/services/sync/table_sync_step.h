@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/sync/sync_step.h"
 #include "app/services/sync/table_sync_config.h"
 
 #include <QSet>
@@ -53,5 +54,9 @@ private:
     SyncService &m_service;
     SyncRestClient &m_client;
 };
+
+// The run's view of a table step: a step that stops the run writes its
+// failure to the console before passing it on.
+SyncStep tableStep(const QString &name, TableSyncStep &step);
 
 } // namespace app
