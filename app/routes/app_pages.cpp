@@ -14,6 +14,8 @@
 #include "app/modules/profile/bindings/profile_binding.h"
 #include "app/modules/profile/views/profile_view.h"
 #include "app/modules/onboarding/views/onboarding_view.h"
+#include "app/modules/otp/bindings/otp_binding.h"
+#include "app/modules/otp/views/otp_view.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/two_fa/bindings/two_fa_binding.h"
 #include "app/modules/two_fa/views/two_fa_verify_view.h"
@@ -51,6 +53,8 @@ std::vector<RouteDefinition> AppPages::routes()
         r.push_back(RouteDefinition{QStringLiteral("/two-fa-verify"),
                                     []() -> QWidget * { return new TwoFaVerifyView(); },
                                     []() { return std::make_unique<TwoFaBinding>(); }, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/otp"), []() -> QWidget * { return new OtpView(); },
+                                    []() { return std::make_unique<OtpBinding>(); }, {}});
         r.push_back(RouteDefinition{QStringLiteral("/profile"),
                                     []() -> QWidget * { return new MainLayout(new ProfileView()); },
                                     []() { return std::make_unique<ProfileBinding>(); }, {}});

@@ -33,6 +33,8 @@ OtpInputField::OtpInputField(TextController *controller, std::function<void(cons
     , m_autoFocus(autoFocus)
 {
     setObjectName(QStringLiteral("otp_input_field"));
+    // The boxes are placed by hand: the row's height must come from here.
+    setMinimumHeight(int(fieldHeight));
     for (int i = 0; i < kLength; ++i) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("otp_box_%1").arg(i + 1));

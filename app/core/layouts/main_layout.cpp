@@ -11,6 +11,7 @@
 #include "app/core/service_registry.h"
 #include "app/data/models/user.h"
 #include "app/routes/app_pages.h"
+#include "app/services/auth_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/services/language/language_service.h"
 #include "app/widgets/language_selector.h"
@@ -199,6 +200,8 @@ MainLayout::MainLayout(QWidget *child, QWidget *floatingActionButton, QWidget *p
         connect(m_session, &JwtApiService::myPermissionKeysChanged, this, &MainLayout::rebuildMenus);
         connect(m_session, &JwtApiService::myFullAccessChanged, this, &MainLayout::rebuildMenus);
     }
+    if (AuthService *legacy = ServiceRegistry::instance().findOrNull<AuthService>())
+        connect(legacy, &AuthService::currentUserChanged, this, &MainLayout::refreshLabels);
     if (m_router)
         connect(m_router, &Router::routeChanged, this, &MainLayout::onRouteChanged);
 
@@ -242,7 +245,11 @@ void MainLayout::refreshLabels()
     std::optional<User> user;
     if (m_session && m_session->isLoggedIn())
         user = m_session->user();
-    m_labels = computeLabels(user ? &*user : nullptr, nullptr);
+    // The older session's user fills what the signed-in one leaves empty.
+    std::optional<User> legacy;
+    if (AuthService *auth = ServiceRegistry::instance().findOrNull<AuthService>())
+        legacy = auth->currentUser();
+    m_labels = computeLabels(user ? &*user : nullptr, legacy ? &*legacy : nullptr);
     m_title->setText(m_labels.instanceName + QStringLiteral(" | ") + m_labels.anneeScolaire);
     m_userMenu->setUser(m_labels.userName, m_labels.userPhoto);
 }

@@ -1,12 +1,17 @@
 #include "app/core/layouts/navbar_user_menu.h"
 
 #include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/services/auth_service.h"
+#include "app/translations/app_translations.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/widgets/network_image_cache.h"
 #include "app/widgets/person_photos.h"
 
 #include <QDebug>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -117,7 +122,23 @@ void NavbarUserMenu::loadPhoto(const QString &url)
 
 QCoro::Task<void> NavbarUserMenu::signOut()
 {
+    QPointer<NavbarUserMenu> self(this);
     QPointer<JwtApiService> session = m_session;
+    if (session && session->hasPendingProfileChanges()) {
+        bool proceed = false;
+        if (m_confirmLosePending) {
+            const auto confirm = m_confirmLosePending;
+            proceed = co_await confirm();
+        } else {
+            proceed = QMessageBox::warning(QApplication::activeWindow(),
+                                           AppTranslations::tr(QStringLiteral("profile_logout")),
+                                           AppTranslations::tr(QStringLiteral("profile_logout_pending_warning")),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                      == QMessageBox::Yes;
+        }
+        if (!self || !proceed)
+            co_return;
+    }
     if (session) {
         try {
             co_await session->logout(false);
@@ -127,6 +148,9 @@ QCoro::Task<void> NavbarUserMenu::signOut()
             qWarning().noquote() << "Erreur de déconnexion JWT: " << "inconnue";
         }
     }
+    // The older session (demonstration sign-in) ends too; its logout never throws.
+    if (AuthService *legacy = ServiceRegistry::instance().findOrNull<AuthService>())
+        co_await legacy->logout();
     if (Router *router = Router::current())
         router->offAllNamed(QStringLiteral("/login"));
 }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -34,8 +35,11 @@ public:
     QString userName() const { return m_name; }
     bool hasPhoto() const { return !m_photo.isNull(); }
     QMenu *userMenu() const { return m_menu; }
-    // Signs out of every session service, then shows "/login" whatever happened.
+    // Signs out of every session service, then shows "/login" whatever
+    // happened. Profile changes still queued are lost: the user confirms first.
     QCoro::Task<void> signOut();
+    // Unset: a warning dialog.
+    void setConfirmLosePending(std::function<QCoro::Task<bool>()> confirm) { m_confirmLosePending = std::move(confirm); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +55,7 @@ private:
     QImage m_photo;
     bool m_showName = true;
     QMenu *m_menu;
+    std::function<QCoro::Task<bool>()> m_confirmLosePending;
 };
 
 } // namespace app

@@ -4,6 +4,7 @@
 
 #include "services/session_fixture.h"
 
+#include "app/core/layouts/navbar_user_menu.h"
 #include "app/core/service_registry.h"
 #include "app/modules/profile/controllers/profile_controller.h"
 #include "app/modules/profile/views/profile_view.h"
@@ -290,6 +291,40 @@ private Q_SLOTS:
         QCoro::waitFor(m_c->logout());
         QCOMPARE(m_routes, QStringList{"/login"});
         QVERIFY(!m_fx->session->isLoggedIn());
+    }
+
+    // The account menu of the shell signs out the same way: it asks before
+    // queued profile changes are lost and ends the older session too.
+    void menuSignOutAsksFirstAndEndsBothSessions()
+    {
+        make(true, false);
+        editValid();
+        QCoro::waitFor(m_c->saveChanges());
+        QVERIFY(m_c->hasPendingSync());
+        AuthService::Options ao;
+        ao.demoCode = QStringLiteral("424242");
+        ao.push = [](const QString &, const QVariant &) {};
+        ao.currentRoute = []() { return QString(); };
+        AuthService *legacy = ServiceRegistry::instance().put<AuthService>(std::make_unique<AuthService>(ao));
+        QVERIFY(QCoro::waitFor(legacy->verifyOtp(QStringLiteral("424242"))));
+        QVERIFY(legacy->currentUser());
+        NavbarUserMenu menu(QColor(Qt::white), m_fx->session.get());
+        int asked = 0;
+        bool answer = false;
+        menu.setConfirmLosePending([&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return answer;
+        });
+        QCoro::waitFor(menu.signOut());
+        QCOMPARE(asked, 1);
+        QVERIFY(m_fx->session->isLoggedIn());
+        QVERIFY(legacy->currentUser());
+        answer = true;
+        QCoro::waitFor(menu.signOut());
+        QCOMPARE(asked, 2);
+        QVERIFY(!m_fx->session->isLoggedIn());
+        QVERIFY(!legacy->currentUser());
+        QCoro::waitFor(legacy->logout());
     }
 
     void logoutWithNothingQueuedDoesNotAsk()
