@@ -103,7 +103,8 @@ private Q_SLOTS:
         synctest::Env env;
         SyncService service(env.options());
         QCOMPARE(service.stepNames(),
-                 (QStringList{"syncClasses", "syncGroupes", "syncMatieres", "syncMentions", "syncBanques",
+                 (QStringList{"syncParametresPaiement", "syncFraisFournitures", "syncClasses", "syncGroupes",
+                              "syncMatieres", "syncParametresFraisScolarite", "syncMentions", "syncBanques",
                               "syncTypeComptesJournalier", "syncTypesDocument", "syncTypesPrime"}));
     }
 

@@ -1,0 +1,208 @@
+#include "app/services/sync/frais_fourniture_sync_step.h"
+
+#include "app/database/daos/frais_fourniture_dao.h"
+#include "app/services/rest/rest_service_base.h"
+#include "app/services/sync/sync_service.h"
+#include "app/utils/instance_scope.h"
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+const QString kResource = QStringLiteral("/frais-fournitures");
+constexpr int kPageSize = 50;
+
+using Exchange = FeeSyncExchange;
+
+// A record the step can write: one that carries its id.
+std::optional<FraisFourniture> parseFromApi(const QVariant &data)
+{
+    if (data.typeId() != QMetaType::QVariantMap || data.toMap().isEmpty())
+        return std::nullopt;
+    FraisFourniture fee = FraisFourniture::fromMap(data.toMap());
+    if (!fee.id)
+        return std::nullopt;
+    return fee;
+}
+
+QJsonObject bodyOf(const FraisFourniture &fee)
+{
+    return {{QStringLiteral("nom"), fee.nom},
+            {QStringLiteral("montant"), fee.montant},
+            {QStringLiteral("statut"), fee.statut},
+            {QStringLiteral("annee_id"), fee.anneeId ? QJsonValue(*fee.anneeId) : QJsonValue(QJsonValue::Null)}};
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+FraisFournitureSyncStep::FraisFournitureSyncStep(SyncService &service, SyncRestClient &client,
+                                                 const FraisFournitureDao &dao)
+    : m_service(service)
+    , m_dao(dao)
+    , m_exchange(service, client, dao.table(), QStringLiteral("frais_fournitures"),
+                 QStringLiteral("la synchronisation des frais de fournitures"))
+{
+}
+
+QCoro::Task<void> FraisFournitureSyncStep::syncFraisFournitures()
+{
+    try {
+        m_service.setStatus(QStringLiteral("syncing_frais_fournitures"));
+        co_await pushLocalFraisFournitures();
+        co_await pullServerFraisFournitures();
+        Exchange::log(QStringLiteral("✅ SyncService: Synchronisation frais fournitures terminée"));
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fournitures - ") + errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<void> FraisFournitureSyncStep::pushLocalFraisFournitures()
+{
+    try {
+        const QList<QVariantMap> pendingDeletions = co_await m_dao.table().pendingRows(true);
+        for (const QVariantMap &row : pendingDeletions)
+            if (!Exchange::isErrorStatus(row))
+                co_await pushDeletion(row);
+        const QList<QVariantMap> pendingChanges = co_await m_dao.table().pendingRows(false);
+        for (const QVariantMap &row : pendingChanges)
+            if (!Exchange::isErrorStatus(row))
+                co_await pushChange(row);
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur push frais fournitures - ") + errorText(e));
+    }
+}
+
+QCoro::Task<void> FraisFournitureSyncStep::pushDeletion(QVariantMap row)
+{
+    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    try {
+        if (id == 0)
+            co_return;
+        const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+        if (id < 0 || localOnly) {
+            co_await m_dao.deletePermanently(id);
+            co_return;
+        }
+        const Exchange::Answer answer = co_await m_exchange.send("DELETE", kResource + QLatin1Char('/') + QString::number(id));
+        // Already gone on the server: the deletion holds.
+        if (answer.accepted() || answer.status == 404)
+            co_await m_dao.markDeletedAndSynced(id);
+        else if (answer.refused())
+            co_await m_exchange.refuse(id, row.value(QStringLiteral("nom")).toString(), answer);
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur delete frais fourniture - ") + errorText(e));
+    }
+}
+
+QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
+{
+    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    QString nom = row.value(QStringLiteral("nom")).toString();
+    try {
+        const FraisFourniture local = FraisFournitureDao::fromRow(row);
+        nom = local.nom;
+        bool update = id >= 0;
+        if (update) {
+            const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+            update = !localOnly;
+        }
+
+        if (update) {
+            const Exchange::Answer answer =
+                co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id), bodyOf(local));
+            if (answer.accepted()) {
+                const auto server = parseFromApi(answer.data());
+                if (server)
+                    co_await m_dao.insertOrUpdate(*server, true);
+                else
+                    co_await m_dao.markAsSynced(id);
+            } else if (answer.refused()) {
+                co_await m_exchange.refuse(id, nom, answer);
+            }
+            co_return;
+        }
+
+        const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
+        if (!instanceId)
+            co_return; // "Instance école inconnue — impossible d'enregistrer": stays pending
+        const Exchange::Answer answer = co_await m_exchange.send("POST", kResource, bodyOf(local));
+        if (answer.accepted()) {
+            const QVariant data = answer.data();
+            if (data.typeId() == QMetaType::QVariantMap) {
+                // A record without an id leaves the row as it is.
+                const auto server = parseFromApi(data);
+                if (server) {
+                    const FraisFourniture record = *server;
+                    const qint64 serverId = *server->id;
+                    const FraisFournitureDao *dao = &m_dao;
+                    // Built before the await: a closure converted inside it is
+                    // destroyed twice by this compiler.
+                    const std::function<QCoro::Task<void>()> store = [dao, record]() {
+                        return dao->insertOrUpdate(record, true);
+                    };
+                    co_await m_exchange.adopt(id, serverId, store);
+                }
+            } else if (id != 0) {
+                co_await m_dao.markAsSynced(id);
+            }
+        } else if (answer.refused()) {
+            co_await m_exchange.refuse(id, nom, answer);
+        }
+        // Anything else (no answer, another status) is tried again next run.
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fourniture %1 - %2").arg(nom, errorText(e)));
+    }
+}
+
+QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
+{
+    try {
+        for (int page = 1;; ++page) {
+            const Exchange::Answer answer =
+                co_await m_exchange.send("GET", kResource, {}, RestServiceBase::listQuery(page, kPageSize));
+            if (!answer.accepted())
+                break;
+            const QVariant data = answer.data();
+            if (data.typeId() == QMetaType::QVariantList) {
+                const QVariantList items = data.toList();
+                for (const QVariant &item : items) {
+                    try {
+                        const auto server = parseFromApi(item);
+                        if (!server)
+                            continue;
+                        const qint64 id = *server->id;
+                        const auto local = co_await m_dao.getById(id);
+                        if (local) {
+                            const auto status = co_await m_dao.getSyncStatus(id);
+                            if (status == QStringLiteral("pending"))
+                                continue;
+                        }
+                        co_await m_dao.insertOrUpdate(server->copyWith(QStringLiteral("synced"), {}), true, true);
+                    } catch (const std::exception &) {
+                        // One unreadable element does not stop the page.
+                    }
+                }
+            }
+            const QJsonValue pagination = answer.body.value(QStringLiteral("pagination"));
+            if (!pagination.isObject())
+                break;
+            const QJsonObject pages = pagination.toObject();
+            const int current = pages.value(QStringLiteral("current_page")).toInt(page);
+            const int last = pages.value(QStringLiteral("last_page")).toInt(page);
+            if (current >= last)
+                break;
+        }
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur pull frais fournitures - ") + errorText(e));
+    }
+}
+
+} // namespace app

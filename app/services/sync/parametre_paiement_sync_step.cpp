@@ -1,0 +1,258 @@
+#include "app/services/sync/parametre_paiement_sync_step.h"
+
+#include "app/database/daos/parametre_paiement_dao.h"
+#include "app/services/rest/rest_service_base.h"
+#include "app/services/sync/sync_service.h"
+#include "app/utils/instance_scope.h"
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+const QString kResource = QStringLiteral("/parametres-paiement");
+constexpr int kPageSize = 50;
+
+using Exchange = FeeSyncExchange;
+
+QJsonValue jsonOrNull(const std::optional<qint64> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue jsonOrNull(const std::optional<QString> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<ParametrePaiement> parseParametrePaiementFromApi(const QVariantMap &map)
+{
+    try {
+        return ParametrePaiement::fromMap(map);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+ParametrePaiementSyncStep::ParametrePaiementSyncStep(SyncService &service, SyncRestClient &client,
+                                                     const ParametrePaiementDao &dao)
+    : m_service(service)
+    , m_dao(dao)
+    , m_exchange(service, client, dao.table(), QStringLiteral("parametres_paiement"),
+                 QStringLiteral("la synchronisation des paramètres de paiement"))
+{
+}
+
+QCoro::Task<void> ParametrePaiementSyncStep::syncParametresPaiement()
+{
+    try {
+        m_service.setProgress(50);
+        m_service.setStatus(QStringLiteral("syncing_parametres_paiement"));
+        Exchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de paiement..."));
+        m_service.setStatus(QStringLiteral("pushing_parametres_paiement"));
+        co_await pushLocalParametresPaiement();
+        m_service.setStatus(QStringLiteral("pulling_parametres_paiement"));
+        co_await pullServerParametresPaiement();
+        m_service.setProgress(85);
+        Exchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de paiement terminée"));
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de paiement - ") +
+                      errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<void> ParametrePaiementSyncStep::pushLocalParametresPaiement()
+{
+    try {
+        const QList<QVariantMap> pendingDeletions = co_await m_dao.table().pendingRows(true);
+        QList<QVariantMap> deletions;
+        for (const QVariantMap &row : pendingDeletions)
+            if (!Exchange::isErrorStatus(row))
+                deletions << row;
+        Exchange::log(QStringLiteral("📤 SyncService: %1 paramètres paiement supprimés à synchroniser").arg(deletions.size()));
+        for (const QVariantMap &row : std::as_const(deletions))
+            co_await pushDeletion(row);
+
+        const QList<QVariantMap> pendingChanges = co_await m_dao.table().pendingRows(false);
+        QList<QVariantMap> changes;
+        for (const QVariantMap &row : pendingChanges)
+            if (!Exchange::isErrorStatus(row))
+                changes << row;
+        Exchange::log(QStringLiteral("📤 SyncService: %1 paramètres de paiement à synchroniser").arg(changes.size()));
+        for (const QVariantMap &row : std::as_const(changes))
+            co_await pushChange(row);
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de paiement - ") + errorText(e));
+    }
+}
+
+QCoro::Task<void> ParametrePaiementSyncStep::pushDeletion(QVariantMap row)
+{
+    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    try {
+        if (id == 0)
+            co_return;
+        const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+        if (id < 0 || localOnly) {
+            co_await m_dao.deleteParametrePermanently(id);
+            co_return;
+        }
+        const Exchange::Answer answer = co_await m_exchange.send("DELETE", kResource + QLatin1Char('/') + QString::number(id));
+        // Already gone on the server: the deletion holds.
+        if (answer.accepted() || answer.status == 404)
+            co_await m_dao.markDeletedAndSynced(id);
+        else if (answer.refused())
+            co_await m_exchange.refuse(id, row.value(QStringLiteral("nom")).toString(), answer);
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur delete param paiement - ") + errorText(e));
+    }
+}
+
+QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
+{
+    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    QString nom = row.value(QStringLiteral("nom")).toString();
+    try {
+        const ParametrePaiement local = ParametrePaiementDao::fromRow(row);
+        nom = local.nom;
+        bool update = id >= 0;
+        if (update) {
+            const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+            update = !localOnly;
+        }
+
+        if (update) {
+            // The class stays as the back end has it: an update never moves
+            // a parameter to another class.
+            QJsonObject body{{QStringLiteral("nom"), local.nom}, {QStringLiteral("montant"), local.montant}};
+            if (local.description)
+                body.insert(QStringLiteral("description"), *local.description);
+            const Exchange::Answer answer =
+                co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id), body);
+            if (answer.accepted()) {
+                std::optional<ParametrePaiement> server;
+                if (answer.data().typeId() == QMetaType::QVariantMap)
+                    server = parseParametrePaiementFromApi(answer.data().toMap());
+                if (server)
+                    co_await m_dao.insertOrUpdate(*server, true);
+                else
+                    co_await m_dao.markAsSynced(id);
+                Exchange::log(QStringLiteral("✅ SyncService: Paramètre %1 (ID: %2) mis à jour").arg(nom).arg(id));
+            } else if (answer.networkFailure()) {
+                Exchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending (update)").arg(nom));
+            } else {
+                Exchange::log(QStringLiteral("⚠️ SyncService: Échec update param %1 - %2").arg(nom, answer.message()));
+                if (answer.refused())
+                    co_await m_exchange.refuse(id, nom, answer);
+            }
+            co_return;
+        }
+
+        const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
+        if (!instanceId) {
+            Exchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2")
+                              .arg(nom, QStringLiteral("Instance école inconnue — impossible d'enregistrer")));
+            co_return;
+        }
+        const QJsonObject body{{QStringLiteral("nom"), local.nom},
+                               {QStringLiteral("montant"), local.montant},
+                               {QStringLiteral("annee_id"), jsonOrNull(local.anneeId)},
+                               {QStringLiteral("classe_id"), jsonOrNull(local.classeId)},
+                               {QStringLiteral("description"), jsonOrNull(local.description)}};
+        const Exchange::Answer answer = co_await m_exchange.send("POST", kResource, body);
+        if (answer.accepted()) {
+            const QVariant data = answer.data();
+            if (data.typeId() == QMetaType::QVariantMap) {
+                const auto server = parseParametrePaiementFromApi(data.toMap());
+                if (server && server->id) {
+                    const ParametrePaiement record = *server;
+                    const qint64 serverId = *server->id;
+                    const ParametrePaiementDao *dao = &m_dao;
+                    // Built before the await: a closure converted inside it is
+                    // destroyed twice by this compiler.
+                    const std::function<QCoro::Task<void>()> store = [dao, record]() {
+                        return dao->insertOrUpdate(record, true);
+                    };
+                    co_await m_exchange.adopt(id, serverId, store);
+                }
+            } else if (id != 0) {
+                co_await m_dao.markAsSynced(id);
+            }
+            Exchange::log(QStringLiteral("✅ SyncService: Paramètre %1 poussé (local=%2)").arg(nom).arg(id));
+        } else if (answer.networkFailure()) {
+            Exchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending").arg(nom));
+        } else {
+            Exchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2").arg(nom, answer.message()));
+            if (answer.refused())
+                co_await m_exchange.refuse(id, nom, answer);
+        }
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre %1 - %2").arg(nom, errorText(e)));
+    }
+}
+
+QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
+{
+    Exchange::log(QStringLiteral("📥 SyncService: Récupération des paramètres de paiement du serveur..."));
+    int count = 0;
+    try {
+        for (int page = 1;; ++page) {
+            const Exchange::Answer answer =
+                co_await m_exchange.send("GET", kResource, {}, RestServiceBase::listQuery(page, kPageSize));
+            if (!answer.accepted())
+                break;
+            const QVariant data = answer.data();
+            const QVariant pagination = answer.result.value(QStringLiteral("pagination"));
+            if (data.typeId() != QMetaType::QVariantList)
+                throw std::runtime_error("data n'est pas une liste");
+            if (pagination.typeId() != QMetaType::QVariantMap)
+                throw std::runtime_error("pagination absente");
+            for (const QVariant &item : data.toList()) {
+                try {
+                    if (item.typeId() != QMetaType::QVariantMap)
+                        throw std::runtime_error("élément qui n'est pas un objet");
+                    const ParametrePaiement server = ParametrePaiement::fromMap(item.toMap());
+                    if (!server.id)
+                        continue;
+                    const qint64 id = *server.id;
+                    const auto existing = co_await m_dao.getParametreById(id);
+                    bool twinPending = false;
+                    if (existing) {
+                        const auto pending = co_await m_dao.getUnsyncedParametres();
+                        for (const ParametrePaiement &p : pending)
+                            twinPending = twinPending || p.id == server.id;
+                    }
+                    if (twinPending) {
+                        Exchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour le "
+                                                     "paramètre %1 (ID: %2)")
+                                          .arg(server.nom)
+                                          .arg(id));
+                        continue;
+                    }
+                    co_await m_dao.insertOrUpdate(server, true, true);
+                    ++count;
+                } catch (const std::exception &e) {
+                    Exchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre - ") + errorText(e));
+                }
+            }
+            const QVariantMap pages = pagination.toMap();
+            if (pages.value(QStringLiteral("current_page")).toInt() >= pages.value(QStringLiteral("last_page")).toInt())
+                break;
+        }
+        Exchange::log(QStringLiteral("✅ SyncService: %1 paramètres de paiement récupérés du serveur").arg(count));
+    } catch (const std::exception &e) {
+        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de paiement - ") +
+                      errorText(e));
+    }
+}
+
+} // namespace app
