@@ -1,22 +1,103 @@
 #include "app/services/sync/finance_reference_sync_steps.h"
 
+#include "app/data/models/api_externe.h"
 #include "app/data/models/banque.h"
+#include "app/data/models/compte_journalier.h"
+#include "app/data/models/cour.h"
+#include "app/data/models/historique_journaux_comptable.h"
 #include "app/data/models/mention.h"
 #include "app/data/models/type_compte_journalier.h"
 #include "app/data/models/type_document.h"
 #include "app/data/models/type_prime.h"
+#include "app/database/daos/api_externe_dao.h"
 #include "app/database/daos/banque_dao.h"
+#include "app/database/daos/compte_journalier_dao.h"
+#include "app/database/daos/cour_dao.h"
+#include "app/database/daos/historique_journaux_comptable_dao.h"
 #include "app/database/daos/mention_dao.h"
 #include "app/database/daos/type_compte_journalier_dao.h"
 #include "app/database/daos/type_document_dao.h"
 #include "app/database/daos/type_prime_dao.h"
+#include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/table_sync_step.h"
+#include "app/utils/instance_scope.h"
+
+#include <QJsonArray>
 
 namespace app {
 
 namespace {
 
 using Ref = QPair<QString, QString>;
+using namespace syncplans;
+
+QString text(const QVariantMap &row, const char *column)
+{
+    return row.value(QLatin1String(column)).toString();
+}
+
+// Tables whose request body is a few of the row's columns, labelled by a
+// name column.
+Planner byColumns(QString resource, std::initializer_list<const char *> fields, const char *nameColumn)
+{
+    const QList<const char *> names(fields);
+    return [resource, names, nameColumn](const QVariantMap &row, PushKind kind) -> std::optional<PushPlan> {
+        QJsonObject body;
+        for (const char *name : names) {
+            const QVariant value = row.value(QLatin1String(name));
+            body.insert(QLatin1String(name), value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(value));
+        }
+        return json(kind, resource, rowId(row), body, actionLabel(kind, text(row, nameColumn)));
+    };
+}
+
+QCoro::Task<void> storeHistorique(const HistoriqueJournauxComptableDao *dao, QJsonObject json)
+{
+    co_await dao->insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), currentUserInstanceId());
+}
+
+QCoro::Task<void> storeCour(const CourDao *dao, QJsonObject json, bool fromServer)
+{
+    co_await dao->insertOrUpdate(Cour::fromJson(json), currentUserInstanceId(), true, fromServer);
+}
+
+// The credentials are read through the data-access object, which holds them
+// protected; the raw row never carries them in clear.
+QCoro::Task<std::optional<PushPlan>> planApiExterne(const ApiExterneDao *dao, QVariantMap row, PushKind kind)
+{
+    const qint64 id = rowId(row);
+    if (kind == PushKind::Deletion)
+        co_return json(kind, QStringLiteral("/api-externes"), id, {}, QString());
+    const std::optional<ApiExterne> record = co_await dao->getByIdIncludingDeleted(id);
+    if (!record)
+        co_return std::nullopt;
+    auto orNull = [](const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); };
+    const QJsonObject body{{QStringLiteral("method"), orNull(record->method)},
+                           {QStringLiteral("nom"), record->nom},
+                           {QStringLiteral("timeout"), orNull(record->timeout)},
+                           {QStringLiteral("type"), orNull(record->type)},
+                           {QStringLiteral("url"), record->url},
+                           {QStringLiteral("token"), orNull(record->token)},
+                           {QStringLiteral("secret_key"), orNull(record->secretKey)},
+                           {QStringLiteral("port_api"), orNull(record->portApi)}};
+    co_return json(kind, QStringLiteral("/api-externes"), id, body, QString());
+}
+
+std::optional<PushPlan> planCour(const QVariantMap &row, PushKind kind)
+{
+    QJsonObject body{{QStringLiteral("heure_debut"), text(row, "heure_debut")},
+                     {QStringLiteral("heure_fin"), text(row, "heure_fin")},
+                     {QStringLiteral("jour"), text(row, "jour")}};
+    for (const char *column : {"classe_id", "groupe_id", "matiere_id", "utilisateur_id"}) {
+        const QVariant value = row.value(QLatin1String(column));
+        // A creation sends an absent id as 0.
+        if (!value.isNull())
+            body.insert(QLatin1String(column), value.toLongLong());
+        else
+            body.insert(QLatin1String(column), kind == PushKind::Creation ? QJsonValue(0) : QJsonValue(QJsonValue::Null));
+    }
+    return json(kind, QStringLiteral("/cours"), rowId(row), body, QString());
+}
 
 } // namespace
 
@@ -25,35 +106,123 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
     , m_mentionDao(std::make_unique<MentionDao>(context.database))
     , m_banqueDao(std::make_unique<BanqueDao>(context.database))
     , m_typeCompteJournalierDao(std::make_unique<TypeCompteJournalierDao>(context.database))
+    , m_compteJournalierDao(std::make_unique<CompteJournalierDao>(context.database))
+    , m_historiqueDao(std::make_unique<HistoriqueJournauxComptableDao>(context.database))
     , m_typeDocumentDao(std::make_unique<TypeDocumentDao>(context.database))
     , m_typePrimeDao(std::make_unique<TypePrimeDao>(context.database))
+    , m_apiExterneDao(std::make_unique<ApiExterneDao>(context.database))
+    , m_courDao(std::make_unique<CourDao>(context.database))
 {
-    auto add = [&](const char *step, const char *key, const char *resource, const char *label,
-                   const SyncedTable *table, std::function<QCoro::Task<void>(QJsonObject, bool)> store, bool record,
-                   QList<QPair<QString, QString>> refs) {
-        TableSyncConfig c;
-        c.key = QLatin1String(key);
-        c.resource = QLatin1String(resource);
-        c.label = QString::fromUtf8(label);
-        c.table = table;
-        c.store = std::move(store);
-        c.recordFailures = record;
-        c.references = std::move(refs);
+    auto add = [this](const char *step, TableSyncConfig c) {
         m_steps.emplace_back(QLatin1String(step),
                              std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client));
     };
-    add("syncMentions", "mentions", "/mentions", "mentions", &m_mentionDao->table(),
-        storeWith<MentionDao, Mention>(m_mentionDao.get()), false, {});
-    add("syncBanques", "banques", "/banques", "banques", &m_banqueDao->table(),
-        storeWith<BanqueDao, Banque>(m_banqueDao.get()), false, {});
-    add("syncTypeComptesJournalier", "types_compte_journalier", "/types-compte-journalier",
-        "types de compte journalier", &m_typeCompteJournalierDao->table(),
-        storeWith<TypeCompteJournalierDao, TypeCompteJournalier>(m_typeCompteJournalierDao.get()), true,
-        {Ref{"comptes_journaliers", "type_compte_journalier_id"}});
-    add("syncTypesDocument", "types_document", "/types-document", "types de document", &m_typeDocumentDao->table(),
-        storeWith<TypeDocumentDao, TypeDocument>(m_typeDocumentDao.get()), true, {});
-    add("syncTypesPrime", "types_prime", "/types-prime", "types de prime", &m_typePrimeDao->table(),
-        storeWith<TypePrimeDao, TypePrime>(m_typePrimeDao.get()), true, {});
+    {
+        TableSyncConfig c = pushThenRefresh(QStringLiteral("mentions"), QStringLiteral("/mentions"),
+                                            QStringLiteral("mentions"), &m_mentionDao->table(),
+                                            storeWith<MentionDao, Mention>(m_mentionDao.get()),
+                                            QStringLiteral("syncMentions"), QString(),
+                                            QStringLiteral("✅ SyncService: mentions synchronisées"));
+        c.planPush = planned([](const QVariantMap &row, PushKind kind) -> std::optional<PushPlan> {
+            const QJsonObject body = kind == PushKind::Deletion
+                ? QJsonObject()
+                : QJsonObject::fromVariantMap(MentionDao::fromRow(row).toPayload());
+            return json(kind, QStringLiteral("/mentions"), rowId(row), body, text(row, "libelle"));
+        });
+        add("syncMentions", std::move(c));
+    }
+    {
+        TableSyncConfig c = pushThenRefresh(QStringLiteral("banques"), QStringLiteral("/banques"),
+                                            QStringLiteral("banques"), &m_banqueDao->table(),
+                                            storeWith<BanqueDao, Banque>(m_banqueDao.get()),
+                                            QStringLiteral("syncBanques"), QString(),
+                                            QStringLiteral("✅ SyncService: banques synchronisées"));
+        c.planPush = planned(byColumns(QStringLiteral("/banques"),
+                                       {"adresse", "code_banque", "code_bic", "nom_banque", "pays", "statut"},
+                                       "nom_banque"));
+        c.outcomeNoun = QStringLiteral("banque");
+        add("syncBanques", std::move(c));
+    }
+    {
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("types_compte_journalier"), QStringLiteral("/types-compte-journalier"),
+            QStringLiteral("types de compte journalier"), &m_typeCompteJournalierDao->table(),
+            storeWith<TypeCompteJournalierDao, TypeCompteJournalier>(m_typeCompteJournalierDao.get()),
+            QStringLiteral("syncTypeComptesJournalier"), QStringLiteral("types compte journalier"),
+            QStringLiteral("✅ SyncService: types compte journalier synchronisés"));
+        c.planPush = planned(byColumns(QStringLiteral("/types-compte-journalier"), {"description", "nom"}, "nom"));
+        c.references = {Ref{"comptes_journaliers", "type_compte_journalier_id"}};
+        add("syncTypeComptesJournalier", std::move(c));
+    }
+    {
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("comptes_journaliers"), QStringLiteral("/comptes-journaliers"),
+            QStringLiteral("comptes journaliers"), &m_compteJournalierDao->table(),
+            storeWith<CompteJournalierDao, CompteJournalier>(m_compteJournalierDao.get()),
+            QStringLiteral("syncComptesJournaliers"), QStringLiteral("comptes journaliers"),
+            QStringLiteral("✅ SyncService: comptes journaliers synchronisés"));
+        c.planPush = planned([](const QVariantMap &row, PushKind kind) -> std::optional<PushPlan> {
+            const QJsonObject body =
+                kind == PushKind::Deletion ? QJsonObject() : CompteJournalierDao::fromRow(row).toJson();
+            return json(kind, QStringLiteral("/comptes-journaliers"), rowId(row), body,
+                        actionLabel(kind, text(row, "nom_compte")));
+        });
+        c.references = {Ref{"petites_caisses", "compte_journalier_id"},
+                        Ref{"historiques_journaux_comptables", "compte_journalier_id"}};
+        add("syncComptesJournaliers", std::move(c));
+    }
+    {
+        const HistoriqueJournauxComptableDao *dao = m_historiqueDao.get();
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("historiques_journaux_comptables"), QStringLiteral("/historiques-journaux-comptables"),
+            QStringLiteral("historiques journaux comptables"), nullptr,
+            [dao](QJsonObject json, bool) { return storeHistorique(dao, std::move(json)); },
+            QStringLiteral("syncHistoriquesJournauxComptables"), QStringLiteral("historiques journaux"),
+            QStringLiteral("✅ SyncService: historiques journaux comptables synchronisés"));
+        add("syncHistoriquesJournauxComptables", std::move(c));
+    }
+    {
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("types_document"), QStringLiteral("/types-document"), QStringLiteral("types de document"),
+            &m_typeDocumentDao->table(), storeWith<TypeDocumentDao, TypeDocument>(m_typeDocumentDao.get()),
+            QStringLiteral("syncTypesDocument"), QStringLiteral("types document"),
+            QStringLiteral("✅ SyncService: types document synchronisés"));
+        c.planPush = planned(byColumns(QStringLiteral("/types-document"), {"description", "nom"}, "nom"));
+        add("syncTypesDocument", std::move(c));
+    }
+    {
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("types_prime"), QStringLiteral("/types-prime"), QStringLiteral("types de prime"),
+            &m_typePrimeDao->table(), storeWith<TypePrimeDao, TypePrime>(m_typePrimeDao.get()),
+            QStringLiteral("syncTypesPrime"), QStringLiteral("types de prime"),
+            QStringLiteral("✅ SyncService: types de prime synchronisés"));
+        c.planPush = planned(byColumns(QStringLiteral("/types-prime"), {"nom"}, "nom"));
+        add("syncTypesPrime", std::move(c));
+    }
+    {
+        const ApiExterneDao *dao = m_apiExterneDao.get();
+        TableSyncConfig c = pushThenRefresh(QStringLiteral("api_externes"), QStringLiteral("/api-externes"),
+                                            QStringLiteral("api externes"), &m_apiExterneDao->table(),
+                                            storeWith<ApiExterneDao, ApiExterne>(dao),
+                                            QStringLiteral("syncApiExternes"), QString(),
+                                            QStringLiteral("✅ SyncService: api_externes synchronisées"));
+        c.planPush = [dao](QVariantMap row, PushKind kind) { return planApiExterne(dao, std::move(row), kind); };
+        c.refresh.first().query = {{QStringLiteral("sort_field"), QStringLiteral("created_at")},
+                                   {QStringLiteral("sort_direction"), QStringLiteral("desc")}};
+        c.outcomeNoun = QStringLiteral("api_externe");
+        add("syncApiExternes", std::move(c));
+    }
+    {
+        const CourDao *dao = m_courDao.get();
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("cours"), QStringLiteral("/cours"), QStringLiteral("cours"), &m_courDao->table(),
+            [dao](QJsonObject json, bool fromServer) { return storeCour(dao, std::move(json), fromServer); },
+            QStringLiteral("syncCours"), QString(), QStringLiteral("✅ SyncService: cours synchronisés"));
+        c.planPush = planned(planCour);
+        // The timetable is listed whole, without paging.
+        c.refresh.first().pageSize = 0;
+        add("syncCours", std::move(c));
+    }
 }
 
 FinanceReferenceSyncSteps::~FinanceReferenceSyncSteps() = default;

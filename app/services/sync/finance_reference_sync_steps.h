@@ -7,15 +7,21 @@
 
 namespace app {
 
+class ApiExterneDao;
 class BanqueDao;
+class CompteJournalierDao;
+class CourDao;
+class HistoriqueJournauxComptableDao;
 class MentionDao;
 class TableSyncStep;
 class TypeCompteJournalierDao;
 class TypeDocumentDao;
 class TypePrimeDao;
 
-// The finance and reference tables: mention scales, banks, account, document
-// and bonus types.
+// The reference tables and the accounts: mention scales, banks, account
+// types, daily accounts and their journal, document and bonus types,
+// external payment accounts and timetable courses. Each pushes its pending
+// rows, then refreshes the first page of its list.
 class FinanceReferenceSyncSteps : public SyncStepGroup
 {
 public:
@@ -29,8 +35,12 @@ private:
     std::unique_ptr<MentionDao> m_mentionDao;
     std::unique_ptr<BanqueDao> m_banqueDao;
     std::unique_ptr<TypeCompteJournalierDao> m_typeCompteJournalierDao;
+    std::unique_ptr<CompteJournalierDao> m_compteJournalierDao;
+    std::unique_ptr<HistoriqueJournauxComptableDao> m_historiqueDao;
     std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
     std::unique_ptr<TypePrimeDao> m_typePrimeDao;
+    std::unique_ptr<ApiExterneDao> m_apiExterneDao;
+    std::unique_ptr<CourDao> m_courDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
 };
 

@@ -4,6 +4,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/fee_setting_sync_steps.h"
 #include "app/services/sync/finance_reference_sync_steps.h"
+#include "app/services/sync/finance_sync_steps.h"
 #include "app/services/sync/structure_sync_steps.h"
 #include "app/services/sync/sync_rest_client.h"
 
@@ -66,6 +67,7 @@ void SyncService::buildSteps()
     m_groups.push_back(std::make_unique<StructureSyncSteps>(context));
     m_groups.push_back(std::make_unique<FinanceReferenceSyncSteps>(context));
     m_groups.push_back(std::make_unique<FeeSettingSyncSteps>(context));
+    m_groups.push_back(std::make_unique<FinanceSyncSteps>(context));
     QHash<QString, SyncStep> byName;
     for (const auto &group : m_groups)
         for (const SyncStep &step : group->steps())

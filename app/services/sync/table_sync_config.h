@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/services/http/http_request.h"
+
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -15,6 +18,22 @@
 namespace app {
 
 class SyncedTable;
+
+// Which pass a pending row is in.
+enum class PushKind { Deletion, Update, Creation };
+
+// What one pending row becomes on the wire.
+struct PushPlan
+{
+    HttpRequest request;
+    // The failure log's item label.
+    QString label;
+    // Accepted: the server's row replaces the local one, or the local row is
+    // removed (the back end lists it under its own id later).
+    bool removeOnSuccess = false;
+    // The failure log's category; empty: the step's key.
+    QString category;
+};
 
 // How one table's step departs from the common push/pull pattern. Every
 // text here is fixed in code.
@@ -47,6 +66,49 @@ struct TableSyncConfig
     // Columns of other tables that hold this table's id: rewritten when the
     // back end gives a row created here another id.
     QList<QPair<QString, QString>> references;
+
+    // --- The push-then-refresh shape (set `refresh` to use it) ---
+    // Builds the request of one pending row; none leaves the row out of this
+    // run (the hook records or removes it as it needs). Absent: the row's
+    // columns as JSON on `resource`.
+    std::function<QCoro::Task<std::optional<PushPlan>>(QVariantMap row, PushKind kind)> planPush;
+    // Instead of the paged pull: the first page of the table's list, each
+    // row stored under the conflict rule. Absent: the pull above.
+    struct Refresh
+    {
+        QString resource; // empty: `resource`
+        // 0: no paging parameters.
+        int pageSize = 100;
+        QList<QPair<QString, QString>> query;
+        bool withInstance = true;
+        // Stores the answer's data; absent: each row through `store`.
+        std::function<QCoro::Task<void>(QJsonValue data)> storeData;
+    };
+    QList<Refresh> refresh;
+    bool refreshFirst = false;
+    // No deletion pass; or deletions removed locally, never sent.
+    bool pushDeletions = true;
+    bool purgeDeletions = false;
+    // Every pending row goes out as a creation (rows never updated).
+    bool alwaysCreate = false;
+    // Only rows in "pending" are sent: a refused row ("error") waits for an
+    // edit instead of going out again at every run.
+    bool pendingStatusOnly = false;
+    // Refusals stay pending and are only written to the console.
+    bool refusalStaysPending = false;
+    // A failure anywhere ends the step: "❌ SyncService: <operation> - <error>",
+    // and with a module, "Erreur module <module>" in the failure log.
+    QString operation;
+    QString module;
+    QString successLine;
+    // Console words of the per-row outcome lines ("banque").
+    QString outcomeNoun;
+    // Marks a row synced after an accepted push without a row in the answer.
+    std::function<QCoro::Task<void>(qint64 id)> markSynced;
+    // The stored form of the server's answer to a push (absent: as sent).
+    std::function<QJsonObject(const QVariantMap &row, QJsonObject data)> serverRow;
+    // The local id that stored form takes (absent: its "id").
+    std::function<std::optional<qint64>(const QJsonObject &json)> serverRowId;
 };
 
 template<class Dao, class Record>

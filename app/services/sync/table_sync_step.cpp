@@ -72,6 +72,10 @@ void TableSyncStep::log(const QString &line)
 
 QCoro::Task<void> TableSyncStep::run()
 {
+    if (!m_config.refresh.isEmpty()) {
+        co_await runShared();
+        co_return;
+    }
     const auto marks = m_config.progress;
     const QString &key = m_config.key;
     if (marks)
@@ -117,13 +121,8 @@ QJsonObject TableSyncStep::payload(const QVariantMap &row) const
     return body;
 }
 
-QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(QByteArray method, QString path, QJsonObject body)
+QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(HttpRequest request)
 {
-    HttpRequest request;
-    request.method = method;
-    request.path = path;
-    if (!body.isEmpty())
-        request.withJson(body);
     const HttpResult result = co_await m_client.request(std::move(request));
     Sent sent;
     if (result.ok()) {
@@ -142,6 +141,30 @@ QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(QByteArray method, QString 
     }
     sent.status = error.status();
     sent.outcome = SyncRestClient::isRefusal(sent.status) ? Outcome::Refused : Outcome::Failed;
+    co_return sent;
+}
+
+QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(QByteArray method, QString path, QJsonObject body)
+{
+    HttpRequest request;
+    request.method = method;
+    request.path = path;
+    if (!body.isEmpty())
+        request.withJson(body);
+    Sent sent = co_await send(std::move(request));
+    co_return sent;
+}
+
+QCoro::Task<TableSyncStep::Sent> TableSyncStep::create(qint64 localId, QJsonObject body)
+{
+    Sent sent = co_await send("POST", m_config.resource, body);
+    if (sent.outcome != Outcome::Done)
+        co_return sent;
+    const QVariant data = sent.result.value(QStringLiteral("data"));
+    if (data.typeId() == QMetaType::QVariantMap)
+        co_await adoptServerRow(localId, data);
+    else if (localId != 0)
+        co_await markSyncedRow(localId);
     co_return sent;
 }
 
@@ -165,26 +188,8 @@ QCoro::Task<void> TableSyncStep::push()
 
 QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
 {
-    const qint64 id = idOf(row.value(QStringLiteral("id")));
     try {
-        if (id == 0)
-            co_return;
-        const bool localOnly = co_await m_config.table->isLocalOnly(id);
-        if (id < 0 || localOnly) {
-            co_await m_config.table->deletePermanently(id);
-            log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
-            co_return;
-        }
-        const Sent sent = co_await send("DELETE", m_config.resource + QLatin1Char('/') + QString::number(id), {});
-        // Gone on the server already: the deletion holds.
-        if (sent.outcome == Outcome::Done || sent.status == 404) {
-            co_await m_config.table->markDeletedAndSynced(id);
-            log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
-        } else if (sent.outcome == Outcome::Refused) {
-            co_await refuse(id, labelOf(row), sent);
-        } else {
-            failed(id, labelOf(row), sent);
-        }
+        co_await deletion(row);
     } catch (const std::exception &e) {
         log(QStringLiteral("❌ SyncService: Erreur lors de la suppression (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
@@ -192,68 +197,130 @@ QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
 
 QCoro::Task<void> TableSyncStep::pushChange(QVariantMap row)
 {
-    const qint64 id = idOf(row.value(QStringLiteral("id")));
     const QString label = labelOf(row);
     try {
-        bool update = id > 0;
-        if (update && m_config.updateAsksLocalOnly) {
-            const bool localOnly = co_await m_config.table->isLocalOnly(id);
-            update = !localOnly;
-        }
-        const QJsonObject body = payload(row);
-        Sent sent;
-        if (update) {
-            sent = co_await send("PUT", m_config.resource + QLatin1Char('/') + QString::number(id), body);
-            if (sent.status == 404) {
-                log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(label).arg(id));
-                sent = co_await create(id, body);
-            } else if (sent.outcome == Outcome::Done) {
-                // The server's version of the row replaces the local one.
-                const QVariant data = sent.result.value(QStringLiteral("data"));
-                if (data.typeId() == QMetaType::QVariantMap)
-                    co_await adoptServerRow(id, data);
-                else
-                    co_await m_config.table->markAsSynced(id);
-                log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(label).arg(id));
-                co_return;
-            }
-        } else {
-            sent = co_await create(id, body);
-        }
-        if (sent.outcome == Outcome::Done)
-            co_return;
-        if (sent.outcome == Outcome::Refused)
-            co_await refuse(id, label, sent);
-        else
-            failed(id, label, sent);
+        co_await change(row);
     } catch (const std::exception &e) {
         log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2").arg(label, QString::fromUtf8(e.what())));
     }
 }
 
-QCoro::Task<TableSyncStep::Sent> TableSyncStep::create(qint64 localId, QJsonObject body)
+QCoro::Task<std::optional<PushPlan>> TableSyncStep::planFor(QVariantMap row, PushKind kind, qint64 id)
 {
-    Sent sent = co_await send("POST", m_config.resource, body);
-    if (sent.outcome != Outcome::Done)
-        co_return sent;
-    const QVariant data = sent.result.value(QStringLiteral("data"));
-    if (data.typeId() == QMetaType::QVariantMap) {
-        co_await adoptServerRow(localId, data);
-        log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
-                .arg(m_config.label, data.toMap().value(QStringLiteral("id")).toString())
-                .arg(localId));
-    } else {
-        if (localId != 0)
-            co_await m_config.table->markAsSynced(localId);
-        log(QStringLiteral("✅ SyncService: %1 créée (ID sera mis à jour lors du pull)").arg(m_config.label));
+    if (m_config.planPush) {
+        std::optional<PushPlan> planned = co_await m_config.planPush(row, kind);
+        co_return planned;
     }
-    co_return sent;
+    PushPlan plan;
+    plan.label = labelOf(row);
+    const QString path = m_config.resource + QLatin1Char('/') + QString::number(id);
+    switch (kind) {
+    case PushKind::Deletion:
+        plan.request = HttpRequest::del(path);
+        break;
+    case PushKind::Update:
+        plan.request = HttpRequest::put(path, payload(row));
+        break;
+    case PushKind::Creation:
+        plan.request = HttpRequest::post(m_config.resource, payload(row));
+        break;
+    }
+    co_return plan;
 }
 
-QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data)
+QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
 {
-    const QJsonObject json = QJsonObject::fromVariantMap(data.toMap());
-    const std::optional<qint64> serverId = jsonId(json.value(QStringLiteral("id")));
+    const qint64 id = idOf(row.value(QStringLiteral("id")));
+    if (id == 0)
+        co_return;
+    const bool localOnly = co_await m_config.table->isLocalOnly(id);
+    if (id < 0 || localOnly) {
+        co_await m_config.table->deletePermanently(id);
+        log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
+        co_return;
+    }
+    const std::optional<PushPlan> plan = co_await planFor(row, PushKind::Deletion, id);
+    if (!plan)
+        co_return;
+    const Sent sent = co_await send(plan->request);
+    // Gone on the server already: the deletion holds.
+    if (sent.outcome == Outcome::Done || sent.status == 404) {
+        co_await m_config.table->markDeletedAndSynced(id);
+        log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
+    } else if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending) {
+        co_await refuse(id, plan->label, sent, plan->category);
+    } else {
+        failed(id, plan->label, sent, plan->category);
+    }
+}
+
+QCoro::Task<void> TableSyncStep::change(QVariantMap row)
+{
+    const qint64 id = idOf(row.value(QStringLiteral("id")));
+    const QString &noun = m_config.outcomeNoun;
+    bool update = id > 0 && !m_config.alwaysCreate;
+    if (update && m_config.updateAsksLocalOnly) {
+        const bool localOnly = co_await m_config.table->isLocalOnly(id);
+        update = !localOnly;
+    }
+    std::optional<PushPlan> plan = co_await planFor(row, update ? PushKind::Update : PushKind::Creation, id);
+    if (!plan)
+        co_return;
+    Sent sent = co_await send(plan->request);
+    bool creation = !update;
+    if (update && sent.status == 404) {
+        log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(plan->label).arg(id));
+        plan = co_await planFor(row, PushKind::Creation, id);
+        if (!plan)
+            co_return;
+        sent = co_await send(plan->request);
+        creation = true;
+    }
+    if (sent.outcome == Outcome::Done) {
+        const QVariant data = sent.result.value(QStringLiteral("data"));
+        if (plan->removeOnSuccess) {
+            co_await m_config.table->deletePermanently(id);
+        } else if (data.typeId() == QMetaType::QVariantMap) {
+            // The server's version of the row replaces the local one.
+            co_await adoptServerRow(id, data, row);
+        } else if (id != 0) {
+            co_await markSyncedRow(id);
+        }
+        if (!noun.isEmpty())
+            log(creation ? QStringLiteral("✅ SyncService: %1 poussée (local=%2)").arg(noun).arg(id)
+                         : QStringLiteral("✅ SyncService: %1 mise à jour (ID=%2)").arg(noun).arg(id));
+        else if (creation)
+            log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
+                    .arg(m_config.label, data.toMap().value(QStringLiteral("id")).toString())
+                    .arg(id));
+        else
+            log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(plan->label).arg(id));
+        co_return;
+    }
+    if (!noun.isEmpty() && sent.outcome == Outcome::KeptLocally)
+        log(creation ? QStringLiteral("⏳ SyncService: %1 reste pending (local=%2)").arg(noun).arg(id)
+                     : QStringLiteral("⏳ SyncService: %1 reste pending (update ID=%2)").arg(noun).arg(id));
+    if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending)
+        co_await refuse(id, plan->label, sent, plan->category);
+    else
+        failed(id, plan->label, sent, plan->category);
+}
+
+QCoro::Task<void> TableSyncStep::markSyncedRow(qint64 id)
+{
+    if (m_config.markSynced)
+        co_await m_config.markSynced(id);
+    else
+        co_await m_config.table->markAsSynced(id);
+}
+
+QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, QVariantMap row)
+{
+    QJsonObject json = QJsonObject::fromVariantMap(data.toMap());
+    if (m_config.serverRow)
+        json = m_config.serverRow(row, json);
+    const std::optional<qint64> serverId =
+        m_config.serverRowId ? m_config.serverRowId(json) : jsonId(json.value(QStringLiteral("id")));
     SqliteConnection *db = co_await m_config.table->owner().database();
     // The server row, the removal of the local one and every reference to
     // the old id land together or not at all.
@@ -278,7 +345,7 @@ QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data)
     }
 }
 
-QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent)
+QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent, QString category)
 {
     // Kept on the row as an error: a refused change is shown, not resent.
     SqliteConnection *db = co_await m_config.table->owner().database();
@@ -286,14 +353,15 @@ QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent)
                 {id});
     QVariantMap result = sent.result;
     result.insert(QStringLiteral("success"), false);
-    m_service.recordPushResult(result, label, QString::number(id), m_config.key);
+    m_service.recordPushResult(result, label, QString::number(id), category.isEmpty() ? m_config.key : category);
 }
 
-void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent)
+void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent, const QString &category)
 {
     log(QStringLiteral("⚠️ SyncService: Échec pour %1 - %2").arg(label, sent.result.value(QStringLiteral("message")).toString()));
     if (m_config.recordFailures)
-        m_service.recordPushResult(sent.result, label, QString::number(id), m_config.key);
+        m_service.recordPushResult(sent.result, label, QString::number(id),
+                                   category.isEmpty() ? m_config.key : category);
 }
 
 QCoro::Task<int> TableSyncStep::pull()
@@ -395,6 +463,98 @@ QCoro::Task<void> TableSyncStep::reconcile()
         co_await m_config.table->markDeletedExcept(ids, instanceId, confirmedEmpty);
     } catch (const std::exception &e) {
         log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> TableSyncStep::runShared()
+{
+    std::optional<QString> failure;
+    try {
+        if (m_config.refreshFirst)
+            co_await refreshLists();
+        if (m_config.table)
+            co_await pushShared();
+        if (!m_config.refreshFirst)
+            co_await refreshLists();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("erreur inconnue");
+    }
+    if (!failure) {
+        if (!m_config.successLine.isEmpty())
+            log(m_config.successLine);
+        co_return;
+    }
+    log(QStringLiteral("❌ SyncService: %1 - %2").arg(m_config.operation, *failure));
+    if (!m_config.module.isEmpty())
+        m_service.logSyncFailure(QStringLiteral("Erreur module ") + m_config.module, m_config.key, *failure);
+}
+
+QCoro::Task<void> TableSyncStep::pushShared()
+{
+    auto waiting = [this](const QVariantMap &row) {
+        return !m_config.pendingStatusOnly ||
+            row.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending");
+    };
+    if (m_config.pushDeletions) {
+        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true);
+        for (const QVariantMap &row : deletions) {
+            if (!waiting(row))
+                continue;
+            if (m_config.purgeDeletions) {
+                const qint64 id = idOf(row.value(QStringLiteral("id")));
+                if (id != 0)
+                    co_await m_config.table->deletePermanently(id);
+                continue;
+            }
+            co_await deletion(row);
+        }
+    }
+    const QList<QVariantMap> changes = co_await m_config.table->pendingRows(false);
+    for (const QVariantMap &row : changes) {
+        if (waiting(row))
+            co_await change(row);
+    }
+}
+
+QCoro::Task<void> TableSyncStep::refreshLists()
+{
+    const auto instanceId = currentUserInstanceId();
+    for (const TableSyncConfig::Refresh &list : m_config.refresh) {
+        QUrlQuery query;
+        if (list.pageSize > 0)
+            query = RestServiceBase::listQuery(1, list.pageSize);
+        for (const auto &[name, value] : list.query)
+            query.addQueryItem(name, value);
+        if (list.withInstance && instanceId)
+            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+        const QString resource = list.resource.isEmpty() ? m_config.resource : list.resource;
+        const HttpResult result = co_await m_client.request(HttpRequest::get(resource, query));
+        // A list that cannot be had leaves the local rows as they are.
+        if (!result.ok())
+            continue;
+        const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+        if (result.response().status != 200 || !envelope.successFlag())
+            continue;
+        if (list.storeData) {
+            co_await list.storeData(envelope.data());
+            continue;
+        }
+        QJsonArray items;
+        if (envelope.data().isArray())
+            items = envelope.data().toArray();
+        else if (envelope.data().isObject())
+            items.append(envelope.data());
+        for (const QJsonValue &item : std::as_const(items)) {
+            if (!item.isObject())
+                continue;
+            try {
+                co_await m_config.store(item.toObject(), true);
+            } catch (const std::exception &e) {
+                log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+            }
+        }
     }
 }
 

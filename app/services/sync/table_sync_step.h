@@ -29,6 +29,8 @@ public:
     // Number of server rows written.
     QCoro::Task<int> pull();
     QCoro::Task<void> reconcile();
+    // The first page of each configured list, stored under the conflict rule.
+    QCoro::Task<void> refreshLists();
 
 private:
     enum class Outcome { Done, KeptLocally, Refused, Failed };
@@ -39,13 +41,22 @@ private:
         QVariantMap result; // success, message, data, errors, status_code
     };
 
+    QCoro::Task<Sent> send(HttpRequest request);
     QCoro::Task<Sent> send(QByteArray method, QString path, QJsonObject body);
+    // POST of a row; an accepted answer's row replaces the local one.
+    QCoro::Task<Sent> create(qint64 localId, QJsonObject body);
     QCoro::Task<void> pushDeletion(QVariantMap row);
     QCoro::Task<void> pushChange(QVariantMap row);
-    QCoro::Task<Sent> create(qint64 localId, QJsonObject body);
-    QCoro::Task<void> adoptServerRow(qint64 localId, QVariant data);
-    QCoro::Task<void> refuse(qint64 id, QString label, Sent sent);
-    void failed(qint64 id, const QString &label, const Sent &sent);
+    // One row of each pass; failures are thrown to the caller.
+    QCoro::Task<void> deletion(QVariantMap row);
+    QCoro::Task<void> change(QVariantMap row);
+    QCoro::Task<std::optional<PushPlan>> planFor(QVariantMap row, PushKind kind, qint64 id);
+    QCoro::Task<void> runShared();
+    QCoro::Task<void> pushShared();
+    QCoro::Task<void> markSyncedRow(qint64 id);
+    QCoro::Task<void> adoptServerRow(qint64 localId, QVariant data, QVariantMap row = {});
+    QCoro::Task<void> refuse(qint64 id, QString label, Sent sent, QString category = {});
+    void failed(qint64 id, const QString &label, const Sent &sent, const QString &category = {});
     QJsonObject payload(const QVariantMap &row) const;
     QString labelOf(const QVariantMap &row) const;
     static void log(const QString &line);

@@ -105,7 +105,10 @@ private Q_SLOTS:
         QCOMPARE(service.stepNames(),
                  (QStringList{"syncParametresPaiement", "syncFraisFournitures", "syncClasses", "syncGroupes",
                               "syncMatieres", "syncParametresFraisScolarite", "syncMentions", "syncBanques",
-                              "syncTypeComptesJournalier", "syncTypesDocument", "syncTypesPrime"}));
+                              "syncTypeComptesJournalier", "syncComptesJournaliers",
+                              "syncHistoriquesJournauxComptables", "syncTypesDocument", "syncTypesPrime",
+                              "syncTransferts", "syncPetitesCaisses", "syncDepenses", "syncApiExternes", "syncCours",
+                              "syncParametreApp", "syncSalairesPersonnel", "syncAvancesSalaire"}));
     }
 
     void secondCallDuringReadinessCheckIsRefused()
