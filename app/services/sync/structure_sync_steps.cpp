@@ -1,11 +1,24 @@
 #include "app/services/sync/structure_sync_steps.h"
 
 #include "app/data/models/classe.h"
+#include "app/data/models/evenement_scolaire_item.h"
 #include "app/data/models/groupe.h"
 #include "app/data/models/matiere.h"
+#include "app/data/models/planification_evaluation_item.h"
+#include "app/database/daos/annee_dao.h"
 #include "app/database/daos/classe_dao.h"
+#include "app/database/daos/evenement_scolaire_dao.h"
 #include "app/database/daos/groupe_dao.h"
+#include "app/database/daos/matiere_classe_dao.h"
 #include "app/database/daos/matiere_dao.h"
+#include "app/database/daos/planification_evaluation_dao.h"
+#include "app/database/daos/section_dao.h"
+#include "app/services/sync/annee_sync_step.h"
+#include "app/services/sync/matiere_classe_sync_step.h"
+#include "app/services/sync/named_table_sync_step.h"
+#include "app/services/sync/section_sync_step.h"
+#include "app/services/sync/service_list_sync_step.h"
+#include "app/services/sync/structure_sync_support.h"
 #include "app/services/sync/table_sync_step.h"
 
 namespace app {
@@ -14,19 +27,88 @@ namespace {
 
 using Ref = QPair<QString, QString>;
 
+NamedTableSyncStep::Texts groupeTexts()
+{
+    NamedTableSyncStep::Texts t;
+    t.start = QStringLiteral("🔄 SyncService: Début de la synchronisation des groupes...");
+    t.end = QStringLiteral("✅ SyncService: Synchronisation des groupes terminée");
+    t.error = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des groupes - %1");
+    t.pullOffline = QStringLiteral("⏭️ SyncService: Pull groupes ignoré (mode offline)");
+    t.pullNoToken = QStringLiteral("⏭️ SyncService: Pull groupes ignoré (pas de token JWT)");
+    t.pullStart = QStringLiteral("📥 SyncService: Récupération des groupes du serveur...");
+    t.parseError = QStringLiteral("❌ SyncService: Erreur lors du parsing du groupe - %1");
+    t.pulled = QStringLiteral("✅ SyncService: %1 groupes récupérés du serveur");
+    t.pullError = QStringLiteral("❌ SyncService: Erreur lors de la récupération des groupes - %1");
+    t.deletions = QStringLiteral("📤 SyncService: %1 groupes supprimés à synchroniser");
+    t.changes = QStringLiteral("📤 SyncService: %1 groupes à synchroniser");
+    t.localDeleted = QStringLiteral("✅ SyncService: Groupe local supprimé (ID: %1)");
+    t.deleted = QStringLiteral("✅ SyncService: Groupe supprimé (ID: %1)");
+    t.deleteError = QStringLiteral("❌ SyncService: Erreur lors de la suppression du groupe - %1");
+    t.updated = QStringLiteral("✅ SyncService: Groupe %1 (ID: %2) mis à jour");
+    t.waiting = QStringLiteral("⏳ SyncService: Groupe %1 reste en attente de sync");
+    t.absent = QStringLiteral("⚠️ SyncService: Groupe %1 (ID: %2) absent — create/link");
+    t.updateFailed = QStringLiteral("⚠️ SyncService: Échec de la mise à jour de %1 - %2");
+    t.rowError = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2");
+    t.pushError = QStringLiteral("❌ SyncService: Erreur lors de l'envoi des groupes - %1");
+    t.created = QStringLiteral("✅ SyncService: Groupe %1 créé/lié (ancien ID: %2)");
+    t.createWaiting = QStringLiteral("⏳ SyncService: Création de %1 reste en attente");
+    t.createFailed = QStringLiteral("⚠️ SyncService: Échec de la création du groupe %1 - %2");
+    t.linking = QStringLiteral("🔗 SyncService: Nom \"%1\" déjà sur le serveur — liaison");
+    t.linked = QStringLiteral("✅ SyncService: Groupe %1 lié à ID serveur %2");
+    return t;
+}
+
+NamedTableSyncStep::Texts matiereTexts()
+{
+    NamedTableSyncStep::Texts t;
+    t.start = QStringLiteral("🔄 SyncService: Début de la synchronisation des matières...");
+    t.end = QStringLiteral("✅ SyncService: Synchronisation des matières terminée");
+    t.error = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des matières - %1");
+    t.pullOffline = QStringLiteral("⏭️ SyncService: Pull matières ignoré (mode offline)");
+    t.pullNoToken = QStringLiteral("⏭️ SyncService: Pull matières ignoré (pas de token JWT)");
+    t.pullStart = QStringLiteral("📥 SyncService: Récupération des matières du serveur...");
+    t.parseError = QStringLiteral("❌ SyncService: Erreur lors du parsing de la matière - %1");
+    t.pulled = QStringLiteral("✅ SyncService: %1 matières récupérées du serveur");
+    t.pullError = QStringLiteral("❌ SyncService: Erreur lors de la récupération des matières - %1");
+    t.deletions = QStringLiteral("📤 SyncService: %1 matières supprimées à synchroniser");
+    t.changes = QStringLiteral("📤 SyncService: %1 matières à synchroniser");
+    t.localDeleted = QStringLiteral("✅ SyncService: Matière locale supprimée (ID: %1)");
+    t.deleted = QStringLiteral("✅ SyncService: Matière supprimée (ID: %1)");
+    t.deleteError = QStringLiteral("❌ SyncService: Erreur lors de la suppression de la matière - %1");
+    t.updated = QStringLiteral("✅ SyncService: Matière %1 (ID: %2) mise à jour");
+    t.waiting = QStringLiteral("⏳ SyncService: Matière %1 reste en attente de sync");
+    t.absent = QStringLiteral("⚠️ SyncService: Matière %1 (ID: %2) absente du serveur (404) — recreation");
+    t.updateFailed = QStringLiteral("⚠️ SyncService: Échec de la mise à jour de %1 - %2");
+    t.rowError = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2");
+    t.pushError = QStringLiteral("❌ SyncService: Erreur lors de l'envoi des matières - %1");
+    t.created = QStringLiteral("✅ SyncService: Matière %1 créée (ancien ID: %2)");
+    t.createWaiting = QStringLiteral("⏳ SyncService: Création de %1 reste en attente de sync");
+    t.createFailed = QStringLiteral("⚠️ SyncService: Échec de la création de la matière %1 - %2");
+    return t;
+}
+
+template<class Step>
+SyncStep stepOf(const QString &name, Step &step)
+{
+    Step *raw = &step;
+    return {name, [raw]() { return raw->run(); }};
+}
+
 } // namespace
 
 StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     : m_context(context)
+    , m_support(std::make_unique<StructureSyncSupport>(context))
+    , m_anneeDao(std::make_unique<AnneeDao>(context.database))
     , m_classeDao(std::make_unique<ClasseDao>(context.database))
+    , m_matiereClasseDao(std::make_unique<MatiereClasseDao>(context.database))
     , m_groupeDao(std::make_unique<GroupeDao>(context.database))
+    , m_sectionDao(std::make_unique<SectionDao>(context.database))
     , m_matiereDao(std::make_unique<MatiereDao>(context.database))
+    , m_planificationDao(std::make_unique<PlanificationEvaluationDao>(context.database))
+    , m_evenementDao(std::make_unique<EvenementScolaireDao>(context.database))
 {
-    auto make = [this](TableSyncConfig c) {
-        return std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client);
-    };
-    const QList<QPair<QString, QString>> byName{{QStringLiteral("sort_field"), QStringLiteral("nom")},
-                                                {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
+    m_annees = std::make_unique<AnneeSyncStep>(*m_support, *m_anneeDao);
     {
         TableSyncConfig c;
         c.key = QStringLiteral("classes");
@@ -35,7 +117,8 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.table = &m_classeDao->table();
         c.store = storeWith<ClasseDao, Classe>(m_classeDao.get());
         c.pullFirst = true;
-        c.pullQuery = byName;
+        c.pullQuery = {{QStringLiteral("sort_field"), QStringLiteral("nom")},
+                       {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
         c.reconcile = true;
         c.stopsRun = true;
         c.progress = std::array<int, 4>{90, 96, 92, 98};
@@ -43,33 +126,55 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
                         Ref{"parametre_frais_scolarite", "classe_id"}, Ref{"parametres_paiement", "classe_id"},
                         Ref{"cours", "classe_id"}, Ref{"utilisateur_classe", "classe_id"},
                         Ref{"planification_evaluations", "classe_id"}, Ref{"evenements_scolaires", "classe_id"}};
-        m_classes = make(c);
+        m_classes = std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client);
     }
+    m_matiereClasses = std::make_unique<MatiereClasseSyncStep>(*m_support, *m_matiereClasseDao, *m_classeDao);
     {
-        TableSyncConfig c;
+        NamedTableSyncStep::Config c;
         c.key = QStringLiteral("groupes");
         c.resource = QStringLiteral("/groupes");
-        c.label = QStringLiteral("groupes");
         c.table = &m_groupeDao->table();
         c.store = storeWith<GroupeDao, Groupe>(m_groupeDao.get());
-        c.pullFirst = true;
-        c.stopsRun = true;
         c.references = {Ref{"utilisateur_groupe", "groupe_id"}, Ref{"cours", "groupe_id"},
-                        Ref{"planification_evaluations", "groupe_id"}};
-        m_groupes = make(c);
+                        Ref{"planification_evaluations", "groupe_id"}, Ref{"transferts", "groupe_id"}};
+        c.linkByName = true;
+        c.texts = groupeTexts();
+        m_groupes = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
     }
+    m_sections = std::make_unique<SectionSyncStep>(*m_support, *m_sectionDao);
     {
-        TableSyncConfig c;
+        NamedTableSyncStep::Config c;
         c.key = QStringLiteral("matieres");
         c.resource = QStringLiteral("/matieres");
-        c.label = QStringLiteral("matières");
         c.table = &m_matiereDao->table();
         c.store = storeWith<MatiereDao, Matiere>(m_matiereDao.get());
-        c.pullFirst = true;
-        c.stopsRun = true;
         c.references = {Ref{"matiere_classe", "matiere_id"}, Ref{"cours", "matiere_id"},
                         Ref{"planification_evaluations", "matiere_id"}};
-        m_matieres = make(c);
+        c.texts = matiereTexts();
+        m_matieres = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
+    }
+    {
+        ServiceListSyncStep::Config c;
+        c.key = QStringLiteral("planification_evaluations");
+        c.resource = QStringLiteral("/planification-evaluations");
+        c.table = &m_planificationDao->table();
+        c.store = storeWith<PlanificationEvaluationDao, PlanificationEvaluationItem>(m_planificationDao.get());
+        c.fields = {"type", "date_prevue", "classe_id", "groupe_id", "matiere_id", "session", "titre", "commentaire"};
+        c.doneLine = QStringLiteral("✅ SyncService: planifications d'évaluation synchronisées");
+        c.errorLine = QStringLiteral("❌ SyncService: Erreur sync planifications d'évaluation - %1");
+        m_planifications = std::make_unique<ServiceListSyncStep>(*m_support, std::move(c));
+    }
+    {
+        ServiceListSyncStep::Config c;
+        c.key = QStringLiteral("evenements_scolaires");
+        c.resource = QStringLiteral("/evenements-scolaires");
+        c.table = &m_evenementDao->table();
+        c.store = storeWith<EvenementScolaireDao, EvenementScolaireItem>(m_evenementDao.get());
+        c.fields = {"titre",     "description", "date_debut", "date_fin", "heure_debut",
+                    "heure_fin", "lieu",        "type_evenement", "portee", "classe_id"};
+        c.doneLine = QStringLiteral("✅ SyncService: événements scolaires synchronisés");
+        c.errorLine = QStringLiteral("❌ SyncService: Erreur sync événements scolaires - %1");
+        m_evenements = std::make_unique<ServiceListSyncStep>(*m_support, std::move(c));
     }
 }
 
@@ -77,8 +182,14 @@ StructureSyncSteps::~StructureSyncSteps() = default;
 
 QList<SyncStep> StructureSyncSteps::steps()
 {
-    return {tableStep(QStringLiteral("syncClasses"), *m_classes), tableStep(QStringLiteral("syncGroupes"), *m_groupes),
-            tableStep(QStringLiteral("syncMatieres"), *m_matieres)};
+    return {stepOf(QStringLiteral("syncAnnees"), *m_annees),
+            tableStep(QStringLiteral("syncClasses"), *m_classes),
+            stepOf(QStringLiteral("syncMatiereClasses"), *m_matiereClasses),
+            stepOf(QStringLiteral("syncGroupes"), *m_groupes),
+            stepOf(QStringLiteral("syncSections"), *m_sections),
+            stepOf(QStringLiteral("syncMatieres"), *m_matieres),
+            stepOf(QStringLiteral("syncPlanificationEvaluations"), *m_planifications),
+            stepOf(QStringLiteral("syncEvenementsScolaires"), *m_evenements)};
 }
 
 } // namespace app

@@ -103,9 +103,10 @@ private Q_SLOTS:
         synctest::Env env;
         SyncService service(env.options());
         QCOMPARE(service.stepNames(),
-                 (QStringList{"syncParametresPaiement", "syncFraisFournitures", "syncClasses", "syncGroupes",
-                              "syncMatieres", "syncParametresFraisScolarite", "syncMentions", "syncBanques",
-                              "syncTypeComptesJournalier", "syncComptesJournaliers",
+                 (QStringList{"syncParametresPaiement", "syncFraisFournitures", "syncAnnees", "syncClasses",
+                              "syncMatiereClasses", "syncGroupes", "syncSections", "syncMatieres",
+                              "syncPlanificationEvaluations", "syncEvenementsScolaires", "syncParametresFraisScolarite",
+                              "syncMentions", "syncBanques", "syncTypeComptesJournalier", "syncComptesJournaliers",
                               "syncHistoriquesJournauxComptables", "syncTypesDocument", "syncTypesPrime",
                               "syncTransferts", "syncPetitesCaisses", "syncDepenses", "syncApiExternes", "syncCours",
                               "syncParametreApp", "syncSalairesPersonnel", "syncAvancesSalaire"}));

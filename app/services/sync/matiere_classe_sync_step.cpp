@@ -1,0 +1,267 @@
+#include "app/services/sync/matiere_classe_sync_step.h"
+
+#include "app/data/models/matiere_classe.h"
+#include "app/database/daos/classe_dao.h"
+#include "app/database/daos/matiere_classe_dao.h"
+#include "app/services/sync/sync_service.h"
+#include "app/utils/instance_scope.h"
+
+#include <QJsonArray>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+using Outcome = StructureSyncSupport::Outcome;
+
+void log(const QString &line)
+{
+    StructureSyncSupport::log(line);
+}
+
+QString labelOf(const QVariantMap &row)
+{
+    const QString nom = row.value(QStringLiteral("matiere_nom")).toString().trimmed();
+    return nom.isEmpty() ? QStringLiteral("#") + row.value(QStringLiteral("id")).toString() : nom;
+}
+
+const QList<const char *> &coefficientColumns()
+{
+    static const QList<const char *> columns{"coefficient", "coefficient_ss", "coefficient_se", "coefficient_sm"};
+    return columns;
+}
+
+} // namespace
+
+MatiereClasseSyncStep::MatiereClasseSyncStep(StructureSyncSupport &support, const MatiereClasseDao &dao,
+                                             const ClasseDao &classes)
+    : m_support(support)
+    , m_dao(dao)
+    , m_classes(classes)
+{
+}
+
+QString MatiereClasseSyncStep::defaultSession(const std::optional<QString> &cycle)
+{
+    return cycle && cycle->toLower() == QLatin1String("primaire") ? QStringLiteral("1er_trimetre")
+                                                                  : QStringLiteral("1er_semetre");
+}
+
+QCoro::Task<void> MatiereClasseSyncStep::run()
+{
+    SyncService &service = m_support.service();
+    try {
+        service.setProgress(98);
+        service.setStatus(QStringLiteral("syncing_matiere_classes"));
+        log(QStringLiteral("🔄 SyncService: Début de la synchronisation des matières de classe..."));
+        service.setProgress(99);
+        service.setStatus(QStringLiteral("pulling_matiere_classes"));
+        co_await pull();
+        service.setProgress(99);
+        service.setStatus(QStringLiteral("pushing_matiere_classes"));
+        co_await push();
+        service.setProgress(99);
+        log(QStringLiteral("✅ SyncService: Synchronisation des matières de classe terminée"));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des matières de classe - %1")
+                .arg(QString::fromUtf8(e.what())));
+        throw;
+    }
+}
+
+QCoro::Task<void> MatiereClasseSyncStep::pull()
+{
+    log(QStringLiteral("📥 SyncService: Récupération des matières de classe du serveur..."));
+    int count = 0;
+    try {
+        const auto classes = co_await m_classes.table().rowsOfInstance(currentUserInstanceId());
+        for (const QVariantMap &classe : classes) {
+            const qint64 classeId = StructureSyncSupport::idOf(classe.value(QStringLiteral("id")));
+            if (classeId <= 0)
+                continue;
+            try {
+                const auto answer =
+                    co_await m_support.send("GET", QString::fromUtf8("/classes/%1/matieres").arg(classeId));
+                if (!answer.done())
+                    continue;
+                const QJsonArray items = answer.data.toArray();
+                for (const QJsonValue &item : items) {
+                    try {
+                        const MatiereClasse record = MatiereClasse::fromJson(item.toObject());
+                        const auto id = StructureSyncSupport::jsonId(item.toObject().value(QStringLiteral("id")));
+                        if (!id)
+                            continue;
+                        const auto local = co_await m_dao.getMatiereClasseById(*id);
+                        if (local) {
+                            const auto pending = co_await m_dao.getUnsyncedMatiereClasses();
+                            bool twin = false;
+                            for (const MatiereClasse &p : pending)
+                                twin = twin || p.id == local->id;
+                            if (twin) {
+                                log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour la "
+                                                   "matière de classe (ID: %1)")
+                                        .arg(*id));
+                                continue;
+                            }
+                        }
+                        // Every pulled row passes the conflict rule, so a
+                        // deletion or an edit still waiting here survives.
+                        co_await m_dao.insertOrUpdate(record, true, true);
+                        ++count;
+                    } catch (const std::exception &e) {
+                        log(QStringLiteral("❌ SyncService: Erreur lors du parsing de la matière de classe - %1")
+                                .arg(QString::fromUtf8(e.what())));
+                    }
+                }
+            } catch (const std::exception &e) {
+                log(QStringLiteral("⚠️ SyncService: Erreur lors de la récupération des matières pour la classe %1 - %2")
+                        .arg(classeId)
+                        .arg(QString::fromUtf8(e.what())));
+            }
+        }
+        log(QStringLiteral("✅ SyncService: %1 matières de classe récupérées du serveur").arg(count));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des matières de classe - %1")
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> MatiereClasseSyncStep::push()
+{
+    try {
+        const auto deletions = co_await m_dao.table().pendingRows(true);
+        log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
+        for (const QVariantMap &row : deletions)
+            co_await pushDeletion(row);
+        const auto changes = co_await m_dao.table().pendingRows(false);
+        log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
+        for (const QVariantMap &row : changes)
+            co_await pushChange(row);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des matières de classe - %1")
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> MatiereClasseSyncStep::pushDeletion(QVariantMap row)
+{
+    try {
+        const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+        const qint64 classeId = StructureSyncSupport::idOf(row.value(QStringLiteral("classe_id")));
+        if (id < 1 || classeId < 1)
+            co_return;
+        const auto answer =
+            co_await m_support.send("DELETE", QString::fromUtf8("/classes/%1/matieres/%2").arg(classeId).arg(id));
+        // Gone on the server already: the deletion holds.
+        if (answer.done() || answer.status == 404) {
+            co_await m_dao.markAsSynced(id);
+            log(QStringLiteral("✅ SyncService: Matière de classe supprimée (ID: %1)").arg(id));
+        } else if (answer.outcome == Outcome::Refused) {
+            co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, labelOf(row),
+                                      QString::fromUtf8("matiere_classes"), answer);
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de la suppression - %1")
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
+{
+    try {
+        const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+        const qint64 classeId = StructureSyncSupport::idOf(row.value(QStringLiteral("classe_id")));
+        const qint64 matiereId = StructureSyncSupport::idOf(row.value(QStringLiteral("matiere_id")));
+        if (classeId == 0 || matiereId == 0) {
+            log(QStringLiteral("⚠️ SyncService: ClasseId ou MatiereId invalide pour la matière de classe"));
+            co_return;
+        }
+        if (id <= 0) {
+            co_await create(row, classeId, matiereId);
+            co_return;
+        }
+        QJsonObject body;
+        for (const char *column : coefficientColumns()) {
+            const QVariant value = row.value(QLatin1String(column));
+            if (!value.isNull())
+                body.insert(QLatin1String(column), QJsonValue::fromVariant(value));
+        }
+        // Nothing to send: it waits until it has a coefficient.
+        if (body.isEmpty())
+            co_return;
+        const auto answer = co_await m_support.send(
+            "PUT", QString::fromUtf8("/classes/%1/matieres/%2/coefficient").arg(classeId).arg(id), body);
+        if (answer.done()) {
+            co_await m_dao.markAsSynced(id);
+            log(QStringLiteral("✅ SyncService: Coefficients de la matière de classe (ID: %1) mis à jour").arg(id));
+            co_return;
+        }
+        // Added here under a local id: the back end learns of it by a create.
+        if (answer.status == 404) {
+            co_await create(row, classeId, matiereId);
+            co_return;
+        }
+        if (answer.outcome == Outcome::Refused)
+            co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, labelOf(row),
+                                      QString::fromUtf8("matiere_classes"), answer);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de la matière de classe - %1")
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId, qint64 matiereId)
+{
+    const qint64 oldId = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    QString session = row.value(QStringLiteral("session")).toString();
+    if (session.isEmpty()) {
+        const auto classe = co_await m_classes.table().rowById(classeId, true);
+        std::optional<QString> cycle;
+        if (classe)
+            cycle = classe->value(QStringLiteral("cycle")).toString();
+        session = defaultSession(cycle);
+    }
+    QJsonObject body{{QStringLiteral("matieres"), QJsonArray{matiereId}}, {QStringLiteral("session"), session}};
+    const QString option = row.value(QStringLiteral("option_lycee")).toString();
+    if (!option.isEmpty())
+        body.insert(QStringLiteral("option_lycee"), option);
+    const auto answer = co_await m_support.send("POST", QString::fromUtf8("/classes/%1/matieres").arg(classeId), body);
+    if (answer.outcome == Outcome::Refused) {
+        co_await m_support.refuse(QString::fromUtf8("matiere_classe"), oldId, labelOf(row),
+                                  QString::fromUtf8("matiere_classes"), answer);
+        co_return;
+    }
+    if (!answer.done())
+        co_return;
+    const QJsonArray rows = answer.data.toArray();
+    QJsonObject first;
+    if (!rows.isEmpty())
+        first = rows.first().toObject();
+    const auto serverId = StructureSyncSupport::jsonId(first.value(QStringLiteral("id")));
+    if (!serverId) {
+        if (oldId > 0)
+            co_await m_dao.markAsSynced(oldId);
+        log(QStringLiteral("✅ SyncService: Matière de classe créée (ID sera mis à jour lors du pull)"));
+        co_return;
+    }
+    MatiereClasse record = MatiereClasse::fromJson(first);
+    // What the answer leaves out is kept from the local row.
+    if (!record.classeId)
+        record.classeId = QString::number(classeId);
+    if (!record.matiereId)
+        record.matiereId = QString::number(matiereId);
+    if (!record.instanceId && !row.value(QStringLiteral("instance_id")).isNull())
+        record.instanceId = row.value(QStringLiteral("instance_id")).toString();
+    const MatiereClasseDao *dao = &m_dao;
+    const std::function<QCoro::Task<void>()> store = [dao, record]() { return dao->insertOrUpdate(record, true, true); };
+    const QString table = QStringLiteral("matiere_classe");
+    const StructureSyncSupport::References none;
+    co_await m_support.replaceLocalRow(table, none, oldId, *serverId, store);
+    log(QStringLiteral("✅ SyncService: Matière de classe créée (ID serveur: %1, ancien ID temporaire: %2)")
+            .arg(*serverId)
+            .arg(oldId));
+}
+
+} // namespace app

@@ -1,0 +1,146 @@
+#include "app/services/sync/section_sync_step.h"
+
+#include "app/data/models/section.h"
+#include "app/database/daos/section_dao.h"
+#include "app/services/sync/sync_service.h"
+#include "app/utils/instance_scope.h"
+
+#include <QJsonArray>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+using Outcome = StructureSyncSupport::Outcome;
+
+QJsonObject bodyOf(const QVariantMap &row)
+{
+    const Section section = SectionDao::fromRow(row);
+    QJsonObject body{{QStringLiteral("nom"), section.nom},
+                     {QStringLiteral("cycle"), section.cycle.value_or(QString())},
+                     {QStringLiteral("code"), section.code.value_or(QString())},
+                     {QStringLiteral("nombre_sessions"), section.nombreSessions.value_or(1)},
+                     {QStringLiteral("codes_sessions"), QJsonArray::fromStringList(section.codesSessions())}};
+    const QVariant classeId = row.value(QStringLiteral("classe_id"));
+    body.insert(QStringLiteral("classe_id"),
+                classeId.isNull() ? QJsonValue() : QJsonValue(StructureSyncSupport::idOf(classeId)));
+    const QVariant instanceId = row.value(QStringLiteral("instance_id"));
+    if (!instanceId.isNull())
+        body.insert(QStringLiteral("instance_id"), StructureSyncSupport::idOf(instanceId));
+    return body;
+}
+
+} // namespace
+
+SectionSyncStep::SectionSyncStep(StructureSyncSupport &support, const SectionDao &dao)
+    : m_support(support)
+    , m_dao(dao)
+{
+}
+
+QCoro::Task<void> SectionSyncStep::run()
+{
+    try {
+        m_support.service().setStatus(QStringLiteral("syncing_sections"));
+        const auto deletions = co_await m_dao.table().pendingRows(true);
+        for (const QVariantMap &row : deletions)
+            co_await pushDeletion(row);
+        const auto changes = co_await m_dao.table().pendingRows(false);
+        for (const QVariantMap &row : changes)
+            co_await pushChange(row);
+        co_await pull();
+        StructureSyncSupport::log(QStringLiteral("✅ SyncService: sections synchronisées"));
+    } catch (const std::exception &e) {
+        StructureSyncSupport::log(QStringLiteral("❌ SyncService: syncSections - %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<void> SectionSyncStep::pushDeletion(QVariantMap row)
+{
+    const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+    if (id < 0 || localOnly) {
+        co_await m_dao.deleteSectionPermanently(id);
+        co_return;
+    }
+    if (id < 1)
+        co_return;
+    const auto answer = co_await m_support.send("DELETE", QString::fromUtf8("/sections/%1").arg(id));
+    if (answer.done() || answer.status == 404)
+        co_await m_dao.markDeletedAndSynced(id);
+    else if (answer.outcome == Outcome::Refused)
+        co_await m_support.refuse(QString::fromUtf8("sections"), id, row.value(QString::fromUtf8("nom")).toString(),
+                                  QString::fromUtf8("sections"), answer);
+}
+
+QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
+{
+    const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+    const bool isNew = id < 0 || localOnly;
+    if (!isNew && id < 1)
+        co_return;
+    const QJsonObject body = bodyOf(row);
+    StructureSyncSupport::Answer answer;
+    if (isNew)
+        answer = co_await m_support.send("POST", QString::fromUtf8("/sections"), body);
+    else
+        answer = co_await m_support.send("PUT", QString::fromUtf8("/sections/%1").arg(id), body);
+    if (answer.outcome == Outcome::Refused) {
+        co_await m_support.refuse(QString::fromUtf8("sections"), id, row.value(QString::fromUtf8("nom")).toString(),
+                                  QString::fromUtf8("sections"), answer);
+        co_return;
+    }
+    if (!answer.done())
+        co_return;
+    QJsonObject server = answer.data.toObject();
+    const auto serverId = StructureSyncSupport::jsonId(server.value(QStringLiteral("id")));
+    if (!serverId) {
+        co_await m_dao.table().markAsSynced(id);
+        co_return;
+    }
+    if (!server.contains(QStringLiteral("instance_id")))
+        server.insert(QStringLiteral("instance_id"), body.value(QStringLiteral("instance_id")));
+    const SectionDao *dao = &m_dao;
+    const std::function<QCoro::Task<void>()> store = [dao, server]() {
+        return dao->insertOrUpdate(Section::fromJson(server), true, false);
+    };
+    const QString table = QStringLiteral("sections");
+    const StructureSyncSupport::References none;
+    co_await m_support.replaceLocalRow(table, none, id, *serverId, store);
+}
+
+QCoro::Task<void> SectionSyncStep::pull()
+{
+    const auto instanceId = currentUserInstanceId();
+    for (int page = 1;; ++page) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("page"), QString::number(page));
+        query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("50"));
+        query.addQueryItem(QStringLiteral("sort_field"), QStringLiteral("nom"));
+        query.addQueryItem(QStringLiteral("sort_direction"), QStringLiteral("asc"));
+        if (instanceId)
+            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+        const auto answer = co_await m_support.send("GET", QString::fromUtf8("/sections"), {}, query);
+        if (!answer.done())
+            co_return;
+        const QJsonArray items = answer.data.toArray();
+        for (const QJsonValue &item : items) {
+            const QJsonObject json = item.toObject();
+            // A row without an id would be added again at every pull.
+            if (!StructureSyncSupport::jsonId(json.value(QStringLiteral("id"))))
+                continue;
+            try {
+                co_await m_dao.insertOrUpdate(Section::fromJson(json), true, true);
+            } catch (const std::exception &) {
+                // An unreadable row is skipped without a word.
+            }
+        }
+        if (page >= answer.lastPage())
+            co_return;
+    }
+}
+
+} // namespace app

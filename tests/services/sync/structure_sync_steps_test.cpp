@@ -1,0 +1,450 @@
+#include "services/sync/sync_test_support.h"
+#include "support/test_registry.h"
+
+#include "app/services/sync/annee_sync_step.h"
+#include "app/services/sync/matiere_classe_sync_step.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace app;
+using testsupport::Envelope;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedAnswer;
+
+namespace {
+
+const QString kOld = QStringLiteral("2024-01-01T08:00:00.000");
+const QString kNewer = QStringLiteral("2031-01-01T08:00:00.000");
+const QString kServerAt = QStringLiteral("2030-01-01T08:00:00.000Z");
+constexpr qint64 kInstance = synctest::Env::kInstance;
+
+// Columns named here in the tests only.
+void insert(synctest::Env &env, const QString &table, QVariantMap row)
+{
+    row.insert(QStringLiteral("created_at"), row.value(QStringLiteral("created_at"), kOld));
+    row.insert(QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at"), kOld));
+    if (!row.contains(QStringLiteral("sync_status")))
+        row.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
+    QStringList marks;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    env.db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    values);
+}
+
+ScriptedAnswer listOf(const QJsonArray &items)
+{
+    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
+}
+
+ScriptedAnswer ok(const QJsonValue &data = QJsonValue())
+{
+    return ScriptedAnswer::json(200, Envelope().success(true).data(data));
+}
+
+QString status(synctest::Env &env, const QString &table, const QVariant &id)
+{
+    return env.db->queryValue(QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {id}).toString();
+}
+
+int count(synctest::Env &env, const QString &sql, const QVariantList &params = {})
+{
+    return env.db->queryValue(sql, params).toInt();
+}
+
+QStringList routesOf(const synctest::Env &env)
+{
+    QStringList out;
+    for (const RecordedRequest &r : env.backend.requests())
+        out << r.method + QLatin1Char(' ') + r.route;
+    return out;
+}
+
+void insertClasse(synctest::Env &env, qint64 id, const QString &cycle)
+{
+    insert(env, "classes", {{"id", id}, {"uuid", QStringLiteral("c%1").arg(id)}, {"nom", QStringLiteral("Classe %1").arg(id)},
+                            {"cycle", cycle}, {"instance_id", kInstance}, {"is_deleted", 0}, {"synced_at", kOld},
+                            {"sync_status", "synced"}});
+}
+
+} // namespace
+
+class StructureSyncStepsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void monthNamesMapToIds_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("lower case") << QStringList{"janvier", "mars"} << QList<int>{1, 3};
+        QTest::newRow("capitals") << QStringList{"Janvier", "MARS"} << QList<int>{1, 3};
+        QTest::newRow("accents") << QStringList{"Février", "AOÛT", "décembre"} << QList<int>{2, 8, 12};
+        QTest::newRow("unknown dropped") << QStringList{"janvier", "Brumaire", "january"} << QList<int>{1};
+        QTest::newRow("order and repeats kept") << QStringList{"juin", "mai", "juin"} << QList<int>{6, 5, 6};
+        QTest::newRow("none") << QStringList{} << QList<int>{};
+    }
+    void monthNamesMapToIds()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, ids);
+        QCOMPARE(AnneeSyncStep::convertMonthNamesToIds(names), ids);
+    }
+
+    // A year the back end never confirmed is created there (never sent as
+    // an update it cannot know); a year it knows is updated, even when a
+    // local edit cleared its synced_at.
+    void yearPushCreatesOnlyWhatTheServerNeverHad_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("everSynced");
+        QTest::addColumn<bool>("listedByServer");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("finalId");
+        QTest::newRow("negative id") << "-5" << false << false << "POST" << "900";
+        QTest::newRow("local id never confirmed") << "24010112000007" << false << false << "POST" << "900";
+        QTest::newRow("id that is not a number") << "tmp-1" << false << false << "POST" << "900";
+        QTest::newRow("server year edited here") << "42" << false << true << "PUT" << "42";
+        QTest::newRow("confirmed year") << "43" << true << false << "PUT" << "43";
+    }
+    void yearPushCreatesOnlyWhatTheServerNeverHad()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, everSynced);
+        QFETCH(bool, listedByServer);
+        QFETCH(QString, method);
+        QFETCH(QString, finalId);
+        synctest::Env env;
+        insert(env, "annees", {{"id", id}, {"nom", "2024-2025"}, {"annee_precedente", "2024"}, {"annee_en_cours", "2025"},
+                               {"description", "2024-2025"}, {"instance_id", kInstance}, {"is_deleted", 0},
+                               {"mois_ids", "Janvier,MARS,Brumaire"}, {"updated_at", kNewer},
+                               {"synced_at", everSynced ? QVariant(kOld) : QVariant()}});
+        insert(env, "frais_fournitures", {{"id", 1}, {"nom", "Cahiers"}, {"montant", 5000}, {"instance_id", kInstance},
+                                          {"annee_id", id}, {"sync_status", "synced"}});
+        insert(env, "planification_evaluations",
+               {{"id", 2}, {"type", "evaluation"}, {"date_prevue", "2025-01-10"}, {"classe_id", 1}, {"matiere_id", 1},
+                {"session", "1er_trimetre"}, {"annee_id", id}, {"instance_id", kInstance}, {"sync_status", "synced"}});
+        QJsonArray listed;
+        if (listedByServer)
+            listed.append(QJsonObject{{"id", id.toLongLong()}, {"nom", "2024-2025"}, {"instance_id", kInstance},
+                                      {"updated_at", kServerAt}});
+        env.backend.on("GET", "/annees", listOf(listed));
+        env.backend.on("POST", "/annees", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
+            {"id", 900}, {"nom", "2024-2025"}, {"instance_id", kInstance}, {"mois_ids", "1,3"}})));
+        env.backend.on("PUT", "/annees/{}", ok());
+
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
+
+        const auto sent = env.backend.requestsTo(method, method == "POST" ? "/annees" : "/annees/" + id);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(env.backend.count(method == "POST" ? "PUT" : "POST", method == "POST" ? "/annees/" + id : "/annees"), 0);
+        QCOMPARE(sent.first().json().toObject().value("nom").toString(), QStringLiteral("2024-2025"));
+        QCOMPARE(sent.first().json().toObject().value("selectedMonths").toArray(), (QJsonArray{1, 3}));
+        // One row stands for the year, under its final id, synced; every
+        // reference follows it.
+        QCOMPARE(count(env, "SELECT COUNT(*) FROM annees"), 1);
+        QCOMPARE(status(env, "annees", finalId), QStringLiteral("synced"));
+        if (method == QLatin1String("POST"))
+            QCOMPARE(env.db->queryValue("SELECT mois_ids FROM annees").toString(), QStringLiteral("janvier,mars"));
+        QCOMPARE(env.db->queryValue("SELECT annee_id FROM frais_fournitures WHERE id = 1").toString(), finalId);
+        QCOMPARE(env.db->queryValue("SELECT annee_id FROM planification_evaluations WHERE id = 2").toString(), finalId);
+    }
+
+    void yearDeletions()
+    {
+        synctest::Env env;
+        auto year = [&](const QString &id, bool everSynced) {
+            insert(env, "annees", {{"id", id}, {"nom", "2020-2021"}, {"annee_precedente", "2020"},
+                                   {"annee_en_cours", "2021"}, {"instance_id", kInstance}, {"is_deleted", 1},
+                                   {"sync_status", "pending_delete"}, {"synced_at", everSynced ? QVariant(kOld) : QVariant()}});
+        };
+        year("44", true);             // known to the server: sent
+        year("-9", false);            // temporary id: purged here
+        year("24010112000007", false); // never reached the server: purged here
+        env.emptyList("/annees");
+        env.backend.on("DELETE", "/annees/{}", ok());
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
+
+        QCOMPARE(env.backend.count("DELETE", "/annees/44"), 1);
+        QCOMPARE(env.backend.requestsTo("DELETE", "/annees/{}").size(), 1);
+        const QVariantMap kept = env.row("annees", 44);
+        QCOMPARE(kept.value("is_deleted").toInt(), 1);
+        QCOMPARE(kept.value("sync_status").toString(), QStringLiteral("synced"));
+        QCOMPARE(count(env, "SELECT COUNT(*) FROM annees"), 1);
+    }
+
+    void yearRefusalIsKeptOnTheRowAndRecorded()
+    {
+        synctest::Env env;
+        insert(env, "annees", {{"id", "45"}, {"nom", "2024-2025"}, {"annee_precedente", "2024"}, {"annee_en_cours", "2025"},
+                               {"description", "Année 45"}, {"instance_id", kInstance}, {"is_deleted", 0}, {"synced_at", kOld}});
+        env.emptyList("/annees");
+        env.backend.on("PUT", "/annees/{}", ScriptedAnswer::json(422, Envelope().success(false).message("Nom invalide")
+                                                                        .errors({{"nom", QJsonArray{"Nom invalide"}}})));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
+        QCOMPARE(status(env, "annees", "45"), QStringLiteral("error"));
+        QCOMPARE(service.lastErrorForLocalId("45"), std::optional<QString>(QStringLiteral("Nom invalide\nnom: Nom invalide")));
+        QCOMPARE(service.syncErrorLogs().first().category, QStringLiteral("annees"));
+        // Not sent again as if it were only waiting.
+        env.backend.clearRequests();
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
+        QCOMPARE(env.backend.count("PUT", "/annees/45"), 0);
+    }
+
+    void classSubjectPush()
+    {
+        synctest::Env env;
+        insertClasse(env, 5, "Primaire");
+        auto subject = [&](qint64 id, qint64 classeId, qint64 matiereId, QVariantMap extra = {}) {
+            QVariantMap row{{"id", id},       {"classe_id", classeId}, {"matiere_id", matiereId},
+                            {"instance_id", kInstance}, {"is_deleted", 0}, {"matiere_nom", QStringLiteral("M%1").arg(id)}};
+            row.insert(extra);
+            insert(env, "matiere_classe", row);
+        };
+        subject(10, 5, 3);                                               // no coefficient: waits
+        subject(11, 0, 4, {{"coefficient", 2}});                          // class id 0: not sent
+        subject(12, 5, 5, {{"coefficient", 3}, {"coefficient_ss", 2}, {"synced_at", kOld}}); // coefficients sent
+        subject(-13, 5, 6, {{"session", "2eme_trimetre"}, {"option_lycee", "SE"}}); // created
+        subject(-14, -8, 7, {{"session", "1er_semetre"}});                // negative class id sent unchanged
+        insert(env, "matiere_classe", {{"id", 15}, {"classe_id", 5}, {"matiere_id", 9}, {"instance_id", kInstance},
+                                       {"is_deleted", 1}, {"synced_at", kOld}});
+        env.backend.on("GET", "/classes/{}/matieres", listOf({}));
+        env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", ok());
+        env.backend.on("DELETE", "/classes/{}/matieres/{}", ok());
+        env.backend.on("POST", "/classes/{}/matieres", [](const RecordedRequest &r) {
+            const QJsonObject body = r.json().toObject();
+            const int matiere = body.value("matieres").toArray().first().toInt();
+            return ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{QJsonObject{
+                {"id", 300 + matiere}, {"classe_id", r.route.section('/', 2).toInt()}, {"matiere_id", matiere},
+                {"session", body.value("session")}, {"coefficient", 1}}}));
+        });
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
+
+        QCOMPARE(status(env, "matiere_classe", 10), QStringLiteral("pending"));
+        QCOMPARE(status(env, "matiere_classe", 11), QStringLiteral("pending"));
+        for (const RecordedRequest &r : env.backend.requests())
+            QVERIFY2(!r.route.contains("/10") && !r.route.startsWith("/classes/0/"), qPrintable(r.route));
+        const auto put = env.backend.requestsTo("PUT", "/classes/5/matieres/12/coefficient");
+        QCOMPARE(put.size(), 1);
+        QCOMPARE(put.first().json().toObject(), (QJsonObject{{"coefficient", 3}, {"coefficient_ss", 2}}));
+        QCOMPARE(status(env, "matiere_classe", 12), QStringLiteral("synced"));
+        const auto post = env.backend.requestsTo("POST", "/classes/5/matieres");
+        QCOMPARE(post.size(), 1);
+        QCOMPARE(post.first().json().toObject(),
+                 (QJsonObject{{"matieres", QJsonArray{6}}, {"session", "2eme_trimetre"}, {"option_lycee", "SE"}}));
+        QVERIFY(env.row("matiere_classe", -13).isEmpty());
+        QCOMPARE(status(env, "matiere_classe", 306), QStringLiteral("synced"));
+        QCOMPARE(env.backend.count("POST", "/classes/-8/matieres"), 1);
+        QCOMPARE(env.row("matiere_classe", 15).value("is_deleted").toInt(), 1);
+        QCOMPARE(status(env, "matiere_classe", 15), QStringLiteral("synced"));
+    }
+
+    void defaultTermFollowsTheCycle_data()
+    {
+        QTest::addColumn<QString>("cycle");
+        QTest::addColumn<bool>("classKnown");
+        QTest::addColumn<QString>("session");
+        QTest::newRow("primaire") << "Primaire" << true << "1er_trimetre";
+        QTest::newRow("primaire in capitals") << "PRIMAIRE" << true << "1er_trimetre";
+        QTest::newRow("college") << "Collège" << true << "1er_semetre";
+        QTest::newRow("lycee") << "Lycée" << true << "1er_semetre";
+        QTest::newRow("class not found") << "" << false << "1er_semetre";
+    }
+    void defaultTermFollowsTheCycle()
+    {
+        QFETCH(QString, cycle);
+        QFETCH(bool, classKnown);
+        QFETCH(QString, session);
+        synctest::Env env;
+        if (classKnown)
+            insertClasse(env, 5, cycle);
+        insert(env, "matiere_classe", {{"id", -1}, {"classe_id", 5}, {"matiere_id", 3}, {"instance_id", kInstance},
+                                       {"is_deleted", 0}});
+        env.backend.on("GET", "/classes/{}/matieres", listOf({}));
+        env.backend.on("POST", "/classes/{}/matieres", ok(QJsonArray()));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
+        const auto post = env.backend.requestsTo("POST", "/classes/5/matieres");
+        QCOMPARE(post.size(), 1);
+        QCOMPARE(post.first().json().toObject().value("session").toString(), session);
+    }
+
+    // Pulled subjects of a class pass the conflict rule: a deletion or an
+    // edit still waiting here is not overwritten; a synced row is.
+    void classSubjectPullKeepsLocalWork()
+    {
+        synctest::Env env;
+        insertClasse(env, 5, "Primaire");
+        insert(env, "matiere_classe", {{"id", 20}, {"classe_id", 5}, {"matiere_id", 3}, {"instance_id", kInstance},
+                                       {"is_deleted", 1}, {"coefficient", 2}, {"synced_at", kOld}, {"updated_at", kNewer}});
+        insert(env, "matiere_classe", {{"id", 21}, {"classe_id", 5}, {"matiere_id", 4}, {"instance_id", kInstance},
+                                       {"is_deleted", 0}, {"coefficient", 5}, {"synced_at", kOld}, {"updated_at", kNewer}});
+        insert(env, "matiere_classe", {{"id", 22}, {"classe_id", 5}, {"matiere_id", 6}, {"instance_id", kInstance},
+                                       {"is_deleted", 0}, {"coefficient", 1}, {"synced_at", kOld}, {"sync_status", "synced"}});
+        auto server = [](int id, int matiere, int coefficient) {
+            return QJsonObject{{"id", id}, {"classe_id", 5}, {"matiere_id", matiere}, {"instance_id", kInstance},
+                               {"coefficient", coefficient}, {"updated_at", kServerAt}};
+        };
+        env.backend.on("GET", "/classes/5/matieres", listOf({server(20, 3, 1), server(21, 4, 1), server(22, 6, 4)}));
+        // The back end is down for the push, so the rows keep their local work.
+        env.backend.on("DELETE", "/classes/{}/matieres/{}", ScriptedAnswer::json(503, Envelope().success(false)));
+        env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", ScriptedAnswer::json(503, Envelope().success(false)));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
+
+        QCOMPARE(env.row("matiere_classe", 20).value("is_deleted").toInt(), 1);
+        QCOMPARE(status(env, "matiere_classe", 20), QStringLiteral("pending"));
+        QCOMPARE(env.row("matiere_classe", 21).value("coefficient").toInt(), 5);
+        QCOMPARE(status(env, "matiere_classe", 21), QStringLiteral("pending"));
+        QCOMPARE(env.row("matiere_classe", 22).value("coefficient").toInt(), 4);
+    }
+
+    void groupCreateRefusedLinksByNameOrStaysInError()
+    {
+        synctest::Env env;
+        insert(env, "groupes", {{"id", -3}, {"nom", "6ème A"}, {"instance_id", kInstance}, {"is_deleted", 0}});
+        insert(env, "groupes", {{"id", -4}, {"nom", "Inconnu"}, {"instance_id", kInstance}, {"is_deleted", 0}});
+        insert(env, "utilisateur_groupe", {{"id", 1}, {"utilisateur_id", 9}, {"groupe_id", -3}, {"instance_id", kInstance}});
+        env.backend.on("GET", "/groupes", [](const RecordedRequest &r) {
+            if (!r.query.hasQueryItem("search"))
+                return listOf({});
+            return listOf({QJsonObject{{"id", 78}, {"nom", "6ème B"}, {"instance_id", kInstance}},
+                           QJsonObject{{"id", 77}, {"nom", "  6ÈME a "}, {"instance_id", kInstance}}});
+        });
+        env.backend.on("POST", "/groupes", ScriptedAnswer::json(422, Envelope().success(false).message("Le nom existe déjà")
+                                                                    .errors({{"nom", QJsonArray{"Le nom existe déjà"}}})));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncGroupes"))));
+
+        QVERIFY(env.row("groupes", -3).isEmpty());
+        QCOMPARE(status(env, "groupes", 77), QStringLiteral("synced"));
+        QCOMPARE(env.row("utilisateur_groupe", 1).value("groupe_id").toLongLong(), 77);
+        // No server group of that name: the refusal stays on the row.
+        QCOMPARE(status(env, "groupes", -4), QStringLiteral("error"));
+        QVERIFY(service.lastErrorForLocalId("-4").has_value());
+        QVERIFY(!service.lastErrorForLocalId("-3").has_value());
+    }
+
+    void sectionsPushThenPull()
+    {
+        synctest::Env env;
+        auto section = [&](qint64 id, const QString &nom, bool deleted, bool everSynced) {
+            insert(env, "sections", {{"id", id}, {"nom", nom}, {"cycle", "Primaire"}, {"code", "trimetre"},
+                                     {"nombre_sessions", 3}, {"classe_id", 5}, {"instance_id", kInstance},
+                                     {"is_deleted", deleted ? 1 : 0}, {"synced_at", everSynced ? QVariant(kOld) : QVariant()},
+                                     {"uuid", everSynced ? QVariant(QStringLiteral("s%1").arg(id)) : QVariant()}});
+        };
+        section(-5, "Nouvelle", false, false);
+        section(31, "Modifiée", false, true);
+        section(32, "Supprimée", true, true);
+        section(33, "Refusée", false, true);
+        env.backend.on("POST", "/sections", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
+            {"id", 500}, {"nom", "Nouvelle"}, {"cycle", "Primaire"}, {"code", "trimetre"}, {"nombre_sessions", 3},
+            {"classe_id", 5}, {"instance_id", kInstance}})));
+        env.backend.on("PUT", "/sections/{}", [](const RecordedRequest &r) {
+            if (r.route.endsWith("/33"))
+                return ScriptedAnswer::json(422, Envelope().success(false).message("Section en double"));
+            return ok();
+        });
+        env.backend.on("DELETE", "/sections/{}", ok());
+        env.backend.on("GET", "/sections", listOf({QJsonObject{{"id", 600}, {"nom", "Du serveur"}, {"cycle", "Lycée"},
+                                                               {"instance_id", kInstance}, {"updated_at", kServerAt}}}));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncSections"))));
+
+        QCOMPARE(routesOf(env).last(), QStringLiteral("GET /sections"));
+        QCOMPARE(env.backend.requests().first().method, QStringLiteral("DELETE"));
+        const QJsonObject created = env.backend.requestsTo("POST", "/sections").first().json().toObject();
+        QCOMPARE(created.value("codes_sessions").toArray(), (QJsonArray{"1er_trimetre", "2eme_trimetre", "3eme_trimetre"}));
+        QCOMPARE(created.value("classe_id").toInt(), 5);
+        QVERIFY(env.row("sections", -5).isEmpty());
+        QCOMPARE(status(env, "sections", 500), QStringLiteral("synced"));
+        QCOMPARE(status(env, "sections", 31), QStringLiteral("synced"));
+        QCOMPARE(env.row("sections", 32).value("is_deleted").toInt(), 1);
+        QCOMPARE(status(env, "sections", 32), QStringLiteral("synced"));
+        QCOMPARE(status(env, "sections", 33), QStringLiteral("error"));
+        QCOMPARE(env.row("sections", 600).value("nom").toString(), QStringLiteral("Du serveur"));
+    }
+
+    void planningAndEventsPushThenList_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::newRow("planning") << "syncPlanificationEvaluations" << "planification_evaluations"
+                                  << "/planification-evaluations"
+                                  << QVariantMap{{"type", "evaluation"}, {"date_prevue", "2025-02-01"}, {"classe_id", 5},
+                                                 {"matiere_id", 3}, {"session", "1er_trimetre"}, {"titre", "Devoir"}};
+        QTest::newRow("events") << "syncEvenementsScolaires" << "evenements_scolaires" << "/evenements-scolaires"
+                                << QVariantMap{{"titre", "Fête"}, {"date_debut", "2025-03-01"},
+                                               {"type_evenement", "fete"}, {"portee", "toute_ecole"}};
+    }
+    void planningAndEventsPushThenList()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, table);
+        QFETCH(QString, route);
+        QFETCH(QVariantMap, fields);
+        synctest::Env env;
+        auto row = [&](qint64 id, bool deleted, bool everSynced) {
+            QVariantMap r = fields;
+            r.insert({{"id", id}, {"instance_id", kInstance}, {"is_deleted", deleted ? 1 : 0},
+                      {"uuid", everSynced ? QVariant(QStringLiteral("u%1").arg(id)) : QVariant(QStringLiteral("local-%1").arg(id))},
+                      {"synced_at", everSynced ? QVariant(kOld) : QVariant()}});
+            insert(env, table, r);
+        };
+        row(-1, false, false); // created
+        row(41, false, true);  // updated
+        row(42, false, true);  // gone from the server: made again
+        row(-2, true, false);  // deleted before it was ever sent
+        row(43, true, true);   // deletion sent
+        QJsonObject serverRow = QJsonObject::fromVariantMap(fields);
+        serverRow.insert("instance_id", kInstance);
+        env.backend.on("POST", route, [serverRow](const RecordedRequest &) {
+            static int next = 700;
+            QJsonObject answer = serverRow;
+            answer.insert("id", next++);
+            return ScriptedAnswer::json(201, Envelope().success(true).data(answer));
+        });
+        env.backend.on("PUT", route + "/{}", [](const RecordedRequest &r) {
+            if (r.route.endsWith("/42"))
+                return ScriptedAnswer::json(404, Envelope().success(false));
+            return ok();
+        });
+        env.backend.on("DELETE", route + "/{}", ok());
+        QJsonObject listed = serverRow;
+        listed.insert("id", 800);
+        listed.insert("updated_at", kServerAt);
+        env.backend.on("GET", route, listOf({listed}));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(step)));
+
+        QCOMPARE(routesOf(env).last(), "GET " + route);
+        QCOMPARE(env.backend.count("POST", route), 2);
+        QCOMPARE(env.backend.count("DELETE", route + "/-2"), 0);
+        QCOMPARE(env.backend.count("DELETE", route + "/43"), 1);
+        const QJsonObject sent = env.backend.requestsTo("PUT", route + "/41").first().json().toObject();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            QCOMPARE(sent.value(it.key()).toVariant().toString(), it.value().toString());
+        QVERIFY(env.row(table, -1).isEmpty());
+        QVERIFY(env.row(table, -2).isEmpty());
+        QVERIFY(env.row(table, 42).isEmpty());
+        QCOMPARE(status(env, table, 41), QStringLiteral("synced"));
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id >= 700 AND id < 800 AND sync_status = 'synced'").arg(table)), 2);
+        QCOMPARE(status(env, table, 43), QStringLiteral("synced"));
+        QCOMPARE(env.row(table, 43).value("is_deleted").toInt(), 1);
+        QCOMPARE(status(env, table, 800), QStringLiteral("synced"));
+    }
+};
+
+TAVELO_TEST(StructureSyncStepsTest)
+#include "structure_sync_steps_test.moc"
