@@ -106,6 +106,14 @@ public:
         throw ServiceNotFound(typeName<T>() + (tag.isEmpty() ? QString() : QLatin1Char('#') + tag));
     }
 
+    // The test seam's answer when one is set, else the registered service
+    // (null when none is).
+    template<class T>
+    static T *seamOrRegistered(const std::function<T *()> &seam)
+    {
+        return seam ? seam() : instance().findOrNull<T>();
+    }
+
     template<class T>
     T *findOrNull(const QString &tag = {})
     {

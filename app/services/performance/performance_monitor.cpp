@@ -61,16 +61,12 @@ QString PerformanceMonitor::describe(const std::exception_ptr &failure)
 
 CacheManager *PerformanceMonitor::cacheManager() const
 {
-    if (m_options.cacheManager)
-        return m_options.cacheManager();
-    return ServiceRegistry::instance().findOrNull<CacheManager>();
+    return ServiceRegistry::seamOrRegistered<CacheManager>(m_options.cacheManager);
 }
 
 OptimizedSyncService *PerformanceMonitor::syncService() const
 {
-    if (m_options.syncService)
-        return m_options.syncService();
-    return ServiceRegistry::instance().findOrNull<OptimizedSyncService>();
+    return ServiceRegistry::seamOrRegistered<OptimizedSyncService>(m_options.syncService);
 }
 
 QCoro::Task<PerformanceMonitor *> PerformanceMonitor::init()

@@ -53,9 +53,7 @@ QList<PreloadConfig> PreloadService::configurations()
 
 OptimizedSyncService *PreloadService::syncService() const
 {
-    if (m_options.syncService)
-        return m_options.syncService();
-    return ServiceRegistry::instance().findOrNull<OptimizedSyncService>();
+    return ServiceRegistry::seamOrRegistered<OptimizedSyncService>(m_options.syncService);
 }
 
 QCoro::Task<PreloadService *> PreloadService::init()

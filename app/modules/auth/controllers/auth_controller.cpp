@@ -185,9 +185,7 @@ std::optional<qint64> AuthController::readInteger(const QVariant &value)
 
 JwtApiService *AuthController::session() const
 {
-    if (m_hooks.session)
-        return m_hooks.session();
-    return ServiceRegistry::instance().findOrNull<JwtApiService>();
+    return ServiceRegistry::seamOrRegistered<JwtApiService>(m_hooks.session);
 }
 
 PasswordRecoveryClient *AuthController::recovery() const
@@ -717,9 +715,7 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
 
 DemandeEcoleApiService *AuthController::schoolRequests() const
 {
-    if (m_hooks.schoolRequests)
-        return m_hooks.schoolRequests();
-    return ServiceRegistry::instance().findOrNull<DemandeEcoleApiService>();
+    return ServiceRegistry::seamOrRegistered<DemandeEcoleApiService>(m_hooks.schoolRequests);
 }
 
 std::optional<QString> AuthController::validateSchoolName(const std::optional<QString> &value)

@@ -43,9 +43,7 @@ OtpController::~OtpController()
 
 AuthService *OtpController::auth() const
 {
-    if (m_options.auth)
-        return m_options.auth();
-    return ServiceRegistry::instance().findOrNull<AuthService>();
+    return ServiceRegistry::seamOrRegistered<AuthService>(m_options.auth);
 }
 
 QString OtpController::homeRoute() const

@@ -48,9 +48,7 @@ TwoFaController::~TwoFaController()
 
 JwtApiService *TwoFaController::session() const
 {
-    if (m_options.session)
-        return m_options.session();
-    return ServiceRegistry::instance().findOrNull<JwtApiService>();
+    return ServiceRegistry::seamOrRegistered<JwtApiService>(m_options.session);
 }
 
 void TwoFaController::onInit()
