@@ -13,6 +13,8 @@
 #include "app/modules/onboarding/bindings/onboarding_binding.h"
 #include "app/modules/profile/bindings/profile_binding.h"
 #include "app/modules/profile/views/profile_view.h"
+#include "app/modules/settings/bindings/settings_binding.h"
+#include "app/modules/settings/views/settings_view.h"
 #include "app/modules/onboarding/views/onboarding_view.h"
 #include "app/modules/otp/bindings/otp_binding.h"
 #include "app/modules/otp/views/otp_view.h"
@@ -58,6 +60,9 @@ std::vector<RouteDefinition> AppPages::routes()
         r.push_back(RouteDefinition{QStringLiteral("/profile"),
                                     []() -> QWidget * { return new MainLayout(new ProfileView()); },
                                     []() { return std::make_unique<ProfileBinding>(); }, {}});
+        r.push_back(RouteDefinition{QStringLiteral("/settings"),
+                                    []() -> QWidget * { return new MainLayout(new SettingsView()); },
+                                    []() { return std::make_unique<SettingsBinding>(); }, {}});
 
         // A route that is not public needs a signed-in session; that test
         // runs before the route's own guards.

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +49,23 @@ void AppSnackbar::place()
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     setGeometry(kMargin, std::max(0, host->height() - height - kMargin), width, height);
     raise();
+}
+
+void AppSnackbar::setAction(const QString &label, std::function<void()> onPressed)
+{
+    auto *button = new QPushButton(label, this);
+    button->setObjectName(QStringLiteral("snackbar_action"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton{color:white;font-weight:bold;border:none;background:transparent;}"));
+    layout()->addWidget(button);
+    layout()->setAlignment(button, Qt::AlignRight);
+    connect(button, &QPushButton::clicked, this, [this, onPressed]() {
+        deleteLater();
+        if (onPressed)
+            onPressed();
+    });
+    place();
 }
 
 bool AppSnackbar::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFrame>
 
+#include <functional>
+
 namespace app {
 
 // The floating message bar at the bottom of a window: an optional title
@@ -20,6 +22,9 @@ public:
     QColor background() const { return m_background; }
     // Places the bar against the bottom of its window.
     void place();
+    // A white button under the message ("snackbar_action"); pressing it
+    // closes the bar, then runs `onPressed`.
+    void setAction(const QString &label, std::function<void()> onPressed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -32,14 +32,23 @@ QWidget *SnackbarHelper::host()
 void SnackbarHelper::show(const QString &message, const QString &title, const QColor &backgroundColor,
                           std::chrono::milliseconds duration)
 {
+    showWithAction(message, title, backgroundColor, duration, QString(), {});
+}
+
+void SnackbarHelper::showWithAction(const QString &message, const QString &title, const QColor &backgroundColor,
+                                    std::chrono::milliseconds duration, const QString &actionLabel,
+                                    std::function<void()> onAction)
+{
     AnimationClock *clock = AnimationClock::current();
     QPointer<AnimationClock> guard(clock);
-    clock->callLater(0, qApp, [guard, message, title, backgroundColor, duration]() {
+    clock->callLater(0, qApp, [guard, message, title, backgroundColor, duration, actionLabel, onAction]() {
         QWidget *target = host();
         if (!target || !guard)
             return;
         delete shown().data();
         auto *bar = new AppSnackbar(message, title, backgroundColor, target);
+        if (!actionLabel.isEmpty())
+            bar->setAction(actionLabel, onAction);
         shown() = bar;
         bar->show();
         guard->callLater(duration.count(), bar, [bar]() { delete bar; });

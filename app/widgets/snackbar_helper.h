@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QWidget;
 
@@ -22,6 +23,11 @@ public:
 
     static void show(const QString &message, const QString &title, const QColor &backgroundColor = defaultColor(),
                      std::chrono::milliseconds duration = kDefaultDuration);
+
+    // The same with an action button under the message.
+    static void showWithAction(const QString &message, const QString &title, const QColor &backgroundColor,
+                               std::chrono::milliseconds duration, const QString &actionLabel,
+                               std::function<void()> onAction);
 
     // The bar on screen, if any.
     static AppSnackbar *current();

@@ -221,6 +221,20 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::opti
     co_return db->query(sql, values);
 }
 
+QCoro::Task<QList<QVariantMap>> SyncedTable::refusedRows(bool deleted, std::optional<qint64> explicitInstanceId) const
+{
+    const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
+    if (!instanceId)
+        co_return {};
+    SqliteConnection *db = co_await m_owner.database();
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE sync_status = ? AND is_deleted = ? AND instance_id = ?")
+                      .arg(m_config.table);
+    const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    co_return db->query(sql, {QStringLiteral("error"), deleted ? 1 : 0, *instanceId});
+}
+
 QCoro::Task<qint64> SyncedTable::countUnsynced() const
 {
     SqliteConnection *db = co_await m_owner.database();

@@ -53,6 +53,9 @@ public:
     // Rows of the establishment (by default the current one) that wait to be
     // pushed: changes, or deletions; none without an establishment.
     QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
+    // Rows of the establishment (by default the current one) whose push the
+    // back end refused ("error"), live or deleted; none without one.
+    QCoro::Task<QList<QVariantMap>> refusedRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
     // Rows not synced, every establishment, deleted ones too.
     QCoro::Task<qint64> countUnsynced() const;
     QCoro::Task<bool> isLocalOnly(qint64 id) const;
