@@ -63,7 +63,7 @@ qint64 wholeNumberOr(const QJsonValue &value, qint64 fallback)
 
 void log(const QString &line)
 {
-    StructureSyncSupport::log(line);
+    SyncExchange::log(line);
 }
 
 } // namespace
@@ -187,11 +187,7 @@ QCoro::Task<void> AnneeSyncStep::pull()
     int count = 0;
     try {
         for (int page = 1;; ++page) {
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("page"), QString::number(page));
-            query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("50"));
-            if (instanceId)
-                query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+            const QUrlQuery query = StructureSyncSupport::pageQuery(page, instanceId, false);
             const auto answer = co_await m_support.send("GET", QString::fromUtf8("/annees"), {}, query);
             if (!answer.done())
                 break;
@@ -247,7 +243,7 @@ QCoro::Task<void> AnneeSyncStep::push()
         }
         log(QStringLiteral("📤 SyncService: %1 années scolaires à synchroniser").arg(rows.size()));
         for (const QVariantMap &row : rows) {
-            const bool deleted = StructureSyncSupport::idOf(row.value(QStringLiteral("is_deleted"))) == 1;
+            const bool deleted = SyncExchange::idOf(row.value(QStringLiteral("is_deleted"))) == 1;
             if (deleted)
                 co_await pushDeletion(row);
             else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/sync/sync_exchange.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
@@ -15,56 +17,58 @@ class SyncRestClient;
 class SyncService;
 class SyncedTable;
 
-// What the fee-setting steps share for one table: a request to the back end
-// read into the service-result form, the replacement of a local row by the
+// What the fee-setting steps share for one table, on top of SyncExchange:
+// their failure-log category and connection message, the pending rows of a
+// pass, a pending deletion pushed, the replacement of a local row by the
 // server's, and a refusal kept on the row.
 class FeeSyncExchange
 {
 public:
-    struct Answer
-    {
-        bool answered = false; // the back end sent a status
-        int status = 0;
-        // success, pendingSync, message, data, errors, status_code, pagination
-        QVariantMap result;
-        // The envelope's own texts (message, error, field messages), for the
-        // tests on what the back end said.
-        QString serverText;
-        // The answer's body as sent, when it was an object.
-        QJsonObject body;
-
-        // A 2xx whose envelope says success.
-        bool accepted() const;
-        bool networkFailure() const { return !answered; }
-        // The back end read the request and refused it for good.
-        bool refused() const;
-        QString message() const;
-        QVariant data() const;
-    };
+    using Answer = SyncExchange::Answer;
 
     FeeSyncExchange(SyncService &service, SyncRestClient &client, const SyncedTable &table, QString category,
                     QString action);
 
     QCoro::Task<Answer> send(QByteArray method, QString path, QJsonObject body = {}, QUrlQuery query = {}) const;
 
+    // The pending rows of one pass, less those refused before and not edited
+    // since: the push lists leave them alone until an edit writes them back
+    // as pending.
+    QCoro::Task<QList<QVariantMap>> pendingRows(bool deletions) const;
+
+    // A row with a non-negative id that was not made here: it is sent as an
+    // update.
+    QCoro::Task<bool> isOnServer(qint64 id) const;
+
+    // One pending deletion: a row the back end never had goes for good; one
+    // the back end deleted (or no longer has) stays deleted and synced; a
+    // refusal stays on the row under `label`. True when the back end's
+    // deletion holds. Failures are thrown to the caller.
+    QCoro::Task<bool> pushDeletion(QString resource, QVariantMap row, QString label) const;
+
     // The server's row takes the place of the local one: the local row goes
     // when the ids differ, and `store` writes the server's, in one
     // transaction.
     QCoro::Task<void> adopt(qint64 localId, qint64 serverId, std::function<QCoro::Task<void>()> store) const;
+    // The same, the server's record written by `dao.insertOrUpdate(record, true)`.
+    template<class Dao, class Record>
+    QCoro::Task<void> adoptRecord(qint64 localId, qint64 serverId, const Dao &dao, const Record &record) const
+    {
+        // Built before the await: a closure converted inside it is destroyed
+        // twice by this compiler.
+        const Dao *owner = &dao;
+        const std::function<QCoro::Task<void>()> store = [owner, record]() {
+            return owner->insertOrUpdate(record, true);
+        };
+        return adopt(localId, serverId, store);
+    }
 
     // A refused change is kept on the row as an error and entered in the
-    // failure log; the push lists leave such rows alone until they are
-    // edited again.
+    // failure log.
     QCoro::Task<void> refuse(qint64 id, QString label, Answer answer) const;
 
     // Updates the named columns of one row (names fixed in code).
     QCoro::Task<void> updateColumns(qint64 id, QVariantMap values) const;
-
-    // Rows refused before and not edited since: not sent again.
-    static bool isErrorStatus(const QVariantMap &row);
-    // An id as the rows and answers carry it; 0 when absent or no integer.
-    static qint64 idOf(const QVariant &value);
-    static void log(const QString &line);
 
 private:
     SyncService &m_service;

@@ -14,8 +14,6 @@ namespace {
 const QString kResource = QStringLiteral("/frais-fournitures");
 constexpr int kPageSize = 50;
 
-using Exchange = FeeSyncExchange;
-
 // A record the step can write: one that carries its id.
 std::optional<FraisFourniture> parseFromApi(const QVariant &data)
 {
@@ -57,9 +55,9 @@ QCoro::Task<void> FraisFournitureSyncStep::syncFraisFournitures()
         m_service.setStatus(QStringLiteral("syncing_frais_fournitures"));
         co_await pushLocalFraisFournitures();
         co_await pullServerFraisFournitures();
-        Exchange::log(QStringLiteral("✅ SyncService: Synchronisation frais fournitures terminée"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation frais fournitures terminée"));
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fournitures - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fournitures - ") + errorText(e));
         throw;
     }
 }
@@ -67,59 +65,40 @@ QCoro::Task<void> FraisFournitureSyncStep::syncFraisFournitures()
 QCoro::Task<void> FraisFournitureSyncStep::pushLocalFraisFournitures()
 {
     try {
-        const QList<QVariantMap> pendingDeletions = co_await m_dao.table().pendingRows(true);
-        for (const QVariantMap &row : pendingDeletions)
-            if (!Exchange::isErrorStatus(row))
-                co_await pushDeletion(row);
-        const QList<QVariantMap> pendingChanges = co_await m_dao.table().pendingRows(false);
-        for (const QVariantMap &row : pendingChanges)
-            if (!Exchange::isErrorStatus(row))
-                co_await pushChange(row);
+        const QList<QVariantMap> deletions = co_await m_exchange.pendingRows(true);
+        for (const QVariantMap &row : deletions)
+            co_await pushDeletion(row);
+        const QList<QVariantMap> changes = co_await m_exchange.pendingRows(false);
+        for (const QVariantMap &row : changes)
+            co_await pushChange(row);
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur push frais fournitures - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur push frais fournitures - ") + errorText(e));
     }
 }
 
 QCoro::Task<void> FraisFournitureSyncStep::pushDeletion(QVariantMap row)
 {
-    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
     try {
-        if (id == 0)
-            co_return;
-        const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
-        if (id < 0 || localOnly) {
-            co_await m_dao.deletePermanently(id);
-            co_return;
-        }
-        const Exchange::Answer answer = co_await m_exchange.send("DELETE", kResource + QLatin1Char('/') + QString::number(id));
-        // Already gone on the server: the deletion holds.
-        if (answer.accepted() || answer.status == 404)
-            co_await m_dao.markDeletedAndSynced(id);
-        else if (answer.refused())
-            co_await m_exchange.refuse(id, row.value(QStringLiteral("nom")).toString(), answer);
+        co_await m_exchange.pushDeletion(kResource, row, row.value(QStringLiteral("nom")).toString());
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur delete frais fourniture - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete frais fourniture - ") + errorText(e));
     }
 }
 
 QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
 {
-    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     QString nom = row.value(QStringLiteral("nom")).toString();
     try {
         const FraisFourniture local = FraisFournitureDao::fromRow(row);
         nom = local.nom;
-        bool update = id >= 0;
-        if (update) {
-            const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
-            update = !localOnly;
-        }
+        const bool update = co_await m_exchange.isOnServer(id);
 
         if (update) {
-            const Exchange::Answer answer =
+            const SyncExchange::Answer answer =
                 co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id), bodyOf(local));
-            if (answer.accepted()) {
-                const auto server = parseFromApi(answer.data());
+            if (answer.done()) {
+                const auto server = parseFromApi(answer.data.toVariant());
                 if (server)
                     co_await m_dao.insertOrUpdate(*server, true);
                 else
@@ -133,23 +112,14 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
         const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
         if (!instanceId)
             co_return; // "Instance école inconnue — impossible d'enregistrer": stays pending
-        const Exchange::Answer answer = co_await m_exchange.send("POST", kResource, bodyOf(local));
-        if (answer.accepted()) {
-            const QVariant data = answer.data();
+        const SyncExchange::Answer answer = co_await m_exchange.send("POST", kResource, bodyOf(local));
+        if (answer.done()) {
+            const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantMap) {
                 // A record without an id leaves the row as it is.
                 const auto server = parseFromApi(data);
-                if (server) {
-                    const FraisFourniture record = *server;
-                    const qint64 serverId = *server->id;
-                    const FraisFournitureDao *dao = &m_dao;
-                    // Built before the await: a closure converted inside it is
-                    // destroyed twice by this compiler.
-                    const std::function<QCoro::Task<void>()> store = [dao, record]() {
-                        return dao->insertOrUpdate(record, true);
-                    };
-                    co_await m_exchange.adopt(id, serverId, store);
-                }
+                if (server)
+                    co_await m_exchange.adoptRecord(id, *server->id, m_dao, *server);
             } else if (id != 0) {
                 co_await m_dao.markAsSynced(id);
             }
@@ -158,7 +128,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
         }
         // Anything else (no answer, another status) is tried again next run.
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fourniture %1 - %2").arg(nom, errorText(e)));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fourniture %1 - %2").arg(nom, errorText(e)));
     }
 }
 
@@ -166,11 +136,11 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
 {
     try {
         for (int page = 1;; ++page) {
-            const Exchange::Answer answer =
+            const SyncExchange::Answer answer =
                 co_await m_exchange.send("GET", kResource, {}, RestServiceBase::listQuery(page, kPageSize));
-            if (!answer.accepted())
+            if (!answer.done())
                 break;
-            const QVariant data = answer.data();
+            const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantList) {
                 const QVariantList items = data.toList();
                 for (const QVariant &item : items) {
@@ -201,7 +171,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
                 break;
         }
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur pull frais fournitures - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur pull frais fournitures - ") + errorText(e));
     }
 }
 

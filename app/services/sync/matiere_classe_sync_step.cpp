@@ -18,7 +18,7 @@ using Outcome = StructureSyncSupport::Outcome;
 
 void log(const QString &line)
 {
-    StructureSyncSupport::log(line);
+    SyncExchange::log(line);
 }
 
 QString labelOf(const QVariantMap &row)
@@ -78,7 +78,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
     try {
         const auto classes = co_await m_classes.table().rowsOfInstance(currentUserInstanceId());
         for (const QVariantMap &classe : classes) {
-            const qint64 classeId = StructureSyncSupport::idOf(classe.value(QStringLiteral("id")));
+            const qint64 classeId = SyncExchange::idOf(classe.value(QStringLiteral("id")));
             if (classeId <= 0)
                 continue;
             try {
@@ -90,7 +90,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                 for (const QJsonValue &item : items) {
                     try {
                         const MatiereClasse record = MatiereClasse::fromJson(item.toObject());
-                        const auto id = StructureSyncSupport::jsonId(item.toObject().value(QStringLiteral("id")));
+                        const auto id = SyncExchange::jsonId(item.toObject().value(QStringLiteral("id")));
                         if (!id)
                             continue;
                         const auto local = co_await m_dao.getMatiereClasseById(*id);
@@ -148,8 +148,8 @@ QCoro::Task<void> MatiereClasseSyncStep::push()
 QCoro::Task<void> MatiereClasseSyncStep::pushDeletion(QVariantMap row)
 {
     try {
-        const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
-        const qint64 classeId = StructureSyncSupport::idOf(row.value(QStringLiteral("classe_id")));
+        const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
+        const qint64 classeId = SyncExchange::idOf(row.value(QStringLiteral("classe_id")));
         if (id < 1 || classeId < 1)
             co_return;
         const auto answer =
@@ -171,9 +171,9 @@ QCoro::Task<void> MatiereClasseSyncStep::pushDeletion(QVariantMap row)
 QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
 {
     try {
-        const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
-        const qint64 classeId = StructureSyncSupport::idOf(row.value(QStringLiteral("classe_id")));
-        const qint64 matiereId = StructureSyncSupport::idOf(row.value(QStringLiteral("matiere_id")));
+        const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
+        const qint64 classeId = SyncExchange::idOf(row.value(QStringLiteral("classe_id")));
+        const qint64 matiereId = SyncExchange::idOf(row.value(QStringLiteral("matiere_id")));
         if (classeId == 0 || matiereId == 0) {
             log(QStringLiteral("⚠️ SyncService: ClasseId ou MatiereId invalide pour la matière de classe"));
             co_return;
@@ -214,7 +214,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
 
 QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId, qint64 matiereId)
 {
-    const qint64 oldId = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const qint64 oldId = SyncExchange::idOf(row.value(QStringLiteral("id")));
     QString session = row.value(QStringLiteral("session")).toString();
     if (session.isEmpty()) {
         const auto classe = co_await m_classes.table().rowById(classeId, true);
@@ -239,7 +239,7 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
     QJsonObject first;
     if (!rows.isEmpty())
         first = rows.first().toObject();
-    const auto serverId = StructureSyncSupport::jsonId(first.value(QStringLiteral("id")));
+    const auto serverId = SyncExchange::jsonId(first.value(QStringLiteral("id")));
     if (!serverId) {
         if (oldId > 0)
             co_await m_dao.markAsSynced(oldId);

@@ -17,7 +17,7 @@ using Outcome = StructureSyncSupport::Outcome;
 
 void log(const QString &line)
 {
-    StructureSyncSupport::log(line);
+    SyncExchange::log(line);
 }
 
 QString what(const std::exception &e)
@@ -69,13 +69,7 @@ QCoro::Task<void> NamedTableSyncStep::pull()
     int count = 0;
     try {
         for (int page = 1;; ++page) {
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("page"), QString::number(page));
-            query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("50"));
-            query.addQueryItem(QStringLiteral("sort_field"), QStringLiteral("nom"));
-            query.addQueryItem(QStringLiteral("sort_direction"), QStringLiteral("asc"));
-            if (instanceId)
-                query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+            const QUrlQuery query = StructureSyncSupport::pageQuery(page, instanceId, true);
             const auto answer = co_await m_support.send("GET", m_config.resource, {}, query);
             if (!answer.done())
                 break;
@@ -83,7 +77,7 @@ QCoro::Task<void> NamedTableSyncStep::pull()
             for (const QJsonValue &item : items) {
                 try {
                     const QJsonObject json = item.toObject();
-                    if (!StructureSyncSupport::jsonId(json.value(QStringLiteral("id"))))
+                    if (!SyncExchange::jsonId(json.value(QStringLiteral("id"))))
                         continue;
                     // No twin test: the conflict rule keeps rows with local work.
                     co_await m_config.store(json, true);
@@ -123,7 +117,7 @@ QCoro::Task<void> NamedTableSyncStep::pushDeletion(QVariantMap row)
     const Texts &t = m_config.texts;
     const QString &table = m_config.table->config().table;
     try {
-        const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+        const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
         const bool localOnly = co_await m_config.table->isLocalOnly(id);
         if (id < 0 || localOnly) {
             co_await m_config.table->deletePermanently(id);
@@ -150,7 +144,7 @@ QCoro::Task<void> NamedTableSyncStep::pushChange(QVariantMap row)
     const Texts &t = m_config.texts;
     const QString nom = row.value(QStringLiteral("nom")).toString();
     try {
-        const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+        const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
         const bool localOnly = co_await m_config.table->isLocalOnly(id);
         if (id <= 0 || localOnly) {
             co_await createOrLink(row, id);
@@ -216,17 +210,12 @@ QCoro::Task<QJsonObject> NamedTableSyncStep::findServerRowByNom(QString nom)
 
 QCoro::Task<void> NamedTableSyncStep::adopt(QVariantMap row, qint64 localId, QJsonObject server)
 {
-    const auto serverId = StructureSyncSupport::jsonId(server.value(QStringLiteral("id")));
-    if (!serverId) {
-        if (localId != 0)
-            co_await m_config.table->markAsSynced(localId);
+    // A row without an id of its own has nothing to mark synced.
+    if (localId == 0 && !SyncExchange::jsonId(server.value(QStringLiteral("id"))))
         co_return;
-    }
-    if (!server.contains(QStringLiteral("instance_id")) && !row.value(QStringLiteral("instance_id")).isNull())
-        server.insert(QStringLiteral("instance_id"), QJsonValue::fromVariant(row.value(QStringLiteral("instance_id"))));
-    const auto storeJson = m_config.store;
-    const std::function<QCoro::Task<void>()> store = [storeJson, server]() { return storeJson(server, false); };
-    co_await m_support.replaceLocalRow(m_config.table->config().table, m_config.references, localId, *serverId, store);
+    const QJsonValue instanceId = QJsonValue::fromVariant(row.value(QStringLiteral("instance_id")));
+    co_await m_support.adoptServerRow(*m_config.table, m_config.references, localId, server, instanceId,
+                                      m_config.store);
 }
 
 QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 localId)
@@ -235,7 +224,7 @@ QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 local
     const QString nom = row.value(QStringLiteral("nom")).toString();
     QJsonObject body{{QStringLiteral("nom"), nom}};
     if (!row.value(QStringLiteral("instance_id")).isNull())
-        body.insert(QStringLiteral("instance_id"), StructureSyncSupport::idOf(row.value(QStringLiteral("instance_id"))));
+        body.insert(QStringLiteral("instance_id"), SyncExchange::idOf(row.value(QStringLiteral("instance_id"))));
     const auto answer = co_await m_support.send("POST", m_config.resource, body);
     if (answer.done()) {
         co_await adopt(row, localId, answer.data.toObject());
@@ -249,7 +238,7 @@ QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 local
     if (m_config.linkByName && nameTaken(answer)) {
         log(t.linking.arg(nom));
         const QJsonObject server = co_await findServerRowByNom(nom);
-        const auto serverId = StructureSyncSupport::jsonId(server.value(QStringLiteral("id")));
+        const auto serverId = SyncExchange::jsonId(server.value(QStringLiteral("id")));
         if (serverId && localId != 0) {
             co_await adopt(row, localId, server);
             log(t.linked.arg(nom, QString::number(*serverId)));

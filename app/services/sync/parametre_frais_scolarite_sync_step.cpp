@@ -21,8 +21,7 @@ const QString kResource = QStringLiteral("/parametres-frais-scolarite");
 constexpr int kPageSize = 30;
 constexpr int kDuplicateLookupSize = 50;
 
-using Exchange = FeeSyncExchange;
-using Answer = FeeSyncExchange::Answer;
+using Answer = SyncExchange::Answer;
 
 QString errorText(const std::exception &e)
 {
@@ -167,14 +166,14 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::syncParametresFraisScolarite(
     try {
         m_service.setProgress(99);
         m_service.setStatus(QStringLiteral("syncing_parametres_frais_scolarite"));
-        Exchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de frais de scolarité..."));
+        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de frais de scolarité..."));
         m_service.setStatus(QStringLiteral("pushing_parametres_frais_scolarite"));
         co_await pushLocalParametresFraisScolarite();
         m_service.setStatus(QStringLiteral("pulling_parametres_frais_scolarite"));
         co_await pullServerParametresFraisScolarite();
-        Exchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de frais de scolarité terminée"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de frais de scolarité terminée"));
     } catch (const std::exception &e) {
-        Exchange::log(
+        SyncExchange::log(
             QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de frais de scolarité - ") +
             errorText(e));
         throw;
@@ -186,26 +185,18 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushLocalParametresFraisScola
     try {
         // Every row not synced waits, except those the back end refused and
         // nobody edited since (an edit writes the row back as pending).
-        const QList<QVariantMap> unsyncedDeletions = co_await m_dao.table().pendingRows(true);
-        QList<QVariantMap> deletions;
-        for (const QVariantMap &row : unsyncedDeletions)
-            if (!Exchange::isErrorStatus(row))
-                deletions << row;
-        Exchange::log(QStringLiteral("📤 SyncService: %1 paramètres frais scolarité supprimés à synchroniser")
+        const QList<QVariantMap> deletions = co_await m_exchange.pendingRows(true);
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres frais scolarité supprimés à synchroniser")
                           .arg(deletions.size()));
         for (const QVariantMap &row : std::as_const(deletions))
             co_await pushDeletion(row);
 
-        const QList<QVariantMap> unsyncedChanges = co_await m_dao.table().pendingRows(false);
-        QList<QVariantMap> changes;
-        for (const QVariantMap &row : unsyncedChanges)
-            if (!Exchange::isErrorStatus(row))
-                changes << row;
-        Exchange::log(QStringLiteral("📤 SyncService: %1 paramètres frais scolarité à synchroniser").arg(changes.size()));
+        const QList<QVariantMap> changes = co_await m_exchange.pendingRows(false);
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres frais scolarité à synchroniser").arg(changes.size()));
         for (const QVariantMap &row : std::as_const(changes))
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        Exchange::log(
+        SyncExchange::log(
             QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de frais de scolarité locaux - ") +
             errorText(e));
         throw;
@@ -214,62 +205,46 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushLocalParametresFraisScola
 
 QCoro::Task<void> ParametreFraisScolariteSyncStep::pushDeletion(QVariantMap row)
 {
-    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     try {
-        if (id == 0)
-            co_return;
-        const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
-        if (id < 0 || localOnly) {
-            co_await m_dao.deleteParametrePermanently(id);
-            co_return;
-        }
-        const Answer answer = co_await m_exchange.send("DELETE", kResource + QLatin1Char('/') + QString::number(id));
-        // Already gone on the server: the deletion holds.
-        if (answer.accepted() || answer.status == 404) {
-            co_await m_dao.markDeletedAndSynced(id);
-            Exchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité supprimé (ID: %1)").arg(id));
-        } else if (answer.refused()) {
-            co_await m_exchange.refuse(id, labelOf(row), answer);
-        }
+        const bool deleted = co_await m_exchange.pushDeletion(kResource, row, labelOf(row));
+        if (deleted)
+            SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité supprimé (ID: %1)").arg(id));
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur suppression paramètre frais scolarité - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur suppression paramètre frais scolarité - ") + errorText(e));
     }
 }
 
 QCoro::Task<void> ParametreFraisScolariteSyncStep::pushChange(QVariantMap row)
 {
-    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     const QString label = labelOf(row);
     try {
         const ParametreFraisScolarite local = ParametreFraisScolariteDao::fromRow(row);
         // Read from the row as it is now: the classes step of this run may
         // have rewritten it with the class's server id.
         const qint64 classeId = local.classeId.value_or(0);
-        bool update = id >= 0;
-        if (update) {
-            const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
-            update = !localOnly;
-        }
+        const bool update = co_await m_exchange.isOnServer(id);
 
         if (update) {
             const Answer answer = co_await updateSetting(id, classeId, local);
             if (succeeded(answer)) {
-                Exchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité mis à jour (ID: %1)").arg(id));
+                SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité mis à jour (ID: %1)").arg(id));
             } else if (keptLocally(answer)) {
-                Exchange::log(QStringLiteral("⏳ SyncService: Paramètre frais scolarité reste pending (update)"));
+                SyncExchange::log(QStringLiteral("⏳ SyncService: Paramètre frais scolarité reste pending (update)"));
             } else if (answer.status == 404 || answer.message().toLower().contains(QStringLiteral("non trouvé"))) {
                 // The server no longer has it: the same row is sent again as new.
-                Exchange::log(QStringLiteral("♻️ SyncService: Frais %1 absent serveur — CREATE").arg(id));
+                SyncExchange::log(QStringLiteral("♻️ SyncService: Frais %1 absent serveur — CREATE").arg(id));
                 const Pushed pushed = co_await createSetting(id, classeId, local);
                 if (succeeded(pushed.answer)) {
-                    Exchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité recréé (ID: %1)").arg(id));
+                    SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité recréé (ID: %1)").arg(id));
                 } else {
-                    Exchange::log(QStringLiteral("⚠️ SyncService: Échec recreate frais - ") + pushed.answer.message());
+                    SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec recreate frais - ") + pushed.answer.message());
                     if (pushed.answer.refused())
                         co_await m_exchange.refuse(pushed.rowId, label, pushed.answer);
                 }
             } else {
-                Exchange::log(QStringLiteral("⚠️ SyncService: Échec update frais scolarité - ") + answer.message());
+                SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec update frais scolarité - ") + answer.message());
                 if (answer.refused())
                     co_await m_exchange.refuse(id, label, answer);
             }
@@ -277,30 +252,30 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushChange(QVariantMap row)
         }
 
         if (classeId <= 0) {
-            Exchange::log(QStringLiteral("⚠️ SyncService: Frais local=%1 sans classe_id valide — skip").arg(id));
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Frais local=%1 sans classe_id valide — skip").arg(id));
             co_return;
         }
         const bool classeLocalOnly = co_await m_classeDao.isLocalOnlyRecord(classeId);
         if (classeLocalOnly) {
-            Exchange::log(QStringLiteral("⚠️ SyncService: Frais local=%1 référence une classe locale non sync (%2) — skip")
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Frais local=%1 référence une classe locale non sync (%2) — skip")
                               .arg(id)
                               .arg(classeId));
             co_return;
         }
         const Pushed pushed = co_await createSetting(id, classeId, local);
         if (succeeded(pushed.answer)) {
-            Exchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité poussé (local=%1)").arg(id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité poussé (local=%1)").arg(id));
         } else if (keptLocally(pushed.answer)) {
-            Exchange::log(QStringLiteral("⏳ SyncService: Paramètre frais scolarité reste pending (local=%1)").arg(id));
+            SyncExchange::log(QStringLiteral("⏳ SyncService: Paramètre frais scolarité reste pending (local=%1)").arg(id));
         } else {
-            Exchange::log(QStringLiteral("⚠️ SyncService: Échec push frais scolarité local=%1 - %2")
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec push frais scolarité local=%1 - %2")
                               .arg(id)
                               .arg(pushed.answer.message()));
             if (pushed.answer.refused())
                 co_await m_exchange.refuse(pushed.rowId, label, pushed.answer);
         }
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre frais scolarité - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre frais scolarité - ") + errorText(e));
     }
 }
 
@@ -322,7 +297,7 @@ ParametreFraisScolariteSyncStep::createSetting(qint64 localId, qint64 classeId, 
     body.insert(QStringLiteral("montants_tranches"), tranchesOf(local));
     Answer answer = co_await m_exchange.send("POST", kResource, body);
 
-    if (answer.accepted()) {
+    if (answer.done()) {
         co_await storeAnswer(localId, answer);
         pushed.answer = answer;
         co_return pushed;
@@ -331,7 +306,7 @@ ParametreFraisScolariteSyncStep::createSetting(qint64 localId, qint64 classeId, 
         Pushed taken = co_await takeOverDuplicate(localId, classeId, *instanceId, local, answer);
         co_return taken;
     }
-    if (answer.networkFailure() || answer.status == 500 || answer.status < 400) {
+    if (answer.keptLocally() || answer.status == 500 || answer.status < 400) {
         pushed.answer = markKeptLocally(answer, answer.message());
         co_return pushed;
     }
@@ -355,13 +330,13 @@ QCoro::Task<ParametreFraisScolariteSyncStep::Pushed> ParametreFraisScolariteSync
     const Answer lookup = co_await m_exchange.send("GET", kResource, {}, query);
     // A lookup that failed on the way is tried again next run; only a
     // definite answer decides.
-    if (!lookup.accepted() && !lookup.refused()) {
+    if (!lookup.done() && !lookup.refused()) {
         pushed.answer = markKeptLocally(lookup, lookup.message());
         co_return pushed;
     }
     std::optional<ParametreFraisScolarite> existing;
-    if (lookup.accepted() && lookup.data().typeId() == QMetaType::QVariantList) {
-        const QVariantList items = lookup.data().toList();
+    if (lookup.done() && lookup.data.toVariant().typeId() == QMetaType::QVariantList) {
+        const QVariantList items = lookup.data.toVariant().toList();
         for (const QVariant &item : items) {
             const auto parsed = parseSetting(item);
             if (!parsed)
@@ -380,12 +355,7 @@ QCoro::Task<ParametreFraisScolariteSyncStep::Pushed> ParametreFraisScolariteSync
         co_return pushed;
 
     const qint64 serverId = *integerId(*existing);
-    const ParametreFraisScolarite record = *existing;
-    const ParametreFraisScolariteDao *dao = &m_dao;
-    // Built before the await: a closure converted inside it is destroyed
-    // twice by this compiler.
-    const std::function<QCoro::Task<void>()> store = [dao, record]() { return dao->insertOrUpdate(record, true); };
-    co_await m_exchange.adopt(localId, serverId, store);
+    co_await m_exchange.adoptRecord(localId, serverId, m_dao, *existing);
     pushed.rowId = serverId;
     // The local amounts win: they go to the server's setting as an update.
     pushed.answer = co_await updateSetting(serverId, classeId, local);
@@ -398,18 +368,18 @@ QCoro::Task<Answer> ParametreFraisScolariteSyncStep::updateSetting(qint64 id, qi
     co_await m_exchange.updateColumns(id, normalisedColumns(local));
     Answer answer = co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id),
                                              amountsBody(classeId, local));
-    if (answer.accepted()) {
+    if (answer.done()) {
         co_await storeAnswer(id, answer);
         co_return answer;
     }
-    if (answer.networkFailure() || answer.status == 500 || answer.status < 400)
+    if (answer.keptLocally() || answer.status == 500 || answer.status < 400)
         co_return markKeptLocally(answer, answer.message());
     co_return answer;
 }
 
 QCoro::Task<void> ParametreFraisScolariteSyncStep::storeAnswer(qint64 localId, Answer answer)
 {
-    const QVariant data = answer.data();
+    const QVariant data = answer.data.toVariant();
     const auto server = parseSetting(data);
     const auto serverId = server ? integerId(*server) : std::nullopt;
     if (!serverId) {
@@ -417,11 +387,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::storeAnswer(qint64 localId, A
             co_await m_dao.markAsSynced(localId);
         co_return;
     }
-    const ParametreFraisScolarite record = *server;
-    const ParametreFraisScolariteDao *dao = &m_dao;
-    const qint64 id = *serverId;
-    const std::function<QCoro::Task<void>()> store = [dao, record]() { return dao->insertOrUpdate(record, true); };
-    co_await m_exchange.adopt(localId, id, store);
+    co_await m_exchange.adoptRecord(localId, *serverId, m_dao, *server);
 }
 
 QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScolarite()
@@ -436,13 +402,13 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
             if (instanceId)
                 query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
             const Answer answer = co_await m_exchange.send("GET", kResource, {}, query);
-            if (!answer.accepted()) {
-                Exchange::log(
+            if (!answer.done()) {
+                SyncExchange::log(
                     QStringLiteral("⚠️ SyncService: Erreur lors de la récupération des paramètres de frais de scolarité - ") +
                     answer.message());
                 break;
             }
-            const QVariant data = answer.data();
+            const QVariant data = answer.data.toVariant();
             if (data.typeId() != QMetaType::QVariantList)
                 throw std::runtime_error("data n'est pas une liste");
             const QJsonValue pagination = answer.body.value(QStringLiteral("pagination"));
@@ -464,16 +430,16 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
                     co_await m_dao.insertOrUpdate(server, true, true);
                     ++count;
                 } catch (const std::exception &e) {
-                    Exchange::log(
+                    SyncExchange::log(
                         QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre de frais de scolarité - ") +
                         errorText(e));
                 }
             }
             ++page;
         }
-        Exchange::log(QStringLiteral("✅ SyncService: %1 paramètres de frais de scolarité reçus du serveur").arg(count));
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 paramètres de frais de scolarité reçus du serveur").arg(count));
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de frais de "
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de frais de "
                                      "scolarité du serveur - ") +
                       errorText(e));
         throw;

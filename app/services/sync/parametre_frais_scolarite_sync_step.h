@@ -32,7 +32,7 @@ private:
     // once a duplicate was taken over).
     struct Pushed
     {
-        FeeSyncExchange::Answer answer;
+        SyncExchange::Answer answer;
         qint64 rowId = 0;
     };
 
@@ -42,9 +42,9 @@ private:
     // engine itself.
     QCoro::Task<Pushed> createSetting(qint64 localId, qint64 classeId, ParametreFraisScolarite local);
     QCoro::Task<Pushed> takeOverDuplicate(qint64 localId, qint64 classeId, qint64 instanceId,
-                                          ParametreFraisScolarite local, FeeSyncExchange::Answer refusal);
-    QCoro::Task<FeeSyncExchange::Answer> updateSetting(qint64 id, qint64 classeId, ParametreFraisScolarite local);
-    QCoro::Task<void> storeAnswer(qint64 localId, FeeSyncExchange::Answer answer);
+                                          ParametreFraisScolarite local, SyncExchange::Answer refusal);
+    QCoro::Task<SyncExchange::Answer> updateSetting(qint64 id, qint64 classeId, ParametreFraisScolarite local);
+    QCoro::Task<void> storeAnswer(qint64 localId, SyncExchange::Answer answer);
 
     SyncService &m_service;
     const ParametreFraisScolariteDao &m_dao;

@@ -14,8 +14,6 @@ namespace {
 const QString kResource = QStringLiteral("/parametres-paiement");
 constexpr int kPageSize = 50;
 
-using Exchange = FeeSyncExchange;
-
 QJsonValue jsonOrNull(const std::optional<qint64> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -56,15 +54,15 @@ QCoro::Task<void> ParametrePaiementSyncStep::syncParametresPaiement()
     try {
         m_service.setProgress(50);
         m_service.setStatus(QStringLiteral("syncing_parametres_paiement"));
-        Exchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de paiement..."));
+        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de paiement..."));
         m_service.setStatus(QStringLiteral("pushing_parametres_paiement"));
         co_await pushLocalParametresPaiement();
         m_service.setStatus(QStringLiteral("pulling_parametres_paiement"));
         co_await pullServerParametresPaiement();
         m_service.setProgress(85);
-        Exchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de paiement terminée"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de paiement terminée"));
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de paiement - ") +
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de paiement - ") +
                       errorText(e));
         throw;
     }
@@ -73,62 +71,37 @@ QCoro::Task<void> ParametrePaiementSyncStep::syncParametresPaiement()
 QCoro::Task<void> ParametrePaiementSyncStep::pushLocalParametresPaiement()
 {
     try {
-        const QList<QVariantMap> pendingDeletions = co_await m_dao.table().pendingRows(true);
-        QList<QVariantMap> deletions;
-        for (const QVariantMap &row : pendingDeletions)
-            if (!Exchange::isErrorStatus(row))
-                deletions << row;
-        Exchange::log(QStringLiteral("📤 SyncService: %1 paramètres paiement supprimés à synchroniser").arg(deletions.size()));
+        const QList<QVariantMap> deletions = co_await m_exchange.pendingRows(true);
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres paiement supprimés à synchroniser").arg(deletions.size()));
         for (const QVariantMap &row : std::as_const(deletions))
             co_await pushDeletion(row);
 
-        const QList<QVariantMap> pendingChanges = co_await m_dao.table().pendingRows(false);
-        QList<QVariantMap> changes;
-        for (const QVariantMap &row : pendingChanges)
-            if (!Exchange::isErrorStatus(row))
-                changes << row;
-        Exchange::log(QStringLiteral("📤 SyncService: %1 paramètres de paiement à synchroniser").arg(changes.size()));
+        const QList<QVariantMap> changes = co_await m_exchange.pendingRows(false);
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres de paiement à synchroniser").arg(changes.size()));
         for (const QVariantMap &row : std::as_const(changes))
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de paiement - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de paiement - ") + errorText(e));
     }
 }
 
 QCoro::Task<void> ParametrePaiementSyncStep::pushDeletion(QVariantMap row)
 {
-    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
     try {
-        if (id == 0)
-            co_return;
-        const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
-        if (id < 0 || localOnly) {
-            co_await m_dao.deleteParametrePermanently(id);
-            co_return;
-        }
-        const Exchange::Answer answer = co_await m_exchange.send("DELETE", kResource + QLatin1Char('/') + QString::number(id));
-        // Already gone on the server: the deletion holds.
-        if (answer.accepted() || answer.status == 404)
-            co_await m_dao.markDeletedAndSynced(id);
-        else if (answer.refused())
-            co_await m_exchange.refuse(id, row.value(QStringLiteral("nom")).toString(), answer);
+        co_await m_exchange.pushDeletion(kResource, row, row.value(QStringLiteral("nom")).toString());
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur delete param paiement - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete param paiement - ") + errorText(e));
     }
 }
 
 QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
 {
-    const qint64 id = Exchange::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     QString nom = row.value(QStringLiteral("nom")).toString();
     try {
         const ParametrePaiement local = ParametrePaiementDao::fromRow(row);
         nom = local.nom;
-        bool update = id >= 0;
-        if (update) {
-            const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
-            update = !localOnly;
-        }
+        const bool update = co_await m_exchange.isOnServer(id);
 
         if (update) {
             // The class stays as the back end has it: an update never moves
@@ -136,21 +109,21 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
             QJsonObject body{{QStringLiteral("nom"), local.nom}, {QStringLiteral("montant"), local.montant}};
             if (local.description)
                 body.insert(QStringLiteral("description"), *local.description);
-            const Exchange::Answer answer =
+            const SyncExchange::Answer answer =
                 co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id), body);
-            if (answer.accepted()) {
+            if (answer.done()) {
                 std::optional<ParametrePaiement> server;
-                if (answer.data().typeId() == QMetaType::QVariantMap)
-                    server = parseParametrePaiementFromApi(answer.data().toMap());
+                if (answer.data.toVariant().typeId() == QMetaType::QVariantMap)
+                    server = parseParametrePaiementFromApi(answer.data.toVariant().toMap());
                 if (server)
                     co_await m_dao.insertOrUpdate(*server, true);
                 else
                     co_await m_dao.markAsSynced(id);
-                Exchange::log(QStringLiteral("✅ SyncService: Paramètre %1 (ID: %2) mis à jour").arg(nom).arg(id));
-            } else if (answer.networkFailure()) {
-                Exchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending (update)").arg(nom));
+                SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre %1 (ID: %2) mis à jour").arg(nom).arg(id));
+            } else if (answer.keptLocally()) {
+                SyncExchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending (update)").arg(nom));
             } else {
-                Exchange::log(QStringLiteral("⚠️ SyncService: Échec update param %1 - %2").arg(nom, answer.message()));
+                SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec update param %1 - %2").arg(nom, answer.message()));
                 if (answer.refused())
                     co_await m_exchange.refuse(id, nom, answer);
             }
@@ -159,7 +132,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
 
         const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
         if (!instanceId) {
-            Exchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2")
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2")
                               .arg(nom, QStringLiteral("Instance école inconnue — impossible d'enregistrer")));
             co_return;
         }
@@ -168,49 +141,40 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                                {QStringLiteral("annee_id"), jsonOrNull(local.anneeId)},
                                {QStringLiteral("classe_id"), jsonOrNull(local.classeId)},
                                {QStringLiteral("description"), jsonOrNull(local.description)}};
-        const Exchange::Answer answer = co_await m_exchange.send("POST", kResource, body);
-        if (answer.accepted()) {
-            const QVariant data = answer.data();
+        const SyncExchange::Answer answer = co_await m_exchange.send("POST", kResource, body);
+        if (answer.done()) {
+            const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantMap) {
                 const auto server = parseParametrePaiementFromApi(data.toMap());
-                if (server && server->id) {
-                    const ParametrePaiement record = *server;
-                    const qint64 serverId = *server->id;
-                    const ParametrePaiementDao *dao = &m_dao;
-                    // Built before the await: a closure converted inside it is
-                    // destroyed twice by this compiler.
-                    const std::function<QCoro::Task<void>()> store = [dao, record]() {
-                        return dao->insertOrUpdate(record, true);
-                    };
-                    co_await m_exchange.adopt(id, serverId, store);
-                }
+                if (server && server->id)
+                    co_await m_exchange.adoptRecord(id, *server->id, m_dao, *server);
             } else if (id != 0) {
                 co_await m_dao.markAsSynced(id);
             }
-            Exchange::log(QStringLiteral("✅ SyncService: Paramètre %1 poussé (local=%2)").arg(nom).arg(id));
-        } else if (answer.networkFailure()) {
-            Exchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending").arg(nom));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre %1 poussé (local=%2)").arg(nom).arg(id));
+        } else if (answer.keptLocally()) {
+            SyncExchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending").arg(nom));
         } else {
-            Exchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2").arg(nom, answer.message()));
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2").arg(nom, answer.message()));
             if (answer.refused())
                 co_await m_exchange.refuse(id, nom, answer);
         }
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre %1 - %2").arg(nom, errorText(e)));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre %1 - %2").arg(nom, errorText(e)));
     }
 }
 
 QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
 {
-    Exchange::log(QStringLiteral("📥 SyncService: Récupération des paramètres de paiement du serveur..."));
+    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des paramètres de paiement du serveur..."));
     int count = 0;
     try {
         for (int page = 1;; ++page) {
-            const Exchange::Answer answer =
+            const SyncExchange::Answer answer =
                 co_await m_exchange.send("GET", kResource, {}, RestServiceBase::listQuery(page, kPageSize));
-            if (!answer.accepted())
+            if (!answer.done())
                 break;
-            const QVariant data = answer.data();
+            const QVariant data = answer.data.toVariant();
             const QVariant pagination = answer.result.value(QStringLiteral("pagination"));
             if (data.typeId() != QMetaType::QVariantList)
                 throw std::runtime_error("data n'est pas une liste");
@@ -232,7 +196,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                             twinPending = twinPending || p.id == server.id;
                     }
                     if (twinPending) {
-                        Exchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour le "
+                        SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour le "
                                                      "paramètre %1 (ID: %2)")
                                           .arg(server.nom)
                                           .arg(id));
@@ -241,16 +205,16 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                     co_await m_dao.insertOrUpdate(server, true, true);
                     ++count;
                 } catch (const std::exception &e) {
-                    Exchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre - ") + errorText(e));
+                    SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre - ") + errorText(e));
                 }
             }
             const QVariantMap pages = pagination.toMap();
             if (pages.value(QStringLiteral("current_page")).toInt() >= pages.value(QStringLiteral("last_page")).toInt())
                 break;
         }
-        Exchange::log(QStringLiteral("✅ SyncService: %1 paramètres de paiement récupérés du serveur").arg(count));
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 paramètres de paiement récupérés du serveur").arg(count));
     } catch (const std::exception &e) {
-        Exchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de paiement - ") +
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de paiement - ") +
                       errorText(e));
     }
 }

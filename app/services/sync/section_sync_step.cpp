@@ -25,10 +25,10 @@ QJsonObject bodyOf(const QVariantMap &row)
                      {QStringLiteral("codes_sessions"), QJsonArray::fromStringList(section.codesSessions())}};
     const QVariant classeId = row.value(QStringLiteral("classe_id"));
     body.insert(QStringLiteral("classe_id"),
-                classeId.isNull() ? QJsonValue() : QJsonValue(StructureSyncSupport::idOf(classeId)));
+                classeId.isNull() ? QJsonValue() : QJsonValue(SyncExchange::idOf(classeId)));
     const QVariant instanceId = row.value(QStringLiteral("instance_id"));
     if (!instanceId.isNull())
-        body.insert(QStringLiteral("instance_id"), StructureSyncSupport::idOf(instanceId));
+        body.insert(QStringLiteral("instance_id"), SyncExchange::idOf(instanceId));
     return body;
 }
 
@@ -51,15 +51,15 @@ QCoro::Task<void> SectionSyncStep::run()
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
         co_await pull();
-        StructureSyncSupport::log(QStringLiteral("✅ SyncService: sections synchronisées"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: sections synchronisées"));
     } catch (const std::exception &e) {
-        StructureSyncSupport::log(QStringLiteral("❌ SyncService: syncSections - %1").arg(QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: syncSections - %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
 QCoro::Task<void> SectionSyncStep::pushDeletion(QVariantMap row)
 {
-    const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
     if (id < 0 || localOnly) {
         co_await m_dao.deleteSectionPermanently(id);
@@ -77,7 +77,7 @@ QCoro::Task<void> SectionSyncStep::pushDeletion(QVariantMap row)
 
 QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
 {
-    const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
     const bool isNew = id < 0 || localOnly;
     if (!isNew && id < 1)
@@ -95,34 +95,19 @@ QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
     }
     if (!answer.done())
         co_return;
-    QJsonObject server = answer.data.toObject();
-    const auto serverId = StructureSyncSupport::jsonId(server.value(QStringLiteral("id")));
-    if (!serverId) {
-        co_await m_dao.table().markAsSynced(id);
-        co_return;
-    }
-    if (!server.contains(QStringLiteral("instance_id")))
-        server.insert(QStringLiteral("instance_id"), body.value(QStringLiteral("instance_id")));
     const SectionDao *dao = &m_dao;
-    const std::function<QCoro::Task<void>()> store = [dao, server]() {
-        return dao->insertOrUpdate(Section::fromJson(server), true, false);
+    const StructureSyncSupport::StoreJson store = [dao](QJsonObject json, bool fromServer) {
+        return dao->insertOrUpdate(Section::fromJson(json), true, fromServer);
     };
-    const QString table = QStringLiteral("sections");
-    const StructureSyncSupport::References none;
-    co_await m_support.replaceLocalRow(table, none, id, *serverId, store);
+    co_await m_support.adoptServerRow(m_dao.table(), {}, id, answer.data.toObject(),
+                                      body.value(QStringLiteral("instance_id")), store);
 }
 
 QCoro::Task<void> SectionSyncStep::pull()
 {
     const auto instanceId = currentUserInstanceId();
     for (int page = 1;; ++page) {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("page"), QString::number(page));
-        query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("50"));
-        query.addQueryItem(QStringLiteral("sort_field"), QStringLiteral("nom"));
-        query.addQueryItem(QStringLiteral("sort_direction"), QStringLiteral("asc"));
-        if (instanceId)
-            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+        const QUrlQuery query = StructureSyncSupport::pageQuery(page, instanceId, true);
         const auto answer = co_await m_support.send("GET", QString::fromUtf8("/sections"), {}, query);
         if (!answer.done())
             co_return;
@@ -130,7 +115,7 @@ QCoro::Task<void> SectionSyncStep::pull()
         for (const QJsonValue &item : items) {
             const QJsonObject json = item.toObject();
             // A row without an id would be added again at every pull.
-            if (!StructureSyncSupport::jsonId(json.value(QStringLiteral("id"))))
+            if (!SyncExchange::jsonId(json.value(QStringLiteral("id"))))
                 continue;
             try {
                 co_await m_dao.insertOrUpdate(Section::fromJson(json), true, true);

@@ -36,9 +36,9 @@ QCoro::Task<void> ServiceListSyncStep::run()
             m_support.service().setStatus(QStringLiteral("pulling_") + m_config.key);
             co_await pull();
         }
-        StructureSyncSupport::log(m_config.doneLine);
+        SyncExchange::log(m_config.doneLine);
     } catch (const std::exception &e) {
-        StructureSyncSupport::log(m_config.errorLine.arg(QString::fromUtf8(e.what())));
+        SyncExchange::log(m_config.errorLine.arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -54,7 +54,7 @@ QCoro::Task<void> ServiceListSyncStep::push()
 
 QCoro::Task<void> ServiceListSyncStep::pushDeletion(QVariantMap row)
 {
-    const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     const bool localOnly = co_await m_config.table->isLocalOnly(id);
     if (id < 0 || localOnly) {
         co_await m_config.table->deletePermanently(id);
@@ -71,7 +71,7 @@ QCoro::Task<void> ServiceListSyncStep::pushDeletion(QVariantMap row)
 
 QCoro::Task<void> ServiceListSyncStep::pushChange(QVariantMap row)
 {
-    const qint64 id = StructureSyncSupport::idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     QJsonObject body;
     for (const QString &field : std::as_const(m_config.fields)) {
         const QVariant value = row.value(field);
@@ -105,18 +105,8 @@ QCoro::Task<void> ServiceListSyncStep::create(QVariantMap row, qint64 localId, Q
     }
     if (!answer.done())
         co_return;
-    QJsonObject server = answer.data.toObject();
-    const auto serverId = StructureSyncSupport::jsonId(server.value(QStringLiteral("id")));
-    if (!serverId) {
-        co_await m_config.table->markAsSynced(localId);
-        co_return;
-    }
-    if (!server.contains(QStringLiteral("instance_id")) && !row.value(QStringLiteral("instance_id")).isNull())
-        server.insert(QStringLiteral("instance_id"), QJsonValue::fromVariant(row.value(QStringLiteral("instance_id"))));
-    const auto storeJson = m_config.store;
-    const std::function<QCoro::Task<void>()> store = [storeJson, server]() { return storeJson(server, false); };
-    const StructureSyncSupport::References none;
-    co_await m_support.replaceLocalRow(m_config.table->config().table, none, localId, *serverId, store);
+    const QJsonValue instanceId = QJsonValue::fromVariant(row.value(QStringLiteral("instance_id")));
+    co_await m_support.adoptServerRow(*m_config.table, {}, localId, answer.data.toObject(), instanceId, m_config.store);
 }
 
 QCoro::Task<void> ServiceListSyncStep::pull()
@@ -131,7 +121,7 @@ QCoro::Task<void> ServiceListSyncStep::pull()
         const QJsonArray items = answer.data.toArray();
         for (const QJsonValue &item : items) {
             const QJsonObject json = item.toObject();
-            if (StructureSyncSupport::jsonId(json.value(QStringLiteral("id"))))
+            if (SyncExchange::jsonId(json.value(QStringLiteral("id"))))
                 co_await m_config.store(json, true);
         }
         if (page >= answer.lastPage())

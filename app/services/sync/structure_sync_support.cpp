@@ -1,64 +1,17 @@
 #include "app/services/sync/structure_sync_support.h"
 
 #include "app/database/app_database.h"
-#include "app/database/daos/dao_values.h"
-#include "app/database/sqlite/sqlite_connection.h"
-#include "app/database/sqlite/sqlite_transaction.h"
+#include "app/database/daos/synced_table.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/http/http_request.h"
 #include "app/services/http/token_source.h"
-#include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
-#include "app/services/sync/sync_service.h"
-
-#include <QDebug>
 
 namespace app {
-
-int StructureSyncSupport::Answer::lastPage() const
-{
-    for (const QJsonValue &holder : {QJsonValue(body), body.value(QStringLiteral("pagination")),
-                                     body.value(QStringLiteral("meta"))}) {
-        const QJsonValue value = holder.toObject().value(QStringLiteral("last_page"));
-        if (value.isDouble())
-            return int(value.toDouble());
-        bool ok = false;
-        const int page = value.toString().toInt(&ok);
-        if (ok)
-            return page;
-    }
-    return 1;
-}
 
 StructureSyncSupport::StructureSyncSupport(SyncStepContext context)
     : m_context(context)
 {
-}
-
-void StructureSyncSupport::log(const QString &line)
-{
-    qDebug().noquote() << line;
-}
-
-qint64 StructureSyncSupport::idOf(const QVariant &value)
-{
-    return daovalues::integerOrNone(value).value_or(0);
-}
-
-std::optional<qint64> StructureSyncSupport::jsonId(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 id = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return id;
-    }
-    return std::nullopt;
 }
 
 bool StructureSyncSupport::isOnline() const
@@ -76,40 +29,27 @@ QCoro::Task<bool> StructureSyncSupport::hasToken() const
     co_return !token.isEmpty();
 }
 
+QUrlQuery StructureSyncSupport::pageQuery(int page, std::optional<qint64> instanceId, bool byNom)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("50"));
+    if (byNom) {
+        query.addQueryItem(QStringLiteral("sort_field"), QStringLiteral("nom"));
+        query.addQueryItem(QStringLiteral("sort_direction"), QStringLiteral("asc"));
+    }
+    if (instanceId)
+        query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+    return query;
+}
+
 QCoro::Task<StructureSyncSupport::Answer> StructureSyncSupport::send(QByteArray method, QString path,
                                                                       QJsonObject body, QUrlQuery query)
 {
-    HttpRequest request;
-    request.method = method;
-    request.path = path;
-    request.query = query;
-    if (!body.isEmpty())
-        request.withJson(body);
-    const HttpResult result = co_await m_context.client.request(std::move(request));
-    Answer answer;
-    if (result.ok()) {
-        const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
-        answer.status = result.response().status;
-        answer.result = RestServiceBase::resultFromEnvelope(envelope, QString());
-        answer.result.insert(QStringLiteral("success"), envelope.successFlag());
-        answer.data = envelope.data();
-        answer.body = envelope.body();
-        answer.outcome = envelope.successFlag() ? Outcome::Done : Outcome::Failed;
-        co_return answer;
-    }
-    const HttpError &error = result.error();
-    answer.result = m_context.client.mapError(error, QStringLiteral("la synchronisation"));
-    if (!error.response || m_context.client.isNetworkFailure(error)) {
-        answer.outcome = Outcome::KeptLocally;
+    Answer answer = co_await SyncExchange::send(m_context.client, SyncExchange::request(method, path, body, query),
+                                                QStringLiteral("la synchronisation"));
+    if (answer.keptLocally())
         answer.result.insert(QStringLiteral("success"), true);
-        answer.result.insert(QStringLiteral("pendingSync"), true);
-        co_return answer;
-    }
-    const ApiEnvelope envelope = ApiEnvelope::fromResponse(*error.response);
-    answer.body = envelope.body();
-    answer.data = envelope.data();
-    answer.status = error.status();
-    answer.outcome = SyncRestClient::isRefusal(answer.status) ? Outcome::Refused : Outcome::Failed;
     co_return answer;
 }
 
@@ -118,30 +58,32 @@ QCoro::Task<void> StructureSyncSupport::replaceLocalRow(QString table, Reference
                                                         std::function<QCoro::Task<void>()> storeServerRow) const
 {
     SqliteConnection *db = co_await m_context.database.database();
-    // All or nothing: a row half moved to its new id would leave references
-    // to a row that no longer exists.
-    SqliteTransaction transaction(*db, SqliteTransaction::Mode::Immediate);
-    const bool moved = !oldId.isNull() && oldId.toString() != newId.toString();
-    if (moved) {
-        for (const auto &[referring, column] : references)
-            db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(referring, column), {newId, oldId});
-        db->execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {oldId});
+    co_await SyncExchange::replaceLocalRow(*db, table, references, oldId, newId, storeServerRow);
+}
+
+QCoro::Task<void> StructureSyncSupport::adoptServerRow(const SyncedTable &table, References references,
+                                                       qint64 localId, QJsonObject server, QJsonValue instanceId,
+                                                       StoreJson store) const
+{
+    const auto serverId = SyncExchange::jsonId(server.value(QStringLiteral("id")));
+    if (!serverId) {
+        co_await table.markAsSynced(localId);
+        co_return;
     }
-    co_await storeServerRow();
-    transaction.commit();
+    if (!server.contains(QStringLiteral("instance_id")) && !instanceId.isNull() && !instanceId.isUndefined())
+        server.insert(QStringLiteral("instance_id"), instanceId);
+    const std::function<QCoro::Task<void>()> storeServerRow = [store, server]() { return store(server, false); };
+    co_await replaceLocalRow(table.config().table, references, localId, *serverId, storeServerRow);
 }
 
 QCoro::Task<void> StructureSyncSupport::refuse(QString table, QVariant id, QString label, QString category,
                                                Answer answer) const
 {
     SqliteConnection *db = co_await m_context.database.database();
-    db->execute(QStringLiteral("UPDATE %1 SET sync_status = 'error' WHERE id = ?").arg(table), {id});
     QVariantMap result = answer.result;
-    result.insert(QStringLiteral("success"), false);
-    result.remove(QStringLiteral("pendingSync"));
     if (result.value(QStringLiteral("message")).toString().isEmpty())
         result.remove(QStringLiteral("message"));
-    m_context.service.recordPushResult(result, label, id.toString(), category);
+    SyncExchange::refuse(*db, m_context.service, table, id, label, category, result);
 }
 
 } // namespace app

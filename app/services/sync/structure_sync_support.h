@@ -1,17 +1,11 @@
 #pragma once
 
+#include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/sync_step.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QPair>
-#include <QUrlQuery>
-#include <QVariantMap>
-
-#include <functional>
-#include <optional>
-
 namespace app {
+
+class SyncedTable;
 
 // What the structure steps share on top of the run's context: sending one
 // request and judging its answer, replacing a row created here by the back
@@ -19,27 +13,10 @@ namespace app {
 class StructureSyncSupport
 {
 public:
-    enum class Outcome {
-        Done,        // 2xx with success true
-        KeptLocally, // the back end was not reached
-        Refused,     // 4xx other than 401, 408, 429: sending again cannot help
-        Failed,      // anything else: tried again next run
-    };
-    struct Answer
-    {
-        Outcome outcome = Outcome::Failed;
-        int status = 0;
-        // success, message, data, errors, status_code, pendingSync
-        QVariantMap result;
-        QJsonValue data;
-        QJsonObject body;
-
-        bool done() const { return outcome == Outcome::Done; }
-        QString message() const { return result.value(QStringLiteral("message")).toString(); }
-        // "last_page" at the top level or in the paging block; 1 when absent.
-        int lastPage() const;
-    };
-    using References = QList<QPair<QString, QString>>;
+    using Outcome = SyncExchange::Outcome;
+    using Answer = SyncExchange::Answer;
+    using References = SyncExchange::References;
+    using StoreJson = std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)>;
 
     explicit StructureSyncSupport(SyncStepContext context);
 
@@ -50,18 +27,22 @@ public:
     // The back end can be used and, when a session is known, it holds a token.
     bool isOnline() const;
     QCoro::Task<bool> hasToken() const;
+    // One page of a list: 50 rows, sorted by name when `byNom`, of the
+    // establishment when known.
+    static QUrlQuery pageQuery(int page, std::optional<qint64> instanceId, bool byNom);
 
     // In one transaction: every column of `references` naming `oldId` takes
     // `newId`, the old row goes, and `storeServerRow` writes the back end's.
     QCoro::Task<void> replaceLocalRow(QString table, References references, QVariant oldId, QVariant newId,
                                       std::function<QCoro::Task<void>()> storeServerRow) const;
+    // After an accepted push: the back end's row `server` replaces the local
+    // row as above, written by `store`, with `instanceId` (unless null) when
+    // it leaves out the establishment; without an id it only marks the local
+    // row synced.
+    QCoro::Task<void> adoptServerRow(const SyncedTable &table, References references, qint64 localId,
+                                     QJsonObject server, QJsonValue instanceId, StoreJson store) const;
     // The refusal stays on the row ("error") and enters the failure log.
     QCoro::Task<void> refuse(QString table, QVariant id, QString label, QString category, Answer answer) const;
-
-    static void log(const QString &line);
-    // Integer value of an id; 0 when absent or not a whole number.
-    static qint64 idOf(const QVariant &value);
-    static std::optional<qint64> jsonId(const QJsonValue &value);
 
 private:
     SyncStepContext m_context;

@@ -1,7 +1,6 @@
 #include "app/services/sync/table_sync_step.h"
 
 #include "app/database/app_database.h"
-#include "app/database/daos/dao_values.h"
 #include "app/database/daos/synced_table.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/rest/api_envelope.h"
@@ -23,28 +22,6 @@ const QStringList kBookkeeping{QStringLiteral("id"), QStringLiteral("is_deleted"
                                QStringLiteral("updated_at"), QStringLiteral("synced_at"),
                                QStringLiteral("sync_status")};
 
-qint64 idOf(const QVariant &value)
-{
-    return daovalues::integerOrNone(value).value_or(0);
-}
-
-std::optional<qint64> jsonId(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 id = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return id;
-    }
-    return std::nullopt;
-}
-
 bool jsonTrue(const QJsonValue &value)
 {
     if (value.isBool())
@@ -65,11 +42,6 @@ TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncR
 {
 }
 
-void TableSyncStep::log(const QString &line)
-{
-    qDebug().noquote() << line;
-}
-
 QCoro::Task<void> TableSyncStep::run()
 {
     if (!m_config.refresh.isEmpty()) {
@@ -81,7 +53,7 @@ QCoro::Task<void> TableSyncStep::run()
     if (marks)
         m_service.setProgress((*marks)[0]);
     m_service.setStatus(QStringLiteral("syncing_") + key);
-    log(QStringLiteral("🔄 SyncService: Début de la synchronisation des %1...").arg(m_config.label));
+    SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des %1...").arg(m_config.label));
     for (int phase = 0; phase < 2; ++phase) {
         const bool pulling = (phase == 0) == m_config.pullFirst;
         if (marks)
@@ -97,7 +69,7 @@ QCoro::Task<void> TableSyncStep::run()
     }
     if (marks)
         m_service.setProgress((*marks)[3]);
-    log(QStringLiteral("✅ SyncService: Synchronisation des %1 terminée").arg(m_config.label));
+    SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des %1 terminée").arg(m_config.label));
 }
 
 QString TableSyncStep::labelOf(const QVariantMap &row) const
@@ -123,35 +95,14 @@ QJsonObject TableSyncStep::payload(const QVariantMap &row) const
 
 QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(HttpRequest request)
 {
-    const HttpResult result = co_await m_client.request(std::move(request));
-    Sent sent;
-    if (result.ok()) {
-        const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
-        sent.status = result.response().status;
-        sent.result = RestServiceBase::resultFromEnvelope(envelope, QString());
-        sent.outcome = envelope.successFlag() ? Outcome::Done : Outcome::Failed;
-        co_return sent;
-    }
-    const HttpError &error = result.error();
-    sent.result = m_client.mapError(error, QStringLiteral("la synchronisation des ") + m_config.label);
-    if (!error.response || m_client.isNetworkFailure(error)) {
-        sent.outcome = Outcome::KeptLocally;
-        sent.result.insert(QStringLiteral("pendingSync"), true);
-        co_return sent;
-    }
-    sent.status = error.status();
-    sent.outcome = SyncRestClient::isRefusal(sent.status) ? Outcome::Refused : Outcome::Failed;
+    Sent sent = co_await SyncExchange::send(m_client, std::move(request),
+                                            QStringLiteral("la synchronisation des ") + m_config.label);
     co_return sent;
 }
 
 QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(QByteArray method, QString path, QJsonObject body)
 {
-    HttpRequest request;
-    request.method = method;
-    request.path = path;
-    if (!body.isEmpty())
-        request.withJson(body);
-    Sent sent = co_await send(std::move(request));
+    Sent sent = co_await send(SyncExchange::request(method, path, body));
     co_return sent;
 }
 
@@ -174,15 +125,15 @@ QCoro::Task<void> TableSyncStep::push()
     QList<QVariantMap> changes;
     try {
         deletions = co_await m_config.table->pendingRows(true);
-        log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
         changes = co_await m_config.table->pendingRows(false);
-        log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
 }
 
@@ -191,7 +142,7 @@ QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
     try {
         co_await deletion(row);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la suppression (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la suppression (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
 }
 
@@ -201,7 +152,7 @@ QCoro::Task<void> TableSyncStep::pushChange(QVariantMap row)
     try {
         co_await change(row);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2").arg(label, QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2").arg(label, QString::fromUtf8(e.what())));
     }
 }
 
@@ -230,13 +181,13 @@ QCoro::Task<std::optional<PushPlan>> TableSyncStep::planFor(QVariantMap row, Pus
 
 QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
 {
-    const qint64 id = idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     if (id == 0)
         co_return;
     const bool localOnly = co_await m_config.table->isLocalOnly(id);
     if (id < 0 || localOnly) {
         co_await m_config.table->deletePermanently(id);
-        log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
         co_return;
     }
     const std::optional<PushPlan> plan = co_await planFor(row, PushKind::Deletion, id);
@@ -246,7 +197,7 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     // Gone on the server already: the deletion holds.
     if (sent.outcome == Outcome::Done || sent.status == 404) {
         co_await m_config.table->markDeletedAndSynced(id);
-        log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
     } else if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending) {
         co_await refuse(id, plan->label, sent, plan->category);
     } else {
@@ -256,7 +207,7 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
 
 QCoro::Task<void> TableSyncStep::change(QVariantMap row)
 {
-    const qint64 id = idOf(row.value(QStringLiteral("id")));
+    const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     const QString &noun = m_config.outcomeNoun;
     bool update = id > 0 && !m_config.alwaysCreate;
     if (update && m_config.updateAsksLocalOnly) {
@@ -269,7 +220,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
     Sent sent = co_await send(plan->request);
     bool creation = !update;
     if (update && sent.status == 404) {
-        log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(plan->label).arg(id));
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(plan->label).arg(id));
         plan = co_await planFor(row, PushKind::Creation, id);
         if (!plan)
             co_return;
@@ -287,18 +238,18 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
             co_await markSyncedRow(id);
         }
         if (!noun.isEmpty())
-            log(creation ? QStringLiteral("✅ SyncService: %1 poussée (local=%2)").arg(noun).arg(id)
+            SyncExchange::log(creation ? QStringLiteral("✅ SyncService: %1 poussée (local=%2)").arg(noun).arg(id)
                          : QStringLiteral("✅ SyncService: %1 mise à jour (ID=%2)").arg(noun).arg(id));
         else if (creation)
-            log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
+            SyncExchange::log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
                     .arg(m_config.label, data.toMap().value(QStringLiteral("id")).toString())
                     .arg(id));
         else
-            log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(plan->label).arg(id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(plan->label).arg(id));
         co_return;
     }
     if (!noun.isEmpty() && sent.outcome == Outcome::KeptLocally)
-        log(creation ? QStringLiteral("⏳ SyncService: %1 reste pending (local=%2)").arg(noun).arg(id)
+        SyncExchange::log(creation ? QStringLiteral("⏳ SyncService: %1 reste pending (local=%2)").arg(noun).arg(id)
                      : QStringLiteral("⏳ SyncService: %1 reste pending (update ID=%2)").arg(noun).arg(id));
     if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending)
         co_await refuse(id, plan->label, sent, plan->category);
@@ -320,45 +271,29 @@ QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, Q
     if (m_config.serverRow)
         json = m_config.serverRow(row, json);
     const std::optional<qint64> serverId =
-        m_config.serverRowId ? m_config.serverRowId(json) : jsonId(json.value(QStringLiteral("id")));
+        m_config.serverRowId ? m_config.serverRowId(json) : SyncExchange::jsonId(json.value(QStringLiteral("id")));
     SqliteConnection *db = co_await m_config.table->owner().database();
     // The server row, the removal of the local one and every reference to
     // the old id land together or not at all.
-    db->exec(QStringLiteral("BEGIN IMMEDIATE"));
-    bool committed = false;
-    std::string failure;
-    try {
-        if (serverId && *serverId != localId && localId != 0) {
-            for (const auto &[table, column] : m_config.references)
-                db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {*serverId, localId});
-            db->execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_config.table->config().table), {localId});
-        }
-        co_await m_config.store(json, false);
-        db->exec(QStringLiteral("COMMIT"));
-        committed = true;
-    } catch (const std::exception &e) {
-        failure = e.what();
-    }
-    if (!committed) {
-        db->exec(QStringLiteral("ROLLBACK"));
-        throw std::runtime_error(failure);
-    }
+    const bool moves = serverId && localId != 0;
+    const QVariant oldId = moves ? QVariant(localId) : QVariant();
+    const QVariant newId = moves ? QVariant(*serverId) : QVariant();
+    const auto store = m_config.store;
+    const std::function<QCoro::Task<void>()> storeServerRow = [store, json]() { return store(json, false); };
+    co_await SyncExchange::replaceLocalRow(*db, m_config.table->config().table, m_config.references, oldId, newId,
+                                           storeServerRow);
 }
 
 QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent, QString category)
 {
-    // Kept on the row as an error: a refused change is shown, not resent.
     SqliteConnection *db = co_await m_config.table->owner().database();
-    db->execute(QStringLiteral("UPDATE %1 SET sync_status = 'error' WHERE id = ?").arg(m_config.table->config().table),
-                {id});
-    QVariantMap result = sent.result;
-    result.insert(QStringLiteral("success"), false);
-    m_service.recordPushResult(result, label, QString::number(id), category.isEmpty() ? m_config.key : category);
+    SyncExchange::refuse(*db, m_service, m_config.table->config().table, id, label,
+                         category.isEmpty() ? m_config.key : category, sent.result);
 }
 
 void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent, const QString &category)
 {
-    log(QStringLiteral("⚠️ SyncService: Échec pour %1 - %2").arg(label, sent.result.value(QStringLiteral("message")).toString()));
+    SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec pour %1 - %2").arg(label, sent.result.value(QStringLiteral("message")).toString()));
     if (m_config.recordFailures)
         m_service.recordPushResult(sent.result, label, QString::number(id),
                                    category.isEmpty() ? m_config.key : category);
@@ -366,7 +301,7 @@ void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent, co
 
 QCoro::Task<int> TableSyncStep::pull()
 {
-    log(QStringLiteral("📥 SyncService: Récupération des %1 du serveur...").arg(m_config.label));
+    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des %1 du serveur...").arg(m_config.label));
     const auto instanceId = currentUserInstanceId();
     int count = 0;
     try {
@@ -388,7 +323,7 @@ QCoro::Task<int> TableSyncStep::pull()
             const QJsonArray items = envelope.data().toArray();
             for (const QJsonValue &item : items) {
                 const QJsonObject json = item.toObject();
-                const auto id = jsonId(json.value(QStringLiteral("id")));
+                const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
                 if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
                     continue;
                 try {
@@ -396,24 +331,24 @@ QCoro::Task<int> TableSyncStep::pull()
                     const auto status = co_await m_config.table->syncStatus(*id);
                     const auto local = co_await m_config.table->rowById(*id, false);
                     if (local && status && *status == QLatin1String("pending")) {
-                        log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées (%1, ID: %2)")
+                        SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées (%1, ID: %2)")
                                 .arg(m_config.label).arg(*id));
                         continue;
                     }
                     co_await m_config.store(json, true);
                     ++count;
                 } catch (const std::exception &e) {
-                    log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+                    SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
                 }
             }
             if (pagination->currentPage >= pagination->lastPage)
                 break;
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
         co_return count;
     }
-    log(QStringLiteral("✅ SyncService: %1 %2 récupérées du serveur").arg(count).arg(m_config.label));
+    SyncExchange::log(QStringLiteral("✅ SyncService: %1 %2 récupérées du serveur").arg(count).arg(m_config.label));
     co_return count;
 }
 
@@ -434,7 +369,7 @@ QCoro::Task<void> TableSyncStep::reconcile()
             const HttpResponse *response = result.anyResponse();
             const ApiEnvelope envelope = response ? ApiEnvelope::fromResponse(*response) : ApiEnvelope();
             if (!result.ok() || response->status != 200 || !envelope.successFlag()) {
-                log(QStringLiteral("⚠️ SyncService: Réconciliation interrompue (HTTP %1)").arg(response ? response->status : 0));
+                SyncExchange::log(QStringLiteral("⚠️ SyncService: Réconciliation interrompue (HTTP %1)").arg(response ? response->status : 0));
                 co_return;
             }
             const QJsonArray items = envelope.data().toArray();
@@ -447,7 +382,7 @@ QCoro::Task<void> TableSyncStep::reconcile()
                      envelope.body().value(QStringLiteral("meta")).toObject().contains(QStringLiteral("total")));
             for (const QJsonValue &item : items) {
                 const QJsonObject json = item.toObject();
-                const auto id = jsonId(json.value(QStringLiteral("id")));
+                const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
                 if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
                     continue;
                 ids.insert(*id);
@@ -457,12 +392,12 @@ QCoro::Task<void> TableSyncStep::reconcile()
                 break;
         }
         if (ids.isEmpty() && !confirmedEmpty) {
-            log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste vide non confirmée)"));
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste vide non confirmée)"));
             co_return;
         }
         co_await m_config.table->markDeletedExcept(ids, instanceId, confirmedEmpty);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
 }
 
@@ -483,10 +418,10 @@ QCoro::Task<void> TableSyncStep::runShared()
     }
     if (!failure) {
         if (!m_config.successLine.isEmpty())
-            log(m_config.successLine);
+            SyncExchange::log(m_config.successLine);
         co_return;
     }
-    log(QStringLiteral("❌ SyncService: %1 - %2").arg(m_config.operation, *failure));
+    SyncExchange::log(QStringLiteral("❌ SyncService: %1 - %2").arg(m_config.operation, *failure));
     if (!m_config.module.isEmpty())
         m_service.logSyncFailure(QStringLiteral("Erreur module ") + m_config.module, m_config.key, *failure);
 }
@@ -503,7 +438,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
             if (!waiting(row))
                 continue;
             if (m_config.purgeDeletions) {
-                const qint64 id = idOf(row.value(QStringLiteral("id")));
+                const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
                 if (id != 0)
                     co_await m_config.table->deletePermanently(id);
                 continue;
@@ -552,7 +487,7 @@ QCoro::Task<void> TableSyncStep::refreshLists()
             try {
                 co_await m_config.store(item.toObject(), true);
             } catch (const std::exception &e) {
-                log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+                SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/sync_step.h"
 #include "app/services/sync/table_sync_config.h"
 
@@ -33,13 +34,8 @@ public:
     QCoro::Task<void> refreshLists();
 
 private:
-    enum class Outcome { Done, KeptLocally, Refused, Failed };
-    struct Sent
-    {
-        Outcome outcome = Outcome::Failed;
-        int status = 0;
-        QVariantMap result; // success, message, data, errors, status_code
-    };
+    using Outcome = SyncExchange::Outcome;
+    using Sent = SyncExchange::Answer;
 
     QCoro::Task<Sent> send(HttpRequest request);
     QCoro::Task<Sent> send(QByteArray method, QString path, QJsonObject body);
@@ -59,7 +55,6 @@ private:
     void failed(qint64 id, const QString &label, const Sent &sent, const QString &category = {});
     QJsonObject payload(const QVariantMap &row) const;
     QString labelOf(const QVariantMap &row) const;
-    static void log(const QString &line);
 
     TableSyncConfig m_config;
     SyncService &m_service;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace app {
+
+class SqliteConnection;
+class SyncRestClient;
+class SyncService;
+struct HttpRequest;
+
+// What every step family does the same way with the back end and the local
+// rows: one request and the judgement of its answer, the replacement of a
+// row made here by the back end's (with the references to it) in one
+// transaction, and a refusal kept on its row.
+class SyncExchange
+{
+public:
+    enum class Outcome {
+        Done,        // 2xx with success true
+        KeptLocally, // the back end was not reached
+        Refused,     // 4xx other than 401, 408, 429: sending again cannot help
+        Failed,      // anything else: tried again next run
+    };
+    struct Answer
+    {
+        Outcome outcome = Outcome::Failed;
+        int status = 0;
+        // success, message, data, errors, error, status_code, pagination,
+        // pendingSync
+        QVariantMap result;
+        QJsonValue data;
+        // The answer's body as sent, when it was an object.
+        QJsonObject body;
+        // The envelope's own texts (message, error, field messages).
+        QString serverText;
+
+        bool done() const { return outcome == Outcome::Done; }
+        bool keptLocally() const { return outcome == Outcome::KeptLocally; }
+        bool refused() const { return outcome == Outcome::Refused; }
+        QString message() const { return result.value(QStringLiteral("message")).toString(); }
+        // "last_page" at the top level or in the paging block; 1 when absent.
+        int lastPage() const;
+    };
+    // (table, column) pairs naming a row by its id.
+    using References = QList<QPair<QString, QString>>;
+
+    static HttpRequest request(QByteArray method, QString path, QJsonObject body = {}, QUrlQuery query = {});
+    // `action` ends the connection message ("Erreur de connexion lors de ...").
+    static QCoro::Task<Answer> send(SyncRestClient &client, HttpRequest request, QString action);
+
+    // In one transaction: when `oldId` is set and differs from `newId`, every
+    // column of `references` naming `oldId` takes `newId` and the old row
+    // goes; then `storeServerRow` writes the back end's row.
+    static QCoro::Task<void> replaceLocalRow(SqliteConnection &db, QString table, References references,
+                                             QVariant oldId, QVariant newId,
+                                             std::function<QCoro::Task<void>()> storeServerRow);
+    // The refusal stays on the row ("error") and enters the failure log.
+    static void refuse(SqliteConnection &db, SyncService &service, const QString &table, const QVariant &id,
+                       const QString &label, const QString &category, QVariantMap result);
+
+    // Integer value of an id; 0 when absent or not a whole number.
+    static qint64 idOf(const QVariant &value);
+    static std::optional<qint64> jsonId(const QJsonValue &value);
+    static void log(const QString &line);
+};
+
+} // namespace app
