@@ -174,6 +174,33 @@ QString personName(const QVariantMap &person)
         .trimmed();
 }
 
+QString trimmedText(const QVariantMap &person, const char *key)
+{
+    return textOr(at(person, QString::fromLatin1(key))).trimmed();
+}
+
+// The first non-empty value read from the student's own user account, then
+// from the user of each enrolment entry in turn.
+template<typename Read>
+std::optional<QString> firstFromParentUsers(const Eleve &e, Read read)
+{
+    if (e.utilisateur) {
+        const QString v = read(*e.utilisateur);
+        if (!v.isEmpty())
+            return v;
+    }
+    for (const QVariant &entry : parentEntries(e)) {
+        const auto en = object(entry);
+        const auto user = en ? object(at(*en, QStringLiteral("utilisateur"))) : std::nullopt;
+        if (!user)
+            continue;
+        const QString v = read(*user);
+        if (!v.isEmpty())
+            return v;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> nonEmpty(const std::optional<QString> &t)
 {
     if (t && !t->isEmpty())
@@ -244,20 +271,8 @@ bool Eleve::hasIncompleteDossier() const
 
 std::optional<QString> Eleve::parentPhone() const
 {
-    if (utilisateur) {
-        const QString t = textOr(at(*utilisateur, QStringLiteral("telephone"))).trimmed();
-        if (!t.isEmpty())
-            return t;
-    }
-    for (const QVariant &entry : parentEntries(*this)) {
-        const auto e = object(entry);
-        const auto user = e ? object(at(*e, QStringLiteral("utilisateur"))) : std::nullopt;
-        if (!user)
-            continue;
-        const QString t = textOr(at(*user, QStringLiteral("telephone"))).trimmed();
-        if (!t.isEmpty())
-            return t;
-    }
+    if (auto t = firstFromParentUsers(*this, [](const QVariantMap &u) { return trimmedText(u, "telephone"); }))
+        return t;
     if (auto t = nonEmpty(telephone2))
         return t;
     return nonEmpty(telephone);
@@ -265,20 +280,8 @@ std::optional<QString> Eleve::parentPhone() const
 
 std::optional<QString> Eleve::parentName() const
 {
-    if (utilisateur) {
-        const QString n = personName(*utilisateur);
-        if (!n.isEmpty())
-            return n;
-    }
-    for (const QVariant &entry : parentEntries(*this)) {
-        const auto e = object(entry);
-        const auto user = e ? object(at(*e, QStringLiteral("utilisateur"))) : std::nullopt;
-        if (!user)
-            continue;
-        const QString n = personName(*user);
-        if (!n.isEmpty())
-            return n;
-    }
+    if (auto n = firstFromParentUsers(*this, personName))
+        return n;
     if (auto p = nonEmpty(pere))
         return p;
     return nonEmpty(mere);
@@ -286,21 +289,7 @@ std::optional<QString> Eleve::parentName() const
 
 std::optional<QString> Eleve::parentFirstName() const
 {
-    if (utilisateur) {
-        const QString t = textOr(at(*utilisateur, QStringLiteral("prenom"))).trimmed();
-        if (!t.isEmpty())
-            return t;
-    }
-    for (const QVariant &entry : parentEntries(*this)) {
-        const auto e = object(entry);
-        const auto user = e ? object(at(*e, QStringLiteral("utilisateur"))) : std::nullopt;
-        if (!user)
-            continue;
-        const QString t = textOr(at(*user, QStringLiteral("prenom"))).trimmed();
-        if (!t.isEmpty())
-            return t;
-    }
-    return std::nullopt;
+    return firstFromParentUsers(*this, [](const QVariantMap &u) { return trimmedText(u, "prenom"); });
 }
 
 } // namespace app

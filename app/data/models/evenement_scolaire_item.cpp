@@ -54,24 +54,17 @@ EvenementScolaireItem EvenementScolaireItem::fromJson(const QJsonObject &json)
 
 QVariantMap EvenementScolaireItem::toMap() const
 {
-    return {{QStringLiteral("id"), qlonglong(id)},
-            {QStringLiteral("uuid"), orNull(uuid)},
-            {QStringLiteral("titre"), titre},
-            {QStringLiteral("description"), orNull(description)},
-            {QStringLiteral("date_debut"), dateDebut},
-            {QStringLiteral("date_fin"), orNull(dateFin)},
-            {QStringLiteral("heure_debut"), orNull(heureDebut)},
-            {QStringLiteral("heure_fin"), orNull(heureFin)},
-            {QStringLiteral("lieu"), orNull(lieu)},
-            {QStringLiteral("type_evenement"), typeEvenement},
-            {QStringLiteral("portee"), portee},
-            {QStringLiteral("classe_id"), orNull(classeId)},
-            {QStringLiteral("annee_id"), orNull(anneeId)},
-            {QStringLiteral("classe_nom"), orNull(classeNom)},
-            {QStringLiteral("classe_cycle"), orNull(classeCycle)},
-            {QStringLiteral("instance_id"), orNull(instanceId)},
-            {QStringLiteral("created_at"), createdAt.toIso()},
-            {QStringLiteral("updated_at"), updatedAt.toIso()}};
+    // The fields sent to the back end, and what only the stored form keeps.
+    QVariantMap m = toPayload();
+    m.insert(QStringLiteral("id"), qlonglong(id));
+    m.insert(QStringLiteral("uuid"), orNull(uuid));
+    m.insert(QStringLiteral("annee_id"), orNull(anneeId));
+    m.insert(QStringLiteral("classe_nom"), orNull(classeNom));
+    m.insert(QStringLiteral("classe_cycle"), orNull(classeCycle));
+    m.insert(QStringLiteral("instance_id"), orNull(instanceId));
+    m.insert(QStringLiteral("created_at"), createdAt.toIso());
+    m.insert(QStringLiteral("updated_at"), updatedAt.toIso());
+    return m;
 }
 
 QJsonObject EvenementScolaireItem::toJson() const

@@ -1,30 +1,15 @@
 #include "app/data/models/frais_inscription_eleve_info.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/data/models/eleve_ref_fields.h"
 
 namespace app {
 
 using namespace app::json;
 
-namespace {
-std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
-{
-    if (!t)
-        return std::nullopt;
-    const QString v = t->trimmed();
-    if (v.isEmpty())
-        return std::nullopt;
-    return v;
-}
-} // namespace
-
 FraisInscriptionEleveInfo FraisInscriptionEleveInfo::fromMap(const QVariantMap &map)
 {
     FraisInscriptionEleveInfo i;
-    i.id = integer(at(map, QStringLiteral("id")));
-    i.nom = plainText(at(map, QStringLiteral("nom")), "nom");
-    i.prenom = plainText(at(map, QStringLiteral("prenom")), "prenom");
-    i.matricule = plainText(at(map, QStringLiteral("matricule")), "matricule");
+    readEleveRef(i, map);
     i.telephone = text(at(map, QStringLiteral("telephone")));
     i.telephone2 = text(at(map, QStringLiteral("telephone2")));
     i.nomParent = text(at(map, QStringLiteral("nom_parent")));
@@ -39,14 +24,12 @@ FraisInscriptionEleveInfo FraisInscriptionEleveInfo::fromJson(const QJsonObject 
 
 QVariantMap FraisInscriptionEleveInfo::toMap() const
 {
-    return {{QStringLiteral("id"), orNull(id)},
-            {QStringLiteral("nom"), orNull(nom)},
-            {QStringLiteral("prenom"), orNull(prenom)},
-            {QStringLiteral("matricule"), orNull(matricule)},
-            {QStringLiteral("telephone"), orNull(telephone)},
-            {QStringLiteral("telephone2"), orNull(telephone2)},
-            {QStringLiteral("nom_parent"), orNull(nomParent)},
-            {QStringLiteral("telephone_parent"), orNull(telephoneParent)}};
+    QVariantMap m = eleveRefMap(*this);
+    m.insert(QStringLiteral("telephone"), orNull(telephone));
+    m.insert(QStringLiteral("telephone2"), orNull(telephone2));
+    m.insert(QStringLiteral("nom_parent"), orNull(nomParent));
+    m.insert(QStringLiteral("telephone_parent"), orNull(telephoneParent));
+    return m;
 }
 
 QJsonObject FraisInscriptionEleveInfo::toJson() const

@@ -124,19 +124,16 @@ void put(QVariantMap &m, const P &p, const Field<T> &f, QVariant value)
         m.insert(QString::fromUtf8(f.key), value);
 }
 
+// A replaceable field: the same member of the record and of its Changes.
 template<typename T>
-struct Replace
-{
-    std::optional<T> C::*change;
-    std::optional<T> P::*member;
-};
+using Replace = std::optional<T> C::*;
 
 template<typename T, std::size_t N>
-void apply(P &p, const C &c, const Replace<T> (&replaces)[N])
+void apply(C &mine, const C &c, const Replace<T> (&replaces)[N])
 {
     for (const auto &r : replaces)
-        if ((c.*r.change).has_value())
-            p.*r.member = c.*r.change;
+        if ((c.*r).has_value())
+            mine.*r = c.*r;
 }
 
 constexpr qint64 minimumFamilyChildren = 2;
@@ -198,79 +195,80 @@ QJsonObject ParametreApp::toJson() const
 ParametreApp ParametreApp::copyWith(const Changes &c) const
 {
     static const Replace<QString> texts[] = {
-        {&C::logo, &P::logo},
-        {&C::logoUrl, &P::logoUrl},
-        {&C::signature, &P::signature},
-        {&C::signatureUrl, &P::signatureUrl},
-        {&C::cachet, &P::cachet},
-        {&C::cachetUrl, &P::cachetUrl},
-        {&C::telephone, &P::telephone},
-        {&C::adresse, &P::adresse},
-        {&C::email, &P::email},
-        {&C::heureDebut, &P::heureDebut},
-        {&C::heureFin, &P::heureFin},
-        {&C::colorNavbar, &P::colorNavbar},
-        {&C::colorTextNavbar, &P::colorTextNavbar},
-        {&C::colorSidebar, &P::colorSidebar},
-        {&C::colorTextSidebar, &P::colorTextSidebar},
-        {&C::nom, &P::nom},
-        {&C::sigle, &P::sigle},
-        {&C::devise, &P::devise},
-        {&C::ire, &P::ire},
-        {&C::dce, &P::dce},
-        {&C::telephone2, &P::telephone2},
-        {&C::telephone3, &P::telephone3},
-        {&C::regionNom, &P::regionNom},
-        {&C::prefectureNom, &P::prefectureNom},
-        {&C::communeNom, &P::communeNom},
-        {&C::matriculeMode, &P::matriculeMode},
-        {&C::matriculePattern, &P::matriculePattern},
-        {&C::recuNumeroPattern, &P::recuNumeroPattern},
-        {&C::remiseAnnuelle, &P::remiseAnnuelle},
-        {&C::remiseFamille, &P::remiseFamille},
-        {&C::remiseSimple, &P::remiseSimple},
-        {&C::regleCalculMoyenne, &P::regleCalculMoyenne},
-        {&C::aiProvider, &P::aiProvider},
-        {&C::aiModel, &P::aiModel},
+        &C::logo,
+        &C::logoUrl,
+        &C::signature,
+        &C::signatureUrl,
+        &C::cachet,
+        &C::cachetUrl,
+        &C::telephone,
+        &C::adresse,
+        &C::email,
+        &C::heureDebut,
+        &C::heureFin,
+        &C::colorNavbar,
+        &C::colorTextNavbar,
+        &C::colorSidebar,
+        &C::colorTextSidebar,
+        &C::nom,
+        &C::sigle,
+        &C::devise,
+        &C::ire,
+        &C::dce,
+        &C::telephone2,
+        &C::telephone3,
+        &C::regionNom,
+        &C::prefectureNom,
+        &C::communeNom,
+        &C::matriculeMode,
+        &C::matriculePattern,
+        &C::recuNumeroPattern,
+        &C::remiseAnnuelle,
+        &C::remiseFamille,
+        &C::remiseSimple,
+        &C::regleCalculMoyenne,
+        &C::aiProvider,
+        &C::aiModel,
     };
     static const Replace<bool> flags[] = {
-        {&C::primeLogement, &P::primeLogement},
-        {&C::primeAnciennete, &P::primeAnciennete},
-        {&C::primeTransport, &P::primeTransport},
-        {&C::primeResponsabilite, &P::primeResponsabilite},
-        {&C::primeCherteVie, &P::primeCherteVie},
-        {&C::twoFaEnabled, &P::twoFaEnabled},
-        {&C::twoFaOtpSms, &P::twoFaOtpSms},
-        {&C::twoFaOtpEmail, &P::twoFaOtpEmail},
-        {&C::twoFaBiometricFingerprint, &P::twoFaBiometricFingerprint},
-        {&C::twoFaBiometricFace, &P::twoFaBiometricFace},
-        {&C::remiseAnnuelleActive, &P::remiseAnnuelleActive},
-        {&C::remiseFamilleActive, &P::remiseFamilleActive},
-        {&C::remiseSimpleActive, &P::remiseSimpleActive},
-        {&C::aiEnabled, &P::aiEnabled},
+        &C::primeLogement,
+        &C::primeAnciennete,
+        &C::primeTransport,
+        &C::primeResponsabilite,
+        &C::primeCherteVie,
+        &C::twoFaEnabled,
+        &C::twoFaOtpSms,
+        &C::twoFaOtpEmail,
+        &C::twoFaBiometricFingerprint,
+        &C::twoFaBiometricFace,
+        &C::remiseAnnuelleActive,
+        &C::remiseFamilleActive,
+        &C::remiseSimpleActive,
+        &C::aiEnabled,
     };
     static const Replace<qint64> ids[] = {
-        {&C::id, &P::id},
-        {&C::instanceId, &P::instanceId},
-        {&C::regionId, &P::regionId},
-        {&C::prefectureId, &P::prefectureId},
-        {&C::communeId, &P::communeId},
-        {&C::remiseFamilleNbEnfants, &P::remiseFamilleNbEnfants},
+        &C::id,
+        &C::instanceId,
+        &C::regionId,
+        &C::prefectureId,
+        &C::communeId,
+        &C::remiseFamilleNbEnfants,
     };
     static const Replace<double> coordinates[] = {
-        {&C::latitude, &P::latitude},
-        {&C::longitude, &P::longitude},
+        &C::latitude,
+        &C::longitude,
     };
     static const Replace<PreciseDateTime> dates[] = {
-        {&C::updatedAt, &P::updatedAt},
+        &C::updatedAt,
     };
 
     ParametreApp p = *this;
-    apply(p, c, texts);
-    apply(p, c, flags);
-    apply(p, c, ids);
-    apply(p, c, coordinates);
-    apply(p, c, dates);
+    C &mine = p;
+    apply(mine, c, texts);
+    apply(mine, c, flags);
+    apply(mine, c, ids);
+    apply(mine, c, coordinates);
+    apply(mine, c, dates);
     return p;
 }
 

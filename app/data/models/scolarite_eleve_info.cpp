@@ -1,30 +1,15 @@
 #include "app/data/models/scolarite_eleve_info.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/data/models/eleve_ref_fields.h"
 
 namespace app {
 
 using namespace app::json;
 
-namespace {
-std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
-{
-    if (!t)
-        return std::nullopt;
-    const QString v = t->trimmed();
-    if (v.isEmpty())
-        return std::nullopt;
-    return v;
-}
-} // namespace
-
 ScolariteEleveInfo ScolariteEleveInfo::fromMap(const QVariantMap &map)
 {
     ScolariteEleveInfo i;
-    i.id = integer(at(map, QStringLiteral("id")));
-    i.nom = plainText(at(map, QStringLiteral("nom")), "nom");
-    i.prenom = plainText(at(map, QStringLiteral("prenom")), "prenom");
-    i.matricule = plainText(at(map, QStringLiteral("matricule")), "matricule");
+    readEleveRef(i, map);
     i.telephoneParent = text(at(map, QStringLiteral("telephone_parent")));
     i.emailParent = text(at(map, QStringLiteral("email_parent")));
     i.nomParent = text(at(map, QStringLiteral("nom_parent")));
@@ -38,13 +23,11 @@ ScolariteEleveInfo ScolariteEleveInfo::fromJson(const QJsonObject &json)
 
 QVariantMap ScolariteEleveInfo::toMap() const
 {
-    return {{QStringLiteral("id"), orNull(id)},
-            {QStringLiteral("nom"), orNull(nom)},
-            {QStringLiteral("prenom"), orNull(prenom)},
-            {QStringLiteral("matricule"), orNull(matricule)},
-            {QStringLiteral("telephone_parent"), orNull(telephoneParent)},
-            {QStringLiteral("email_parent"), orNull(emailParent)},
-            {QStringLiteral("nom_parent"), orNull(nomParent)}};
+    QVariantMap m = eleveRefMap(*this);
+    m.insert(QStringLiteral("telephone_parent"), orNull(telephoneParent));
+    m.insert(QStringLiteral("email_parent"), orNull(emailParent));
+    m.insert(QStringLiteral("nom_parent"), orNull(nomParent));
+    return m;
 }
 
 QJsonObject ScolariteEleveInfo::toJson() const

@@ -3,6 +3,7 @@
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/services/password_change_requirement.h"
+#include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/auth/services/password_recovery_client.h"
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
 #include "app/modules/auth/services/recovery_error.h"
@@ -469,14 +470,8 @@ void AuthController::handleLoginResult(const QVariantMap &answer)
         push(QStringLiteral("/two-fa-verify"), arguments);
         return;
     }
-    const bool mustChange = isExactlyTrue(answer.value(QStringLiteral("requires_password_change")));
-    PasswordChangeRequirement::record(mustChange);
-    if (mustChange) {
-        replaceAll(QStringLiteral("/change-password"), QVariantMap{{QStringLiteral("forced"), true}});
-        return;
-    }
-    JwtApiService *service = session();
-    replaceAll(service ? service->homeRoute() : QStringLiteral("/home"));
+    const SignInDestination next = SignInDestination::after(answer, [this]() { return session(); });
+    replaceAll(next.route, next.arguments);
 }
 
 // ---- password change -------------------------------------------------------------

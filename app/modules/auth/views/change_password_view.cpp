@@ -4,6 +4,7 @@
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
 #include "app/modules/auth/services/password_change_requirement.h"
+#include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
@@ -42,9 +43,7 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     // A change still owed after a restart is forced as well.
     m_forced = (router && forcedFromArguments(router->arguments()))
                || PasswordChangeRequirement::isRequiredForCurrentUser();
-    setObjectName(QStringLiteral("change_password_view"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#change_password_view{background:#F5F7FA;}"));
+    AuthPageParts::stylePage(this, QStringLiteral("change_password_view"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -97,11 +96,7 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     sub->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
     column->addWidget(sub);
 
-    auto *card = new QWidget(holder);
-    card->setObjectName(QStringLiteral("change_password_card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#change_password_card{background:white;border:1px solid #E3E8EE;"
-                                       "border-radius:16px;}"));
+    auto *card = AuthPageParts::card(QStringLiteral("change_password_card"), holder);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 20, 20, 20);
     cardLayout->setSpacing(12);

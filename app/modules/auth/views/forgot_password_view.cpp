@@ -4,13 +4,12 @@
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
+#include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/widgets/app_form.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app {
@@ -19,20 +18,10 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent)
     : QWidget(parent)
     , m_controller(ServiceRegistry::instance().find<AuthController>())
 {
-    setObjectName(QStringLiteral("forgot_password_view"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#forgot_password_view{background:#F5F7FA;}"));
-    auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    AuthPageParts::stylePage(this, QStringLiteral("forgot_password_view"));
     m_brand = new AuthBrandPanel(QStringLiteral("TAVELO"), QStringLiteral("Réinitialisation de mot de passe sécurisée"),
                                  {}, this);
-    root->addWidget(m_brand, 1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    root->addWidget(scroll, 1);
-    m_form = new AppForm;
-    scroll->setWidget(m_form);
+    m_form = AuthPageParts::brandAndForm(this, m_brand).form;
     auto *column = new QVBoxLayout(m_form);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
@@ -50,11 +39,7 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent)
     line->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
     column->addWidget(line);
 
-    auto *card = new QWidget(m_form);
-    card->setObjectName(QStringLiteral("forgot_password_card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#forgot_password_card{background:white;border:1px solid #E3E8EE;"
-                                       "border-radius:16px;}"));
+    auto *card = AuthPageParts::card(QStringLiteral("forgot_password_card"), m_form);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 20, 20, 20);
     m_email = new AuthTextField(QStringLiteral("forgot_email_field"), QStringLiteral("Email"),

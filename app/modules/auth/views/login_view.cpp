@@ -1,10 +1,10 @@
 #include "login_view.h"
 
-#include "app/core/constants/app_logo.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
+#include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/modules/auth/views/widgets/phone_number_field.h"
 #include "app/widgets/app_form.h"
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,74 +25,35 @@ const char *kBlueButton = "QPushButton{background:#1A5276;color:white;border:non
                           "font-size:15px;font-weight:600;}QPushButton:disabled{background:#5D7F95;}";
 const char *kLink = "QPushButton{color:#1A5276;border:none;background:transparent;font-weight:600;}";
 
-QLabel *label(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(style);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
 } // namespace
 
 LoginView::LoginView(QWidget *parent)
     : QWidget(parent)
     , m_controller(ServiceRegistry::instance().find<AuthController>())
 {
-    setObjectName(QStringLiteral("login_view"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#login_view{background:#F5F7FA;}"));
-    auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
+    AuthPageParts::stylePage(this, QStringLiteral("login_view"));
     m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
                                  {QStringLiteral("🎓  Gestion simplifiée des étudiants"),
                                   QStringLiteral("📝  Suivi des notes et évaluations"),
                                   QStringLiteral("🗓  Planification des cours"),
                                   QStringLiteral("☁  Utilisation sans internet")},
                                  this);
-    root->addWidget(m_brand, 1);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("login_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    root->addWidget(scroll, 1);
-    m_form = new AppForm;
-    m_form->setObjectName(QStringLiteral("login_form"));
-    scroll->setWidget(m_form);
-    auto *outer = new QHBoxLayout(m_form);
-    auto *column = new QVBoxLayout;
-    outer->addStretch(1);
-    outer->addLayout(column, 100);
-    outer->addStretch(1);
-    auto *columnHolder = m_form;
-    Q_UNUSED(columnHolder)
+    const AuthPageParts::Panes panes =
+        AuthPageParts::brandAndForm(this, m_brand, QStringLiteral("login_scroll"), QStringLiteral("login_form"));
+    panes.root->setSpacing(0);
+    m_form = panes.form;
+    auto *column = AuthPageParts::centredColumn(m_form);
     column->setSpacing(16);
     column->addStretch(1);
 
-    m_narrowHeader = new QWidget(m_form);
-    auto *nh = new QVBoxLayout(m_narrowHeader);
-    nh->addWidget(new AppLogo(90, m_narrowHeader), 0, Qt::AlignHCenter);
-    nh->addWidget(label(QStringLiteral("Tavelo"), QStringLiteral("color:#1A5276;font-size:28px;font-weight:bold;"),
-                        m_narrowHeader));
-    nh->addWidget(label(QStringLiteral("Connectez-vous pour continuer"), QStringLiteral("color:#7F8C8D;"),
-                        m_narrowHeader));
+    m_narrowHeader = AuthPageParts::heading(m_form, 90, QStringLiteral("Tavelo"), 28,
+                                            QStringLiteral("Connectez-vous pour continuer"), true);
     column->addWidget(m_narrowHeader);
-    m_wideHeader = new QWidget(m_form);
-    auto *wh = new QVBoxLayout(m_wideHeader);
-    wh->addWidget(label(QStringLiteral("Connexion"), QStringLiteral("color:#1A5276;font-size:26px;font-weight:bold;"),
-                        m_wideHeader));
-    wh->addWidget(label(QStringLiteral("Connectez-vous pour accéder à votre compte"), QStringLiteral("color:#7F8C8D;"),
-                        m_wideHeader));
+    m_wideHeader = AuthPageParts::heading(m_form, 0, QStringLiteral("Connexion"), 26,
+                                          QStringLiteral("Connectez-vous pour accéder à votre compte"), true);
     column->addWidget(m_wideHeader);
 
-    auto *card = new QWidget(m_form);
-    card->setObjectName(QStringLiteral("login_card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#login_card{background:white;border:1px solid #E3E8EE;border-radius:16px;}"));
+    auto *card = AuthPageParts::card(QStringLiteral("login_card"), m_form);
     card->setMaximumWidth(460);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(22, 22, 22, 22);

@@ -1,9 +1,9 @@
 #include "register_view.h"
 
-#include "app/core/constants/app_logo.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
+#include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/modules/auth/views/widgets/phone_number_field.h"
 #include "app/widgets/app_form.h"
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app {
@@ -39,61 +38,30 @@ RegisterView::RegisterView(QWidget *parent)
     , m_controller(ServiceRegistry::instance().find<AuthController>())
 {
     m_controller->onInit();
-    setObjectName(QStringLiteral("register_view"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#register_view{background:#F5F7FA;}"));
-    auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
+    AuthPageParts::stylePage(this, QStringLiteral("register_view"));
     m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
                                  {QStringLiteral("🎓  Gestion simplifiée des étudiants"),
                                   QStringLiteral("📝  Suivi des notes et évaluations"),
                                   QStringLiteral("🗓  Planification des cours"),
                                   QStringLiteral("🔔  Notifications en temps réel")},
                                  this);
-    root->addWidget(m_brand, 1);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("register_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    root->addWidget(scroll, 1);
-    m_form = new AppForm;
-    m_form->setObjectName(QStringLiteral("register_form"));
-    scroll->setWidget(m_form);
-    auto *outer = new QHBoxLayout(m_form);
-    auto *column = new QVBoxLayout;
-    outer->addStretch(1);
-    outer->addLayout(column, 100);
-    outer->addStretch(1);
+    const AuthPageParts::Panes panes = AuthPageParts::brandAndForm(this, m_brand, QStringLiteral("register_scroll"),
+                                                                   QStringLiteral("register_form"));
+    panes.root->setSpacing(0);
+    m_form = panes.form;
+    auto *column = AuthPageParts::centredColumn(m_form);
     column->setSpacing(14);
 
-    m_narrowHeader = new QWidget(m_form);
-    auto *nh = new QVBoxLayout(m_narrowHeader);
-    nh->addWidget(new AppLogo(80, m_narrowHeader), 0, Qt::AlignHCenter);
-    auto *nt = label(QStringLiteral("Demander votre école"),
-                     QStringLiteral("color:#1A5276;font-size:24px;font-weight:bold;"), m_narrowHeader);
-    nt->setAlignment(Qt::AlignCenter);
-    nh->addWidget(nt);
-    auto *ns = label(QStringLiteral("Soumettez une demande de création d'établissement"),
-                     QStringLiteral("color:#7F8C8D;"), m_narrowHeader);
-    ns->setAlignment(Qt::AlignCenter);
-    nh->addWidget(ns);
+    m_narrowHeader = AuthPageParts::heading(m_form, 80, QStringLiteral("Demander votre école"), 24,
+                                            QStringLiteral("Soumettez une demande de création d'établissement"), true);
     column->addWidget(m_narrowHeader);
-    m_wideHeader = new QWidget(m_form);
-    auto *wh = new QVBoxLayout(m_wideHeader);
-    wh->addWidget(label(QStringLiteral("Demander votre école"),
-                        QStringLiteral("color:#1A5276;font-size:26px;font-weight:bold;"), m_wideHeader));
-    wh->addWidget(label(QStringLiteral("Renseignez les informations de votre établissement. L'équipe BRINDEL "
-                                       "validera votre demande."),
-                        QStringLiteral("color:#7F8C8D;"), m_wideHeader));
+    m_wideHeader = AuthPageParts::heading(m_form, 0, QStringLiteral("Demander votre école"), 26,
+                                          QStringLiteral("Renseignez les informations de votre établissement. "
+                                                         "L'équipe BRINDEL validera votre demande."),
+                                          false);
     column->addWidget(m_wideHeader);
 
-    auto *card = new QWidget(m_form);
-    card->setObjectName(QStringLiteral("register_card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#register_card{background:white;border:1px solid #E3E8EE;border-radius:16px;}"));
+    auto *card = AuthPageParts::card(QStringLiteral("register_card"), m_form);
     card->setMaximumWidth(520);
     auto *cl = new QVBoxLayout(card);
     cl->setContentsMargins(22, 22, 22, 22);

@@ -46,6 +46,14 @@ AuthService *OtpController::auth() const
     return ServiceRegistry::seamOrRegistered<AuthService>(m_options.auth);
 }
 
+AuthService *OtpController::requireAuth() const
+{
+    AuthService *service = auth();
+    if (!service)
+        throw std::runtime_error("AuthService non disponible");
+    return service;
+}
+
 QString OtpController::homeRoute() const
 {
     if (m_options.homeRoute)
@@ -150,9 +158,7 @@ QCoro::Task<void> OtpController::validateOtp()
     bool accepted = false;
     bool failed = false;
     try {
-        AuthService *service = auth();
-        if (!service)
-            throw std::runtime_error("AuthService non disponible");
+        AuthService *service = requireAuth();
         accepted = co_await service->verifyOtp(code);
     } catch (const std::exception &e) {
         failed = true;
@@ -187,9 +193,7 @@ QCoro::Task<void> OtpController::resendOtp()
     QString failure;
     bool failed = false;
     try {
-        AuthService *service = auth();
-        if (!service)
-            throw std::runtime_error("AuthService non disponible");
+        AuthService *service = requireAuth();
         co_await service->loginWithPhone(number);
     } catch (const std::exception &e) {
         failed = true;

@@ -73,6 +73,8 @@ private:
     void setCountdown(int seconds);
     void snack(const QString &title, const QString &message, const QColor &background);
     AuthService *auth() const;
+    // The account service; throws when there is none.
+    AuthService *requireAuth() const;
     QString homeRoute() const;
 
     Options m_options;

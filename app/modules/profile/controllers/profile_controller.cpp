@@ -152,6 +152,30 @@ void ProfileController::notify(const QString &title, const QString &text, Notice
     SnackbarHelper::show(text, title, colour);
 }
 
+void ProfileController::notifyError(const char *key)
+{
+    notify(kError, t(key), NoticeStyle::plain);
+}
+
+void ProfileController::notifyRejection(const HttpError &rejection, const char *fallbackKey)
+{
+    notify(kError, extractErrorMessage(rejection).value_or(t(fallbackKey)), NoticeStyle::error);
+}
+
+void ProfileController::notifySaved(bool syncedOnline, const char *onlineKey, const char *offlineKey)
+{
+    notify(t("profile_title"), syncedOnline ? t(onlineKey) : t(offlineKey),
+           syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+}
+
+JwtApiService *ProfileController::sessionForChange()
+{
+    JwtApiService *session = signedInSession();
+    if (!session)
+        notifyError("profile_save_need_api");
+    return session;
+}
+
 QCoro::Task<void> ProfileController::wait(int ms)
 {
     if (m_hooks.wait) {
@@ -242,18 +266,16 @@ QCoro::Task<void> ProfileController::saveChanges()
     const QString email = m_email->text().trimmed();
     const QString telephone = m_telephone->text().trimmed();
     if (prenom.size() < 2 || nom.size() < 2 || telephone.size() < 6) {
-        notify(kError, t("profile_field_required"), NoticeStyle::plain);
+        notifyError("profile_field_required");
         co_return;
     }
     if (!isEmail(email)) {
-        notify(kError, t("profile_field_email_invalid"), NoticeStyle::plain);
+        notifyError("profile_field_email_invalid");
         co_return;
     }
-    JwtApiService *session = signedInSession();
-    if (!session) {
-        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+    JwtApiService *session = sessionForChange();
+    if (!session)
         co_return;
-    }
     QPointer<ProfileController> self(this);
     setFlag(m_isSaving, true, &ProfileController::isSavingChanged);
     ProfileChanges changes;
@@ -272,20 +294,18 @@ QCoro::Task<void> ProfileController::saveChanges()
             co_return;
         if (result.rejection) {
             // Refused by the server: the session has put the previous record back.
-            notify(kError, extractErrorMessage(*result.rejection).value_or(t("profile_save_error")),
-                   NoticeStyle::error);
+            notifyRejection(*result.rejection, "profile_save_error");
         } else {
             if (result.user) {
                 setUser(result.user);
                 updateControllers(*result.user);
             }
             setFlag(m_isEditing, false, &ProfileController::isEditingChanged);
-            notify(t("profile_title"), result.syncedOnline ? t("profile_save_success") : t("profile_save_offline"),
-                   result.syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+            notifySaved(result.syncedOnline, "profile_save_success", "profile_save_offline");
         }
     } catch (const std::exception &) {
         if (self)
-            notify(kError, t("profile_save_error"), NoticeStyle::plain);
+            notifyError("profile_save_error");
     }
     if (self)
         setFlag(m_isSaving, false, &ProfileController::isSavingChanged);
@@ -297,22 +317,20 @@ QCoro::Task<void> ProfileController::changePassword()
     const QString next = m_newPassword->text();
     const QString confirmation = m_confirmPassword->text();
     if (current.isEmpty()) {
-        notify(kError, t("profile_field_required"), NoticeStyle::plain);
+        notifyError("profile_field_required");
         co_return;
     }
     if (next.size() < 8) {
-        notify(kError, t("profile_password_min"), NoticeStyle::plain);
+        notifyError("profile_password_min");
         co_return;
     }
     if (next != confirmation) {
-        notify(kError, t("profile_password_mismatch"), NoticeStyle::plain);
+        notifyError("profile_password_mismatch");
         co_return;
     }
-    JwtApiService *session = signedInSession();
-    if (!session) {
-        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+    JwtApiService *session = sessionForChange();
+    if (!session)
         co_return;
-    }
     QPointer<ProfileController> self(this);
     setFlag(m_isChangingPassword, true, &ProfileController::isChangingPasswordChanged);
     try {
@@ -325,14 +343,13 @@ QCoro::Task<void> ProfileController::changePassword()
             m_confirmPassword->clear();
             notify(t("profile_security_section"), t("profile_password_success"), NoticeStyle::success);
         } else if (result.error) {
-            notify(kError, extractErrorMessage(*result.error).value_or(t("profile_password_error")),
-                   NoticeStyle::error);
+            notifyRejection(*result.error, "profile_password_error");
         } else {
-            notify(kError, t("profile_password_error"), NoticeStyle::plain);
+            notifyError("profile_password_error");
         }
     } catch (const std::exception &) {
         if (self)
-            notify(kError, t("profile_password_error"), NoticeStyle::plain);
+            notifyError("profile_password_error");
     }
     if (self)
         setFlag(m_isChangingPassword, false, &ProfileController::isChangingPasswordChanged);
@@ -392,11 +409,9 @@ QString ProfileController::uploadFileName(const QString &path)
 
 QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
 {
-    JwtApiService *session = signedInSession();
-    if (!session) {
-        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+    JwtApiService *session = sessionForChange();
+    if (!session)
         co_return;
-    }
     QPointer<ProfileController> self(this);
     QString failure;
     bool failed = false;
@@ -432,15 +447,13 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
             co_return;
         if (result.rejection) {
             setPhotoPreview(std::nullopt);
-            notify(kError, extractErrorMessage(*result.rejection).value_or(t("profile_photo_error")),
-                   NoticeStyle::error);
+            notifyRejection(*result.rejection, "profile_photo_error");
         } else {
             if (result.user)
                 setUser(result.user);
             if (result.syncedOnline)
                 setPhotoPreview(std::nullopt);
-            notify(t("profile_title"), result.syncedOnline ? t("profile_photo_success") : t("profile_photo_offline"),
-                   result.syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+            notifySaved(result.syncedOnline, "profile_photo_success", "profile_photo_offline");
         }
     } catch (const std::exception &e) {
         failed = true;
@@ -450,7 +463,7 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
         co_return;
     if (failed) {
         setPhotoPreview(std::nullopt);
-        notify(kError, t("profile_photo_error"), NoticeStyle::plain);
+        notifyError("profile_photo_error");
         qDebug().noquote() << QStringLiteral("Erreur photo profil: ") + failure;
     }
     setFlag(m_isPhotoBusy, false, &ProfileController::isPhotoBusyChanged);
@@ -458,11 +471,9 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
 
 QCoro::Task<void> ProfileController::removePhoto()
 {
-    JwtApiService *session = signedInSession();
-    if (!session) {
-        notify(kError, t("profile_save_need_api"), NoticeStyle::plain);
+    JwtApiService *session = sessionForChange();
+    if (!session)
         co_return;
-    }
     QPointer<ProfileController> self(this);
     setFlag(m_isPhotoBusy, true, &ProfileController::isPhotoBusyChanged);
     try {
@@ -470,18 +481,16 @@ QCoro::Task<void> ProfileController::removePhoto()
         if (!self)
             co_return;
         if (result.rejection) {
-            notify(kError, extractErrorMessage(*result.rejection).value_or(t("profile_photo_error")),
-                   NoticeStyle::error);
+            notifyRejection(*result.rejection, "profile_photo_error");
         } else {
             if (result.user)
                 setUser(result.user);
             setPhotoPreview(std::nullopt);
-            notify(t("profile_title"), result.syncedOnline ? t("profile_photo_removed") : t("profile_photo_offline"),
-                   result.syncedOnline ? NoticeStyle::success : NoticeStyle::queued);
+            notifySaved(result.syncedOnline, "profile_photo_removed", "profile_photo_offline");
         }
     } catch (const std::exception &) {
         if (self)
-            notify(kError, t("profile_photo_error"), NoticeStyle::plain);
+            notifyError("profile_photo_error");
     }
     if (self)
         setFlag(m_isPhotoBusy, false, &ProfileController::isPhotoBusyChanged);

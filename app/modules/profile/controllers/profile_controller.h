@@ -120,7 +120,15 @@ private:
     void setFlag(bool &flag, bool value, void (ProfileController::*signal)(bool));
     void setPhotoPreview(std::optional<QByteArray> bytes);
     void notify(const QString &title, const QString &text, NoticeStyle style);
+    // The plain error notice with the translated text of key.
+    void notifyError(const char *key);
+    // The server's refusal: its own message, else the text of fallbackKey.
+    void notifyRejection(const HttpError &rejection, const char *fallbackKey);
+    // A change kept: sent at once, or queued until the back end is reached.
+    void notifySaved(bool syncedOnline, const char *onlineKey, const char *offlineKey);
     JwtApiService *signedInSession() const;
+    // The signed-in session, or none after telling the user a connection is needed.
+    JwtApiService *sessionForChange();
     QCoro::Task<void> wait(int ms);
 
     Hooks m_hooks;

@@ -3,7 +3,7 @@
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/second_ticker.h"
-#include "app/modules/auth/services/password_change_requirement.h"
+#include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/two_fa/services/device_authenticator.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/widgets/text_controller.h"
@@ -21,6 +21,12 @@ const QString kInvalidSession = QStringLiteral("Session 2FA invalide. Veuillez v
 bool exactlyTrue(const QVariant &v)
 {
     return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+QString messageOr(const QVariantMap &answer, const QString &fallback)
+{
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    return message.isEmpty() ? fallback : message;
 }
 
 } // namespace
@@ -49,6 +55,14 @@ TwoFaController::~TwoFaController()
 JwtApiService *TwoFaController::session() const
 {
     return ServiceRegistry::seamOrRegistered<JwtApiService>(m_options.session);
+}
+
+JwtApiService *TwoFaController::requireSession() const
+{
+    JwtApiService *service = session();
+    if (!service)
+        throw std::runtime_error("service de session indisponible");
+    return service;
 }
 
 void TwoFaController::onInit()
@@ -230,34 +244,41 @@ void TwoFaController::goBackToLogin()
 
 void TwoFaController::navigateAfterSuccess(const QVariantMap &answer)
 {
-    const bool mustChange = exactlyTrue(answer.value(QStringLiteral("requires_password_change")));
-    PasswordChangeRequirement::record(mustChange);
-    QString route;
-    QVariant arguments;
-    if (mustChange) {
-        route = QStringLiteral("/change-password");
-        arguments = QVariantMap{{QStringLiteral("forced"), true}};
-    } else {
-        JwtApiService *service = session();
-        route = service ? service->homeRoute() : QStringLiteral("/home");
-    }
+    const SignInDestination next = SignInDestination::after(answer, [this]() { return session(); });
     if (m_options.replaceAll)
-        m_options.replaceAll(route, arguments);
+        m_options.replaceAll(next.route, next.arguments);
     else if (Router *router = Router::current())
-        router->offAllNamed(route, arguments);
+        router->offAllNamed(next.route, next.arguments);
+}
+
+bool TwoFaController::routeIfAccepted(const QVariantMap &answer, const QString &fallback)
+{
+    if (exactlyTrue(answer.value(QStringLiteral("success")))) {
+        navigateAfterSuccess(answer);
+        return true;
+    }
+    setErrorMessage(messageOr(answer, fallback));
+    return false;
 }
 
 // ---- verification ------------------------------------------------------------------
 
-QCoro::Task<void> TwoFaController::verifyOtp()
+bool TwoFaController::canStartVerification()
 {
     // One verification at a time: the boxes stay editable while it runs.
     if (m_isVerifying)
-        co_return;
+        return false;
     if (m_challenge.isEmpty()) {
         setErrorMessage(kInvalidSession);
-        co_return;
+        return false;
     }
+    return true;
+}
+
+QCoro::Task<void> TwoFaController::verifyOtp()
+{
+    if (!canStartVerification())
+        co_return;
     const QString code = currentOtp();
     if (code.size() != kBoxes) {
         setErrorMessage(QStringLiteral("Veuillez entrer le code à 6 chiffres"));
@@ -269,17 +290,11 @@ QCoro::Task<void> TwoFaController::verifyOtp()
     QString failure;
     bool failed = false;
     try {
-        JwtApiService *service = session();
-        if (!service)
-            throw std::runtime_error("service de session indisponible");
+        JwtApiService *service = requireSession();
         const QVariantMap answer = co_await service->verify2fa(m_challenge, m_selectedMethod, code, m_userId);
         if (!self)
             co_return;
-        if (exactlyTrue(answer.value(QStringLiteral("success")))) {
-            navigateAfterSuccess(answer);
-        } else {
-            const QString message = answer.value(QStringLiteral("message")).toString();
-            setErrorMessage(message.isEmpty() ? QStringLiteral("Code invalide") : message);
+        if (!routeIfAccepted(answer, QStringLiteral("Code invalide"))) {
             clearOtp();
             focus(0);
         }
@@ -296,12 +311,8 @@ QCoro::Task<void> TwoFaController::verifyOtp()
 
 QCoro::Task<void> TwoFaController::verifyBiometric()
 {
-    if (m_isVerifying)
+    if (!canStartVerification())
         co_return;
-    if (m_challenge.isEmpty()) {
-        setErrorMessage(kInvalidSession);
-        co_return;
-    }
     QPointer<TwoFaController> self(this);
     setVerifying(true);
     setErrorMessage(QString());
@@ -328,9 +339,7 @@ QCoro::Task<void> TwoFaController::verifyBiometric()
             if (!passed) {
                 setErrorMessage(QStringLiteral("Authentification biométrique annulée."));
             } else {
-                JwtApiService *service = session();
-                if (!service)
-                    throw std::runtime_error("service de session indisponible");
+                JwtApiService *service = requireSession();
                 const QString placeholder = m_options.biometricCode
                                                 ? *m_options.biometricCode
                                                 : QSettings().value(QStringLiteral("auth/biometric_2fa_code")).toString();
@@ -338,13 +347,7 @@ QCoro::Task<void> TwoFaController::verifyBiometric()
                     co_await service->verify2fa(m_challenge, m_selectedMethod, placeholder, m_userId);
                 if (!self)
                     co_return;
-                if (exactlyTrue(answer.value(QStringLiteral("success")))) {
-                    navigateAfterSuccess(answer);
-                } else {
-                    const QString message = answer.value(QStringLiteral("message")).toString();
-                    setErrorMessage(message.isEmpty() ? QStringLiteral("Échec de la vérification biométrique")
-                                                      : message);
-                }
+                routeIfAccepted(answer, QStringLiteral("Échec de la vérification biométrique"));
             }
         }
     } catch (const std::exception &e) {
@@ -371,9 +374,7 @@ QCoro::Task<void> TwoFaController::resendOtp()
     QString failure;
     bool failed = false;
     try {
-        JwtApiService *service = session();
-        if (!service)
-            throw std::runtime_error("service de session indisponible");
+        JwtApiService *service = requireSession();
         const QVariantMap answer = co_await service->resend2fa(m_challenge, method, m_userId);
         if (!self)
             co_return;
@@ -381,8 +382,7 @@ QCoro::Task<void> TwoFaController::resendOtp()
             startResendCountdown();
             clearOtp();
         } else {
-            const QString message = answer.value(QStringLiteral("message")).toString();
-            setErrorMessage(message.isEmpty() ? QStringLiteral("Impossible de renvoyer le code") : message);
+            setErrorMessage(messageOr(answer, QStringLiteral("Impossible de renvoyer le code")));
         }
     } catch (const std::exception &e) {
         failed = true;

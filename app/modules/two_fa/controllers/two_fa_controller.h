@@ -93,7 +93,13 @@ private:
     void setBox(int index, const QString &text);
     void focus(int box);
     void navigateAfterSuccess(const QVariantMap &answer);
+    // False while a verification runs, and without a challenge (said).
+    bool canStartVerification();
+    // Routes on an accepted answer; else shows its message, or fallback.
+    bool routeIfAccepted(const QVariantMap &answer, const QString &fallback);
     JwtApiService *session() const;
+    // The session service; throws when there is none.
+    JwtApiService *requireSession() const;
 
     Options m_options;
     bool m_initialised = false;
