@@ -69,7 +69,7 @@ Annee AnneeDao::fromRow(const QVariantMap &row)
 
 QCoro::Task<void> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const
 {
-    const QVariant id = annee.id && !annee.id->isEmpty() ? QVariant(*annee.id) : QVariant();
+    const QVariant id = nonEmptyOrNull(annee.id);
     co_await m_table.upsert(id, toRow(annee, synced), QVariant::fromValue(annee.updatedAt), synced, fromServer);
 }
 

@@ -99,9 +99,9 @@ QCoro::Task<void> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, 
             return *value;
         return CredentialCipher::protect(*value, *key);
     };
-    const QVariantMap map{
+    const QVariantMap map = withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
-        {QStringLiteral("uuid"), record.uuid && !record.uuid->isEmpty() ? QVariant(*record.uuid) : QVariant()},
+        {QStringLiteral("uuid"), nonEmptyOrNull(record.uuid)},
         {QStringLiteral("nom"), record.nom},
         {QStringLiteral("type"), orNull(record.type)},
         {QStringLiteral("url"), record.url},
@@ -113,10 +113,7 @@ QCoro::Task<void> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, 
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
         {QStringLiteral("updated_at"), isoText(record.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
     co_await m_table.upsert(orNull(parseId(record.id)), map, QVariant::fromValue(record.updatedAt), synced,
                             fromServer);
 }

@@ -20,17 +20,6 @@ using namespace cachevalues;
 
 namespace {
 
-QVariant intOrNull(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant textOrNull(const QVariant &value)
-{
-    const auto text = textOrNone(value);
-    return text ? QVariant(*text) : QVariant();
-}
-
 QVariantMap objectOf(const QVariantMap &record, const QString &key)
 {
     const QVariant value = record.value(key);

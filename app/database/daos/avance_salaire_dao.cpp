@@ -29,8 +29,7 @@ AvanceSalaireDao::AvanceSalaireDao(AppDatabase &owner)
 
 QVariantMap AvanceSalaireDao::toRow(const AvanceSalaireItem &item, std::optional<qint64> instanceId, bool synced)
 {
-    const QString now = nowText();
-    return {
+    return withSyncStateDated({
         {QStringLiteral("id"), item.id},
         {QStringLiteral("utilisateur_id"), orNull(item.utilisateur.id)},
         {QStringLiteral("montant"), item.montant},
@@ -47,12 +46,7 @@ QVariantMap AvanceSalaireDao::toRow(const AvanceSalaireItem &item, std::optional
         {QStringLiteral("utilisateur_prenom"), orNull(item.utilisateur.prenom)},
         {QStringLiteral("utilisateur_full_name"), orNull(item.utilisateur.fullName)},
         {QStringLiteral("instance_id"), orNull(instanceId)},
-        {QStringLiteral("created_at"), now},
-        {QStringLiteral("updated_at"), now},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 AvanceSalaireItem AvanceSalaireDao::fromRow(const QVariantMap &row)

@@ -35,9 +35,7 @@ QVariantMap BanqueDao::toRow(const Banque &record, bool synced)
         {QStringLiteral("statut"), record.statut},
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
-        // The column is NOT NULL: a record without a date of change is
-        // stored as changed now.
-        {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
+        {QStringLiteral("updated_at"), isoOrNow(record.updatedAt)},
     }, synced);
 }
 

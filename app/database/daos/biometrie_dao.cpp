@@ -17,21 +17,6 @@ namespace app {
 
 using namespace cachevalues;
 
-namespace {
-
-QVariant intOrNull(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant textOrNull(const QVariant &value)
-{
-    const auto text = textOrNone(value);
-    return text ? QVariant(*text) : QVariant();
-}
-
-} // namespace
-
 BiometrieDao::BiometrieDao(AppDatabase &owner)
     : BiometrieDao(owner, CredentialCipher::instance())
 {

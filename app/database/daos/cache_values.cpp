@@ -42,6 +42,19 @@ std::optional<qint64> parseIntTruncated(const QVariant &value)
     return parseInt(value);
 }
 
+std::optional<qint64> firstInt(std::initializer_list<QVariant> values)
+{
+    for (const QVariant &value : values)
+        if (const auto parsed = parseInt(value))
+            return parsed;
+    return std::nullopt;
+}
+
+QVariant intOrNull(const std::optional<qint64> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
 QString textOr(const QVariant &value, const QString &fallback)
 {
     return json::isNone(value) ? fallback : json::textForm(value);
@@ -52,6 +65,12 @@ std::optional<QString> textOrNone(const QVariant &value)
     if (json::isNone(value))
         return std::nullopt;
     return json::textForm(value);
+}
+
+QVariant textOrNull(const QVariant &value)
+{
+    const auto text = textOrNone(value);
+    return text ? QVariant(*text) : QVariant();
 }
 
 QString digitsOnly(const QString &text)
@@ -95,6 +114,22 @@ std::optional<double> parseDouble(const QVariant &value)
     if (!ok)
         throw json::FormatError(QStringLiteral("Invalid double: %1").arg(json::textForm(value)));
     return number;
+}
+
+std::optional<QVariantMap> itemFromDataJson(const QVariantMap &row, std::initializer_list<const char *> keysFromColumns)
+{
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(textOr(row.value(QStringLiteral("data_json")), QStringLiteral("{}")).toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    QVariantMap item = doc.object().toVariantMap();
+    for (const char *key : keysFromColumns) {
+        const QString name = QString::fromLatin1(key);
+        if (item.value(name).isNull())
+            item.insert(name, row.value(name));
+    }
+    item.insert(QStringLiteral("sync_status"), row.value(QStringLiteral("sync_status")));
+    return item;
 }
 
 } // namespace app::cachevalues

@@ -33,7 +33,7 @@ QVariantMap ClasseDao::toRow(const Classe &classe, bool synced)
         {QStringLiteral("id"), idFromText(classe.id)},
         // A blank uuid is stored as NULL: "" would be one more unique value
         // that a replace could take from another row.
-        {QStringLiteral("uuid"), classe.uuid && !classe.uuid->isEmpty() ? QVariant(*classe.uuid) : QVariant()},
+        {QStringLiteral("uuid"), nonEmptyOrNull(classe.uuid)},
         {QStringLiteral("nom"), classe.nom},
         {QStringLiteral("cycle"), orNull(classe.cycle)},
         {QStringLiteral("instance_id"), idFromText(classe.instanceId)},
@@ -66,16 +66,10 @@ QCoro::Task<PageResult<Classe>> ClasseDao::queryClassesPage(std::optional<QStrin
                                                             std::optional<QString> search, QString sortField,
                                                             QString sortDirection) const
 {
-    SyncedTable::PageQuery query;
-    query.instanceId = instanceId;
+    QList<QPair<QString, QVariant>> equals;
     if (cycle && !cycle->isEmpty())
-        query.equals.append({QStringLiteral("cycle"), *cycle});
-    query.search = search;
-    query.page = page;
-    query.pageSize = pageSize;
-    query.sortField = sortField;
-    query.sortDirection = sortDirection;
-    return pageOf(query);
+        equals.append({QStringLiteral("cycle"), *cycle});
+    return pageOf(instanceId, page, pageSize, search, sortField, sortDirection, equals);
 }
 
 } // namespace app

@@ -1,7 +1,7 @@
 #include "app/database/daos/cour_dao.h"
 
 #include "app/database/daos/dao_values.h"
-#include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/daos/sql_where.h"
 
 namespace app {
 
@@ -28,8 +28,7 @@ CourDao::CourDao(AppDatabase &owner)
 
 QVariantMap CourDao::toRow(const Cour &cour, std::optional<qint64> instanceId, bool synced)
 {
-    const QString now = nowText();
-    return {
+    return withSyncStateDated({
         {QStringLiteral("id"), cour.id},
         {QStringLiteral("jour"), cour.jour},
         {QStringLiteral("heure_debut"), cour.heureDebut},
@@ -44,12 +43,7 @@ QVariantMap CourDao::toRow(const Cour &cour, std::optional<qint64> instanceId, b
         {QStringLiteral("utilisateur_nom"), cour.utilisateur ? QVariant(cour.utilisateur->nom) : QVariant()},
         {QStringLiteral("utilisateur_prenom"), cour.utilisateur ? QVariant(cour.utilisateur->prenom) : QVariant()},
         {QStringLiteral("instance_id"), orNull(instanceId)},
-        {QStringLiteral("created_at"), now},
-        {QStringLiteral("updated_at"), now},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 Cour CourDao::fromRow(const QVariantMap &row)
@@ -105,26 +99,11 @@ QCoro::Task<QList<Cour>> CourDao::getAllCours(std::optional<qint64> classeId, st
                                               std::optional<QString> jour,
                                               std::optional<qint64> utilisateurId) const
 {
-    if (!instanceId)
-        co_return {};
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
-    QVariantList values{0, *instanceId};
-    if (classeId) {
-        conditions << QStringLiteral("classe_id = ?");
-        values << *classeId;
-    }
-    if (utilisateurId) {
-        conditions << QStringLiteral("utilisateur_id = ?");
-        values << *utilisateurId;
-    }
-    if (jour && !jour->isEmpty()) {
-        conditions << QStringLiteral("jour = ?");
-        values << *jour;
-    }
-    SqliteConnection *db = co_await m_table.connection();
-    co_return records(db->query(QStringLiteral("SELECT * FROM cours WHERE %1 ORDER BY jour ASC, heure_debut ASC")
-                                    .arg(conditions.join(QStringLiteral(" AND "))),
-                                values));
+    SqlWhere filters;
+    filters.equalsIfSet(QStringLiteral("classe_id"), classeId)
+        .equalsIfSet(QStringLiteral("utilisateur_id"), utilisateurId)
+        .equalsIfSet(QStringLiteral("jour"), jour);
+    return ofInstance(instanceId, std::move(filters));
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/data/models/json_reader.h"
 
+#include <QStringList>
+
 namespace app::daovalues {
 
 QString nowText()
@@ -17,6 +19,30 @@ QString isoText(const PreciseDateTime &date)
 QVariant isoOrNull(const std::optional<PreciseDateTime> &date)
 {
     return date && date->isValid() ? QVariant(date->toIso()) : QVariant();
+}
+
+QString isoOrNow(const std::optional<PreciseDateTime> &date)
+{
+    return date ? date->toIso() : nowText();
+}
+
+QVariant nonEmptyOrNull(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? QVariant(*text) : QVariant();
+}
+
+QString uuidOrLocal(const std::optional<QString> &uuid, qint64 id)
+{
+    const QString trimmed = uuid.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("local-") + QString::number(id) : trimmed;
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
 }
 
 std::optional<qint64> parseId(const std::optional<QString> &text)
@@ -66,6 +92,18 @@ bool isBlank(const QVariant &value)
 QVariantMap withSyncState(QVariantMap row, bool synced)
 {
     row.insert(QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant());
+    row.insert(QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending"));
+    row.insert(QStringLiteral("is_deleted"), 0);
+    return row;
+}
+
+QVariantMap withSyncStateDated(QVariantMap row, bool synced, const std::optional<QString> &createdAt,
+                               const std::optional<QString> &updatedAt)
+{
+    const QString now = nowText();
+    row.insert(QStringLiteral("created_at"), createdAt.value_or(now));
+    row.insert(QStringLiteral("updated_at"), updatedAt.value_or(now));
+    row.insert(QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant());
     row.insert(QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending"));
     row.insert(QStringLiteral("is_deleted"), 0);
     return row;

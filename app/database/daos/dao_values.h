@@ -17,6 +17,8 @@ QString nowText();
 // A record date as stored: ISO-8601, "Z" for a UTC date.
 QString isoText(const PreciseDateTime &date);
 QVariant isoOrNull(const std::optional<PreciseDateTime> &date);
+// For NOT NULL date columns: a record without the date is stored as now.
+QString isoOrNow(const std::optional<PreciseDateTime> &date);
 
 // An id text as an integer column: NULL when absent or not an integer.
 QVariant idFromText(const std::optional<QString> &text);
@@ -33,6 +35,13 @@ QVariant orNull(const std::optional<T> &value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
+// Text as stored, NULL when absent or empty: "" would be one more unique
+// value in a unique column.
+QVariant nonEmptyOrNull(const std::optional<QString> &text);
+// The record's uuid trimmed; "local-<id>" for a record without one.
+QString uuidOrLocal(const std::optional<QString> &uuid, qint64 id);
+// `count` bound-value marks for an IN (...) list.
+QString placeholders(int count);
 
 // Dates read back: text parsed as ISO-8601; NULL or unreadable text gives
 // the current time.
@@ -43,6 +52,10 @@ std::optional<PreciseDateTime> dateOrNone(const QVariant &value);
 // The sync bookkeeping of a row written locally (pending, live) or from
 // the back end (synced now), added to the record's own columns.
 QVariantMap withSyncState(QVariantMap row, bool synced);
+// As withSyncState, with the row's dates: the record's when given, else
+// now, the same instant as a synced_at.
+QVariantMap withSyncStateDated(QVariantMap row, bool synced, const std::optional<QString> &createdAt = std::nullopt,
+                               const std::optional<QString> &updatedAt = std::nullopt);
 
 // Empty text and NULL.
 bool isBlank(const QVariant &value);

@@ -2,8 +2,8 @@
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
+#include "app/database/daos/finance_entries.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/utils/finance_date_range.h"
 
 namespace app {
 
@@ -32,24 +32,19 @@ DepenseDao::DepenseDao(AppDatabase &owner)
 
 QVariantMap DepenseDao::toRow(const DepenseApiModel &item, std::optional<qint64> instanceId, bool synced)
 {
-    const QString now = nowText();
-    return {
+    QVariantMap row = withSyncStateDated({
         {QStringLiteral("id"), orNull(item.id)},
         {QStringLiteral("uuid"), orNull(item.uuid)},
         {QStringLiteral("date"), orNull(item.date)},
         {QStringLiteral("montant"), item.montant},
         {QStringLiteral("description"), orNull(item.description)},
         {QStringLiteral("justificatif"), orNull(item.justificatif)},
-        {QStringLiteral("annee_json"), item.annee ? QVariant(cachevalues::jsonText(item.annee->toMap())) : QVariant()},
-        {QStringLiteral("utilisateur_json"),
-         item.utilisateur ? QVariant(cachevalues::jsonText(item.utilisateur->toMap())) : QVariant()},
+        {QStringLiteral("annee_json"), cachevalues::partJsonOrNull(item.annee)},
+        {QStringLiteral("utilisateur_json"), cachevalues::partJsonOrNull(item.utilisateur)},
         {QStringLiteral("instance_id"), orNull(instanceId)},
-        {QStringLiteral("is_deleted"), item.isDeleted ? 1 : 0},
-        {QStringLiteral("created_at"), item.createdAt.value_or(now)},
-        {QStringLiteral("updated_at"), item.updatedAt.value_or(now)},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced, item.createdAt, item.updatedAt);
+    row.insert(QStringLiteral("is_deleted"), item.isDeleted ? 1 : 0);
+    return row;
 }
 
 DepenseApiModel DepenseDao::fromRow(const QVariantMap &row)
@@ -105,16 +100,7 @@ QCoro::Task<QList<DepenseApiModel>> DepenseDao::getAll(std::optional<QString> da
                                                        std::optional<qint64> instanceId) const
 {
     const auto all = co_await ofInstance(instanceId);
-    const bool bounded = (dateDebut && !dateDebut->isEmpty()) || (dateFin && !dateFin->isEmpty());
-    if (!bounded)
-        co_return all;
-    QList<DepenseApiModel> kept;
-    for (const auto &item : all) {
-        const QVariant date = item.date ? QVariant(*item.date) : orNull(item.createdAt);
-        if (financeDateInRange(date, dateDebut, dateFin))
-            kept.append(item);
-    }
-    co_return kept;
+    co_return entriesInFinanceRange(all, dateDebut, dateFin);
 }
 
 } // namespace app

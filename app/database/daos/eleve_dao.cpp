@@ -3,22 +3,16 @@
 #include "app/data/models/json_reader.h"
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
+#include "app/database/daos/sql_where.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
 #include <QCoroTask>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace app {
 
 using namespace cachevalues;
 
 namespace {
-
-QVariant orNullInt(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
 
 QVariantMap currentInscription(const QVariantMap &item)
 {
@@ -31,14 +25,6 @@ QVariantMap currentInscription(const QVariantMap &item)
             return asMap(entries.first());
     }
     return asMap(item.value(QStringLiteral("inscription")));
-}
-
-QString marks(int count)
-{
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << QStringLiteral("?");
-    return out.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -63,7 +49,6 @@ EleveDao::EleveDao(AppDatabase &owner)
 
 QVariantMap EleveDao::itemToRow(const QVariantMap &item)
 {
-    const QString now = daovalues::nowText();
     const QVariantMap inscription = currentInscription(item);
     const QVariantMap classe = asMap(inscription.value(QStringLiteral("classe")).isNull()
                                          ? item.value(QStringLiteral("classe"))
@@ -100,11 +85,12 @@ QVariantMap EleveDao::itemToRow(const QVariantMap &item)
                            parentPhone, digitsOnly(phone), digitsOnly(phone2), digitsOnly(parentPhone),
                            textOr(parent.value(QStringLiteral("nom"))), textOr(parent.value(QStringLiteral("prenom"))),
                            textOr(classe.value(QStringLiteral("nom"))), textOr(groupe.value(QStringLiteral("nom"))), cycle};
-    return {
-        {QStringLiteral("id"), orNullInt(parseInt(value("id")))},
+    // Rows come from the back end only: always synced.
+    QVariantMap row = daovalues::withSyncStateDated({
+        {QStringLiteral("id"), intOrNull(parseInt(value("id")))},
         {QStringLiteral("uuid"), uuid.isEmpty() ? QVariant() : QVariant(uuid)},
-        {QStringLiteral("instance_id"), orNullInt(parseInt(value("instance_id")))},
-        {QStringLiteral("utilisateur_id"), orNullInt(parentId)},
+        {QStringLiteral("instance_id"), intOrNull(parseInt(value("instance_id")))},
+        {QStringLiteral("utilisateur_id"), intOrNull(parentId)},
         {QStringLiteral("matricule"), textOr(value("matricule"))},
         {QStringLiteral("nom"), textOr(value("nom"))},
         {QStringLiteral("prenom"), textOr(value("prenom"))},
@@ -113,38 +99,29 @@ QVariantMap EleveDao::itemToRow(const QVariantMap &item)
         {QStringLiteral("telephone"), phone},
         {QStringLiteral("telephone2"), phone2},
         {QStringLiteral("parent_telephone"), parentPhone},
-        {QStringLiteral("classe_id"), orNullInt(classeId)},
-        {QStringLiteral("groupe_id"), orNullInt(groupeId)},
+        {QStringLiteral("classe_id"), intOrNull(classeId)},
+        {QStringLiteral("groupe_id"), intOrNull(groupeId)},
         {QStringLiteral("cycle"), cycle},
         {QStringLiteral("is_inscrit"), inscrit ? 1 : 0},
         {QStringLiteral("has_photo"), photo.trimmed().isEmpty() ? 0 : 1},
         {QStringLiteral("is_transfert"), parseBool(value("is_transfert")) ? 1 : 0},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-        {QStringLiteral("is_deleted"), parseBool(value("is_delete")) ? 1 : 0},
-        {QStringLiteral("created_at"), textOrNone(value("created_at")).value_or(now)},
-        {QStringLiteral("updated_at"), textOrNone(value("updated_at")).value_or(now)},
-        {QStringLiteral("synced_at"), now},
-        {QStringLiteral("sync_status"), QStringLiteral("synced")},
-    };
+    }, true, textOrNone(value("created_at")), textOrNone(value("updated_at")));
+    row.insert(QStringLiteral("is_deleted"), parseBool(value("is_delete")) ? 1 : 0);
+    return row;
 }
 
 QVariantMap EleveDao::rowToItem(const QVariantMap &row)
 {
     const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
     const bool inscrit = parseInt(col("is_inscrit")) == 1;
-    const QJsonDocument doc = QJsonDocument::fromJson(textOr(col("data_json"), QStringLiteral("{}")).toUtf8());
-    if (doc.isObject()) {
-        QVariantMap item = doc.object().toVariantMap();
-        for (const char *key : {"id", "uuid", "instance_id"})
-            if (item.value(QString::fromLatin1(key)).isNull())
-                item.insert(QString::fromLatin1(key), col(key));
-        item.insert(QStringLiteral("sync_status"), col("sync_status"));
-        if (item.value(QStringLiteral("isInscrit")).isNull() && item.value(QStringLiteral("is_inscrit")).isNull()) {
-            item.insert(QStringLiteral("is_inscrit"), inscrit);
-            item.insert(QStringLiteral("isInscrit"), inscrit);
+    if (auto item = itemFromDataJson(row, {"id", "uuid", "instance_id"})) {
+        if (item->value(QStringLiteral("isInscrit")).isNull() && item->value(QStringLiteral("is_inscrit")).isNull()) {
+            item->insert(QStringLiteral("is_inscrit"), inscrit);
+            item->insert(QStringLiteral("isInscrit"), inscrit);
         }
-        return item;
+        return *item;
     }
     QVariantMap item;
     for (const char *key : {"id", "uuid", "instance_id", "utilisateur_id", "matricule", "nom", "prenom", "genre",
@@ -168,42 +145,33 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
 {
     if (!query.instanceId || (query.allowedClasseIds && query.allowedClasseIds->isEmpty()))
         co_return ListPage{};
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
-    QVariantList values{0, *query.instanceId};
-    const auto add = [&](const QString &condition, const QVariant &value) {
-        conditions << condition;
-        values << value;
-    };
-    if (query.parentId)
-        add(QStringLiteral("utilisateur_id = ?"), *query.parentId);
-    if (query.classeId)
-        add(QStringLiteral("classe_id = ?"), *query.classeId);
-    if (query.allowedClasseIds) {
-        conditions << QStringLiteral("classe_id IN (%1)").arg(marks(query.allowedClasseIds->size()));
-        for (qint64 id : *query.allowedClasseIds)
-            values << id;
-    }
-    if (query.groupeId)
-        add(QStringLiteral("groupe_id = ?"), *query.groupeId);
+    SqlWhere filters;
+    filters.equals(QStringLiteral("is_deleted"), 0)
+        .equals(QStringLiteral("instance_id"), *query.instanceId)
+        .equalsIfSet(QStringLiteral("utilisateur_id"), query.parentId)
+        .equalsIfSet(QStringLiteral("classe_id"), query.classeId);
+    if (query.allowedClasseIds)
+        filters.in(QStringLiteral("classe_id"), *query.allowedClasseIds);
+    filters.equalsIfSet(QStringLiteral("groupe_id"), query.groupeId);
     const QString cycle = query.cycle.value_or(QString()).trimmed();
     if (!cycle.isEmpty())
-        add(QStringLiteral("cycle LIKE ?"), QStringLiteral("%") + cycle + QStringLiteral("%"));
+        filters.add(QStringLiteral("cycle LIKE ?"), {QStringLiteral("%") + cycle + QStringLiteral("%")});
     if (query.hasPhotoOnly)
-        add(QStringLiteral("has_photo = ?"), 1);
+        filters.equals(QStringLiteral("has_photo"), 1);
     const QString filtre = query.filtre.value_or(QString()).trimmed().toLower();
     if (filtre == QLatin1String("inscrits")) {
-        add(QStringLiteral("is_inscrit = ?"), 1);
+        filters.equals(QStringLiteral("is_inscrit"), 1);
     } else if (filtre == QLatin1String("non_inscrits")) {
-        add(QStringLiteral("is_inscrit = ?"), 0);
-        add(QStringLiteral("is_transfert = ?"), 0);
+        filters.equals(QStringLiteral("is_inscrit"), 0).equals(QStringLiteral("is_transfert"), 0);
     } else if (filtre == QLatin1String("transferes")) {
-        add(QStringLiteral("is_transfert = ?"), 1);
+        filters.equals(QStringLiteral("is_transfert"), 1);
     }
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
         const QString pattern = QStringLiteral("%") + search + QStringLiteral("%");
         QString condition = QStringLiteral("(nom LIKE ? OR prenom LIKE ? OR matricule LIKE ? OR telephone LIKE ? OR "
                                            "telephone2 LIKE ? OR parent_telephone LIKE ? OR search_blob LIKE ?");
+        QVariantList values;
         for (int i = 0; i < 7; ++i)
             values << pattern;
         const QString digits = digitsOnly(search);
@@ -211,14 +179,15 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
             condition += QStringLiteral(" OR search_blob LIKE ?");
             values << QStringLiteral("%") + digits + QStringLiteral("%");
         }
-        conditions << condition + QStringLiteral(")");
+        filters.add(condition + QStringLiteral(")"), values);
     }
     static const QStringList sortable{QStringLiteral("nom"), QStringLiteral("prenom"), QStringLiteral("matricule"),
                                       QStringLiteral("created_at"), QStringLiteral("updated_at")};
     const QString field = sortable.contains(query.sortField) ? query.sortField : QStringLiteral("nom");
     const QString direction =
         query.sortDirection.toLower() == QLatin1String("desc") ? QStringLiteral("DESC") : QStringLiteral("ASC");
-    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString where = filters.text();
+    const QVariantList values = filters.values();
     const qint64 offset = qint64(qMax(1, query.page) - 1) * query.perPage;
 
     SqliteConnection *db = co_await m_table.connection();
@@ -242,22 +211,19 @@ QCoro::Task<QList<QVariantMap>> EleveDao::queryByParentPhone(QString telephone,
         co_return {};
     if (digits.size() > 9)
         digits = digits.right(9);
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("is_transfert = ?"),
-                           QStringLiteral("instance_id = ?")};
-    QVariantList values{0, 0, *instanceId};
+    SqlWhere filters;
+    filters.equals(QStringLiteral("is_deleted"), 0)
+        .equals(QStringLiteral("is_transfert"), 0)
+        .equals(QStringLiteral("instance_id"), *instanceId);
     // A user restricted to classes sees only the students of those classes.
-    if (allowedClasseIds) {
-        conditions << QStringLiteral("classe_id IN (%1)").arg(marks(allowedClasseIds->size()));
-        for (qint64 id : *allowedClasseIds)
-            values << id;
-    }
-    conditions << QStringLiteral("(parent_telephone LIKE ? OR telephone LIKE ? OR telephone2 LIKE ? OR search_blob LIKE ?)");
+    if (allowedClasseIds)
+        filters.in(QStringLiteral("classe_id"), *allowedClasseIds);
     const QString pattern = QStringLiteral("%") + digits + QStringLiteral("%");
-    values << pattern << pattern << pattern << pattern;
+    filters.add(QStringLiteral("(parent_telephone LIKE ? OR telephone LIKE ? OR telephone2 LIKE ? OR search_blob LIKE ?)"),
+                {pattern, pattern, pattern, pattern});
     SqliteConnection *db = co_await m_table.connection();
-    const auto rows = db->query(QStringLiteral("SELECT * FROM eleves WHERE %1 ORDER BY nom ASC, prenom ASC")
-                                    .arg(conditions.join(QStringLiteral(" AND "))),
-                                values);
+    const auto rows = db->query(QStringLiteral("SELECT * FROM eleves WHERE %1 ORDER BY nom ASC, prenom ASC").arg(filters.text()),
+                                filters.values());
     QList<QVariantMap> items;
     for (const QVariantMap &row : rows)
         items << rowToItem(row);

@@ -2,7 +2,7 @@
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
-#include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/daos/sql_where.h"
 
 namespace app {
 
@@ -32,10 +32,9 @@ EvenementScolaireDao::EvenementScolaireDao(AppDatabase &owner)
 
 QVariantMap EvenementScolaireDao::toRow(const EvenementScolaireItem &item, bool synced)
 {
-    const QString uuid = item.uuid.value_or(QString()).trimmed();
-    return {
+    return withSyncState({
         {QStringLiteral("id"), item.id},
-        {QStringLiteral("uuid"), uuid.isEmpty() ? QStringLiteral("local-") + QString::number(item.id) : uuid},
+        {QStringLiteral("uuid"), uuidOrLocal(item.uuid, item.id)},
         {QStringLiteral("titre"), item.titre},
         {QStringLiteral("description"), orNull(item.description)},
         {QStringLiteral("date_debut"), item.dateDebut},
@@ -50,12 +49,9 @@ QVariantMap EvenementScolaireDao::toRow(const EvenementScolaireItem &item, bool 
         {QStringLiteral("classe_nom"), orNull(item.classeNom)},
         {QStringLiteral("classe_cycle"), orNull(item.classeCycle)},
         {QStringLiteral("instance_id"), orNull(item.instanceId)},
-        {QStringLiteral("is_deleted"), 0},
         {QStringLiteral("created_at"), isoText(item.createdAt)},
         {QStringLiteral("updated_at"), isoText(item.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced);
 }
 
 EvenementScolaireItem EvenementScolaireDao::fromRow(const QVariantMap &row)
@@ -93,26 +89,11 @@ QCoro::Task<QList<EvenementScolaireItem>> EvenementScolaireDao::query(std::optio
                                                                       std::optional<QString> portee,
                                                                       std::optional<QString> typeEvenement) const
 {
-    if (!instanceId)
-        co_return {};
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
-    QVariantList values{0, *instanceId};
-    if (classeId) {
-        conditions << QStringLiteral("classe_id = ?");
-        values << *classeId;
-    }
-    if (typeEvenement && !typeEvenement->isEmpty()) {
-        conditions << QStringLiteral("type_evenement = ?");
-        values << *typeEvenement;
-    }
-    if (portee && !portee->isEmpty()) {
-        conditions << QStringLiteral("portee = ?");
-        values << *portee;
-    }
-    SqliteConnection *db = co_await m_table.connection();
-    co_return records(db->query(QStringLiteral("SELECT * FROM evenements_scolaires WHERE %1 ORDER BY date_debut ASC")
-                                    .arg(conditions.join(QStringLiteral(" AND "))),
-                                values));
+    SqlWhere filters;
+    filters.equalsIfSet(QStringLiteral("classe_id"), classeId)
+        .equalsIfSet(QStringLiteral("type_evenement"), typeEvenement)
+        .equalsIfSet(QStringLiteral("portee"), portee);
+    return ofInstance(instanceId, std::move(filters));
 }
 
 } // namespace app

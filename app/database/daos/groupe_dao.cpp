@@ -29,7 +29,7 @@ QVariantMap GroupeDao::toRow(const Groupe &groupe, bool synced)
 {
     return withSyncState({
         {QStringLiteral("id"), idFromText(groupe.id)},
-        {QStringLiteral("uuid"), groupe.uuid && !groupe.uuid->isEmpty() ? QVariant(*groupe.uuid) : QVariant()},
+        {QStringLiteral("uuid"), nonEmptyOrNull(groupe.uuid)},
         {QStringLiteral("nom"), groupe.nom},
         {QStringLiteral("instance_id"), idFromText(groupe.instanceId)},
         {QStringLiteral("created_at"), isoText(groupe.createdAt)},
@@ -69,14 +69,7 @@ QCoro::Task<PageResult<Groupe>> GroupeDao::queryGroupesPage(qint64 instanceId, i
                                                             std::optional<QString> search, QString sortDirection,
                                                             QString sortField) const
 {
-    SyncedTable::PageQuery query;
-    query.instanceId = instanceId;
-    query.search = search;
-    query.page = page;
-    query.pageSize = pageSize;
-    query.sortField = sortField;
-    query.sortDirection = sortDirection;
-    return pageOf(query);
+    return pageOf(instanceId, page, pageSize, search, sortField, sortDirection);
 }
 
 } // namespace app

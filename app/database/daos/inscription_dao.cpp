@@ -3,11 +3,10 @@
 #include "app/data/models/json_reader.h"
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
+#include "app/database/daos/sql_where.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
 #include <QCoroTask>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 
 namespace app {
@@ -18,12 +17,7 @@ namespace {
 
 const QString kTable = QStringLiteral("inscriptions");
 
-QVariant orNullInt(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<qint64> firstInt(const QVariant &a, const QVariant &b)
+std::optional<qint64> firstIntTruncated(const QVariant &a, const QVariant &b)
 {
     if (const auto v = parseIntTruncated(a))
         return v;
@@ -34,14 +28,6 @@ QVariantMap parentOf(const QVariantMap &item)
 {
     const QVariant parent = item.value(QStringLiteral("parent"));
     return asMap(parent.isNull() ? item.value(QStringLiteral("utilisateur")) : parent);
-}
-
-QString inList(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -69,7 +55,6 @@ InscriptionDao::InscriptionDao(AppDatabase &owner)
 
 QVariantMap InscriptionDao::itemToRow(const QVariantMap &item, bool synced)
 {
-    const QString now = daovalues::nowText();
     const QVariantMap eleve = asMap(item.value(QStringLiteral("eleve")));
     const QVariantMap classe = asMap(item.value(QStringLiteral("classe")));
     const QVariantMap groupe = asMap(item.value(QStringLiteral("groupe")));
@@ -113,15 +98,15 @@ QVariantMap InscriptionDao::itemToRow(const QVariantMap &item, bool synced)
                            textOr(groupe.value(QStringLiteral("nom"))),
                            section.value_or(QString())};
 
-    return {
-        {QStringLiteral("id"), orNullInt(id)},
+    return daovalues::withSyncStateDated({
+        {QStringLiteral("id"), intOrNull(id)},
         {QStringLiteral("uuid"), uuid},
-        {QStringLiteral("instance_id"), orNullInt(parseIntTruncated(item.value(QStringLiteral("instance_id"))))},
-        {QStringLiteral("classe_id"), orNullInt(firstInt(classe.value(QStringLiteral("id")), item.value(QStringLiteral("classe_id"))))},
-        {QStringLiteral("groupe_id"), orNullInt(firstInt(groupe.value(QStringLiteral("id")), item.value(QStringLiteral("groupe_id"))))},
-        {QStringLiteral("eleve_id"), orNullInt(firstInt(eleve.value(QStringLiteral("id")), item.value(QStringLiteral("eleve_id"))))},
-        {QStringLiteral("annee_id"), orNullInt(firstInt(annee.value(QStringLiteral("id")), item.value(QStringLiteral("annee_id"))))},
-        {QStringLiteral("utilisateur_id"), orNullInt(parentId)},
+        {QStringLiteral("instance_id"), intOrNull(parseIntTruncated(item.value(QStringLiteral("instance_id"))))},
+        {QStringLiteral("classe_id"), intOrNull(firstIntTruncated(classe.value(QStringLiteral("id")), item.value(QStringLiteral("classe_id"))))},
+        {QStringLiteral("groupe_id"), intOrNull(firstIntTruncated(groupe.value(QStringLiteral("id")), item.value(QStringLiteral("groupe_id"))))},
+        {QStringLiteral("eleve_id"), intOrNull(firstIntTruncated(eleve.value(QStringLiteral("id")), item.value(QStringLiteral("eleve_id"))))},
+        {QStringLiteral("annee_id"), intOrNull(firstIntTruncated(annee.value(QStringLiteral("id")), item.value(QStringLiteral("annee_id"))))},
+        {QStringLiteral("utilisateur_id"), intOrNull(parentId)},
         {QStringLiteral("section"), sectionColumn},
         {QStringLiteral("option_lycee"), option ? QVariant(*option) : QVariant()},
         {QStringLiteral("eleve_nom"), textOr(eleve.value(QStringLiteral("nom")))},
@@ -129,27 +114,14 @@ QVariantMap InscriptionDao::itemToRow(const QVariantMap &item, bool synced)
         {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-        {QStringLiteral("is_deleted"), 0},
-        {QStringLiteral("created_at"), textOrNone(item.value(QStringLiteral("created_at"))).value_or(now)},
-        {QStringLiteral("updated_at"), textOrNone(item.value(QStringLiteral("updated_at"))).value_or(now)},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced, textOrNone(item.value(QStringLiteral("created_at"))), textOrNone(item.value(QStringLiteral("updated_at"))));
 }
 
 QVariantMap InscriptionDao::rowToItem(const QVariantMap &row)
 {
+    if (auto item = itemFromDataJson(row, {"id", "uuid", "instance_id"}))
+        return *item;
     const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
-    const QString text = textOr(col("data_json"), QStringLiteral("{}"));
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (doc.isObject()) {
-        QVariantMap item = doc.object().toVariantMap();
-        for (const char *key : {"id", "uuid", "instance_id"})
-            if (item.value(QString::fromLatin1(key)).isNull())
-                item.insert(QString::fromLatin1(key), col(key));
-        item.insert(QStringLiteral("sync_status"), col("sync_status"));
-        return item;
-    }
     return {
         {QStringLiteral("id"), col("id")},
         {QStringLiteral("uuid"), col("uuid")},
@@ -188,46 +160,30 @@ QCoro::Task<ListPage> InscriptionDao::queryPage(Query query) const
 {
     if (!query.instanceId || (query.allowedClasseIds && query.allowedClasseIds->isEmpty()))
         co_return ListPage{};
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
-    QVariantList values{0, *query.instanceId};
-    if (query.parentId) {
-        conditions << QStringLiteral("utilisateur_id = ?");
-        values << *query.parentId;
-    }
-    if (query.classeId) {
-        conditions << QStringLiteral("classe_id = ?");
-        values << *query.classeId;
-    }
-    if (query.allowedClasseIds) {
-        conditions << QStringLiteral("classe_id IN (%1)").arg(inList(query.allowedClasseIds->size()));
-        for (qint64 id : *query.allowedClasseIds)
-            values << id;
-    }
-    if (query.groupeId) {
-        conditions << QStringLiteral("groupe_id = ?");
-        values << *query.groupeId;
-    }
-    if (query.anneeId) {
-        conditions << QStringLiteral("annee_id = ?");
-        values << *query.anneeId;
-    }
+    SqlWhere filters;
+    filters.equals(QStringLiteral("is_deleted"), 0)
+        .equals(QStringLiteral("instance_id"), *query.instanceId)
+        .equalsIfSet(QStringLiteral("utilisateur_id"), query.parentId)
+        .equalsIfSet(QStringLiteral("classe_id"), query.classeId);
+    if (query.allowedClasseIds)
+        filters.in(QStringLiteral("classe_id"), *query.allowedClasseIds);
+    filters.equalsIfSet(QStringLiteral("groupe_id"), query.groupeId)
+        .equalsIfSet(QStringLiteral("annee_id"), query.anneeId);
     const QString cycle = query.cycle.value_or(QString()).trimmed();
-    if (!cycle.isEmpty()) {
-        conditions << QStringLiteral("section LIKE ?");
-        values << QStringLiteral("%") + cycle + QStringLiteral("%");
-    }
+    if (!cycle.isEmpty())
+        filters.add(QStringLiteral("section LIKE ?"), {QStringLiteral("%") + cycle + QStringLiteral("%")});
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
         const QString pattern = QStringLiteral("%") + search + QStringLiteral("%");
         const QString digits = digitsOnly(search);
         QString condition = QStringLiteral("(eleve_nom LIKE ? OR eleve_prenom LIKE ? OR eleve_matricule LIKE ? OR "
                                            "search_blob LIKE ?");
-        values << pattern << pattern << pattern << pattern;
+        QVariantList values{pattern, pattern, pattern, pattern};
         if (digits.size() >= 3) {
             condition += QStringLiteral(" OR search_blob LIKE ?");
             values << QStringLiteral("%") + digits + QStringLiteral("%");
         }
-        conditions << condition + QStringLiteral(")");
+        filters.add(condition + QStringLiteral(")"), values);
     }
     static const QStringList sortable{QStringLiteral("created_at"),     QStringLiteral("updated_at"),
                                       QStringLiteral("eleve_nom"),      QStringLiteral("eleve_prenom"),
@@ -235,7 +191,8 @@ QCoro::Task<ListPage> InscriptionDao::queryPage(Query query) const
     const QString field = sortable.contains(query.sortField) ? query.sortField : QStringLiteral("created_at");
     const QString direction =
         query.sortDirection.toLower() == QLatin1String("asc") ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString where = filters.text();
+    const QVariantList values = filters.values();
     const qint64 offset = qint64(qMax(1, query.page) - 1) * query.perPage;
 
     SqliteConnection *db = co_await m_table.connection();
@@ -297,18 +254,13 @@ QCoro::Task<InscriptionDao::Effectifs> InscriptionDao::computeEffectifParClasse(
     result.totals = {{QStringLiteral("filles"), 0}, {QStringLiteral("garcons"), 0}, {QStringLiteral("total"), 0}};
     if (allowedClasseIds && allowedClasseIds->isEmpty())
         co_return result;
-    QStringList conditions{QStringLiteral("i.instance_id = ?"), QStringLiteral("i.is_deleted = 0"),
-                           QStringLiteral("e.is_deleted = 0")};
-    QVariantList values{instanceId};
-    if (anneeId) {
-        conditions << QStringLiteral("i.annee_id = ?");
-        values << *anneeId;
-    }
-    if (allowedClasseIds) {
-        conditions << QStringLiteral("i.classe_id IN (%1)").arg(inList(allowedClasseIds->size()));
-        for (qint64 id : *allowedClasseIds)
-            values << id;
-    }
+    SqlWhere filters;
+    filters.equals(QStringLiteral("i.instance_id"), instanceId)
+        .add(QStringLiteral("i.is_deleted = 0"))
+        .add(QStringLiteral("e.is_deleted = 0"))
+        .equalsIfSet(QStringLiteral("i.annee_id"), anneeId);
+    if (allowedClasseIds)
+        filters.in(QStringLiteral("i.classe_id"), *allowedClasseIds);
     SqliteConnection *db = co_await m_table.connection();
     const auto rows = db->query(
         QStringLiteral("SELECT i.classe_id AS classe_id, "
@@ -319,8 +271,8 @@ QCoro::Task<InscriptionDao::Effectifs> InscriptionDao::computeEffectifParClasse(
                        "FROM inscriptions i INNER JOIN eleves e ON e.id = i.eleve_id "
                        "LEFT JOIN classes c ON c.id = i.classe_id WHERE %1 "
                        "ORDER BY CASE WHEN i.classe_id IS NULL THEN 1 ELSE 0 END, i.classe_id ASC")
-            .arg(conditions.join(QStringLiteral(" AND "))),
-        values);
+            .arg(filters.text()),
+        filters.values());
     static const QStringList girls{QStringLiteral("féminin"), QStringLiteral("feminin"), QStringLiteral("f"),
                                    QStringLiteral("fille"), QStringLiteral("femme")};
     static const QStringList boys{QStringLiteral("masculin"), QStringLiteral("m"), QStringLiteral("garçon"),
@@ -360,21 +312,15 @@ QCoro::Task<InscriptionDao::Effectifs> InscriptionDao::computeEffectifParClasse(
 QCoro::Task<QList<qint64>> InscriptionDao::distinctGroupeIds(std::optional<qint64> anneeId,
                                                               std::optional<qint64> classeId, qint64 instanceId) const
 {
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?"),
-                           QStringLiteral("groupe_id IS NOT NULL")};
-    QVariantList values{0, instanceId};
-    if (classeId) {
-        conditions << QStringLiteral("classe_id = ?");
-        values << *classeId;
-    }
-    if (anneeId) {
-        conditions << QStringLiteral("annee_id = ?");
-        values << *anneeId;
-    }
+    SqlWhere filters;
+    filters.equals(QStringLiteral("is_deleted"), 0)
+        .equals(QStringLiteral("instance_id"), instanceId)
+        .add(QStringLiteral("groupe_id IS NOT NULL"))
+        .equalsIfSet(QStringLiteral("classe_id"), classeId)
+        .equalsIfSet(QStringLiteral("annee_id"), anneeId);
     SqliteConnection *db = co_await m_table.connection();
-    const auto rows = db->query(QStringLiteral("SELECT DISTINCT groupe_id AS gid FROM inscriptions WHERE ") +
-                                    conditions.join(QStringLiteral(" AND ")),
-                                values);
+    const auto rows = db->query(QStringLiteral("SELECT DISTINCT groupe_id AS gid FROM inscriptions WHERE ") + filters.text(),
+                                filters.values());
     QList<qint64> ids;
     for (const QVariantMap &row : rows) {
         const auto gid = parseInt(row.value(QStringLiteral("gid")));

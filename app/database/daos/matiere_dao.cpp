@@ -74,14 +74,7 @@ QCoro::Task<PageResult<Matiere>> MatiereDao::queryMatieresPage(std::optional<qin
                                                                int pageSize, std::optional<QString> search,
                                                                QString sortDirection, QString sortField) const
 {
-    SyncedTable::PageQuery query;
-    query.instanceId = instanceId;
-    query.search = search;
-    query.page = page;
-    query.pageSize = pageSize;
-    query.sortField = sortField;
-    query.sortDirection = sortDirection;
-    return pageOf(query);
+    return pageOf(instanceId, page, pageSize, search, sortField, sortDirection);
 }
 
 } // namespace app

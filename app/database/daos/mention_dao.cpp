@@ -29,7 +29,7 @@ QVariantMap MentionDao::toRow(const Mention &record, bool synced)
 {
     return withSyncState({
         {QStringLiteral("id"), idFromText(record.id)},
-        {QStringLiteral("uuid"), record.uuid && !record.uuid->isEmpty() ? QVariant(*record.uuid) : QVariant()},
+        {QStringLiteral("uuid"), nonEmptyOrNull(record.uuid)},
         {QStringLiteral("libelle"), record.mention},
         {QStringLiteral("cycle"), orNull(record.cycle)},
         {QStringLiteral("moyenne_min"), orNull(record.moyenneMin)},

@@ -2,30 +2,16 @@
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
+#include "app/database/daos/sql_where.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
 #include <QCoroTask>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace app {
 
 using namespace cachevalues;
 
 namespace {
-
-QVariant orNullInt(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<qint64> firstInt(std::initializer_list<QVariant> values)
-{
-    for (const QVariant &v : values)
-        if (const auto parsed = parseInt(v))
-            return parsed;
-    return std::nullopt;
-}
 
 QVariant firstPresent(std::initializer_list<QVariant> values)
 {
@@ -57,7 +43,6 @@ PaiementInscriptionDao::PaiementInscriptionDao(AppDatabase &owner)
 
 QVariantMap PaiementInscriptionDao::itemToRow(const QVariantMap &item, bool isSynced)
 {
-    const QString now = daovalues::nowText();
     const auto value = [&item](const char *key) { return item.value(QString::fromLatin1(key)); };
     const QVariantMap eleve = asMap(value("eleve"));
     const QVariantMap classe = asMap(value("classe"));
@@ -73,16 +58,16 @@ QVariantMap PaiementInscriptionDao::itemToRow(const QVariantMap &item, bool isSy
                            textOr(firstPresent({groupe.value(QStringLiteral("nom")), inscGroupe.value(QStringLiteral("nom"))})),
                            textOr(mode),
                            textOr(value("numero_recu"))};
-    return {
-        {QStringLiteral("id"), orNullInt(parseInt(value("id")))},
-        {QStringLiteral("instance_id"), orNullInt(parseInt(value("instance_id")))},
+    return daovalues::withSyncStateDated({
+        {QStringLiteral("id"), intOrNull(parseInt(value("id")))},
+        {QStringLiteral("instance_id"), intOrNull(parseInt(value("instance_id")))},
         {QStringLiteral("classe_id"),
-         orNullInt(firstInt({classe.value(QStringLiteral("id")), value("classe_id"), inscClasse.value(QStringLiteral("id"))}))},
+         intOrNull(firstInt({classe.value(QStringLiteral("id")), value("classe_id"), inscClasse.value(QStringLiteral("id"))}))},
         {QStringLiteral("groupe_id"),
-         orNullInt(firstInt({groupe.value(QStringLiteral("id")), value("groupe_id"), inscGroupe.value(QStringLiteral("id"))}))},
-        {QStringLiteral("eleve_id"), orNullInt(firstInt({eleve.value(QStringLiteral("id")), value("eleve_id")}))},
+         intOrNull(firstInt({groupe.value(QStringLiteral("id")), value("groupe_id"), inscGroupe.value(QStringLiteral("id"))}))},
+        {QStringLiteral("eleve_id"), intOrNull(firstInt({eleve.value(QStringLiteral("id")), value("eleve_id")}))},
         {QStringLiteral("inscription_id"),
-         orNullInt(firstInt({inscription.value(QStringLiteral("id")), value("inscription_id")}))},
+         intOrNull(firstInt({inscription.value(QStringLiteral("id")), value("inscription_id")}))},
         {QStringLiteral("montant"), parseDouble(value("montant")).value_or(0)},
         {QStringLiteral("mode"), mode.isNull() ? QVariant() : QVariant(textOr(mode))},
         {QStringLiteral("eleve_nom"), textOr(eleve.value(QStringLiteral("nom")))},
@@ -90,26 +75,14 @@ QVariantMap PaiementInscriptionDao::itemToRow(const QVariantMap &item, bool isSy
         {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-        {QStringLiteral("is_deleted"), 0},
-        {QStringLiteral("created_at"), textOrNone(value("created_at")).value_or(now)},
-        {QStringLiteral("updated_at"), textOrNone(value("updated_at")).value_or(now)},
-        {QStringLiteral("synced_at"), isSynced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), isSynced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, isSynced, textOrNone(value("created_at")), textOrNone(value("updated_at")));
 }
 
 QVariantMap PaiementInscriptionDao::rowToItem(const QVariantMap &row)
 {
+    if (auto item = itemFromDataJson(row, {"id", "instance_id", "classe_id", "groupe_id"}))
+        return *item;
     const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
-    const QJsonDocument doc = QJsonDocument::fromJson(textOr(col("data_json"), QStringLiteral("{}")).toUtf8());
-    if (doc.isObject()) {
-        QVariantMap item = doc.object().toVariantMap();
-        for (const char *key : {"id", "instance_id", "classe_id", "groupe_id"})
-            if (item.value(QString::fromLatin1(key)).isNull())
-                item.insert(QString::fromLatin1(key), col(key));
-        item.insert(QStringLiteral("sync_status"), col("sync_status"));
-        return item;
-    }
     QVariantMap item;
     for (const char *key : {"id", "instance_id", "classe_id", "groupe_id", "montant", "mode", "sync_status"})
         item.insert(QString::fromLatin1(key), col(key));
@@ -132,28 +105,21 @@ QCoro::Task<ListPage> PaiementInscriptionDao::queryPage(std::optional<QList<qint
 {
     if (!instanceId || (allowedClasseIds && allowedClasseIds->isEmpty()))
         co_return ListPage{};
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
-    QVariantList values{0, *instanceId};
-    if (classeId) {
-        conditions << QStringLiteral("classe_id = ?");
-        values << *classeId;
-    }
-    if (allowedClasseIds) {
-        QStringList marks;
-        for (qint64 id : *allowedClasseIds) {
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        conditions << QStringLiteral("classe_id IN (%1)").arg(marks.join(QStringLiteral(", ")));
-    }
+    SqlWhere filters;
+    filters.equals(QStringLiteral("is_deleted"), 0)
+        .equals(QStringLiteral("instance_id"), *instanceId)
+        .equalsIfSet(QStringLiteral("classe_id"), classeId);
+    if (allowedClasseIds)
+        filters.in(QStringLiteral("classe_id"), *allowedClasseIds);
     const QString text = search.value_or(QString()).trimmed();
     if (!text.isEmpty()) {
-        conditions << QStringLiteral("(eleve_nom LIKE ? OR eleve_prenom LIKE ? OR eleve_matricule LIKE ? OR "
-                                     "search_blob LIKE ?)");
         const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
-        values << pattern << pattern << pattern << pattern;
+        filters.add(QStringLiteral("(eleve_nom LIKE ? OR eleve_prenom LIKE ? OR eleve_matricule LIKE ? OR "
+                                   "search_blob LIKE ?)"),
+                    {pattern, pattern, pattern, pattern});
     }
-    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString where = filters.text();
+    const QVariantList values = filters.values();
     SqliteConnection *db = co_await m_table.connection();
     ListPage page;
     const auto totals = db->query(

@@ -38,8 +38,8 @@ QVariantMap ParametreAppDao::toRow(const ParametreApp &settings, bool synced)
         {QStringLiteral("instance_id"), orNull(settings.instanceId)},
         {QStringLiteral("payload_json"),
          QString::fromUtf8(QJsonDocument(settings.toJson()).toJson(QJsonDocument::Compact))},
-        {QStringLiteral("created_at"), settings.createdAt ? settings.createdAt->toIso() : nowText()},
-        {QStringLiteral("updated_at"), settings.updatedAt ? settings.updatedAt->toIso() : nowText()},
+        {QStringLiteral("created_at"), isoOrNow(settings.createdAt)},
+        {QStringLiteral("updated_at"), isoOrNow(settings.updatedAt)},
     }, synced);
 }
 

@@ -1,9 +1,5 @@
 #include "app/database/daos/pending_inscription_dao.h"
 
-#include "app/database/daos/cache_values.h"
-#include "app/database/daos/dao_values.h"
-#include "app/utils/precise_date_time.h"
-
 #include <QCoroTask>
 
 namespace app {
@@ -17,21 +13,8 @@ QCoro::Task<qint64> PendingInscriptionDao::insert(QString clientUuid, std::optio
                                                   std::optional<qint64> instanceId, QString kind,
                                                   QVariantMap payload) const
 {
-    const qint64 instance = PendingQueueTable::requireInstance(instanceId);
-    const qint64 rowId = co_await m_queue.freeRowId(id, instance, clientUuid);
-    const QVariantMap columns{
-        {QStringLiteral("id"), rowId},
-        {QStringLiteral("kind"), kind},
-        {QStringLiteral("client_uuid"), clientUuid},
-        {QStringLiteral("payload_json"), cachevalues::jsonText(payload)},
-        {QStringLiteral("sync_status"), QStringLiteral("pending")},
-        {QStringLiteral("sync_error"), QVariant()},
-        {QStringLiteral("instance_id"), instance},
-        {QStringLiteral("created_at"), daovalues::nowText()},
-        {QStringLiteral("synced_at"), QVariant()},
-    };
-    co_await m_queue.insert(columns);
-    co_return rowId;
+    const QVariantMap ownColumns{{QStringLiteral("kind"), kind}};
+    co_return co_await m_queue.queuePayload(clientUuid, id, instanceId, payload, ownColumns);
 }
 
 QVariantMap PendingInscriptionDao::decodeRow(const QVariantMap &row)
@@ -43,18 +26,14 @@ QVariantMap PendingInscriptionDao::decodeRow(const QVariantMap &row)
 
 QCoro::Task<QList<QVariantMap>> PendingInscriptionDao::getPending() const
 {
-    QList<QVariantMap> out;
-    for (const QVariantMap &row : co_await m_queue.pendingRows())
-        out << decodeRow(row);
-    co_return out;
+    const auto rows = co_await m_queue.pendingRows();
+    co_return PendingQueueTable::decodeRows(rows, &decodeRow);
 }
 
 QCoro::Task<QList<QVariantMap>> PendingInscriptionDao::getFailed() const
 {
-    QList<QVariantMap> out;
-    for (const QVariantMap &row : co_await m_queue.failedRows())
-        out << decodeRow(row);
-    co_return out;
+    const auto rows = co_await m_queue.failedRows();
+    co_return PendingQueueTable::decodeRows(rows, &decodeRow);
 }
 
 QCoro::Task<qint64> PendingInscriptionDao::countPending() const
@@ -65,7 +44,7 @@ QCoro::Task<qint64> PendingInscriptionDao::countPending() const
 
 QCoro::Task<void> PendingInscriptionDao::deleteSyncedOlderThan() const
 {
-    co_await m_queue.deleteSyncedOlderThan(PreciseDateTime::fromMicrosecondsSinceEpoch(PreciseDateTime::now().toMicrosecondsSinceEpoch() - 604800LL * 1000000).toIso());
+    co_await m_queue.deleteSyncedOlderThanDays(7);
 }
 
 } // namespace app

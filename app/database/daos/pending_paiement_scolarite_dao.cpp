@@ -1,9 +1,5 @@
 #include "app/database/daos/pending_paiement_scolarite_dao.h"
 
-#include "app/database/daos/cache_values.h"
-#include "app/database/daos/dao_values.h"
-#include "app/utils/precise_date_time.h"
-
 #include <QCoroTask>
 
 namespace app {
@@ -16,20 +12,7 @@ PendingPaiementScolariteDao::PendingPaiementScolariteDao(AppDatabase &owner)
 QCoro::Task<qint64> PendingPaiementScolariteDao::insert(QString clientUuid, std::optional<qint64> id,
                                                   std::optional<qint64> instanceId, QVariantMap payload) const
 {
-    const qint64 instance = PendingQueueTable::requireInstance(instanceId);
-    const qint64 rowId = co_await m_queue.freeRowId(id, instance, clientUuid);
-    const QVariantMap columns{
-        {QStringLiteral("id"), rowId},
-        {QStringLiteral("client_uuid"), clientUuid},
-        {QStringLiteral("payload_json"), cachevalues::jsonText(payload)},
-        {QStringLiteral("sync_status"), QStringLiteral("pending")},
-        {QStringLiteral("sync_error"), QVariant()},
-        {QStringLiteral("instance_id"), instance},
-        {QStringLiteral("created_at"), daovalues::nowText()},
-        {QStringLiteral("synced_at"), QVariant()},
-    };
-    co_await m_queue.insert(columns);
-    co_return rowId;
+    co_return co_await m_queue.queuePayload(clientUuid, id, instanceId, payload);
 }
 
 QVariantMap PendingPaiementScolariteDao::decodeRow(const QVariantMap &row)
@@ -43,18 +26,14 @@ QVariantMap PendingPaiementScolariteDao::decodeRow(const QVariantMap &row)
 
 QCoro::Task<QList<QVariantMap>> PendingPaiementScolariteDao::getPending() const
 {
-    QList<QVariantMap> out;
-    for (const QVariantMap &row : co_await m_queue.pendingRows())
-        out << decodeRow(row);
-    co_return out;
+    const auto rows = co_await m_queue.pendingRows();
+    co_return PendingQueueTable::decodeRows(rows, &decodeRow);
 }
 
 QCoro::Task<QList<QVariantMap>> PendingPaiementScolariteDao::getFailed() const
 {
-    QList<QVariantMap> out;
-    for (const QVariantMap &row : co_await m_queue.failedRows())
-        out << decodeRow(row);
-    co_return out;
+    const auto rows = co_await m_queue.failedRows();
+    co_return PendingQueueTable::decodeRows(rows, &decodeRow);
 }
 
 QCoro::Task<qint64> PendingPaiementScolariteDao::countPending() const
@@ -65,7 +44,7 @@ QCoro::Task<qint64> PendingPaiementScolariteDao::countPending() const
 
 QCoro::Task<void> PendingPaiementScolariteDao::deleteSyncedOlderThan() const
 {
-    co_await m_queue.deleteSyncedOlderThan(PreciseDateTime::fromMicrosecondsSinceEpoch(PreciseDateTime::now().toMicrosecondsSinceEpoch() - 604800LL * 1000000).toIso());
+    co_await m_queue.deleteSyncedOlderThanDays(7);
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/database/daos/no_establishment_error.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/utils/instance_scope.h"
+#include "app/utils/precise_date_time.h"
 #include "app/utils/unique_id_generator.h"
 
 #include <QCoroTask>
@@ -82,6 +83,27 @@ QVariantMap PendingQueueTable::decodePayload(const QVariant &payloadJson)
     return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
 }
 
+QList<QVariantMap> PendingQueueTable::decodeRows(const QList<QVariantMap> &rows, RowDecoder decode)
+{
+    QList<QVariantMap> out;
+    for (const QVariantMap &row : rows)
+        out << decode(row);
+    return out;
+}
+
+QVariantMap PendingQueueTable::newRowColumns(const QString &clientUuid, qint64 instanceId, const QVariantMap &payload)
+{
+    return {
+        {QStringLiteral("client_uuid"), clientUuid},
+        {QStringLiteral("payload_json"), cachevalues::jsonText(payload)},
+        {QStringLiteral("instance_id"), instanceId},
+        {QStringLiteral("sync_status"), QStringLiteral("pending")},
+        {QStringLiteral("sync_error"), QVariant()},
+        {QStringLiteral("created_at"), daovalues::nowText()},
+        {QStringLiteral("synced_at"), QVariant()},
+    };
+}
+
 QCoro::Task<qint64> PendingQueueTable::freeRowId(std::optional<qint64> proposed, qint64 instanceId,
                                                  QString clientUuid) const
 {
@@ -108,6 +130,19 @@ QCoro::Task<qint64> PendingQueueTable::insert(QVariantMap columns) const
     co_return db->lastInsertRowId();
 }
 
+QCoro::Task<qint64> PendingQueueTable::queuePayload(QString clientUuid, std::optional<qint64> id,
+                                                    std::optional<qint64> instanceId, QVariantMap payload,
+                                                    QVariantMap ownColumns) const
+{
+    const qint64 instance = requireInstance(instanceId);
+    const qint64 rowId = co_await freeRowId(id, instance, clientUuid);
+    QVariantMap columns = newRowColumns(clientUuid, instance, payload);
+    columns.insert(ownColumns);
+    columns.insert(QStringLiteral("id"), rowId);
+    co_await insert(columns);
+    co_return rowId;
+}
+
 QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows() const
 {
     const auto instanceId = currentUserInstanceId();
@@ -125,16 +160,8 @@ QCoro::Task<qint64> PendingQueueTable::enqueueOperation(QString clientUuid, std:
                                                         QString operation, QVariantMap payload) const
 {
     const qint64 instance = requireInstance(instanceId);
-    const QVariantMap columns{
-        {QStringLiteral("client_uuid"), clientUuid},
-        {QStringLiteral("operation"), operation},
-        {QStringLiteral("payload_json"), cachevalues::jsonText(payload)},
-        {QStringLiteral("instance_id"), instance},
-        {QStringLiteral("sync_status"), QStringLiteral("pending")},
-        {QStringLiteral("sync_error"), QVariant()},
-        {QStringLiteral("created_at"), daovalues::nowText()},
-        {QStringLiteral("synced_at"), QVariant()},
-    };
+    QVariantMap columns = newRowColumns(clientUuid, instance, payload);
+    columns.insert(QStringLiteral("operation"), operation);
     co_return co_await insert(columns);
 }
 
@@ -263,6 +290,13 @@ QCoro::Task<void> PendingQueueTable::deleteSyncedOlderThan(QString threshold) co
     db->execute(QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND synced_at IS NOT NULL AND synced_at < ?")
                     .arg(m_table),
                 {threshold});
+}
+
+QCoro::Task<void> PendingQueueTable::deleteSyncedOlderThanDays(int days) const
+{
+    const qint64 age = qint64(days) * 86400 * 1000000;
+    co_await deleteSyncedOlderThan(
+        PreciseDateTime::fromMicrosecondsSinceEpoch(PreciseDateTime::now().toMicrosecondsSinceEpoch() - age).toIso());
 }
 
 QCoro::Task<void> PendingQueueTable::deleteById(qint64 id) const

@@ -51,6 +51,8 @@ public:
     static QString cutMessage(const QString &message);
     // The payload_json as a map; empty for null, invalid JSON or a non-object.
     static QVariantMap decodePayload(const QVariant &payloadJson);
+    using RowDecoder = QVariantMap (*)(const QVariantMap &);
+    static QList<QVariantMap> decodeRows(const QList<QVariantMap> &rows, RowDecoder decode);
 
     // An id for a new row that replaces no other operation: the proposed one
     // (a time-based id of the establishment when none or not positive),
@@ -59,6 +61,11 @@ public:
     QCoro::Task<qint64> freeRowId(std::optional<qint64> proposed, qint64 instanceId, QString clientUuid) const;
     // INSERT OR REPLACE of the given columns; returns the row id.
     QCoro::Task<qint64> insert(QVariantMap columns) const;
+    // Queues a pending payload under a free row id (see freeRowId), with
+    // the store's own columns; returns that id. Throws NoEstablishmentError
+    // without an establishment.
+    QCoro::Task<qint64> queuePayload(QString clientUuid, std::optional<qint64> id, std::optional<qint64> instanceId,
+                                     QVariantMap payload, QVariantMap ownColumns = {}) const;
     // Rows of the signed-in establishment in "pending" or "error", oldest
     // first, after putting back the stuck ones; none without an establishment.
     QCoro::Task<QList<QVariantMap>> pendingRows() const;
@@ -77,6 +84,7 @@ public:
     // the ids given and those that a push of this process is working on.
     QCoro::Task<int> resetStuckSyncing(QSet<qint64> inFlightIds) const;
     QCoro::Task<void> deleteSyncedOlderThan(QString threshold) const;
+    QCoro::Task<void> deleteSyncedOlderThanDays(int days) const;
     QCoro::Task<void> deleteById(qint64 id) const;
 
     // The operation-queue layout (operation, optional target_id): the row is
@@ -88,6 +96,8 @@ public:
     static QVariantMap decodeOperationRow(const QVariantMap &row, bool withTargetId);
 
 private:
+    // The columns every queued row starts with: pending, no error, not synced.
+    static QVariantMap newRowColumns(const QString &clientUuid, qint64 instanceId, const QVariantMap &payload);
     QCoro::Task<void> mark(qint64 id, QString status, QVariant error, bool stamp) const;
     QSet<qint64> inFlightHere(const SqliteConnection &db) const;
 

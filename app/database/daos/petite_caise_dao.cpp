@@ -2,7 +2,7 @@
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
-#include "app/utils/finance_date_range.h"
+#include "app/database/daos/finance_entries.h"
 
 namespace app {
 
@@ -30,8 +30,7 @@ PetiteCaiseDao::PetiteCaiseDao(AppDatabase &owner)
 
 QVariantMap PetiteCaiseDao::toRow(const PetiteCaiseApiModel &item, std::optional<qint64> instanceId, bool synced)
 {
-    const QString now = nowText();
-    return {
+    QVariantMap row = withSyncStateDated({
         {QStringLiteral("id"), orNull(item.id)},
         {QStringLiteral("uuid"), orNull(item.uuid)},
         {QStringLiteral("date"), orNull(item.date)},
@@ -39,18 +38,13 @@ QVariantMap PetiteCaiseDao::toRow(const PetiteCaiseApiModel &item, std::optional
         {QStringLiteral("deduire_frais_inscription"), item.deduireFraisInscription ? 1 : 0},
         {QStringLiteral("compte_journalier_id"), orNull(item.compteJournalierId)},
         {QStringLiteral("source_financement"), orNull(item.sourceFinancement)},
-        {QStringLiteral("compte_journalier_json"),
-         item.compteJournalier ? QVariant(cachevalues::jsonText(item.compteJournalier->toMap())) : QVariant()},
-        {QStringLiteral("annee_json"), item.annee ? QVariant(cachevalues::jsonText(item.annee->toMap())) : QVariant()},
-        {QStringLiteral("utilisateur_json"),
-         item.utilisateur ? QVariant(cachevalues::jsonText(item.utilisateur->toMap())) : QVariant()},
+        {QStringLiteral("compte_journalier_json"), cachevalues::partJsonOrNull(item.compteJournalier)},
+        {QStringLiteral("annee_json"), cachevalues::partJsonOrNull(item.annee)},
+        {QStringLiteral("utilisateur_json"), cachevalues::partJsonOrNull(item.utilisateur)},
         {QStringLiteral("instance_id"), orNull(instanceId)},
-        {QStringLiteral("is_deleted"), item.isDeleted ? 1 : 0},
-        {QStringLiteral("created_at"), item.createdAt.value_or(now)},
-        {QStringLiteral("updated_at"), item.updatedAt.value_or(now)},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced, item.createdAt, item.updatedAt);
+    row.insert(QStringLiteral("is_deleted"), item.isDeleted ? 1 : 0);
+    return row;
 }
 
 PetiteCaiseApiModel PetiteCaiseDao::fromRow(const QVariantMap &row)
@@ -88,16 +82,7 @@ QCoro::Task<QList<PetiteCaiseApiModel>> PetiteCaiseDao::getAll(std::optional<QSt
                                                                std::optional<qint64> instanceId) const
 {
     const auto all = co_await ofInstance(instanceId);
-    const bool bounded = (dateDebut && !dateDebut->isEmpty()) || (dateFin && !dateFin->isEmpty());
-    if (!bounded)
-        co_return all;
-    QList<PetiteCaiseApiModel> kept;
-    for (const auto &item : all) {
-        const QVariant date = item.date ? QVariant(*item.date) : orNull(item.createdAt);
-        if (financeDateInRange(date, dateDebut, dateFin))
-            kept.append(item);
-    }
-    co_return kept;
+    co_return entriesInFinanceRange(all, dateDebut, dateFin);
 }
 
 } // namespace app

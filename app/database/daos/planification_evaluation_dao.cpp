@@ -2,7 +2,7 @@
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
-#include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/daos/sql_where.h"
 
 namespace app {
 
@@ -32,10 +32,9 @@ PlanificationEvaluationDao::PlanificationEvaluationDao(AppDatabase &owner)
 
 QVariantMap PlanificationEvaluationDao::toRow(const PlanificationEvaluationItem &item, bool synced)
 {
-    const QString uuid = item.uuid.value_or(QString()).trimmed();
-    return {
+    return withSyncState({
         {QStringLiteral("id"), item.id},
-        {QStringLiteral("uuid"), uuid.isEmpty() ? QStringLiteral("local-") + QString::number(item.id) : uuid},
+        {QStringLiteral("uuid"), uuidOrLocal(item.uuid, item.id)},
         {QStringLiteral("type"), item.type},
         {QStringLiteral("date_prevue"), item.datePrevue},
         {QStringLiteral("classe_id"), item.classeId},
@@ -49,12 +48,9 @@ QVariantMap PlanificationEvaluationDao::toRow(const PlanificationEvaluationItem 
         {QStringLiteral("groupe_nom"), orNull(item.groupeNom)},
         {QStringLiteral("matiere_nom"), orNull(item.matiereNom)},
         {QStringLiteral("instance_id"), orNull(item.instanceId)},
-        {QStringLiteral("is_deleted"), 0},
         {QStringLiteral("created_at"), isoText(item.createdAt)},
         {QStringLiteral("updated_at"), isoText(item.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced);
 }
 
 PlanificationEvaluationItem PlanificationEvaluationDao::fromRow(const QVariantMap &row)
@@ -91,22 +87,9 @@ QCoro::Task<QList<PlanificationEvaluationItem>> PlanificationEvaluationDao::quer
                                                                                   std::optional<qint64> instanceId,
                                                                                   std::optional<QString> type) const
 {
-    if (!instanceId)
-        co_return {};
-    QStringList conditions{QStringLiteral("is_deleted = ?"), QStringLiteral("instance_id = ?")};
-    QVariantList values{0, *instanceId};
-    if (classeId) {
-        conditions << QStringLiteral("classe_id = ?");
-        values << *classeId;
-    }
-    if (type && !type->isEmpty()) {
-        conditions << QStringLiteral("type = ?");
-        values << *type;
-    }
-    SqliteConnection *db = co_await m_table.connection();
-    co_return records(db->query(QStringLiteral("SELECT * FROM planification_evaluations WHERE %1 ORDER BY date_prevue ASC")
-                                    .arg(conditions.join(QStringLiteral(" AND "))),
-                                values));
+    SqlWhere filters;
+    filters.equalsIfSet(QStringLiteral("classe_id"), classeId).equalsIfSet(QStringLiteral("type"), type);
+    return ofInstance(instanceId, std::move(filters));
 }
 
 } // namespace app

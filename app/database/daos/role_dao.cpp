@@ -36,19 +36,16 @@ RoleDao::RoleDao(AppDatabase &owner)
 
 QVariantMap RoleDao::toRow(const Role &role, bool synced)
 {
-    QVariantMap map{
-        {QStringLiteral("uuid"), role.uuid && !role.uuid->isEmpty() ? QVariant(*role.uuid) : QVariant()},
+    QVariantMap map = withSyncState({
+        {QStringLiteral("uuid"), nonEmptyOrNull(role.uuid)},
         {QStringLiteral("nom"), role.nom},
         {QStringLiteral("is_admin"), role.isAdmin ? 1 : 0},
         {QStringLiteral("fondateur"), orNull(role.fondateur)},
         {QStringLiteral("instance_id"), orNull(role.instanceId)},
         {QStringLiteral("instance_nom"), orNull(role.instanceNom)},
-        {QStringLiteral("created_at"), role.createdAt ? role.createdAt->toIso() : nowText()},
-        {QStringLiteral("updated_at"), role.updatedAt ? role.updatedAt->toIso() : nowText()},
-        {QStringLiteral("is_deleted"), 0},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-    };
+        {QStringLiteral("created_at"), isoOrNow(role.createdAt)},
+        {QStringLiteral("updated_at"), isoOrNow(role.updatedAt)},
+    }, synced);
     if (role.id)
         map.insert(QStringLiteral("id"), *role.id);
     return map;

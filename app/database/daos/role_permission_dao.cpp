@@ -33,8 +33,8 @@ QVariantMap RolePermissionDao::toRow(const RolePermission &grant, bool synced)
         {QStringLiteral("role_id"), orNull(grant.roleId)},
         {QStringLiteral("permission"), orNull(grant.permission)},
         {QStringLiteral("permission_id"), orNull(grant.permissionId)},
-        {QStringLiteral("created_at"), grant.createdAt ? grant.createdAt->toIso() : nowText()},
-        {QStringLiteral("updated_at"), grant.updatedAt ? grant.updatedAt->toIso() : nowText()},
+        {QStringLiteral("created_at"), isoOrNow(grant.createdAt)},
+        {QStringLiteral("updated_at"), isoOrNow(grant.updatedAt)},
         {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
         {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
     };

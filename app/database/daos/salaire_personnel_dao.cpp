@@ -90,11 +90,10 @@ QJsonObject payloadOf(const SalairePersonnelListItem &item)
 QVariantMap SalairePersonnelDao::toRow(const SalairePersonnelListItem &item, qint64 id,
                                        std::optional<qint64> instanceId, bool synced)
 {
-    const QString now = nowText();
     const auto sheet = [&item](std::optional<QString> SalairePersonnelFiche::*field) {
         return item.salaire ? orNull(item.salaire.value().*field) : QVariant();
     };
-    return {
+    return withSyncStateDated({
         {QStringLiteral("id"), id},
         {QStringLiteral("utilisateur_id"), item.utilisateur.id},
         {QStringLiteral("payload_json"),
@@ -103,12 +102,7 @@ QVariantMap SalairePersonnelDao::toRow(const SalairePersonnelListItem &item, qin
         {QStringLiteral("salaire_base"), sheet(&SalairePersonnelFiche::salaireBase)},
         {QStringLiteral("salaire_net"), sheet(&SalairePersonnelFiche::salaireNet)},
         {QStringLiteral("instance_id"), orNull(instanceId)},
-        {QStringLiteral("created_at"), now},
-        {QStringLiteral("updated_at"), now},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-        {QStringLiteral("is_deleted"), 0},
-    };
+    }, synced);
 }
 
 SalairePersonnelListItem SalairePersonnelDao::fromRow(const QVariantMap &row)

@@ -7,8 +7,6 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 
@@ -20,24 +18,6 @@ namespace {
 
 const QStringList kRichFields{QStringLiteral("mois"), QStringLiteral("eleve"), QStringLiteral("classe"),
                               QStringLiteral("groupe"), QStringLiteral("paiements")};
-
-QVariant orNullInt(const std::optional<qint64> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant orNullText(const QVariant &value)
-{
-    const auto text = textOrNone(value);
-    return text ? QVariant(*text) : QVariant();
-}
-
-std::optional<qint64> firstInt(const QVariant &a, const QVariant &b)
-{
-    if (const auto v = parseInt(a))
-        return v;
-    return parseInt(b);
-}
 
 QString monthLabel(const QVariantMap &month)
 {
@@ -76,49 +56,36 @@ ScolariteDao::ScolariteDao(AppDatabase &owner)
 
 QVariantMap ScolariteDao::itemToRow(const QVariantMap &item, bool synced)
 {
-    const QString now = daovalues::nowText();
     const QVariantMap eleve = asMap(item.value(QStringLiteral("eleve")));
     const QVariantMap classe = asMap(item.value(QStringLiteral("classe")));
     const QVariantMap groupe = asMap(item.value(QStringLiteral("groupe")));
     const QStringList blob{textOr(eleve.value(QStringLiteral("nom"))), textOr(eleve.value(QStringLiteral("prenom"))),
                            textOr(eleve.value(QStringLiteral("matricule"))), textOr(classe.value(QStringLiteral("nom"))),
                            textOr(groupe.value(QStringLiteral("nom"))), textOr(item.value(QStringLiteral("mode_paiement")))};
-    return {
-        {QStringLiteral("id"), orNullInt(parseInt(item.value(QStringLiteral("id"))))},
-        {QStringLiteral("instance_id"), orNullInt(parseInt(item.value(QStringLiteral("instance_id"))))},
-        {QStringLiteral("classe_id"), orNullInt(firstInt(classe.value(QStringLiteral("id")), item.value(QStringLiteral("classe_id"))))},
-        {QStringLiteral("groupe_id"), orNullInt(firstInt(groupe.value(QStringLiteral("id")), item.value(QStringLiteral("groupe_id"))))},
-        {QStringLiteral("eleve_id"), orNullInt(firstInt(eleve.value(QStringLiteral("id")), item.value(QStringLiteral("eleve_id"))))},
-        {QStringLiteral("mode_paiement"), orNullText(item.value(QStringLiteral("mode_paiement")))},
+    return daovalues::withSyncStateDated({
+        {QStringLiteral("id"), intOrNull(parseInt(item.value(QStringLiteral("id"))))},
+        {QStringLiteral("instance_id"), intOrNull(parseInt(item.value(QStringLiteral("instance_id"))))},
+        {QStringLiteral("classe_id"), intOrNull(firstInt({classe.value(QStringLiteral("id")), item.value(QStringLiteral("classe_id"))}))},
+        {QStringLiteral("groupe_id"), intOrNull(firstInt({groupe.value(QStringLiteral("id")), item.value(QStringLiteral("groupe_id"))}))},
+        {QStringLiteral("eleve_id"), intOrNull(firstInt({eleve.value(QStringLiteral("id")), item.value(QStringLiteral("eleve_id"))}))},
+        {QStringLiteral("mode_paiement"), textOrNull(item.value(QStringLiteral("mode_paiement")))},
         {QStringLiteral("montant_payer"), parseDouble(item.value(QStringLiteral("montant_payer"))).value_or(0)},
         {QStringLiteral("montant_total"), parseDouble(item.value(QStringLiteral("montant_total"))).value_or(0)},
         {QStringLiteral("montant_restant"), parseDouble(item.value(QStringLiteral("montant_restant"))).value_or(0)},
-        {QStringLiteral("status"), orNullText(item.value(QStringLiteral("status")))},
+        {QStringLiteral("status"), textOrNull(item.value(QStringLiteral("status")))},
         {QStringLiteral("eleve_nom"), textOr(eleve.value(QStringLiteral("nom")))},
         {QStringLiteral("eleve_prenom"), textOr(eleve.value(QStringLiteral("prenom")))},
         {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-        {QStringLiteral("is_deleted"), 0},
-        {QStringLiteral("created_at"), textOrNone(item.value(QStringLiteral("created_at"))).value_or(now)},
-        {QStringLiteral("updated_at"), textOrNone(item.value(QStringLiteral("updated_at"))).value_or(now)},
-        {QStringLiteral("synced_at"), synced ? QVariant(now) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced, textOrNone(item.value(QStringLiteral("created_at"))), textOrNone(item.value(QStringLiteral("updated_at"))));
 }
 
 QVariantMap ScolariteDao::rowToItem(const QVariantMap &row)
 {
+    if (auto item = itemFromDataJson(row, {"id", "instance_id"}))
+        return *item;
     const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
-    const QJsonDocument doc = QJsonDocument::fromJson(textOr(col("data_json"), QStringLiteral("{}")).toUtf8());
-    if (doc.isObject()) {
-        QVariantMap item = doc.object().toVariantMap();
-        for (const char *key : {"id", "instance_id"})
-            if (item.value(QString::fromLatin1(key)).isNull())
-                item.insert(QString::fromLatin1(key), col(key));
-        item.insert(QStringLiteral("sync_status"), col("sync_status"));
-        return item;
-    }
     QVariantMap item;
     for (const char *key : {"id", "instance_id", "montant_restant", "montant_payer", "montant_total", "status",
                             "mode_paiement", "sync_status"})

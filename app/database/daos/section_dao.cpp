@@ -36,7 +36,7 @@ QVariantMap SectionDao::toRow(const Section &section, bool synced)
         codes = SectionSessionCodes::generate(section.code, section.nombreSessions);
     return withSyncState({
         {QStringLiteral("id"), idFromText(section.id)},
-        {QStringLiteral("uuid"), section.uuid && !section.uuid->isEmpty() ? QVariant(*section.uuid) : QVariant()},
+        {QStringLiteral("uuid"), nonEmptyOrNull(section.uuid)},
         {QStringLiteral("nom"), section.nom},
         {QStringLiteral("cycle"), orNull(section.cycle)},
         {QStringLiteral("code"), orNull(section.code)},

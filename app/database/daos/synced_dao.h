@@ -46,9 +46,9 @@ protected:
         co_return m_fromRow(*row);
     }
 
-    QCoro::Task<QList<Record>> ofInstance(std::optional<qint64> instanceId) const
+    QCoro::Task<QList<Record>> ofInstance(std::optional<qint64> instanceId, SqlWhere filters = {}) const
     {
-        const auto rows = co_await m_table.rowsOfInstance(instanceId);
+        const auto rows = co_await m_table.rowsOfInstance(instanceId, std::move(filters));
         co_return records(rows);
     }
 
@@ -56,6 +56,21 @@ protected:
     {
         const auto rows = co_await m_table.page(std::move(query));
         co_return PageResult<Record>{records(rows.items), rows.total};
+    }
+
+    QCoro::Task<PageResult<Record>> pageOf(std::optional<qint64> instanceId, int page, int pageSize,
+                                           std::optional<QString> search, QString sortField, QString sortDirection,
+                                           QList<QPair<QString, QVariant>> equals = {}) const
+    {
+        SyncedTable::PageQuery query;
+        query.instanceId = instanceId;
+        query.equals = std::move(equals);
+        query.search = std::move(search);
+        query.page = page;
+        query.pageSize = pageSize;
+        query.sortField = std::move(sortField);
+        query.sortDirection = std::move(sortDirection);
+        return pageOf(std::move(query));
     }
 
     SyncedTable m_table;

@@ -182,14 +182,18 @@ QCoro::Task<std::optional<QVariantMap>> SyncedTable::rowById(QVariant id, bool i
     co_return rows.first();
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64> instanceId) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64> instanceId, SqlWhere filters) const
 {
     if (!instanceId)
         co_return {};
+    SqlWhere where;
+    where.equals(QStringLiteral("instance_id"), *instanceId).equals(QStringLiteral("is_deleted"), 0);
+    if (!filters.isEmpty())
+        where.add(filters.text(), filters.values());
     SqliteConnection *db = co_await m_owner.database();
-    co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? AND is_deleted = ? ORDER BY %2")
-                            .arg(m_config.table, m_config.listOrder),
-                        {*instanceId, 0});
+    co_return db->query(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3").arg(m_config.table, where.text(), m_config.listOrder),
+        where.values());
 }
 
 QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> explicitInstanceId) const

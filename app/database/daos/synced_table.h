@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database/daos/page_result.h"
+#include "app/database/daos/sql_where.h"
 #include "app/database/daos/synced_table_config.h"
 
 #include <QCoroFwd>
@@ -48,8 +49,9 @@ public:
     QCoro::Task<std::optional<QString>> syncStatus(QVariant id) const;
 
     QCoro::Task<std::optional<QVariantMap>> rowById(QVariant id, bool includeDeleted) const;
-    // Live rows of an establishment in the table's list order; none without one.
-    QCoro::Task<QList<QVariantMap>> rowsOfInstance(std::optional<qint64> instanceId) const;
+    // Live rows of an establishment that also meet `filters`, in the table's
+    // list order; none without an establishment.
+    QCoro::Task<QList<QVariantMap>> rowsOfInstance(std::optional<qint64> instanceId, SqlWhere filters = {}) const;
     // Rows of the establishment (by default the current one) that wait to be
     // pushed: changes, or deletions; none without an establishment.
     QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;

@@ -33,7 +33,7 @@ TransfertDao::TransfertDao(AppDatabase &owner)
 
 QVariantMap TransfertDao::toRow(const Transfert &item, bool synced)
 {
-    return {
+    return withSyncState({
         {QStringLiteral("id"), idFromText(item.id)},
         {QStringLiteral("type"), item.type.value_or(QString())},
         {QStringLiteral("description"), orNull(item.description)},
@@ -52,12 +52,9 @@ QVariantMap TransfertDao::toRow(const Transfert &item, bool synced)
         {QStringLiteral("utilisateur_id"), idFromText(item.utilisateurId)},
         {QStringLiteral("instance_id"), idFromText(item.instanceId)},
         {QStringLiteral("search_blob"), item.searchBlob()},
-        {QStringLiteral("is_deleted"), 0},
         {QStringLiteral("created_at"), isoText(item.createdAt)},
         {QStringLiteral("updated_at"), isoText(item.updatedAt)},
-        {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
-        {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
-    };
+    }, synced);
 }
 
 Transfert TransfertDao::fromRow(const QVariantMap &row)

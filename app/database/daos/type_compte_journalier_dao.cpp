@@ -32,9 +32,7 @@ QVariantMap TypeCompteJournalierDao::toRow(const TypeCompteJournalier &record, b
         {QStringLiteral("description"), orNull(record.description)},
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
-        // The column is NOT NULL: a record without a date of change is
-        // stored as changed now.
-        {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
+        {QStringLiteral("updated_at"), isoOrNow(record.updatedAt)},
     }, synced);
 }
 

@@ -31,9 +31,7 @@ QVariantMap TypePrimeDao::toRow(const TypePrime &record, bool synced)
         {QStringLiteral("nom"), record.nom},
         {QStringLiteral("instance_id"), idFromText(record.instanceId)},
         {QStringLiteral("created_at"), isoText(record.createdAt)},
-        // The column is NOT NULL: a record without a date of change is
-        // stored as changed now.
-        {QStringLiteral("updated_at"), record.updatedAt ? record.updatedAt->toIso() : nowText()},
+        {QStringLiteral("updated_at"), isoOrNow(record.updatedAt)},
     }, synced);
 }
 

@@ -1,6 +1,7 @@
 #include "app/database/daos/user_dao.h"
 
 #include "app/data/models/json_reader.h"
+#include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
@@ -8,18 +9,7 @@ namespace app {
 
 using namespace daovalues;
 
-namespace {
-
-QString digitsOnly(const QString &text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
-
-} // namespace
+using cachevalues::digitsOnly;
 
 const SyncedTableConfig &UserDao::tableConfig()
 {
@@ -55,7 +45,7 @@ QVariantMap UserDao::toRow(const User &user, bool synced)
 {
     return {
         {QStringLiteral("id"), orNull(user.id)},
-        {QStringLiteral("uuid"), user.uuid && !user.uuid->isEmpty() ? QVariant(*user.uuid) : QVariant()},
+        {QStringLiteral("uuid"), nonEmptyOrNull(user.uuid)},
         {QStringLiteral("code"), user.code},
         {QStringLiteral("nom"), user.nom},
         {QStringLiteral("prenom"), user.prenom},

@@ -27,6 +27,20 @@ QCoro::Task<QList<QVariantMap>> UserLinkTable::rowsOf(qint64 utilisateurId) cons
                         {utilisateurId});
 }
 
+qint64 UserLinkTable::targetIdOf(const QVariantMap &row) const
+{
+    return truncatedInteger(row.value(m_target)).value_or(0);
+}
+
+QCoro::Task<QList<qint64>> UserLinkTable::targetIdsOf(qint64 utilisateurId) const
+{
+    const auto rows = co_await rowsOf(utilisateurId);
+    QList<qint64> ids;
+    for (const QVariantMap &row : rows)
+        ids.append(targetIdOf(row));
+    co_return ids;
+}
+
 QCoro::Task<void> UserLinkTable::replaceFor(QList<qint64> ids, std::optional<qint64> instanceId, bool synced,
                                             qint64 utilisateurId, QHash<qint64, QString> names) const
 {

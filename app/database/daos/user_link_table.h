@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/database/daos/dao_values.h"
+
 #include <QCoroFwd>
 #include <QHash>
 #include <QList>
@@ -21,6 +23,21 @@ public:
 
     // Rows of the user, by name then target id.
     QCoro::Task<QList<QVariantMap>> rowsOf(qint64 utilisateurId) const;
+    // The target ids of those rows, in the same order.
+    QCoro::Task<QList<qint64>> targetIdsOf(qint64 utilisateurId) const;
+    // A row as its owner's link record: the columns every link has and the
+    // target id.
+    template<typename Link>
+    Link linkOf(const QVariantMap &row, qint64 Link::*targetId) const
+    {
+        Link link;
+        link.id = daovalues::truncatedInteger(row.value(QStringLiteral("id")));
+        link.uuid = daovalues::textOrNone(row.value(QStringLiteral("uuid")));
+        link.*targetId = targetIdOf(row);
+        link.createdAt = daovalues::dateOrNone(row.value(QStringLiteral("created_at")));
+        link.updatedAt = daovalues::dateOrNone(row.value(QStringLiteral("updated_at")));
+        return link;
+    }
     // In one transaction: the user's rows go, one row per distinct id > 0
     // comes in, so a failed insert leaves the previous set.
     QCoro::Task<void> replaceFor(QList<qint64> ids, std::optional<qint64> instanceId, bool synced,
@@ -32,6 +49,8 @@ public:
     QCoro::Task<QHash<qint64, QList<qint64>>> idsGrouped() const;
 
 private:
+    qint64 targetIdOf(const QVariantMap &row) const;
+
     AppDatabase &m_owner;
     QString m_table;
     QString m_target;

@@ -17,13 +17,8 @@ QCoro::Task<QList<UtilisateurClasse>> UtilisateurClasseDao::getByUtilisateur(qin
 {
     QList<UtilisateurClasse> out;
     for (const QVariantMap &row : co_await m_links.rowsOf(utilisateurId)) {
-        UtilisateurClasse link;
-        link.id = truncatedInteger(row.value(QStringLiteral("id")));
-        link.uuid = textOrNone(row.value(QStringLiteral("uuid")));
-        link.classeId = truncatedInteger(row.value(QStringLiteral("classe_id"))).value_or(0);
+        UtilisateurClasse link = m_links.linkOf(row, &UtilisateurClasse::classeId);
         link.classeNom = textOrNone(row.value(QStringLiteral("classe_nom")));
-        link.createdAt = dateOrNone(row.value(QStringLiteral("created_at")));
-        link.updatedAt = dateOrNone(row.value(QStringLiteral("updated_at")));
         out.append(link);
     }
     co_return out;
@@ -31,10 +26,7 @@ QCoro::Task<QList<UtilisateurClasse>> UtilisateurClasseDao::getByUtilisateur(qin
 
 QCoro::Task<QList<qint64>> UtilisateurClasseDao::getClasseIdsForUtilisateur(qint64 utilisateurId) const
 {
-    QList<qint64> ids;
-    for (const UtilisateurClasse &link : co_await getByUtilisateur(utilisateurId))
-        ids.append(link.classeId);
-    co_return ids;
+    co_return co_await m_links.targetIdsOf(utilisateurId);
 }
 
 } // namespace app
