@@ -225,6 +225,16 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::opti
     co_return db->query(sql, values);
 }
 
+QCoro::Task<QList<QVariantMap>> SyncedTable::rowsToPush(bool deleted) const
+{
+    const QList<QVariantMap> pending = co_await pendingRows(deleted);
+    QList<QVariantMap> rows;
+    for (const QVariantMap &row : pending)
+        if (row.value(QStringLiteral("sync_status")).toString() != QLatin1String("error"))
+            rows << row;
+    co_return rows;
+}
+
 QCoro::Task<QList<QVariantMap>> SyncedTable::refusedRows(bool deleted, std::optional<qint64> explicitInstanceId) const
 {
     const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();

@@ -55,6 +55,9 @@ public:
     // Rows of the establishment (by default the current one) that wait to be
     // pushed: changes, or deletions; none without an establishment.
     QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
+    // The pending rows the engine sends: a row the back end refused
+    // ("error") waits for an edit, which writes it back as "pending".
+    QCoro::Task<QList<QVariantMap>> rowsToPush(bool deleted) const;
     // Rows of the establishment (by default the current one) whose push the
     // back end refused ("error"), live or deleted; none without one.
     QCoro::Task<QList<QVariantMap>> refusedRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;

@@ -7,15 +7,6 @@
 
 namespace app {
 
-namespace {
-
-bool isErrorStatus(const QVariantMap &row)
-{
-    return row.value(QStringLiteral("sync_status")).toString() == QLatin1String("error");
-}
-
-} // namespace
-
 FeeSyncExchange::FeeSyncExchange(SyncService &service, SyncRestClient &client, const SyncedTable &table,
                                  QString category, QString action)
     : m_service(service)
@@ -35,11 +26,7 @@ QCoro::Task<FeeSyncExchange::Answer> FeeSyncExchange::send(QByteArray method, QS
 
 QCoro::Task<QList<QVariantMap>> FeeSyncExchange::pendingRows(bool deletions) const
 {
-    const QList<QVariantMap> pending = co_await m_table.pendingRows(deletions);
-    QList<QVariantMap> rows;
-    for (const QVariantMap &row : pending)
-        if (!isErrorStatus(row))
-            rows << row;
+    const QList<QVariantMap> rows = co_await m_table.rowsToPush(deletions);
     co_return rows;
 }
 

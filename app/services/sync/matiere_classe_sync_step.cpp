@@ -131,11 +131,11 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
 QCoro::Task<void> MatiereClasseSyncStep::push()
 {
     try {
-        const auto deletions = co_await m_dao.table().pendingRows(true);
+        const auto deletions = co_await m_dao.table().rowsToPush(true);
         log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_dao.table().pendingRows(false);
+        const auto changes = co_await m_dao.table().rowsToPush(false);
         log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);

@@ -44,10 +44,10 @@ QCoro::Task<void> SectionSyncStep::run()
 {
     try {
         m_support.service().setStatus(QStringLiteral("syncing_sections"));
-        const auto deletions = co_await m_dao.table().pendingRows(true);
+        const auto deletions = co_await m_dao.table().rowsToPush(true);
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_dao.table().pendingRows(false);
+        const auto changes = co_await m_dao.table().rowsToPush(false);
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
         co_await pull();

@@ -44,10 +44,10 @@ QCoro::Task<void> ServiceListSyncStep::run()
 
 QCoro::Task<void> ServiceListSyncStep::push()
 {
-    const auto deletions = co_await m_config.table->pendingRows(true);
+    const auto deletions = co_await m_config.table->rowsToPush(true);
     for (const QVariantMap &row : deletions)
         co_await pushDeletion(row);
-    const auto changes = co_await m_config.table->pendingRows(false);
+    const auto changes = co_await m_config.table->rowsToPush(false);
     for (const QVariantMap &row : changes)
         co_await pushChange(row);
 }

@@ -27,7 +27,6 @@ TableSyncConfig pushThenRefresh(const QString &key, const QString &resource, con
     c.table = table;
     c.store = std::move(store);
     c.refresh = {TableSyncConfig::Refresh{}};
-    c.pendingStatusOnly = true;
     c.operation = operation;
     c.module = module;
     c.recordFailures = !module.isEmpty();

@@ -91,9 +91,6 @@ struct TableSyncConfig
     bool purgeDeletions = false;
     // Every pending row goes out as a creation (rows never updated).
     bool alwaysCreate = false;
-    // Only rows in "pending" are sent: a refused row ("error") waits for an
-    // edit instead of going out again at every run.
-    bool pendingStatusOnly = false;
     // Refusals stay pending and are only written to the console.
     bool refusalStaysPending = false;
     // A failure anywhere ends the step: "❌ SyncService: <operation> - <error>",

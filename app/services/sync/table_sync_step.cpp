@@ -124,11 +124,11 @@ QCoro::Task<void> TableSyncStep::push()
     QList<QVariantMap> deletions;
     QList<QVariantMap> changes;
     try {
-        deletions = co_await m_config.table->pendingRows(true);
+        deletions = co_await m_config.table->rowsToPush(true);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        changes = co_await m_config.table->pendingRows(false);
+        changes = co_await m_config.table->rowsToPush(false);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
@@ -428,15 +428,9 @@ QCoro::Task<void> TableSyncStep::runShared()
 
 QCoro::Task<void> TableSyncStep::pushShared()
 {
-    auto waiting = [this](const QVariantMap &row) {
-        return !m_config.pendingStatusOnly ||
-            row.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending");
-    };
     if (m_config.pushDeletions) {
-        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true);
+        const QList<QVariantMap> deletions = co_await m_config.table->rowsToPush(true);
         for (const QVariantMap &row : deletions) {
-            if (!waiting(row))
-                continue;
             if (m_config.purgeDeletions) {
                 const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
                 if (id != 0)
@@ -446,11 +440,9 @@ QCoro::Task<void> TableSyncStep::pushShared()
             co_await deletion(row);
         }
     }
-    const QList<QVariantMap> changes = co_await m_config.table->pendingRows(false);
-    for (const QVariantMap &row : changes) {
-        if (waiting(row))
-            co_await change(row);
-    }
+    const QList<QVariantMap> changes = co_await m_config.table->rowsToPush(false);
+    for (const QVariantMap &row : changes)
+        co_await change(row);
 }
 
 QCoro::Task<void> TableSyncStep::refreshLists()

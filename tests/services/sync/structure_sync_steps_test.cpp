@@ -333,6 +333,25 @@ private Q_SLOTS:
         QVERIFY(!service.lastErrorForLocalId("-3").has_value());
     }
 
+    // The subjects' pending list also holds refused rows: the push leaves
+    // them alone until an edit writes them back as pending.
+    void refusedSubjectIsNotResent()
+    {
+        synctest::Env env;
+        insert(env, "matieres", {{"id", -5}, {"nom", "Latin"}, {"instance_id", kInstance}, {"is_deleted", 0}});
+        env.backend.on("GET", "/matieres", [](const RecordedRequest &) { return listOf({}); });
+        env.backend.on("POST", "/matieres", ScriptedAnswer::json(422, Envelope().success(false).message("Refusée")));
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatieres"))));
+        QCOMPARE(status(env, "matieres", -5), QStringLiteral("error"));
+        QCOMPARE(env.backend.count("POST", "/matieres"), 1);
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatieres"))));
+        QCOMPARE(env.backend.count("POST", "/matieres"), 1);
+        env.db->execute(QStringLiteral("UPDATE matieres SET sync_status = 'pending' WHERE id = -5"), {});
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatieres"))));
+        QCOMPARE(env.backend.count("POST", "/matieres"), 2);
+    }
+
     void sectionsPushThenPull()
     {
         synctest::Env env;
