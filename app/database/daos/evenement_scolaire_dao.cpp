@@ -10,18 +10,8 @@ using namespace daovalues;
 
 const SyncedTableConfig &EvenementScolaireDao::tableConfig()
 {
-    static const SyncedTableConfig config = [] {
-        SyncedTableConfig c;
-        c.table = QStringLiteral("evenements_scolaires");
-        c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pending = SyncedTableConfig::Pending::NotSynced;
-        c.pendingOrder = QStringLiteral("created_at DESC");
-        c.pendingDeletedOrder = QStringLiteral("created_at DESC");
-        c.localOnly = SyncedTableConfig::LocalOnly::NoOrLocalUuid;
-        c.deletionWinsOverOlderServerCopy = true;
-        c.listOrder = QStringLiteral("date_debut ASC");
-        return c;
-    }();
+    static const SyncedTableConfig config =
+        SyncedTableConfig::calendar(QStringLiteral("evenements_scolaires"), QStringLiteral("date_debut ASC"));
     return config;
 }
 

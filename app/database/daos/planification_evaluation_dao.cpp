@@ -10,18 +10,8 @@ using namespace daovalues;
 
 const SyncedTableConfig &PlanificationEvaluationDao::tableConfig()
 {
-    static const SyncedTableConfig config = [] {
-        SyncedTableConfig c;
-        c.table = QStringLiteral("planification_evaluations");
-        c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pending = SyncedTableConfig::Pending::NotSynced;
-        c.pendingOrder = QStringLiteral("created_at DESC");
-        c.pendingDeletedOrder = QStringLiteral("created_at DESC");
-        c.localOnly = SyncedTableConfig::LocalOnly::NoOrLocalUuid;
-        c.deletionWinsOverOlderServerCopy = true;
-        c.listOrder = QStringLiteral("date_prevue ASC");
-        return c;
-    }();
+    static const SyncedTableConfig config =
+        SyncedTableConfig::calendar(QStringLiteral("planification_evaluations"), QStringLiteral("date_prevue ASC"));
     return config;
 }
 

@@ -68,6 +68,23 @@ struct SyncedTableConfig
     QStringList sortFields{QStringLiteral("nom"), QStringLiteral("created_at"), QStringLiteral("updated_at")};
     // Rows with a negative id are left alone by the reconciliation.
     bool reconcileSkipsNegativeIds = false;
+
+    // The school-calendar tables (events, planned evaluations): edited in
+    // place, every unsynced row pending newest first, a local uuid marks a
+    // row never sent, a deletion beats an older server copy; listed by date.
+    static SyncedTableConfig calendar(const QString &table, const QString &listOrder)
+    {
+        SyncedTableConfig c;
+        c.table = table;
+        c.write = Write::UpdateInPlace;
+        c.pending = Pending::NotSynced;
+        c.pendingOrder = QStringLiteral("created_at DESC");
+        c.pendingDeletedOrder = QStringLiteral("created_at DESC");
+        c.localOnly = LocalOnly::NoOrLocalUuid;
+        c.deletionWinsOverOlderServerCopy = true;
+        c.listOrder = listOrder;
+        return c;
+    }
 };
 
 } // namespace app
