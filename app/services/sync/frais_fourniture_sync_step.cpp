@@ -33,11 +33,6 @@ QJsonObject bodyOf(const FraisFourniture &fee)
             {QStringLiteral("annee_id"), fee.anneeId ? QJsonValue(*fee.anneeId) : QJsonValue(QJsonValue::Null)}};
 }
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 FraisFournitureSyncStep::FraisFournitureSyncStep(SyncService &service, SyncRestClient &client,
@@ -57,7 +52,7 @@ QCoro::Task<void> FraisFournitureSyncStep::syncFraisFournitures()
         co_await pullServerFraisFournitures();
         SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation frais fournitures terminée"));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fournitures - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fournitures - ") + SyncExchange::errorText(e));
         throw;
     }
 }
@@ -72,7 +67,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushLocalFraisFournitures()
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur push frais fournitures - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur push frais fournitures - ") + SyncExchange::errorText(e));
     }
 }
 
@@ -81,7 +76,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushDeletion(QVariantMap row)
     try {
         co_await m_exchange.pushDeletion(kResource, row, row.value(QStringLiteral("nom")).toString());
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete frais fourniture - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete frais fourniture - ") + SyncExchange::errorText(e));
     }
 }
 
@@ -128,7 +123,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
         }
         // Anything else (no answer, another status) is tried again next run.
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fourniture %1 - %2").arg(nom, errorText(e)));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync frais fourniture %1 - %2").arg(nom, SyncExchange::errorText(e)));
     }
 }
 
@@ -171,7 +166,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
                 break;
         }
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur pull frais fournitures - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur pull frais fournitures - ") + SyncExchange::errorText(e));
     }
 }
 

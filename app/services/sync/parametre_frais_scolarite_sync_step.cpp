@@ -23,11 +23,6 @@ constexpr int kDuplicateLookupSize = 50;
 
 using Answer = SyncExchange::Answer;
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 QString unspaced(const QString &text)
 {
     QString out;
@@ -175,7 +170,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::syncParametresFraisScolarite(
     } catch (const std::exception &e) {
         SyncExchange::log(
             QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de frais de scolarité - ") +
-            errorText(e));
+            SyncExchange::errorText(e));
         throw;
     }
 }
@@ -198,7 +193,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushLocalParametresFraisScola
     } catch (const std::exception &e) {
         SyncExchange::log(
             QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de frais de scolarité locaux - ") +
-            errorText(e));
+            SyncExchange::errorText(e));
         throw;
     }
 }
@@ -211,7 +206,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushDeletion(QVariantMap row)
         if (deleted)
             SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité supprimé (ID: %1)").arg(id));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur suppression paramètre frais scolarité - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur suppression paramètre frais scolarité - ") + SyncExchange::errorText(e));
     }
 }
 
@@ -275,7 +270,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushChange(QVariantMap row)
                 co_await m_exchange.refuse(pushed.rowId, label, pushed.answer);
         }
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre frais scolarité - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre frais scolarité - ") + SyncExchange::errorText(e));
     }
 }
 
@@ -432,7 +427,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
                 } catch (const std::exception &e) {
                     SyncExchange::log(
                         QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre de frais de scolarité - ") +
-                        errorText(e));
+                        SyncExchange::errorText(e));
                 }
             }
             ++page;
@@ -441,7 +436,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de frais de "
                                      "scolarité du serveur - ") +
-                      errorText(e));
+                      SyncExchange::errorText(e));
         throw;
     }
 }

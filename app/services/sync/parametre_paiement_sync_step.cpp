@@ -33,11 +33,6 @@ std::optional<ParametrePaiement> parseParametrePaiementFromApi(const QVariantMap
     }
 }
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 ParametrePaiementSyncStep::ParametrePaiementSyncStep(SyncService &service, SyncRestClient &client,
@@ -63,7 +58,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::syncParametresPaiement()
         SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de paiement terminée"));
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de paiement - ") +
-                      errorText(e));
+                      SyncExchange::errorText(e));
         throw;
     }
 }
@@ -81,7 +76,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushLocalParametresPaiement()
         for (const QVariantMap &row : std::as_const(changes))
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de paiement - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de paiement - ") + SyncExchange::errorText(e));
     }
 }
 
@@ -90,7 +85,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushDeletion(QVariantMap row)
     try {
         co_await m_exchange.pushDeletion(kResource, row, row.value(QStringLiteral("nom")).toString());
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete param paiement - ") + errorText(e));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete param paiement - ") + SyncExchange::errorText(e));
     }
 }
 
@@ -160,7 +155,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                 co_await m_exchange.refuse(id, nom, answer);
         }
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre %1 - %2").arg(nom, errorText(e)));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur sync paramètre %1 - %2").arg(nom, SyncExchange::errorText(e)));
     }
 }
 
@@ -205,7 +200,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                     co_await m_dao.insertOrUpdate(server, true, true);
                     ++count;
                 } catch (const std::exception &e) {
-                    SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre - ") + errorText(e));
+                    SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing du paramètre - ") + SyncExchange::errorText(e));
                 }
             }
             const QVariantMap pages = pagination.toMap();
@@ -215,7 +210,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 paramètres de paiement récupérés du serveur").arg(count));
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de paiement - ") +
-                      errorText(e));
+                      SyncExchange::errorText(e));
     }
 }
 

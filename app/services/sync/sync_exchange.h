@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -74,6 +75,8 @@ public:
     static qint64 idOf(const QVariant &value);
     static std::optional<qint64> jsonId(const QJsonValue &value);
     static void log(const QString &line);
+    // The text of a failure, for the console lines.
+    static QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 };
 
 } // namespace app
