@@ -1,5 +1,13 @@
 # Shared compile settings and helpers for every target of the project.
 
+# AddressSanitizer and UndefinedBehaviorSanitizer on every target: the test
+# build uses them, so that a memory fault fails the test that caused it.
+option(TAVELO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TAVELO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_library(tavelo_warnings INTERFACE)
 target_compile_options(tavelo_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wno-unused-parameter>)

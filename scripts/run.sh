@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 BUILD_DIR="${BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/configure.sh "$BUILD_DIR" run
 cmake --build "$BUILD_DIR" --parallel --target Tavelo
 exec "$BUILD_DIR/bin/Tavelo" "$@"

@@ -87,6 +87,29 @@ private slots:
         QCOMPARE(opt(wholeNumber(value)), expected);
     }
 
+    // Reals from the back end outside the integer range never reach a cast.
+    void realsToIntegersStayInRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QVariant>("whole");
+        QTest::addColumn<int>("clamped");
+        QTest::newRow("small") << 42.0 << QVariant(qlonglong(42)) << 42;
+        QTest::newRow("fraction") << 2.5 << QVariant() << 2;
+        QTest::newRow("2^63") << 9223372036854775808.0 << QVariant() << std::numeric_limits<int>::max();
+        QTest::newRow("-2^63") << -9223372036854775808.0 << QVariant(std::numeric_limits<qlonglong>::min())
+                               << std::numeric_limits<int>::min();
+        QTest::newRow("1e300") << 1e300 << QVariant() << std::numeric_limits<int>::max();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QVariant()
+                                  << std::numeric_limits<int>::max();
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << QVariant() << 0;
+    }
+    void realsToIntegersStayInRange()
+    {
+        QFETCH(double, value);
+        QTEST(opt(wholeReal(value)), "whole");
+        QTEST(clampedInt(value), "clamped");
+    }
+
     void countRule_data()
     {
         QTest::addColumn<QVariant>("value");

@@ -107,25 +107,27 @@ qint64 insertRow(SqliteConnection &db, const QString &table, const QVariantMap &
 
 namespace {
 QMutex captureMutex;
-QList<QPair<QtMsgType, QString>> *capturedLines = nullptr;
+LogCapture *currentCapture = nullptr;
 QtMessageHandler chainedHandler = nullptr;
 } // namespace
 
 LogCapture::LogCapture()
 {
     QMutexLocker lock(&captureMutex);
-    capturedLines = new QList<QPair<QtMsgType, QString>>();
+    m_outer = currentCapture;
+    currentCapture = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
-    chainedHandler = m_previous;
+    if (!m_outer)
+        chainedHandler = m_previous;
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
     QMutexLocker lock(&captureMutex);
-    delete capturedLines;
-    capturedLines = nullptr;
-    chainedHandler = nullptr;
+    currentCapture = m_outer;
+    if (!m_outer)
+        chainedHandler = nullptr;
 }
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -133,8 +135,8 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, cons
     QtMessageHandler next = nullptr;
     {
         QMutexLocker lock(&captureMutex);
-        if (capturedLines)
-            capturedLines->append({type, message});
+        if (currentCapture)
+            currentCapture->m_lines.append({type, message});
         next = chainedHandler;
     }
     if (next)
@@ -145,7 +147,7 @@ QStringList LogCapture::lines() const
 {
     QMutexLocker lock(&captureMutex);
     QStringList result;
-    for (const auto &line : *capturedLines)
+    for (const auto &line : m_lines)
         result.append(line.second);
     return result;
 }
@@ -154,7 +156,7 @@ QStringList LogCapture::warnings() const
 {
     QMutexLocker lock(&captureMutex);
     QStringList result;
-    for (const auto &line : *capturedLines) {
+    for (const auto &line : m_lines) {
         if (line.first != QtDebugMsg && line.first != QtInfoMsg)
             result.append(line.second);
     }

@@ -62,6 +62,9 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
     QtMessageHandler m_previous = nullptr;
+    // Captures nest: the newest one takes the lines until it ends.
+    LogCapture *m_outer = nullptr;
+    QList<QPair<QtMsgType, QString>> m_lines;
 };
 
 // A file laid out as the given earlier schema version would have left it:

@@ -2,6 +2,7 @@
 // demo establishment, to try the application end to end on one machine.
 // Listens on 127.0.0.1 only; the port is the first argument (default 8765).
 #include "fake_backend.h"
+#include "school_backend.h"
 #include "session_routes.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,11 @@ int main(int argc, char **argv)
     state.resetInstances = QJsonArray{QJsonObject{{QStringLiteral("instance_id"), 12},
                                                   {QStringLiteral("utilisateur_id"), 1},
                                                   {QStringLiteral("nom"), QStringLiteral("Groupe Scolaire Horizon")}}};
+    // The establishment of the demo account, with a full data set for a
+    // synchronisation.
+    const qint64 instanceId = state.user.value(QStringLiteral("instance_id")).toInteger();
+    testsupport::SchoolBackend school(backend, instanceId);
+    school.install();
     QTextStream(stdout) << "Demo back end on http://127.0.0.1:" << port << "/api\n"
                         << "Sign in with " << state.email << " / " << state.password << "\n";
     return app.exec();

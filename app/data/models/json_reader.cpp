@@ -107,6 +107,8 @@ QString realText(double d)
     return QString::fromStdString(out);
 }
 
+} // namespace
+
 std::optional<qint64> wholeReal(double d)
 {
     if (!std::isfinite(d) || std::trunc(d) != d)
@@ -115,6 +117,8 @@ std::optional<qint64> wholeReal(double d)
         return std::nullopt;
     return qint64(d);
 }
+
+namespace {
 
 std::optional<PreciseDateTime> asDateTime(const QVariant &v)
 {
@@ -378,6 +382,17 @@ std::optional<qint64> parseIntegerText(const QString &raw)
         return -acc;
     }
     return acc;
+}
+
+int clampedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(value);
 }
 
 std::optional<double> parseDecimalText(const QString &raw)

@@ -93,6 +93,11 @@ std::optional<qint64> parseIntegerText(const QString &text);
 // A decimal number ("12.5", "-3", ".5", "1e3"), blanks around allowed,
 // finite only; a comma is not a decimal separator.
 std::optional<double> parseDecimalText(const QString &text);
+// The real as a 64-bit integer when it is one; none when it has a fraction,
+// is not finite or lies outside the integer range (a cast would be undefined).
+std::optional<qint64> wholeReal(double value);
+// The real as an int, truncated and held within the int range.
+int clampedInt(double value);
 
 // Integer: an integer is kept; any other value is parsed from its text form
 // (so 2.0, whose text is "2.0", gives none); none gives none.

@@ -2,6 +2,7 @@
 
 #include "app/data/models/json_reader.h"
 
+#include <cmath>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,7 +39,7 @@ std::optional<qint64> parseInt(const QVariant &value)
 std::optional<qint64> parseIntTruncated(const QVariant &value)
 {
     if (json::isReal(value))
-        return qint64(value.toDouble());
+        return json::wholeReal(std::trunc(value.toDouble()));
     return parseInt(value);
 }
 

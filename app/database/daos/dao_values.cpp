@@ -2,6 +2,7 @@
 
 #include "app/data/models/json_reader.h"
 
+#include <cmath>
 #include <QStringList>
 
 namespace app::daovalues {
@@ -70,7 +71,7 @@ std::optional<qint64> integerOrNone(const QVariant &value)
 std::optional<qint64> truncatedInteger(const QVariant &value)
 {
     if (json::isReal(value))
-        return qint64(value.toDouble());
+        return json::wholeReal(std::trunc(value.toDouble()));
     return json::integer(value);
 }
 

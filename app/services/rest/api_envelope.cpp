@@ -1,5 +1,7 @@
 #include "api_envelope.h"
 
+
+#include "app/data/models/json_reader.h"
 #include "app/services/http/http_response.h"
 
 #include <QJsonArray>
@@ -14,7 +16,7 @@ namespace {
 int readInt(const QJsonValue &v, int fallback)
 {
     if (v.isDouble())
-        return int(v.toDouble());
+        return json::clampedInt(v.toDouble());
     if (v.isString()) {
         bool ok = false;
         const int n = v.toString().trimmed().toInt(&ok);

@@ -54,8 +54,8 @@ QJsonArray toArray(const QList<int> &ids)
 
 qint64 wholeNumberOr(const QJsonValue &value, qint64 fallback)
 {
-    if (value.isDouble() && value.toDouble() == double(qint64(value.toDouble())))
-        return qint64(value.toDouble());
+    if (value.isDouble())
+        return json::wholeReal(value.toDouble()).value_or(fallback);
     if (value.isString())
         return json::parseIntegerText(value.toString().trimmed()).value_or(fallback);
     return fallback;
@@ -111,13 +111,13 @@ std::optional<Annee> AnneeSyncStep::parseAnneeFromApi(const QJsonObject &json)
         const QJsonValue id = json.value(QStringLiteral("id"));
         if (id.isString())
             annee.id = id.toString();
-        else if (id.isDouble())
-            annee.id = QString::number(qint64(id.toDouble()));
+        else if (const auto whole = id.isDouble() ? json::wholeReal(id.toDouble()) : std::nullopt)
+            annee.id = QString::number(*whole);
         QList<int> months;
         const QJsonValue moisIds = json.value(QStringLiteral("mois_ids"));
         if (moisIds.isArray()) {
             for (const QJsonValue &item : moisIds.toArray())
-                months << int(wholeNumberOr(item, 0));
+                months << json::clampedInt(double(wholeNumberOr(item, 0)));
         } else if (moisIds.isString()) {
             for (const QString &part : moisIds.toString().split(QLatin1Char(',')))
                 months << int(json::parseIntegerText(part.trimmed()).value_or(0));
@@ -135,8 +135,8 @@ std::optional<Annee> AnneeSyncStep::parseAnneeFromApi(const QJsonObject &json)
         const QJsonValue instance = json.value(QStringLiteral("instance_id"));
         if (instance.isString())
             annee.schoolId = instance.toString();
-        else if (instance.isDouble())
-            annee.schoolId = QString::number(qint64(instance.toDouble()));
+        else if (const auto whole = instance.isDouble() ? json::wholeReal(instance.toDouble()) : std::nullopt)
+            annee.schoolId = QString::number(*whole);
         const QJsonValue status = json.value(QStringLiteral("status"));
         annee.isCurrent = (status.isBool() && status.toBool()) || (status.isDouble() && status.toDouble() == 1);
         annee.modalitePaiement = json.value(QStringLiteral("modalite_paiement")).toString(QStringLiteral("mois"));

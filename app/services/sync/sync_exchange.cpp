@@ -4,6 +4,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_transaction.h"
 #include "app/services/http/http_request.h"
+#include "app/data/models/json_reader.h"
 #include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
@@ -44,7 +45,7 @@ int SyncExchange::Answer::lastPage() const
                                      body.value(QStringLiteral("meta"))}) {
         const QJsonValue value = holder.toObject().value(QStringLiteral("last_page"));
         if (value.isDouble())
-            return int(value.toDouble());
+            return json::clampedInt(value.toDouble());
         bool ok = false;
         const int page = value.toString().toInt(&ok);
         if (ok)
@@ -130,10 +131,7 @@ qint64 SyncExchange::idOf(const QVariant &value)
 std::optional<qint64> SyncExchange::jsonId(const QJsonValue &value)
 {
     if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
+        return json::wholeReal(value.toDouble());
     }
     if (value.isString()) {
         bool ok = false;

@@ -214,7 +214,8 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         const bool localOnly = co_await m_config.table->isLocalOnly(id);
         update = !localOnly;
     }
-    std::optional<PushPlan> plan = co_await planFor(row, update ? PushKind::Update : PushKind::Creation, id);
+    const PushKind kind = update ? PushKind::Update : PushKind::Creation;
+    std::optional<PushPlan> plan = co_await planFor(row, kind, id);
     if (!plan)
         co_return;
     Sent sent = co_await send(plan->request);

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoroTimer>
 #include <QTimer>
 
 using namespace app;
@@ -17,10 +18,9 @@ namespace {
 
 QCoro::Task<void> pause(int ms)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Awaits the timer itself: awaiting QTimer::timeout binds its private
+    // signal tag through a null pointer.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
 
 // Inserts a row, filling the NOT NULL columns without a default.

@@ -3,6 +3,7 @@
 
 #include <QCoroSignal>
 #include <QSignalSpy>
+#include <QCoroTimer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -13,10 +14,9 @@ namespace {
 
 QCoro::Task<void> pause(int ms)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Awaits the timer itself: awaiting QTimer::timeout binds its private
+    // signal tag through a null pointer.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
 
 // Steps that only write down that they ran; `throwAt` escapes, `failAt`

@@ -1,0 +1,99 @@
+#include "source_rules/source_tree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace sourcerules {
+
+QList<SourceFile> sourceFiles(const QStringList &folders)
+{
+    const QDir root(QStringLiteral(TAVELO_SOURCE_DIR));
+    QList<SourceFile> files;
+    for (const QString &folder : folders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            files.append({root.relativeFilePath(path), QString::fromUtf8(file.readAll())});
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const SourceFile &a, const SourceFile &b) { return a.path < b.path; });
+    return files;
+}
+
+QString codeOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    enum { Code, Line, Block, String, Char } state = Code;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\n')) {
+            if (state == Line)
+                state = Code;
+            out += c;
+            continue;
+        }
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                state = Line;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                state = String;
+                out += c;
+            } else if (c == QLatin1Char('\'')) {
+                state = Char;
+                out += c;
+            } else {
+                out += c;
+            }
+            break;
+        case Line:
+            break;
+        case Block:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                state = Code;
+                ++i;
+            }
+            break;
+        case String:
+        case Char:
+            if (c == QLatin1Char('\\')) {
+                ++i;
+            } else if (c == QLatin1Char(state == String ? '"' : '\'')) {
+                state = Code;
+                out += c;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+QList<int> conditionalsInsideCoAwait(const QString &text)
+{
+    const QString code = codeOnly(text);
+    static const QRegularExpression coAwait(QStringLiteral("\\bco_await\\b"));
+    QList<int> lines;
+    for (auto it = coAwait.globalMatch(code); it.hasNext();) {
+        const auto match = it.next();
+        const qsizetype start = match.capturedStart();
+        qsizetype end = code.indexOf(QLatin1Char(';'), start);
+        if (end < 0)
+            end = code.size();
+        if (code.mid(start, end - start).contains(QLatin1Char('?')))
+            lines.append(int(code.left(start).count(QLatin1Char('\n'))) + 1);
+    }
+    return lines;
+}
+
+} // namespace sourcerules
