@@ -1,14 +1,14 @@
 // Pushes 10,000 pending classes created offline to the fake back end and
 // prints rows per second beside the back end's raw request rate through
 // the same client.
-#include "support/fake_backend.h"
+#include "tests/support/fake_backend.h"
 
 #include "app/database/app_database.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

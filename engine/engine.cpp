@@ -1,7 +1,7 @@
-#include "engine.h"
+#include "engine/engine.h"
 
-#include "app_entry.h"
-#include "view_controller.h"
+#include "engine/app_entry.h"
+#include "engine/view_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine_export.h"
-#include "engine_project.h"
-#include "method_channel.h"
+#include "engine/engine_export.h"
+#include "engine/engine_project.h"
+#include "engine/method_channel.h"
 
 #include <QObject>
 #include <QPointer>

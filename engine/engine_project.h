@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine_export.h"
+#include "engine/engine_export.h"
 
 #include <QString>
 #include <string>

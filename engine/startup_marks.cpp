@@ -1,4 +1,4 @@
-#include "startup_marks.h"
+#include "engine/startup_marks.h"
 
 #include <QFile>
 #include <QSet>

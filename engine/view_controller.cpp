@@ -1,6 +1,6 @@
-#include "view_controller.h"
+#include "engine/view_controller.h"
 
-#include "startup_marks.h"
+#include "engine/startup_marks.h"
 
 #include <QImage>
 #include <QPainter>

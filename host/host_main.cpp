@@ -1,9 +1,9 @@
-#include "host_main.h"
+#include "host/host_main.h"
 
-#include "host_window.h"
-#include "platform/process.h"
-#include "platform/window_system.h"
-#include "utils.h"
+#include "host/host_window.h"
+#include "host/platform/process.h"
+#include "host/platform/window_system.h"
+#include "host/utils.h"
 
 #include "engine/engine_project.h"
 

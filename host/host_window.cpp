@@ -1,6 +1,6 @@
-#include "host_window.h"
+#include "host/host_window.h"
 
-#include "plugin_registrant.h"
+#include "host/plugin_registrant.h"
 
 namespace host {
 

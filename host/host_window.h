@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win32_window.h"
+#include "host/win32_window.h"
 
 #include "engine/engine_project.h"
 #include "engine/view_controller.h"

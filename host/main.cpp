@@ -1,6 +1,6 @@
-#include "host_main.h"
-#include "platform/process.h"
-#include "version.h"
+#include "host/host_main.h"
+#include "host/platform/process.h"
+#include "host/version.h"
 
 #include <QApplication>
 #include <QIcon>

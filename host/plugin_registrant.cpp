@@ -1,6 +1,6 @@
-#include "plugin_registrant.h"
+#include "host/plugin_registrant.h"
 
-#include "plugins/plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 

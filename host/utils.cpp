@@ -1,7 +1,7 @@
-#include "utils.h"
+#include "host/utils.h"
 
 #include "engine/engine.h"
-#include "platform/process.h"
+#include "host/platform/process.h"
 
 #include <iostream>
 

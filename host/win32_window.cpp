@@ -1,4 +1,4 @@
-#include "win32_window.h"
+#include "host/win32_window.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config git
+  g++ cmake ninja-build ccache mold pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev libgl-dev
   qcoro-qt6-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
   libsqlite3-dev libssl-dev libqrencode-dev qt6-pdf-dev libxlsxwriter-dev

@@ -1,4 +1,4 @@
-#include "service_registry.h"
+#include "app/core/service_registry.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
-#include "app_database.h"
+#include "app/database/app_database.h"
 
-#include "database_log.h"
-#include "unsynced_data_discard.h"
-#include "schema/schema_creation.h"
-#include "schema/schema_repair.h"
-#include "schema/schema_upgrade.h"
-#include "sqlite/sqlite_connection.h"
-#include "sqlite/sqlite_error.h"
-#include "sqlite/sqlite_transaction.h"
+#include "app/database/database_log.h"
+#include "app/database/unsynced_data_discard.h"
+#include "app/database/schema/schema_creation.h"
+#include "app/database/schema/schema_repair.h"
+#include "app/database/schema/schema_upgrade.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/sqlite_error.h"
+#include "app/database/sqlite/sqlite_transaction.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "unsynced_data_discard.h"
+#include "app/database/unsynced_data_discard.h"
 
 #include "app/database/database_log.h"
 #include "app/database/sqlite/sqlite_connection.h"

@@ -1,8 +1,8 @@
-#include "auth_service.h"
+#include "app/services/auth_service.h"
 
-#include "app/core/navigation/router.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/service_registry.h"
-#include "app/modules/auth/services/recovery_error.h"
+#include "app/services/recovery_error.h"
 #include "app/services/api/api_exception.h"
 #include "app/services/api/api_service.h"
 #include "app/services/session/secure_storage.h"
@@ -128,9 +128,9 @@ UserRole AuthService::parseRole(const QString &role)
 
 std::pair<QString, QString> AuthService::splitName(const QString &fullName)
 {
-    const QStringList pieces = fullName.split(QLatin1Char(' '));
-    const QString nom = pieces.last();
-    const QString prenom = pieces.size() >= 2 ? pieces.mid(0, pieces.size() - 1).join(QLatin1Char(' ')) : pieces.first();
+    const QStringList words = fullName.split(QLatin1Char(' '));
+    const QString nom = words.last();
+    const QString prenom = words.size() >= 2 ? words.mid(0, words.size() - 1).join(QLatin1Char(' ')) : words.first();
     return {prenom, nom};
 }
 
@@ -339,14 +339,14 @@ QCoro::Task<bool> AuthService::loginWithPhone(QString phoneNumber)
 {
     const QString otp = QStringLiteral("/otp");
     const QString current = m_options.currentRoute ? m_options.currentRoute()
-                            : Router::current()     ? Router::current()->currentRoute()
+                            : Navigator::current() ? Navigator::current()->currentRoute()
                                                     : QString();
     if (current != otp) {
         const QVariant args = QVariantMap{{QStringLiteral("phoneNumber"), phoneNumber}};
         if (m_options.push)
             m_options.push(otp, args);
-        else if (Router *router = Router::current())
-            router->toNamed(otp, args);
+        else if (Navigator *navigator = Navigator::current())
+            navigator->pushRoute(otp, args);
     }
     co_return true;
 }

@@ -1,4 +1,4 @@
-#include "demande_ecole_api_service.h"
+#include "app/services/demande_ecole_api_service.h"
 
 #include "app/services/http/http_client.h"
 #include "app/services/http/http_error.h"

@@ -1,4 +1,4 @@
-#include "bootstrap_app.h"
+#include "app/startup/bootstrap_app.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -1,7 +1,9 @@
-#include "startup_sequence.h"
+#include "app/startup/startup_sequence.h"
 
-#include "bootstrap_app.h"
+#include "app/startup/bootstrap_app.h"
 
+#include "app/services/session/secure_storage.h"
+#include "app/widgets/snackbar_helper.h"
 #include "app/utils/font_loader.h"
 #include "app/utils/print_silence.h"
 #include "engine/engine.h"
@@ -179,6 +181,8 @@ void startApplication()
 {
     // Silences the output, then runs the body inside that silence.
     runWithSilencedPrints([]() {
+        SecureStorage::installAsProcessStore();
+        SnackbarHelper::installFileSaverNotice();
         // The shipped fonts, so that N'Ko text has glyphs on every machine.
         if (!FontLoader::registerBundledFonts().isEmpty()) {
             QFont font = QGuiApplication::font();

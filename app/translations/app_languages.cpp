@@ -1,4 +1,4 @@
-#include "app_languages.h"
+#include "app/translations/app_languages.h"
 
 namespace app {
 

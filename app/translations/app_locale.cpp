@@ -1,4 +1,4 @@
-#include "app_locale.h"
+#include "app/translations/app_locale.h"
 
 namespace app {
 

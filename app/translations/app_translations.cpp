@@ -1,6 +1,6 @@
-#include "app_translations.h"
+#include "app/translations/app_translations.h"
 
-#include "current_locale.h"
+#include "app/translations/current_locale.h"
 #include "app/utils/assets_dir.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "current_locale.h"
+#include "app/translations/current_locale.h"
 
 namespace app {
 

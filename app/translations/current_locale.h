@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_locale.h"
+#include "app/translations/app_locale.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "app_info.h"
+#include "app/utils/app_info.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "assets_dir.h"
+#include "app/utils/assets_dir.h"
 
 #include "engine/engine.h"
 

@@ -1,6 +1,6 @@
 #include "app/utils/classe_active_filter.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 namespace app {
 

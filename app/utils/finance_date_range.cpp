@@ -1,6 +1,6 @@
 #include "app/utils/finance_date_range.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "font_loader.h"
+#include "app/utils/font_loader.h"
 
-#include "assets_dir.h"
+#include "app/utils/assets_dir.h"
 
 #include <QDebug>
 #include <QDir>

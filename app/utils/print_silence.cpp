@@ -1,4 +1,4 @@
-#include "print_silence.h"
+#include "app/utils/print_silence.h"
 
 #include <QtGlobal>
 

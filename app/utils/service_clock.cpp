@@ -1,4 +1,4 @@
-#include "service_clock.h"
+#include "app/utils/service_clock.h"
 
 #include <QElapsedTimer>
 

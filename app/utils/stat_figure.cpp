@@ -1,6 +1,6 @@
 #include "app/utils/stat_figure.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/utils/decimal_rounding.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "language_flag_icon.h"
+#include "app/widgets/language_flag_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

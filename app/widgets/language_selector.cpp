@@ -1,8 +1,8 @@
-#include "language_selector.h"
+#include "app/widgets/language_selector.h"
 
 #include "app/core/constants/dynamic_app_colors.h"
 #include "app/core/service_registry.h"
-#include "language_flag_icon.h"
+#include "app/widgets/language_flag_icon.h"
 #include "app/services/language/language_service.h"
 #include "app/translations/app_languages.h"
 #include "app/translations/app_translations.h"

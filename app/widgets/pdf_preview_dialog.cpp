@@ -1,6 +1,6 @@
 #include "app/widgets/pdf_preview_dialog.h"
 
-#include "app/services/printing/pdf_print_helper.h"
+#include "app/documents/pdf_print_helper.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/snackbar_helper.h"
 

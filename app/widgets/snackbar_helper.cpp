@@ -1,5 +1,7 @@
 #include "app/widgets/snackbar_helper.h"
 
+#include "app/documents/file_saver.h"
+
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/app_snackbar.h"
 #include "app/widgets/window_overlay.h"
@@ -53,6 +55,12 @@ void SnackbarHelper::showWithAction(const QString &message, const QString &title
         bar->show();
         guard->callLater(duration.count(), bar, [bar]() { delete bar; });
     });
+}
+
+void SnackbarHelper::installFileSaverNotice()
+{
+    FileSaver::setNotifier([](const QString &message, const QString &title, const QColor &background,
+                              std::chrono::milliseconds duration) { show(message, title, background, duration); });
 }
 
 } // namespace app

@@ -33,6 +33,9 @@ public:
     static AppSnackbar *current();
     // The window a message shown now would go to; null: it is dropped.
     static QWidget *host();
+
+    // Messages of saved files appear as snackbars.
+    static void installFileSaverNotice();
 };
 
 } // namespace app

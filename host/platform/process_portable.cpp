@@ -1,6 +1,6 @@
 // Portable implementation of the process-level calls (console, COM, command
 // line, UTF-16 conversion) for systems other than Windows.
-#include "process.h"
+#include "host/platform/process.h"
 
 #if !defined(_WIN32)
 

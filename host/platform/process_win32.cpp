@@ -1,5 +1,5 @@
 // Windows implementation of the process-level calls.
-#include "process.h"
+#include "host/platform/process.h"
 
 #if defined(_WIN32)
 

@@ -1,4 +1,4 @@
-#include "window_system_qt.h"
+#include "host/platform/window_system_qt.h"
 
 #if !defined(_WIN32)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_system.h"
+#include "host/platform/window_system.h"
 
 #include <QHash>
 #include <QPointer>

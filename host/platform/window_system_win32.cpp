@@ -1,5 +1,5 @@
 // The window system on Win32.
-#include "window_system.h"
+#include "host/platform/window_system.h"
 
 #if defined(_WIN32)
 

@@ -1,6 +1,6 @@
 // Network connectivity: the kinds of network the machine is on, and a
 // "changed" event when that changes.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

@@ -1,5 +1,5 @@
 // File open and save dialogs.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

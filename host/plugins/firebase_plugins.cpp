@@ -1,6 +1,6 @@
 // The hosted-auth-service plug-ins. The application never creates an app
 // instance of that service; it only signs out at logout, which succeeds.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

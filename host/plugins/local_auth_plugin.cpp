@@ -1,6 +1,6 @@
 // Device authentication (biometrics or PIN). No such facility is reachable
 // from here, so the plug-in says so and the screens show that state.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

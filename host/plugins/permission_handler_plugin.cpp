@@ -1,6 +1,6 @@
 // Permissions. A desktop program holds the user's rights already: every
 // permission reads as granted (1), and there is no settings page to open.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

@@ -1,6 +1,6 @@
 // Printing of PDF documents: a print dialog, then each page of the document
 // drawn onto the chosen printer.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

@@ -1,7 +1,7 @@
 // Secure key-value storage in the system's credential store. Where no
 // credential store answers, values live in memory for this run only: a
 // secret is never written to a plain file.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

@@ -1,6 +1,6 @@
 // Sharing. There is no share sheet on this system; the plug-in reports that
 // so the application can offer saving the file instead.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

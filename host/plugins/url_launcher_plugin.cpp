@@ -1,5 +1,5 @@
 // Opens addresses in the user's browser or mail program.
-#include "plugins.h"
+#include "host/plugins/plugins.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

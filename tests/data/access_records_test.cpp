@@ -2,14 +2,14 @@
 #include "app/data/models/api_externe.h"
 #include "app/data/models/api_externe_compte.h"
 #include "app/data/models/app_version_model.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/permission.h"
 #include "app/data/models/role.h"
 #include "app/data/models/role_model.h"
 #include "app/data/models/signature_cachet.h"
 #include "app/data/models/type_document.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

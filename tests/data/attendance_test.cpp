@@ -1,11 +1,11 @@
 // Attendance lines and roll-call rows.
 #include "app/data/models/eleve_for_pointing.h"
 #include "app/data/models/enseignant_for_pointing.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/presence_eleve.h"
 #include "app/data/models/presence_enseignant.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

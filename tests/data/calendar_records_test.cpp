@@ -5,8 +5,8 @@
 #include "app/data/models/mention.h"
 #include "app/data/models/planification_evaluation_item.h"
 #include "app/data/models/transfert.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

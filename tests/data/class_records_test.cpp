@@ -5,11 +5,11 @@
 #include "app/data/models/classe_stat.h"
 #include "app/data/models/groupe.h"
 #include "app/data/models/groupe_info.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/matiere_classe.h"
 #include "app/data/models/section.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

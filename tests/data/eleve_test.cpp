@@ -1,10 +1,10 @@
 // The student record and its computed values.
 #include "app/data/models/eleve.h"
 #include "app/data/models/frais_inscription_eleve_info.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/scolarite_eleve_info.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

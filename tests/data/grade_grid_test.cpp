@@ -1,10 +1,10 @@
 // Grade-form data, the grade grid and a student's results.
 #include "app/data/models/eleve_grades.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/note_form_data_model.h"
 #include "app/data/models/notes_grille_model.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 // Marks, the student totals and the subject average.
 #include "app/data/models/eleve_notes_model.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/matiere_info.h"
 #include "app/data/models/note_api_model.h"
 #include "app/data/models/note_averages.h"
 #include "app/data/models/note_info.h"
 #include "app/data/models/note_statistics.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

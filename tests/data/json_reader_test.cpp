@@ -1,7 +1,7 @@
 // The lenient reading rules shared by every record.
-#include "app/data/models/json_reader.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "app/utils/json_reader.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // Establishment and academic-year records.
 #include "app/data/models/annee.h"
 #include "app/data/models/annee_calendar_info.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/school.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

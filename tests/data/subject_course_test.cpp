@@ -3,8 +3,8 @@
 #include "app/data/models/cour_form_data.h"
 #include "app/data/models/matiere.h"
 #include "app/data/models/matiere_note_cell.h"
-#include "data/model_test_helpers.h"
-#include "support/test_registry.h"
+#include "tests/data/model_test_helpers.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "database_test_support.h"
+#include "tests/database/database_test_support.h"
 
 #include "app/database/schema/schema_catalog.h"
 

@@ -1,11 +1,11 @@
-#include "database_test_support.h"
+#include "tests/database/database_test_support.h"
 
 #include "app/database/app_database.h"
 #include "app/database/schema/schema_catalog.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/temp_dir.h"
-#include "support/test_registry.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_registry.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "database_test_support.h"
+#include "tests/database/database_test_support.h"
 
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_error.h"
@@ -6,8 +6,8 @@
 #include "app/database/sqlite/sqlite_statement.h"
 #include "app/database/sqlite/sqlite_transaction.h"
 
-#include "support/temp_dir.h"
-#include "support/test_registry.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_registry.h"
 
 #include <QDate>
 #include <QTest>

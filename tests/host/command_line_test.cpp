@@ -1,7 +1,7 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "platform/process.h"
-#include "utils.h"
+#include "host/platform/process.h"
+#include "host/utils.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_system.h"
+#include "host/platform/window_system.h"
 
 #include <QList>
 #include <QMap>

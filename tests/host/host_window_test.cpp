@@ -1,11 +1,11 @@
-#include "support/temp_dir.h"
-#include "support/test_registry.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_registry.h"
 
-#include "fake_window_system.h"
-#include "host_main.h"
-#include "host_window.h"
-#include "plugin_registrant.h"
-#include "platform/window_system_qt.h"
+#include "tests/host/fake_window_system.h"
+#include "host/host_main.h"
+#include "host/host_window.h"
+#include "host/plugin_registrant.h"
+#include "host/platform/window_system_qt.h"
 
 #include <QApplication>
 #include <QFile>

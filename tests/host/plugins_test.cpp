@@ -1,7 +1,7 @@
-#include "support/temp_dir.h"
-#include "support/test_registry.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_registry.h"
 
-#include "plugin_registrant.h"
+#include "host/plugin_registrant.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

@@ -1,7 +1,7 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "fake_window_system.h"
-#include "win32_window.h"
+#include "tests/host/fake_window_system.h"
+#include "host/win32_window.h"
 
 #include <QTest>
 

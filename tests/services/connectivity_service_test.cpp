@@ -1,8 +1,8 @@
 // The connectivity service with a fake connectivity plug-in and the fake
 // back end as the probe's target.
-#include "support/fake_backend.h"
-#include "support/fake_connectivity_plugin.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_connectivity_plugin.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/connectivity/connectivity_service.h"
 

@@ -1,8 +1,8 @@
 // The shared HTTP layer against the fake back end: headers, accepted
 // statuses, time-outs and dropped connections, the network-failure test, the
 // user messages, the proxy choice and the trust roots.
-#include "support/fake_backend.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/http/environment_proxy_factory.h"
 #include "app/services/http/http_client.h"

@@ -1,9 +1,9 @@
 // The session service against the fake back end: the start-up decision,
 // the session client's handlers (headers, 401 refresh and replay, 403 account
 // codes), refresh, token check, heartbeat, logout and the secure storage.
-#include "session_fixture.h"
+#include "tests/services/session_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/session/jwt_token.h"
 

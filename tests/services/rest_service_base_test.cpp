@@ -1,10 +1,10 @@
 // The conventions every feature client shares, on a small feature service
 // against the fake back end, with the real session service as token source.
-#include "support/fake_backend.h"
-#include "support/fake_connectivity_plugin.h"
-#include "support/fake_secure_storage.h"
-#include "support/session_routes.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_connectivity_plugin.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/session_routes.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/http_client.h"

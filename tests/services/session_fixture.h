@@ -3,10 +3,10 @@
 // What the session tests share: the fake back end with the session routes,
 // the fake secure storage and connectivity plug-ins, a connectivity service
 // pointed at the back end, and a session service built on all of them.
-#include "support/fake_backend.h"
-#include "support/fake_connectivity_plugin.h"
-#include "support/fake_secure_storage.h"
-#include "support/session_routes.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_connectivity_plugin.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/session_routes.h"
 
 #include "app/data/models/user.h"
 #include "app/services/connectivity/connectivity_service.h"

@@ -1,8 +1,8 @@
 // Profile and photo changes of the signed-in user: applied locally at once,
 // queued in secure storage, pushed now or later.
-#include "session_fixture.h"
+#include "tests/services/session_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 // Sign-in, two-factor verification, password change, permissions, roles and
 // data scopes of the session service, against the fake back end.
-#include "session_fixture.h"
+#include "tests/services/session_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/session/role_rules.h"
 

@@ -1,4 +1,4 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/widgets/animated_pie_chart.h"
 #include "app/widgets/animated_stacked_bar_chart.h"

@@ -1,5 +1,5 @@
-#include "support/temp_dir.h"
-#include "support/test_registry.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/language/language_service.h"

@@ -1,14 +1,14 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "services/session_fixture.h"
+#include "tests/services/session_fixture.h"
 
-#include "app/core/layouts/bottom_nav_bar.h"
-#include "app/core/layouts/main_layout.h"
-#include "app/core/layouts/menu_model.h"
-#include "app/core/layouts/menu_rules.h"
-#include "app/core/layouts/navbar_alerts_button.h"
-#include "app/core/layouts/navbar_user_menu.h"
-#include "app/core/layouts/navigation_menu.h"
+#include "app/shell/layouts/bottom_nav_bar.h"
+#include "app/shell/layouts/main_layout.h"
+#include "app/shell/layouts/menu_model.h"
+#include "app/shell/layouts/menu_rules.h"
+#include "app/shell/layouts/navbar_alerts_button.h"
+#include "app/shell/layouts/navbar_user_menu.h"
+#include "app/shell/layouts/navigation_menu.h"
 #include "app/core/service_registry.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "app/routes/route_guards.h"
+#include "app/shell/route_guards.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
 

@@ -1,4 +1,4 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/constants/app_logo.h"
 #include "app/core/constants/dynamic_app_colors.h"

@@ -1,9 +1,9 @@
 // The fake back end as a program a person can start by hand, seeded with a
 // demo establishment, to try the application end to end on one machine.
 // Listens on 127.0.0.1 only; the port is the first argument (default 8765).
-#include "fake_backend.h"
-#include "school_backend.h"
-#include "session_routes.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/school_backend.h"
+#include "tests/support/session_routes.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "fake_connectivity_plugin.h"
+#include "tests/support/fake_connectivity_plugin.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

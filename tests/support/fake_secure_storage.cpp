@@ -1,4 +1,4 @@
-#include "fake_secure_storage.h"
+#include "tests/support/fake_secure_storage.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"

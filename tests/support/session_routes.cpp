@@ -1,4 +1,4 @@
-#include "session_routes.h"
+#include "tests/support/session_routes.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Shared main of the test executables: an offscreen Qt application, then
 // every registered test class.
-#include "test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QApplication>
 #include <QStandardPaths>

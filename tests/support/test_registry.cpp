@@ -1,4 +1,4 @@
-#include "test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "support/fake_backend.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/test_registry.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Two-decimal fixing: ties go up on the exact stored value.
 #include "app/utils/decimal_rounding.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Matching a student row against the search box.
 #include "app/utils/eleve_search_helper.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Establishment, class and group scopes of the signed-in user.
-#include "app/utils/instance_scope.h"
-#include "support/test_registry.h"
+#include "app/data/instance_scope.h"
+#include "tests/support/test_registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>

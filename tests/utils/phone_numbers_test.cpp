@@ -1,6 +1,6 @@
 // Phone numbers: Guinea by default, other countries by calling code.
 #include "app/utils/phone_numbers.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

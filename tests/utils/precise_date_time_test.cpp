@@ -1,6 +1,6 @@
 // Dates with microseconds, as the records read and write them.
 #include "app/utils/precise_date_time.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

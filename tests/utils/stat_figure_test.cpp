@@ -1,6 +1,6 @@
 // What a stat card counts and what it shows as written.
 #include "app/utils/stat_figure.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

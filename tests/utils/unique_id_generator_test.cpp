@@ -1,6 +1,6 @@
 // Local ids made before the back end assigns its own.
 #include "app/utils/unique_id_generator.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QSet>
 #include <QTest>

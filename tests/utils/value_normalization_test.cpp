@@ -4,9 +4,9 @@
 #include "app/utils/classe_active_filter.h"
 #include "app/utils/finance_payment_mode.h"
 #include "app/utils/pedagogical_cycle.h"
-#include "app/utils/section_resolution.h"
+#include "app/data/section_resolution.h"
 #include "app/utils/section_session_codes.h"
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

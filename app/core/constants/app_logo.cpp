@@ -1,6 +1,6 @@
-#include "app_logo.h"
+#include "app/core/constants/app_logo.h"
 
-#include "dynamic_app_colors.h"
+#include "app/core/constants/dynamic_app_colors.h"
 #include "app/utils/assets_dir.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "dynamic_app_colors.h"
+#include "app/core/constants/dynamic_app_colors.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "hex_color.h"
+#include "app/core/constants/hex_color.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "responsive_layout.h"
+#include "app/core/constants/responsive_layout.h"
 
 #include <QResizeEvent>
 #include <QStackedLayout>

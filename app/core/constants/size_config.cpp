@@ -1,4 +1,4 @@
-#include "size_config.h"
+#include "app/core/constants/size_config.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "router.h"
+#include "app/core/navigation/router.h"
 
 #include "engine/startup_marks.h"
 
@@ -43,8 +43,10 @@ Router::~Router()
         m_entries.pop_back();
         dropEntry(std::move(entry), {});
     }
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        Navigator::setCurrent(nullptr);
+    }
 }
 
 Router *Router::current()
@@ -55,6 +57,7 @@ Router *Router::current()
 void Router::setCurrent(Router *router)
 {
     g_current = router;
+    Navigator::setCurrent(router);
 }
 
 QString Router::currentRoute() const

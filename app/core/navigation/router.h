@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/navigation/navigator.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +43,7 @@ struct RouteDefinition {
 // guards, then its binding (whose non-permanent registrations belong to that
 // stack entry), then builds its page; an entry that leaves the stack takes
 // its page and its registrations with it.
-class Router : public QObject {
+class Router : public QObject, public Navigator {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const QVariant &)>;
@@ -54,7 +56,7 @@ public:
     static Router *current();
     static void setCurrent(Router *router);
 
-    QString currentRoute() const;
+    QString currentRoute() const override;
     QVariant arguments() const;
     // The query part of the current route name ("/x?id=4" gives id=4).
     QUrlQuery currentQuery() const;
@@ -66,8 +68,10 @@ public:
     // Pushes a route; a push of the route already on top is ignored. The
     // callback receives the result the page is popped with.
     void toNamed(const QString &name, const QVariant &arguments = {}, ResultCallback onResult = {});
+    void pushRoute(const QString &name, const QVariant &arguments) override { toNamed(name, arguments); }
     // Replaces the whole stack by one route.
     void offAllNamed(const QString &name, const QVariant &arguments = {});
+    void replaceAllRoutes(const QString &name) override { offAllNamed(name); }
     // Replaces the top route.
     void offNamed(const QString &name, const QVariant &arguments = {});
     // Pops the top route with a result; the last route stays.

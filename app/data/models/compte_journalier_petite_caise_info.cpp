@@ -1,6 +1,6 @@
 #include "app/data/models/compte_journalier_petite_caise_info.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 namespace app {
 

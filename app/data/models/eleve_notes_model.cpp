@@ -1,6 +1,6 @@
 #include "app/data/models/eleve_notes_model.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 namespace app {
 

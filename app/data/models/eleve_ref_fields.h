@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 namespace app::json {
 

@@ -1,6 +1,6 @@
 #include "app/data/models/entete_recu_free_line.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 #include <QVariantList>
 

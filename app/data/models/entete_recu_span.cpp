@@ -1,7 +1,7 @@
 #include "app/data/models/entete_recu_span.h"
 
 #include "app/data/models/entete_recu_values.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 // invalid QVariant or a JSON null, and a value of a kind that a record does
 // not accept throws json::FormatError.
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/data/models/permission.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -45,8 +45,8 @@ QStringList Permission::descriptions() const
     if (!decoded) {
         static const QRegularExpression separators(QStringLiteral("[\\n,;]+"));
         QStringList out;
-        for (const QString &piece : description->split(separators)) {
-            const QString t = piece.trimmed();
+        for (const QString &part : description->split(separators)) {
+            const QString t = part.trimmed();
             if (!t.isEmpty())
                 out << t;
         }

@@ -1,6 +1,6 @@
 #include "app/data/models/role_permission.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 namespace app {
 

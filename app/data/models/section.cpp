@@ -1,6 +1,6 @@
 #include "app/data/models/section.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/utils/section_session_codes.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "app/data/models/students_by_class.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 #include <QDebug>
 #include <QRegularExpression>

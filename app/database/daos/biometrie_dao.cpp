@@ -6,7 +6,7 @@
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_transaction.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QCoroTask>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "app/database/daos/cache_values.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 
 #include <cmath>
 #include <QJsonArray>

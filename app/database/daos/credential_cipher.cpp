@@ -1,6 +1,6 @@
 #include "app/database/daos/credential_cipher.h"
 
-#include "app/services/session/secure_storage.h"
+#include "app/utils/key_store.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -33,10 +33,9 @@ const unsigned char *bytes(const QByteArray &data)
 
 } // namespace
 
-CredentialCipher::CredentialCipher(SecureStorage *storage, QString keyName, QObject *parent)
+CredentialCipher::CredentialCipher(KeyStore *storage, QString keyName, QObject *parent)
     : QObject(parent)
-    , m_ownStorage(storage ? nullptr : std::make_unique<SecureStorage>())
-    , m_storage(storage ? storage : m_ownStorage.get())
+    , m_storage(storage)
     , m_keyName(std::move(keyName))
 {
 }
@@ -61,8 +60,13 @@ QCoro::Task<std::optional<QByteArray>> CredentialCipher::key()
         std::optional<QByteArray> copy = m_key;
         co_return copy;
     }
+    KeyStore *store = m_storage ? m_storage : KeyStore::process();
+    if (!store) {
+        qWarning().noquote() << "⚠️ Chiffrement: aucun stockage sécurisé";
+        co_return std::nullopt;
+    }
     m_loading = true;
-    const SecureRead stored = co_await m_storage->read(m_keyName, kStoreTimeout);
+    const SecureRead stored = co_await store->read(m_keyName, kStoreTimeout);
     if (stored.ok && stored.value) {
         const QByteArray decoded = QByteArray::fromBase64(stored.value->toLatin1());
         if (decoded.size() == kKeySize)
@@ -81,7 +85,7 @@ QCoro::Task<std::optional<QByteArray>> CredentialCipher::key()
     // When the store refuses the new key, it lives in memory for this run
     // only: values protected now cannot be read after a restart.
     if (!encodedFresh.isEmpty())
-        co_await m_storage->write(m_keyName, encodedFresh, kStoreTimeout);
+        co_await store->write(m_keyName, encodedFresh, kStoreTimeout);
     if (!stored.ok)
         qWarning().noquote() << "⚠️ Chiffrement: stockage sécurisé indisponible";
     m_loading = false;

@@ -11,7 +11,7 @@
 
 namespace app {
 
-class SecureStorage;
+class KeyStore;
 
 // Protects stored credentials (the token and secret key of external payment
 // accounts) with AES-256-GCM. The key is 32 random bytes kept in the secure
@@ -25,8 +25,8 @@ public:
     static constexpr const char *kDefaultKeyName = "tavelo_credentials_key";
     static constexpr const char *kPrefix = "enc:v1:";
 
-    // `storage` is not owned; none gives a store on the default messenger.
-    explicit CredentialCipher(SecureStorage *storage = nullptr, QString keyName = QString::fromLatin1(kDefaultKeyName),
+    // `storage` is not owned; none uses the process's key store.
+    explicit CredentialCipher(KeyStore *storage = nullptr, QString keyName = QString::fromLatin1(kDefaultKeyName),
                               QObject *parent = nullptr);
     ~CredentialCipher() override;
 
@@ -47,8 +47,7 @@ Q_SIGNALS:
     void keyLoaded();
 
 private:
-    std::unique_ptr<SecureStorage> m_ownStorage;
-    SecureStorage *m_storage;
+    KeyStore *m_storage;
     QString m_keyName;
     std::optional<QByteArray> m_key;
     bool m_loading = false;

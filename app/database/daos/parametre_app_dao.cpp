@@ -1,10 +1,10 @@
 #include "app/database/daos/parametre_app_dao.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/database/daos/dao_values.h"
 #include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

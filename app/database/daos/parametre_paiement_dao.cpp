@@ -1,6 +1,6 @@
 #include "app/database/daos/parametre_paiement_dao.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"

@@ -5,7 +5,7 @@
 #include "app/database/daos/dao_values.h"
 #include "app/database/daos/no_establishment_error.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 #include "app/utils/precise_date_time.h"
 #include "app/utils/unique_id_generator.h"
 

@@ -1,9 +1,9 @@
 #include "app/database/daos/role_permission_dao.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 #include "app/database/daos/dao_values.h"
 #include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QCoroTask>
 

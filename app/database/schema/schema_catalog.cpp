@@ -1,4 +1,4 @@
-#include "schema_catalog.h"
+#include "app/database/schema/schema_catalog.h"
 
 #include <QHash>
 

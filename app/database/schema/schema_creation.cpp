@@ -1,8 +1,8 @@
-#include "schema_creation.h"
+#include "app/database/schema/schema_creation.h"
 
-#include "schema_catalog.h"
-#include "schema_repair.h"
-#include "schema_writer.h"
+#include "app/database/schema/schema_catalog.h"
+#include "app/database/schema/schema_repair.h"
+#include "app/database/schema/schema_writer.h"
 
 namespace app {
 

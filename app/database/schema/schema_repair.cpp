@@ -1,6 +1,6 @@
-#include "schema_repair.h"
+#include "app/database/schema/schema_repair.h"
 
-#include "schema_catalog.h"
+#include "app/database/schema/schema_catalog.h"
 
 #include "app/database/database_log.h"
 #include "app/database/sqlite/sqlite_connection.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema_writer.h"
+#include "app/database/schema/schema_writer.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "schema_upgrade.h"
+#include "app/database/schema/schema_upgrade.h"
 
-#include "schema_catalog.h"
-#include "schema_repair.h"
-#include "schema_writer.h"
+#include "app/database/schema/schema_catalog.h"
+#include "app/database/schema/schema_repair.h"
+#include "app/database/schema/schema_writer.h"
 
 #include "app/database/database_log.h"
 #include "app/database/sqlite/sqlite_connection.h"

@@ -1,4 +1,4 @@
-#include "schema_writer.h"
+#include "app/database/schema/schema_writer.h"
 
 #include "app/database/database_log.h"
 #include "app/database/sqlite/sqlite_connection.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table_schema.h"
+#include "app/database/schema/table_schema.h"
 
 #include <QString>
 #include <QStringList>

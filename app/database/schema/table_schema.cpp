@@ -1,4 +1,4 @@
-#include "table_schema.h"
+#include "app/database/schema/table_schema.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "sqlite_connection.h"
+#include "app/database/sqlite/sqlite_connection.h"
 
-#include "sqlite_error.h"
+#include "app/database/sqlite/sqlite_error.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite_statement.h"
+#include "app/database/sqlite/sqlite_statement.h"
 
 #include <QList>
 #include <QString>

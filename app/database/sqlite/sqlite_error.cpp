@@ -1,4 +1,4 @@
-#include "sqlite_error.h"
+#include "app/database/sqlite/sqlite_error.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "sqlite_statement.h"
+#include "app/database/sqlite/sqlite_statement.h"
 
-#include "sqlite_error.h"
+#include "app/database/sqlite/sqlite_error.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "sqlite_transaction.h"
+#include "app/database/sqlite/sqlite_transaction.h"
 
-#include "sqlite_connection.h"
-#include "sqlite_error.h"
+#include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/sqlite_error.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
-#include "api_service.h"
+#include "app/services/api/api_service.h"
 
-#include "api_exception.h"
+#include "app/services/api/api_exception.h"
 
-#include "app/core/navigation/router.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/service_registry.h"
 #include "app/services/http/http_client.h"
 #include "app/services/http/token_source.h"
@@ -135,8 +135,8 @@ void ApiService::navigateToLogin()
 {
     if (m_options.navigateReplacingAll) {
         m_options.navigateReplacingAll(QStringLiteral("/login"));
-    } else if (Router *router = Router::current()) {
-        router->offAllNamed(QStringLiteral("/login"));
+    } else if (Navigator *navigator = Navigator::current()) {
+        navigator->replaceAllRoutes(QStringLiteral("/login"));
     }
 }
 

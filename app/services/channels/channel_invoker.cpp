@@ -1,4 +1,4 @@
-#include "channel_invoker.h"
+#include "app/services/channels/channel_invoker.h"
 
 #include <QCoroSignal>
 #include <QPointer>

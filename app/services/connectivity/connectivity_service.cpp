@@ -1,4 +1,4 @@
-#include "connectivity_service.h"
+#include "app/services/connectivity/connectivity_service.h"
 
 #include "app/services/channels/channel_invoker.h"
 #include "app/services/http/http_client.h"

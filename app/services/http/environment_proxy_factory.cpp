@@ -1,4 +1,4 @@
-#include "environment_proxy_factory.h"
+#include "app/services/http/environment_proxy_factory.h"
 
 #include <QHostAddress>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "http_client.h"
+#include "app/services/http/http_client.h"
 
 #include <QCoroSignal>
 #include <QHttpMultiPart>

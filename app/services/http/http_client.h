@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_interceptor.h"
+#include "app/services/http/http_interceptor.h"
 
 #include <QByteArray>
 #include <QList>

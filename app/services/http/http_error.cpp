@@ -1,4 +1,4 @@
-#include "http_error.h"
+#include "app/services/http/http_error.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_response.h"
+#include "app/services/http/http_response.h"
 
 #include <QString>
 

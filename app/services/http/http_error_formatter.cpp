@@ -1,6 +1,6 @@
-#include "http_error_formatter.h"
+#include "app/services/http/http_error_formatter.h"
 
-#include "http_error.h"
+#include "app/services/http/http_error.h"
 
 #include "app/translations/app_translations.h"
 

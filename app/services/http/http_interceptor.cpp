@@ -1,4 +1,4 @@
-#include "http_interceptor.h"
+#include "app/services/http/http_interceptor.h"
 
 namespace app {
 

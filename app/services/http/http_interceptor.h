@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_error.h"
-#include "http_request.h"
-#include "http_response.h"
+#include "app/services/http/http_error.h"
+#include "app/services/http/http_request.h"
+#include "app/services/http/http_response.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "app/services/http/http_request.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

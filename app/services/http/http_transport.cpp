@@ -1,7 +1,7 @@
-#include "http_transport.h"
+#include "app/services/http/http_transport.h"
 
-#include "environment_proxy_factory.h"
-#include "http_client.h"
+#include "app/services/http/environment_proxy_factory.h"
+#include "app/services/http/http_client.h"
 
 #include <QNetworkAccessManager>
 

@@ -1,4 +1,4 @@
-#include "ordered_json_object.h"
+#include "app/services/http/ordered_json_object.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "trust_roots.h"
+#include "app/services/http/trust_roots.h"
 
 #include "engine/engine.h"
 

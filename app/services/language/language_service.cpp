@@ -1,4 +1,4 @@
-#include "language_service.h"
+#include "app/services/language/language_service.h"
 
 #include "app/translations/app_languages.h"
 #include "app/translations/current_locale.h"

@@ -1,4 +1,4 @@
-#include "api_envelope.h"
+#include "app/services/rest/api_envelope.h"
 
 
 #include "app/data/models/json_reader.h"

@@ -1,6 +1,6 @@
-#include "rest_service_base.h"
+#include "app/services/rest/rest_service_base.h"
 
-#include "api_envelope.h"
+#include "app/services/rest/api_envelope.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/connectivity/connectivity_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rest_policy.h"
+#include "app/services/rest/rest_policy.h"
 
 #include "app/services/http/http_interceptor.h"
 

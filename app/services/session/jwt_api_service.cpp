@@ -1,13 +1,13 @@
-#include "jwt_api_service.h"
+#include "app/services/session/jwt_api_service.h"
 
-#include "jwt_token.h"
-#include "role_rules.h"
-#include "secure_storage.h"
-#include "user_assignment_store.h"
+#include "app/services/session/jwt_token.h"
+#include "app/services/session/role_rules.h"
+#include "app/services/session/secure_storage.h"
+#include "app/services/session/user_assignment_store.h"
 
-#include "app/core/navigation/router.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/service_registry.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/http_client.h"
 #include "app/services/http/http_transport.h"
@@ -299,8 +299,8 @@ void JwtApiService::navigateToLogin()
     try {
         if (m_options.navigateReplacingAll) {
             m_options.navigateReplacingAll(route);
-        } else if (Router *router = Router::current()) {
-            router->offAllNamed(route);
+        } else if (Navigator *navigator = Navigator::current()) {
+            navigator->replaceAllRoutes(route);
         } else {
             qDebug().noquote() << "⚠️" << kTag << "navigation vers /login impossible: aucun routeur";
         }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "session_types.h"
+#include "app/services/session/session_types.h"
 
 #include "app/services/http/http_error_formatter.h"
 #include "app/services/http/http_interceptor.h"
 #include "app/services/http/token_source.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QList>
 #include <QObject>

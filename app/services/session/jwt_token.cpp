@@ -1,4 +1,4 @@
-#include "jwt_token.h"
+#include "app/services/session/jwt_token.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

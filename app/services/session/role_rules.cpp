@@ -1,4 +1,4 @@
-#include "role_rules.h"
+#include "app/services/session/role_rules.h"
 
 #include "app/data/models/user.h"
 

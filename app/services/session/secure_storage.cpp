@@ -1,4 +1,4 @@
-#include "secure_storage.h"
+#include "app/services/session/secure_storage.h"
 
 #include "app/services/channels/channel_invoker.h"
 
@@ -17,6 +17,14 @@ QString channelName()
 }
 
 } // namespace
+
+void SecureStorage::installAsProcessStore()
+{
+    KeyStore::setProcessFactory([]() -> KeyStore * {
+        static SecureStorage store;
+        return &store;
+    });
+}
 
 SecureStorage::SecureStorage(engine::Messenger *messenger, QObject *parent)
     : QObject(parent)

@@ -1,12 +1,12 @@
 #include "app/services/sync/annee_sync_step.h"
 
 #include "app/data/models/annee.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/database/daos/annee_dao.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -20,7 +20,7 @@
 #include "app/database/daos/type_prime_dao.h"
 #include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/table_sync_step.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonArray>
 

@@ -19,7 +19,7 @@
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
 #include "app/services/sync/table_sync_step.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QDebug>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/database/daos/frais_fourniture_dao.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <stdexcept>
 

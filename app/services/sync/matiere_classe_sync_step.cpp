@@ -4,7 +4,7 @@
 #include "app/database/daos/classe_dao.h"
 #include "app/database/daos/matiere_classe_dao.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 
 #include "app/database/daos/synced_table.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "app/database/daos/parametre_frais_scolarite_dao.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

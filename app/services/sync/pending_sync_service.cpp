@@ -1,7 +1,7 @@
 #include "app/services/sync/pending_sync_service.h"
 
 #include "app/core/service_registry.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/annee_dao.h"
 #include "app/database/daos/api_externe_dao.h"
@@ -38,7 +38,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 #include "app/utils/precise_date_time.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "app/data/models/section.h"
 #include "app/database/daos/section_dao.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QJsonArray>
 

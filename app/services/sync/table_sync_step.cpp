@@ -6,7 +6,7 @@
 #include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 #include "app/utils/sync_conflict_helper.h"
 
 #include <QDebug>

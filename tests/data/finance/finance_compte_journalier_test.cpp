@@ -1,10 +1,10 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/compte_journalier.h"
 #include "app/data/models/compte_journalier_petite_caise_info.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/type_compte_journalier.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

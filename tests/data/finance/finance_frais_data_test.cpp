@@ -1,9 +1,9 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/form_data.h"
 #include "app/data/models/frais_data.h"
-#include "app/data/models/json_reader.h"
-#include "finance_test_support.h"
+#include "app/utils/json_reader.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/historique_journaux_comptable.h"
 #include "app/data/models/historique_journaux_stats.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/finance_json_rules.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/paiement_inscription_api_model.h"
 #include "app/data/models/paiement_inscription_stats.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

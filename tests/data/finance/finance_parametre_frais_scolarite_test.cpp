@@ -1,8 +1,8 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/parametre_frais_scolarite.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

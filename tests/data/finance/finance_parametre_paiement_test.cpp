@@ -1,10 +1,10 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/frais_fourniture.h"
 #include "app/data/models/frais_inscription.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/parametre_paiement.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QRegularExpression>
 #include <QTest>

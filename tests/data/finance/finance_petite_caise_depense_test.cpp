@@ -1,11 +1,11 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/depense_api_model.h"
 #include "app/data/models/depense_stats.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/petite_caise_api_model.h"
 #include "app/data/models/petite_caise_stats.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

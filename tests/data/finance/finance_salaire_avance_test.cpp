@@ -1,13 +1,13 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/avance_salaire_item.h"
 #include "app/data/models/avance_salaire_staff_option.h"
 #include "app/data/models/avance_salaire_stats.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/data/models/salaire_personnel_list_item.h"
 #include "app/data/models/salaire_personnel_meta.h"
 #include "app/data/models/salaire_personnel_stats.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

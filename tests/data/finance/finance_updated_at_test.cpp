@@ -1,4 +1,4 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/data/models/banque.h"
 #include "app/data/models/compte_journalier.h"
@@ -8,7 +8,7 @@
 #include "app/data/models/parametre_paiement.h"
 #include "app/data/models/type_compte_journalier.h"
 #include "app/data/models/type_prime.h"
-#include "finance_test_support.h"
+#include "tests/data/finance/finance_test_support.h"
 
 #include <QTest>
 

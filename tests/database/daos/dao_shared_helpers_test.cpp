@@ -1,4 +1,4 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/cour_dao.h"
 #include "app/database/daos/no_establishment_error.h"
@@ -9,7 +9,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/utils/precise_date_time.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

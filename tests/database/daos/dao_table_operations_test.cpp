@@ -1,4 +1,4 @@
-#include "dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/annee_dao.h"
 #include "app/database/daos/api_externe_dao.h"
@@ -11,8 +11,8 @@
 #include "app/database/sqlite/sqlite_error.h"
 #include "app/services/session/secure_storage.h"
 
-#include "support/fake_secure_storage.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

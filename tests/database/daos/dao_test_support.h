@@ -1,14 +1,14 @@
 #pragma once
 
-// Shared pieces of the data-access tests: a signed-in establishment for
+// Shared helpers of the data-access tests: a signed-in establishment for
 // the "current establishment" filters and a fresh database per test.
 
-#include "database/database_test_support.h"
+#include "tests/database/database_test_support.h"
 
 #include "app/database/app_database.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <memory>
 

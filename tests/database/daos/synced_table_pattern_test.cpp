@@ -1,4 +1,4 @@
-#include "dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/annee_dao.h"
 #include "app/database/daos/api_externe_dao.h"
@@ -18,7 +18,7 @@
 #include "app/database/daos/user_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/presence_eleve_dao.h"
 #include "app/database/daos/presence_enseignant_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QDate>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/classement_resultat_dao.h"
 #include "app/database/daos/finances_dashboard_dao.h"
@@ -6,7 +6,7 @@
 #include "app/database/daos/note_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

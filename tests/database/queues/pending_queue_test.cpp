@@ -1,4 +1,4 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/biometrie_dao.h"
 #include "app/database/daos/credential_cipher.h"
@@ -9,8 +9,8 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/session/secure_storage.h"
 
-#include "support/fake_secure_storage.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

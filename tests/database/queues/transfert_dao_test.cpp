@@ -1,10 +1,10 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/no_establishment_error.h"
 #include "app/database/daos/transfert_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/eleve_dao.h"
 #include "app/database/daos/inscription_dao.h"
@@ -8,7 +8,7 @@
 #include "app/database/daos/parametre_paiement_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

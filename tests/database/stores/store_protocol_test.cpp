@@ -1,4 +1,4 @@
-#include "database/daos/dao_test_support.h"
+#include "tests/database/daos/dao_test_support.h"
 
 #include "app/database/daos/avance_salaire_dao.h"
 #include "app/database/daos/compte_journalier_dao.h"
@@ -13,7 +13,7 @@
 #include "app/database/daos/salaire_personnel_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

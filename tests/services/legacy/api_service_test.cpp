@@ -1,13 +1,13 @@
 // The legacy REST client of the password-recovery calls, against the fake
 // back end: one French message per failure, "/login" on a 401, normalised
 // bodies, and the bearer token taken from the session's secure storage.
-#include "services/session_fixture.h"
+#include "tests/services/session_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/api/api_exception.h"
 #include "app/services/api/api_service.h"
-#include "app/services/cache/preferences_store.h"
+#include "app/legacy/cache/preferences_store.h"
 #include "app/services/http/http_error.h"
 #include "app/services/http/http_request.h"
 

@@ -1,18 +1,18 @@
 // The cache manager: lifetimes per data type, cache-or-fetch, the skipped
 // rewrite of unchanged content, the clean-up, secrets kept off the disk and
 // one preload callback per cache key.
-#include "legacy_fixture.h"
+#include "tests/services/legacy/legacy_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
 #include "app/data/models/extended_user.h"
-#include "app/data/providers/annee_provider.h"
-#include "app/data/providers/extended_user_provider.h"
-#include "app/data/providers/school_provider.h"
-#include "app/services/performance/performance_monitor.h"
-#include "app/services/service_initializer.h"
-#include "app/services/sync_optimized/optimized_sync_service.h"
+#include "app/legacy/providers/annee_provider.h"
+#include "app/legacy/providers/extended_user_provider.h"
+#include "app/legacy/providers/school_provider.h"
+#include "app/legacy/performance/performance_monitor.h"
+#include "app/startup/service_initializer.h"
+#include "app/legacy/sync_optimized/optimized_sync_service.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -2,10 +2,10 @@
 
 // What the tests of the older cache, preload, monitor and sync services
 // share: a clock stepped by hand and preferences in a file of the test's own.
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
-#include "app/services/cache/cache_manager.h"
-#include "app/services/cache/preferences_store.h"
+#include "app/legacy/cache/cache_manager.h"
+#include "app/legacy/cache/preferences_store.h"
 #include "app/utils/service_clock.h"
 
 #include <QFile>

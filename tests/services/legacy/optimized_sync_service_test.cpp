@@ -1,11 +1,11 @@
 // The older sync queue: replays by priority, abandons an operation after
 // its priority's retries, and publishes its progress and counters.
-#include "legacy_fixture.h"
+#include "tests/services/legacy/legacy_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "app/services/performance/performance_monitor.h"
-#include "app/services/sync_optimized/optimized_sync_service.h"
+#include "app/legacy/performance/performance_monitor.h"
+#include "app/legacy/sync_optimized/optimized_sync_service.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The performance monitor: the score, per-operation figures, alerts and the
 // bounded lists it keeps and stores.
-#include "legacy_fixture.h"
+#include "tests/services/legacy/legacy_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "app/services/performance/performance_monitor.h"
+#include "app/legacy/performance/performance_monitor.h"
 
 #include <QCoroTask>
 #include <QTest>

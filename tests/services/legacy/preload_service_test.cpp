@@ -1,12 +1,12 @@
 // The preload service: which data type loads at start, its load figures,
 // and when the idle, progressive and predictive preloads run.
-#include "legacy_fixture.h"
+#include "tests/services/legacy/legacy_fixture.h"
 
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "app/services/performance/performance_monitor.h"
-#include "app/services/preload/preload_service.h"
-#include "app/services/sync_optimized/optimized_sync_service.h"
+#include "app/legacy/performance/performance_monitor.h"
+#include "app/legacy/preload/preload_service.h"
+#include "app/legacy/sync_optimized/optimized_sync_service.h"
 
 #include <QCoroTask>
 #include <QTest>

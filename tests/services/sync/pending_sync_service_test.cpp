@@ -1,7 +1,7 @@
 // The pending-changes list over a real database file, and its two actions
 // against the fake back end.
-#include "services/sync/sync_test_support.h"
-#include "support/test_registry.h"
+#include "tests/services/sync/sync_test_support.h"
+#include "tests/support/test_registry.h"
 
 #include "app/services/sync/pending_sync_service.h"
 

@@ -1,4 +1,4 @@
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/utils/precise_date_time.h"
 #include "app/utils/sync_conflict_helper.h"

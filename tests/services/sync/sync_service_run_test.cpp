@@ -1,5 +1,5 @@
-#include "services/sync/sync_test_support.h"
-#include "support/test_registry.h"
+#include "tests/services/sync/sync_test_support.h"
+#include "tests/support/test_registry.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>

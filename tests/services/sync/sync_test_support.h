@@ -2,15 +2,15 @@
 
 // A fresh database file, a signed-in establishment, the fake back end and a
 // connectivity service that can use it: what the engine's tests share.
-#include "support/fake_backend.h"
-#include "support/fake_connectivity_plugin.h"
-#include "support/temp_dir.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_connectivity_plugin.h"
+#include "tests/support/temp_dir.h"
 
 #include "app/database/app_database.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_service.h"
-#include "app/utils/instance_scope.h"
+#include "app/data/instance_scope.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 // The first-generation account service: its stored session, the
 // demonstration sign-in and the recovery requests through the legacy client.
-#include "support/fake_backend.h"
-#include "support/fake_secure_storage.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
-#include "app/modules/auth/services/recovery_error.h"
+#include "app/services/recovery_error.h"
 #include "app/services/api/api_service.h"
 #include "app/services/auth_service.h"
 #include "app/services/session/secure_storage.h"

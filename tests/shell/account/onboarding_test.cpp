@@ -1,5 +1,5 @@
 // The onboarding's story clock, hold, completion and its screen.
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"

@@ -1,7 +1,7 @@
 // Phone-code sign-in: the countdown with a driven ticker, the code check
 // with and without the demonstration code, the resend, and the screen.
-#include "support/fake_secure_storage.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/constants/responsive_layout.h"
 #include "app/core/service_registry.h"

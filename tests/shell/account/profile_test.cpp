@@ -1,10 +1,10 @@
 // The profile: local-first save online, offline and refused, password,
 // photo upload and removal, sign-out with queued changes, and the screen.
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "services/session_fixture.h"
+#include "tests/services/session_fixture.h"
 
-#include "app/core/layouts/navbar_user_menu.h"
+#include "app/shell/layouts/navbar_user_menu.h"
 #include "app/core/service_registry.h"
 #include "app/modules/profile/controllers/profile_controller.h"
 #include "app/modules/profile/views/profile_view.h"

@@ -1,7 +1,7 @@
 // The school request: its client against the fake back end, the controller's
 // send and the screen at three widths.
-#include "support/fake_backend.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"

@@ -1,8 +1,8 @@
 // The sign-in, two-factor, password change and recovery flows of the shared
 // account controller against the fake back end.
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
-#include "services/session_fixture.h"
+#include "tests/services/session_fixture.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"

@@ -1,5 +1,5 @@
 // The account screens at phone, tablet and desktop widths.
-#include "support/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"

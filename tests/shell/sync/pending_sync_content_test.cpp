@@ -1,7 +1,7 @@
 // The pending-changes screen: its states, its header actions and the
 // settings page that shows it.
-#include "services/sync/sync_test_support.h"
-#include "support/test_registry.h"
+#include "tests/services/sync/sync_test_support.h"
+#include "tests/support/test_registry.h"
 
 #include "app/modules/pending_sync/views/pending_sync_content.h"
 #include "app/modules/pending_sync/widgets/pending_sync_labels.h"

@@ -1,4 +1,4 @@
-#include "auth_binding.h"
+#include "app/modules/auth/bindings/auth_binding.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"

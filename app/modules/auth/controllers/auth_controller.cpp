@@ -1,4 +1,4 @@
-#include "auth_controller.h"
+#include "app/modules/auth/controllers/auth_controller.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
@@ -6,7 +6,7 @@
 #include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/auth/services/password_recovery_client.h"
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
-#include "app/modules/auth/services/recovery_error.h"
+#include "app/services/recovery_error.h"
 #include "app/services/demande_ecole_api_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/widgets/app_form.h"

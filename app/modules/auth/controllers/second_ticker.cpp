@@ -1,4 +1,4 @@
-#include "second_ticker.h"
+#include "app/modules/auth/controllers/second_ticker.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "forced_password_change_guard.h"
+#include "app/modules/auth/services/forced_password_change_guard.h"
 
-#include "password_change_requirement.h"
+#include "app/modules/auth/services/password_change_requirement.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "password_change_requirement.h"
+#include "app/modules/auth/services/password_change_requirement.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/session/jwt_api_service.h"

@@ -1,4 +1,4 @@
-#include "password_recovery_client.h"
+#include "app/modules/auth/services/password_recovery_client.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/api/api_service.h"

@@ -1,4 +1,4 @@
-#include "change_password_view.h"
+#include "app/modules/auth/views/change_password_view.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"

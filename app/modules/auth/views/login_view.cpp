@@ -1,4 +1,4 @@
-#include "login_view.h"
+#include "app/modules/auth/views/login_view.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"

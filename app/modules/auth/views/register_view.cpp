@@ -1,4 +1,4 @@
-#include "register_view.h"
+#include "app/modules/auth/views/register_view.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"

@@ -1,4 +1,4 @@
-#include "reset_password_view.h"
+#include "app/modules/auth/views/reset_password_view.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"

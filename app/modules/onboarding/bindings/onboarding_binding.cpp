@@ -1,4 +1,4 @@
-#include "onboarding_binding.h"
+#include "app/modules/onboarding/bindings/onboarding_binding.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"

@@ -1,4 +1,4 @@
-#include "onboarding_controller.h"
+#include "app/modules/onboarding/controllers/onboarding_controller.h"
 
 #include "app/core/navigation/router.h"
 

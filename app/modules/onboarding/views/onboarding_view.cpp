@@ -1,4 +1,4 @@
-#include "onboarding_view.h"
+#include "app/modules/onboarding/views/onboarding_view.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"

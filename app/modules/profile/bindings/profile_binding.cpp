@@ -1,4 +1,4 @@
-#include "profile_binding.h"
+#include "app/modules/profile/bindings/profile_binding.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/profile/controllers/profile_controller.h"

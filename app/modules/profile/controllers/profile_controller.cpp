@@ -1,4 +1,4 @@
-#include "profile_controller.h"
+#include "app/modules/profile/controllers/profile_controller.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"

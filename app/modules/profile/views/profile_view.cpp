@@ -1,4 +1,4 @@
-#include "profile_view.h"
+#include "app/modules/profile/views/profile_view.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/profile/controllers/profile_controller.h"

@@ -1,4 +1,4 @@
-#include "splash_binding.h"
+#include "app/modules/splash/bindings/splash_binding.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/splash/controllers/splash_controller.h"

@@ -1,4 +1,4 @@
-#include "splash_controller.h"
+#include "app/modules/splash/controllers/splash_controller.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"

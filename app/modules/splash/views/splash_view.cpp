@@ -1,4 +1,4 @@
-#include "splash_view.h"
+#include "app/modules/splash/views/splash_view.h"
 
 #include "app/core/constants/app_logo.h"
 #include "app/core/constants/size_config.h"

@@ -1,4 +1,4 @@
-#include "two_fa_binding.h"
+#include "app/modules/two_fa/bindings/two_fa_binding.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/two_fa/controllers/two_fa_controller.h"

@@ -1,4 +1,4 @@
-#include "two_fa_controller.h"
+#include "app/modules/two_fa/controllers/two_fa_controller.h"
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"

@@ -1,4 +1,4 @@
-#include "device_authenticator.h"
+#include "app/modules/two_fa/services/device_authenticator.h"
 
 #include "app/services/channels/channel_invoker.h"
 #include "engine/engine.h"

@@ -1,4 +1,4 @@
-#include "auth_brand_panel.h"
+#include "app/modules/auth/views/widgets/auth_brand_panel.h"
 
 #include "app/core/constants/app_logo.h"
 

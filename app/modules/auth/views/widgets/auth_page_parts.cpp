@@ -1,4 +1,4 @@
-#include "auth_page_parts.h"
+#include "app/modules/auth/views/widgets/auth_page_parts.h"
 
 #include "app/core/constants/app_logo.h"
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"

@@ -11,7 +11,7 @@ namespace app {
 class AppForm;
 class AuthBrandPanel;
 
-// The pieces the account pages are built from, so that they look alike.
+// The parts the account pages are built from, so that they look alike.
 class AuthPageParts {
 public:
     struct Panes

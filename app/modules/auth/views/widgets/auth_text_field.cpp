@@ -1,4 +1,4 @@
-#include "auth_text_field.h"
+#include "app/modules/auth/views/widgets/auth_text_field.h"
 
 #include "app/widgets/text_controller.h"
 

@@ -1,4 +1,4 @@
-#include "instance_selection_dialog.h"
+#include "app/modules/auth/views/widgets/instance_selection_dialog.h"
 
 #include "app/services/http/http_client.h"
 #include "app/translations/app_translations.h"
@@ -211,12 +211,12 @@ QString InstanceSelectionDialog::displayName(const QVariantMap &entry)
 QString InstanceSelectionDialog::monogram(const QString &name)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList pieces = name.trimmed().split(blanks, Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
         return QStringLiteral("?");
-    if (pieces.size() == 1)
-        return pieces.first().left(2).toUpper();
-    return (pieces.at(0).left(1) + pieces.at(1).left(1)).toUpper();
+    if (words.size() == 1)
+        return words.first().left(2).toUpper();
+    return (words.at(0).left(1) + words.at(1).left(1)).toUpper();
 }
 
 std::optional<QString> InstanceSelectionDialog::logoUrlFromPath(const std::optional<QString> &path,

@@ -1,4 +1,4 @@
-#include "phone_number_field.h"
+#include "app/modules/auth/views/widgets/phone_number_field.h"
 
 #include "app/utils/phone_numbers.h"
 #include "app/widgets/text_controller.h"

@@ -1,0 +1,85 @@
+#include "app/shell/my_app.h"
+
+#include "app/shell/error_page.h"
+
+#include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/services/language/language_service.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+bool systemIsDark()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+MyApp::MyApp(std::vector<RouteDefinition> routes, QWidget *parent)
+    : QWidget(parent)
+{
+    // Start-up registers the language service before the root exists; without
+    // it there is no root to build.
+    auto *language = ServiceRegistry::instance().find<LanguageService>();
+    connect(language, &LanguageService::currentLocaleChanged, this, [this]() { refresh(); });
+
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(title());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("pageStack"));
+    layout->addWidget(m_stack);
+
+    m_router = std::make_unique<Router>(m_stack, std::move(routes), unknownRoute(),
+                                        []() { return new ErrorPage(); });
+    Router::setCurrent(m_router.get());
+    refresh();
+    m_router->offAllNamed(initialRoute());
+}
+
+MyApp::~MyApp()
+{
+    if (Router::current() == m_router.get())
+        Router::setCurrent(nullptr);
+}
+
+AppLocale MyApp::resolveLocale(const std::optional<AppLocale> &requested)
+{
+    if (!requested || requested->isEmpty())
+        return AppLocale::frFR();
+    const QString language = requested->languageCode().toLower();
+    if (language == QLatin1String("nko"))
+        return AppLocale::frFR();
+    for (const AppLocale &supported : supportedLocales()) {
+        if (supported.languageCode() == language)
+            return supported;
+    }
+    return AppLocale::frFR();
+}
+
+void MyApp::refresh()
+{
+    std::optional<AppLocale> requested;
+    if (auto *language = ServiceRegistry::instance().findOrNull<LanguageService>())
+        requested = language->getCurrentLocale();
+    m_resolvedLocale = resolveLocale(requested);
+    const QLocale toolkitLocale(m_resolvedLocale.name());
+    QLocale::setDefault(toolkitLocale);
+    setLocale(toolkitLocale);
+
+    const bool dark = themeModeIsDark(QStringLiteral("system"), systemIsDark());
+    m_theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+    setAutoFillBackground(true);
+    setPalette(m_theme.palette());
+    setStyleSheet(m_theme.styleSheet());
+}
+
+} // namespace app

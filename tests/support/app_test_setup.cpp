@@ -1,0 +1,9 @@
+// What start-up installs before the first screen, for the suites that link
+// the application: the process's secure store on the default messenger and
+// the snackbar that follows a saved file.
+#include "app/services/session/secure_storage.h"
+#include "app/widgets/snackbar_helper.h"
+
+namespace {
+const bool installed = (app::SecureStorage::installAsProcessStore(), app::SnackbarHelper::installFileSaverNotice(), true);
+}
