@@ -8,6 +8,10 @@ if(TAVELO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Generated moc files of a target do not wait for the targets it links:
+# none of them generates a header another one reads.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 # Unity builds: the files of a library compiled in batches, so that the
 # headers are read once a batch instead of once a file.
 option(TAVELO_UNITY "Compile each library in batches of files" ON)

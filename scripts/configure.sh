@@ -9,6 +9,6 @@ BUILD_DIR="$1"
 MODE="${2:-run}"
 case "$MODE" in
   run)  exec cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELO_SANITIZE=OFF ;;
-  test) exec cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVELO_SANITIZE=ON ;;
+  test) exec cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Test -DTAVELO_SANITIZE=ON ;;
   *) echo "usage: $0 BUILD_DIR run|test" >&2; exit 2 ;;
 esac

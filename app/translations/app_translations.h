@@ -46,4 +46,10 @@ public:
     static bool loadFrom(const QString &directory);
 };
 
+// The screens' shorthand: the text of a key in the current language.
+inline QString t(const char *key)
+{
+    return AppTranslations::tr(QString::fromLatin1(key));
+}
+
 } // namespace app

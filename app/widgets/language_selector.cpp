@@ -205,6 +205,10 @@ LanguageSelector::LanguageSelector(const QColor &color, QWidget *parent)
 
 LanguageSelector::~LanguageSelector() = default;
 
+bool LanguageSelector::hasMenu() const
+{
+    return m_service != nullptr;
+}
 void LanguageSelector::setSnackbarPresenter(SnackbarPresenter hook)
 {
     presenter() = std::move(hook);

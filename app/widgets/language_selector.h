@@ -36,7 +36,7 @@ public:
     ~LanguageSelector() override;
 
     QColor color() const { return m_color; }
-    bool hasMenu() const { return m_service != nullptr; }
+    bool hasMenu() const;
     QMenu *menu() const { return m_menu; }
     QToolButton *button() const { return m_button; }
 

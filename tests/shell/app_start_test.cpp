@@ -6,6 +6,7 @@
 #include "tests/support/test_registry.h"
 
 #include "app/shell/my_app.h"
+#include "app/startup/app_pages.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QSettings().setValue(OnboardingController::completedKey(), true);
         ServiceRegistry::instance().put<LanguageService>(std::make_unique<LanguageService>());
 
-        MyApp root;
+        MyApp root(AppPages::routes());
         root.resize(width, height);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));

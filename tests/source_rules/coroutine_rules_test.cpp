@@ -1,5 +1,5 @@
-#include "source_rules/source_tree.h"
-#include "support/test_registry.h"
+#include "tests/source_rules/source_tree.h"
+#include "tests/support/test_registry.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "source_rules/source_tree.h"
+#include "tests/source_rules/source_tree.h"
 
 #include <QDir>
 #include <QDirIterator>

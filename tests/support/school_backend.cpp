@@ -1,4 +1,4 @@
-#include "school_backend.h"
+#include "tests/support/school_backend.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_backend.h"
+#include "tests/support/fake_backend.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "support/fake_backend.h"
-#include "support/school_backend.h"
-#include "support/test_registry.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/school_backend.h"
+#include "tests/support/test_registry.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@ using namespace app::json;
 
 namespace {
 template<typename T>
-std::optional<T> nestedRecord(const QVariantMap &map, const char *key)
+std::optional<T> nestedRecordAt(const QVariantMap &map, const char *key)
 {
     if (const auto m = object(at(map, QString::fromUtf8(key))))
         return T::fromMap(*m);
@@ -39,11 +39,11 @@ NoteApiModel NoteApiModel::fromMap(const QVariantMap &map)
     n.isDeleted = flagOne(at(map, QStringLiteral("is_deleted")));
     n.createdAt = plainText(at(map, QStringLiteral("created_at")), "created_at");
     n.updatedAt = plainText(at(map, QStringLiteral("updated_at")), "updated_at");
-    n.matiere = nestedRecord<MatiereInfo>(map, "matiere");
-    n.eleve = nestedRecord<EleveInfo>(map, "eleve");
-    n.classe = nestedRecord<ClasseInfo>(map, "classe");
-    n.groupe = nestedRecord<GroupeInfo>(map, "groupe");
-    n.annee = nestedRecord<AnneeInfo>(map, "annee");
+    n.matiere = nestedRecordAt<MatiereInfo>(map, "matiere");
+    n.eleve = nestedRecordAt<EleveInfo>(map, "eleve");
+    n.classe = nestedRecordAt<ClasseInfo>(map, "classe");
+    n.groupe = nestedRecordAt<GroupeInfo>(map, "groupe");
+    n.annee = nestedRecordAt<AnneeInfo>(map, "annee");
     return n;
 }
 

@@ -79,9 +79,9 @@ ParametreFraisScolarite ParametreFraisScolarite::fromMap(const QVariantMap &map)
     p.createdAt = dateOrNowLogged(at(map, QStringLiteral("created_at")));
     p.updatedAt = dateLogged(at(map, QStringLiteral("updated_at")));
     if (const auto classe = objectOrFail(at(map, QStringLiteral("classe")), "classe"))
-        p.classe = ClasseInfo::fromMap(*classe);
+        p.classe = frais_scolarite::ClasseInfo::fromMap(*classe);
     if (const auto annee = objectOrFail(at(map, QStringLiteral("annee")), "annee"))
-        p.annee = AnneeInfo::fromMap(*annee);
+        p.annee = frais_scolarite::AnneeInfo::fromMap(*annee);
     return p;
 }
 

@@ -82,7 +82,7 @@ QCoro::Task<void> BiometrieDao::replaceAllForInstance(QList<QVariantMap> enrolme
         const QVariant enseignantFlag = user.value(QStringLiteral("is_enseignant"));
         const bool isEnseignant = (enseignantFlag.typeId() == QMetaType::Bool && enseignantFlag.toBool()) ||
                                   roleNom.toLower().contains(QStringLiteral("enseignant"));
-        const QString type = textOrNone(e.value(QStringLiteral("type"))).value_or(QStringLiteral("nfc"));
+        const QString type = presentText(e.value(QStringLiteral("type"))).value_or(QStringLiteral("nfc"));
         db->execute(QStringLiteral("INSERT OR REPLACE INTO utilisateur_biometrie (id, uuid, type, utilisateur_id, "
                                    "instance_id, nfc_uid_hash, face_embedding, face_photo, model_version, is_active, "
                                    "utilisateur_nom, utilisateur_prenom, utilisateur_code, utilisateur_photo, "
@@ -125,7 +125,7 @@ QVariantMap BiometrieDao::decodeRow(const QVariantMap &row, const std::optional<
 {
     const auto col = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
     QVariant embedding;
-    const auto stored = textOrNone(col("face_embedding"));
+    const auto stored = presentText(col("face_embedding"));
     if (stored) {
         std::optional<QString> clear = *stored;
         if (CredentialCipher::isProtected(*stored))
@@ -226,7 +226,7 @@ QCoro::Task<QMap<QString, QVariantMap>> BiometrieDao::getForUtilisateur(qint64 u
     const QVariantList values{*instanceId, utilisateurId};
     const auto rows = co_await decodedRows(where, values);
     for (const QVariantMap &row : rows) {
-        const QString type = textOrNone(row.value(QStringLiteral("type"))).value_or(QStringLiteral("nfc"));
+        const QString type = presentText(row.value(QStringLiteral("type"))).value_or(QStringLiteral("nfc"));
         out.insert(type, row);
     }
     co_return out;

@@ -61,7 +61,7 @@ QString textOr(const QVariant &value, const QString &fallback)
     return json::isNone(value) ? fallback : json::textForm(value);
 }
 
-std::optional<QString> textOrNone(const QVariant &value)
+std::optional<QString> presentText(const QVariant &value)
 {
     if (json::isNone(value))
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<QString> textOrNone(const QVariant &value)
 
 QVariant textOrNull(const QVariant &value)
 {
-    const auto text = textOrNone(value);
+    const auto text = presentText(value);
     return text ? QVariant(*text) : QVariant();
 }
 

@@ -24,7 +24,7 @@ std::optional<qint64> firstInt(std::initializer_list<QVariant> values);
 QVariant intOrNull(const std::optional<qint64> &value);
 // The value's text; `fallback` for none.
 QString textOr(const QVariant &value, const QString &fallback = QString());
-std::optional<QString> textOrNone(const QVariant &value);
+std::optional<QString> presentText(const QVariant &value);
 // textOrNone as a column value: NULL for none.
 QVariant textOrNull(const QVariant &value);
 QString digitsOnly(const QString &text);

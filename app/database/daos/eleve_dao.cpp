@@ -107,7 +107,7 @@ QVariantMap EleveDao::itemToRow(const QVariantMap &item)
         {QStringLiteral("is_transfert"), parseBool(value("is_transfert")) ? 1 : 0},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-    }, true, textOrNone(value("created_at")), textOrNone(value("updated_at")));
+    }, true, presentText(value("created_at")), presentText(value("updated_at")));
     row.insert(QStringLiteral("is_deleted"), parseBool(value("is_delete")) ? 1 : 0);
     return row;
 }

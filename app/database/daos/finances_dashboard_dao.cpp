@@ -21,7 +21,7 @@ QCoro::Task<void> FinancesDashboardDao::upsert(QVariantMap data, qint64 instance
 {
     SqliteConnection *db = co_await m_owner.database();
     const QString now = daovalues::nowText();
-    const auto label = cachevalues::textOrNone(data.value(QStringLiteral("periodeLabel")));
+    const auto label = cachevalues::presentText(data.value(QStringLiteral("periodeLabel")));
     db->execute(QStringLiteral("INSERT OR REPLACE INTO finances_dashboard_cache (instance_id, scope_key, preset, "
                                "periode_label, data_json, cached_at, updated_at, sync_status) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, 'synced')"),

@@ -14,7 +14,7 @@ namespace app {
 using namespace daovalues;
 
 namespace {
-const QString kTable = QStringLiteral("historiques_journaux_comptables");
+const QString kHistoriqueTable = QStringLiteral("historiques_journaux_comptables");
 }
 
 HistoriqueJournauxComptableDao::HistoriqueJournauxComptableDao(AppDatabase &owner)
@@ -83,16 +83,16 @@ QCoro::Task<void> HistoriqueJournauxComptableDao::insertOrUpdate(HistoriqueJourn
     if (!item.id)
         co_return;
     SqliteConnection *db = co_await m_owner.database();
-    const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(kTable), {*item.id});
+    const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(kHistoriqueTable), {*item.id});
     QVariantMap row = toRow(item, instanceId);
     if (rows.isEmpty()) {
-        SyncedTable::insertRow(*db, kTable, row, QStringLiteral("INSERT OR REPLACE"));
+        SyncedTable::insertRow(*db, kHistoriqueTable, row, QStringLiteral("INSERT OR REPLACE"));
         co_return;
     }
     const QVariant storedInstance = rows.first().value(QStringLiteral("instance_id"));
     if (!instanceId && !storedInstance.isNull())
         row.insert(QStringLiteral("instance_id"), storedInstance);
-    SyncedTable::updateRow(*db, kTable, row, *item.id);
+    SyncedTable::updateRow(*db, kHistoriqueTable, row, *item.id);
 }
 
 QCoro::Task<QList<HistoriqueJournauxComptable>> HistoriqueJournauxComptableDao::getAll(Filter filter) const
@@ -101,7 +101,7 @@ QCoro::Task<QList<HistoriqueJournauxComptable>> HistoriqueJournauxComptableDao::
         co_return {};
     SqliteConnection *db = co_await m_owner.database();
     const auto rows = db->query(
-        QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? ORDER BY created_at DESC, id DESC").arg(kTable),
+        QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? ORDER BY created_at DESC, id DESC").arg(kHistoriqueTable),
         {*filter.instanceId});
     const QString type = filter.typeOperation.value_or(QString()).toLower();
     const QString search = filter.search.value_or(QString()).toLower();

@@ -15,7 +15,7 @@ using namespace cachevalues;
 
 namespace {
 
-const QString kTable = QStringLiteral("inscriptions");
+const QString kInscriptionsTable = QStringLiteral("inscriptions");
 
 std::optional<qint64> firstIntTruncated(const QVariant &a, const QVariant &b)
 {
@@ -36,7 +36,7 @@ const SyncedTableConfig &InscriptionDao::tableConfig()
 {
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
-        c.table = kTable;
+        c.table = kInscriptionsTable;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.pending = SyncedTableConfig::Pending::NotSynced;
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
@@ -75,10 +75,10 @@ QVariantMap InscriptionDao::itemToRow(const QVariantMap &item, bool synced)
     if (!parentId)
         parentId = parseIntTruncated(eleve.value(QStringLiteral("utilisateur_id")));
 
-    const auto section = textOrNone(item.value(QStringLiteral("section")));
-    const auto type = textOrNone(item.value(QStringLiteral("type")));
+    const auto section = presentText(item.value(QStringLiteral("section")));
+    const auto type = presentText(item.value(QStringLiteral("type")));
     const QVariant sectionColumn = section ? QVariant(*section) : (type ? QVariant(*type) : QVariant());
-    const auto option = textOrNone(item.value(QStringLiteral("option")));
+    const auto option = presentText(item.value(QStringLiteral("option")));
 
     const QString parentPhone = textOr(parent.value(QStringLiteral("telephone")));
     const QString phone = textOr(eleve.value(QStringLiteral("telephone")));
@@ -114,7 +114,7 @@ QVariantMap InscriptionDao::itemToRow(const QVariantMap &item, bool synced)
         {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-    }, synced, textOrNone(item.value(QStringLiteral("created_at"))), textOrNone(item.value(QStringLiteral("updated_at"))));
+    }, synced, presentText(item.value(QStringLiteral("created_at"))), presentText(item.value(QStringLiteral("updated_at"))));
 }
 
 QVariantMap InscriptionDao::rowToItem(const QVariantMap &row)

@@ -75,7 +75,7 @@ QVariantMap PaiementInscriptionDao::itemToRow(const QVariantMap &item, bool isSy
         {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-    }, isSynced, textOrNone(value("created_at")), textOrNone(value("updated_at")));
+    }, isSynced, presentText(value("created_at")), presentText(value("updated_at")));
 }
 
 QVariantMap PaiementInscriptionDao::rowToItem(const QVariantMap &row)

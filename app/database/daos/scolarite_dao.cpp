@@ -78,7 +78,7 @@ QVariantMap ScolariteDao::itemToRow(const QVariantMap &item, bool synced)
         {QStringLiteral("eleve_matricule"), textOr(eleve.value(QStringLiteral("matricule")))},
         {QStringLiteral("search_blob"), blob.join(QLatin1Char(' ')).toLower()},
         {QStringLiteral("data_json"), jsonText(item)},
-    }, synced, textOrNone(item.value(QStringLiteral("created_at"))), textOrNone(item.value(QStringLiteral("updated_at"))));
+    }, synced, presentText(item.value(QStringLiteral("created_at"))), presentText(item.value(QStringLiteral("updated_at"))));
 }
 
 QVariantMap ScolariteDao::rowToItem(const QVariantMap &row)

@@ -17,6 +17,7 @@ public:
     static QStringList tableNames();
     // Fails loudly for a name that is not described.
     static const TableSchema &table(const QString &name);
+    static const TableSchema &table(const char *name) { return table(QString::fromLatin1(name)); }
 };
 
 } // namespace app

@@ -13,8 +13,6 @@ namespace app {
 
 namespace {
 
-const TableSchema &schemaOf(const char *name) { return SchemaCatalog::table(QString::fromLatin1(name)); }
-
 QString warn(const char *stepName) { return QStringLiteral("⚠️ %1: ").arg(QString::fromLatin1(stepName)); }
 
 } // namespace
@@ -89,35 +87,35 @@ void SchemaRepair::addColumnIgnoringDuplicate(const TableSchema &schema, const Q
 
 // ---- Finance, reference and transfer tables ----
 
-void SchemaRepair::ensureTypesCompteJournalierTable() { m_writer.ensureTable(schemaOf("types_compte_journalier")); }
+void SchemaRepair::ensureTypesCompteJournalierTable() { m_writer.ensureTable(SchemaCatalog::table("types_compte_journalier")); }
 
-void SchemaRepair::ensureComptesJournaliersTable() { m_writer.ensureTable(schemaOf("comptes_journaliers")); }
+void SchemaRepair::ensureComptesJournaliersTable() { m_writer.ensureTable(SchemaCatalog::table("comptes_journaliers")); }
 
 void SchemaRepair::ensureHistoriquesJournauxComptablesTable()
 {
-    m_writer.ensureTable(schemaOf("historiques_journaux_comptables"));
+    m_writer.ensureTable(SchemaCatalog::table("historiques_journaux_comptables"));
 }
 
-void SchemaRepair::ensureTypesDocumentTable() { m_writer.ensureTable(schemaOf("types_document")); }
+void SchemaRepair::ensureTypesDocumentTable() { m_writer.ensureTable(SchemaCatalog::table("types_document")); }
 
-void SchemaRepair::ensureTypesPrimeTable() { m_writer.ensureTable(schemaOf("types_prime")); }
+void SchemaRepair::ensureTypesPrimeTable() { m_writer.ensureTable(SchemaCatalog::table("types_prime")); }
 
 void SchemaRepair::ensureTransfertsTable()
 {
-    m_writer.ensureTable(schemaOf("transferts"));
-    m_writer.ensureTable(schemaOf("transfert_form_cache"));
+    m_writer.ensureTable(SchemaCatalog::table("transferts"));
+    m_writer.ensureTable(SchemaCatalog::table("transfert_form_cache"));
 }
 
 void SchemaRepair::ensurePetitesCaissesTable()
 {
-    m_writer.ensureTable(schemaOf("petites_caisses"));
+    m_writer.ensureTable(SchemaCatalog::table("petites_caisses"));
     ensurePetitesCaissesDeduireFraisInscriptionColumn();
     ensurePetitesCaissesSourceFinancementColumn();
     ensureSectionsNombreSessionsColumn();
     ensureSectionsCodesSessionsColumn();
 }
 
-void SchemaRepair::ensureDepensesTable() { m_writer.ensureTable(schemaOf("depenses")); }
+void SchemaRepair::ensureDepensesTable() { m_writer.ensureTable(SchemaCatalog::table("depenses")); }
 
 // ---- Fee-setting columns ----
 
@@ -125,7 +123,7 @@ void SchemaRepair::ensureParametreFraisScolariteRemiseColumns()
 {
     const char *step = "_ensureParametreFraisScolariteRemiseColumns";
     SchemaWriter::guarded(warn(step), [&] {
-        const TableSchema &schema = schemaOf("parametre_frais_scolarite");
+        const TableSchema &schema = SchemaCatalog::table("parametre_frais_scolarite");
         if (!m_db.tableExists(schema.name()))
             return;
         const QStringList missing = m_writer.missingColumns(
@@ -138,7 +136,7 @@ void SchemaRepair::ensureParametreFraisScolariteRemiseColumns()
 void SchemaRepair::ensureParametreFraisScolariteMontantsTranchesColumn()
 {
     SchemaWriter::guarded(warn("_ensureParametreFraisScolariteMontantsTranchesColumn"), [&] {
-        const TableSchema &schema = schemaOf("parametre_frais_scolarite");
+        const TableSchema &schema = SchemaCatalog::table("parametre_frais_scolarite");
         if (!m_db.tableExists(schema.name()))
             return;
         if (m_writer.missingColumns(schema, {QStringLiteral("montants_tranches")}).isEmpty())
@@ -155,7 +153,7 @@ void SchemaRepair::ensureParametreFraisScolariteMontantsTranchesColumn()
 void SchemaRepair::ensureParametresPaiementAnneeColumns()
 {
     SchemaWriter::guarded(warn("_ensureParametresPaiementAnneeColumns"), [&] {
-        const TableSchema &schema = schemaOf("parametres_paiement");
+        const TableSchema &schema = SchemaCatalog::table("parametres_paiement");
         for (const QString &column :
              m_writer.missingColumns(schema, {QStringLiteral("annee_id"), QStringLiteral("annee_label")}))
             m_writer.addColumn(schema, column);
@@ -166,7 +164,7 @@ void SchemaRepair::ensureParametresPaiementAnneeColumns()
 void SchemaRepair::ensureParametresPaiementClasseColumns()
 {
     SchemaWriter::guarded(warn("_ensureParametresPaiementClasseColumns"), [&] {
-        const TableSchema &schema = schemaOf("parametres_paiement");
+        const TableSchema &schema = SchemaCatalog::table("parametres_paiement");
         for (const QString &column :
              m_writer.missingColumns(schema, {QStringLiteral("classe_id"), QStringLiteral("classe_nom")}))
             m_writer.addColumn(schema, column);
@@ -177,13 +175,13 @@ void SchemaRepair::ensureParametresPaiementClasseColumns()
 void SchemaRepair::ensureFraisFournituresTable()
 {
     SchemaWriter::guarded(warn("_ensureFraisFournituresTable"),
-                          [&] { m_writer.ensureTable(schemaOf("frais_fournitures")); });
+                          [&] { m_writer.ensureTable(SchemaCatalog::table("frais_fournitures")); });
 }
 
 void SchemaRepair::ensureFraisFournituresAnneeColumns()
 {
     SchemaWriter::guarded(warn("_ensureFraisFournituresAnneeColumns"), [&] {
-        const TableSchema &schema = schemaOf("frais_fournitures");
+        const TableSchema &schema = SchemaCatalog::table("frais_fournitures");
         if (!m_db.tableExists(schema.name()))
             return;
         for (const QString &column :
@@ -195,13 +193,13 @@ void SchemaRepair::ensureFraisFournituresAnneeColumns()
 
 void SchemaRepair::ensurePetitesCaissesDeduireFraisInscriptionColumn()
 {
-    addColumnIgnoringDuplicate(schemaOf("petites_caisses"), QStringLiteral("deduire_frais_inscription"),
+    addColumnIgnoringDuplicate(SchemaCatalog::table("petites_caisses"), QStringLiteral("deduire_frais_inscription"),
                                QStringLiteral("⚠️ Erreur ajout deduire_frais_inscription (petites_caisses): "));
 }
 
 void SchemaRepair::ensurePetitesCaissesSourceFinancementColumn()
 {
-    addColumnIgnoringDuplicate(schemaOf("petites_caisses"), QStringLiteral("source_financement"),
+    addColumnIgnoringDuplicate(SchemaCatalog::table("petites_caisses"), QStringLiteral("source_financement"),
                                QStringLiteral("⚠️ Erreur ajout source_financement (petites_caisses): "));
 }
 
@@ -211,7 +209,7 @@ void SchemaRepair::ensureMatiereClasseColumns()
 {
     const char *step = "_ensureMatiereClasseColumns";
     SchemaWriter::guarded(warn(step), [&] {
-        const TableSchema &schema = schemaOf("matiere_classe");
+        const TableSchema &schema = SchemaCatalog::table("matiere_classe");
         if (!m_db.tableExists(schema.name()))
             return;
         const QStringList later{QStringLiteral("session"),          QStringLiteral("option_lycee"),
@@ -244,7 +242,7 @@ void SchemaRepair::ensureLocalListIndexes()
     static const char *const tables[] = {"users",    "classes", "matieres", "groupes", "sections",
                                          "roles",    "cours",   "parametre_frais_scolarite", "mentions"};
     for (const char *name : tables) {
-        const TableSchema &schema = schemaOf(name);
+        const TableSchema &schema = SchemaCatalog::table(name);
         for (const TableSchema::Index &index : schema.indexes(TableSchema::IndexOrigin::ListIndexes)) {
             SchemaWriter::guarded(warn("_ensureLocalListIndexes"),
                                   [&] { m_db.exec(schema.createIndexSql(index, true)); });
@@ -261,7 +259,7 @@ void SchemaRepair::ensureCoursTable() { guardedTable(QStringLiteral("_ensureCour
 
 void SchemaRepair::ensureSchoolsTable()
 {
-    const TableSchema &schema = schemaOf("schools");
+    const TableSchema &schema = SchemaCatalog::table("schools");
     // This form of the table leaves the status without a default; the
     // establishment data access always writes it.
     const TableSchema repairForm = schema.withColumn({QStringLiteral("statut"), QStringLiteral("TEXT"), {}});
@@ -275,7 +273,7 @@ void SchemaRepair::ensureSchoolsTable()
 void SchemaRepair::ensureRolesInstanceNomColumn()
 {
     SchemaWriter::guarded(warn("_ensureRolesInstanceNomColumn"), [&] {
-        const TableSchema &schema = schemaOf("roles");
+        const TableSchema &schema = SchemaCatalog::table("roles");
         if (m_db.tableExists(schema.name()) && !m_writer.missingColumns(schema, {QStringLiteral("instance_nom")}).isEmpty())
             m_writer.addColumn(schema, QStringLiteral("instance_nom"));
     });
@@ -284,7 +282,7 @@ void SchemaRepair::ensureRolesInstanceNomColumn()
 void SchemaRepair::ensureUsersInstanceNameColumn()
 {
     SchemaWriter::guarded(warn("_ensureUsersInstanceNameColumn"), [&] {
-        const TableSchema &schema = schemaOf("users");
+        const TableSchema &schema = SchemaCatalog::table("users");
         if (m_db.tableExists(schema.name()) && !m_writer.missingColumns(schema, {QStringLiteral("instance_name")}).isEmpty())
             m_writer.addColumn(schema, QStringLiteral("instance_name"));
     });
@@ -293,7 +291,7 @@ void SchemaRepair::ensureUsersInstanceNameColumn()
 void SchemaRepair::ensureUsersEmailPhoneUniquePerInstance()
 {
     SchemaWriter::guarded(warn("_ensureUsersEmailPhoneUniquePerInstance"), [&] {
-        const TableSchema &schema = schemaOf("users");
+        const TableSchema &schema = SchemaCatalog::table("users");
         if (!m_db.tableExists(schema.name()))
             return;
         const QString storedSql =
@@ -330,7 +328,7 @@ void SchemaRepair::ensureCriticalTablesExist()
     SchemaWriter::guarded(QStringLiteral("⚠️ Erreur lors de la vérification des tables critiques: "), [&] {
         static const char *const critical[] = {"users", "matieres", "roles", "classes", "permissions", "role_permission"};
         for (const char *name : critical) {
-            const TableSchema &schema = schemaOf(name);
+            const TableSchema &schema = SchemaCatalog::table(name);
             if (m_db.tableExists(schema.name()))
                 continue;
             if (schema.name() == QLatin1String("users")) {
@@ -349,13 +347,13 @@ void SchemaRepair::ensureCriticalTablesExist()
 
 void SchemaRepair::ensureSectionsNombreSessionsColumn()
 {
-    addColumnIgnoringDuplicate(schemaOf("sections"), QStringLiteral("nombre_sessions"),
+    addColumnIgnoringDuplicate(SchemaCatalog::table("sections"), QStringLiteral("nombre_sessions"),
                                QStringLiteral("⚠️ Erreur ajout nombre_sessions (sections): "));
 }
 
 void SchemaRepair::ensureSectionsCodesSessionsColumn()
 {
-    addColumnIgnoringDuplicate(schemaOf("sections"), QStringLiteral("codes_sessions"),
+    addColumnIgnoringDuplicate(SchemaCatalog::table("sections"), QStringLiteral("codes_sessions"),
                                QStringLiteral("⚠️ Erreur ajout codes_sessions (sections): "));
 }
 
@@ -379,7 +377,7 @@ void SchemaRepair::ensureInscriptionsCacheTable()
 void SchemaRepair::ensureInscriptionsUtilisateurIdColumn()
 {
     SchemaWriter::guarded(warn("_ensureInscriptionsUtilisateurIdColumn"), [&] {
-        const TableSchema &schema = schemaOf("inscriptions");
+        const TableSchema &schema = SchemaCatalog::table("inscriptions");
         if (!m_writer.missingColumns(schema, {QStringLiteral("utilisateur_id")}).isEmpty())
             m_writer.addColumn(schema, QStringLiteral("utilisateur_id"));
         m_writer.createIndex(schema, QStringLiteral("idx_inscriptions_parent"), true);
@@ -409,7 +407,7 @@ void SchemaRepair::ensurePaiementsInscriptionCacheTable()
 void SchemaRepair::ensureFinancesDashboardCacheTable()
 {
     SchemaWriter::guarded(warn("_ensureFinancesDashboardCacheTable"), [&] {
-        const TableSchema &schema = schemaOf("finances_dashboard_cache");
+        const TableSchema &schema = SchemaCatalog::table("finances_dashboard_cache");
         m_writer.createTable(schema, true);
         if (m_db.columnNames(schema.name()).contains(QStringLiteral("scope_key"))) {
             m_writer.createIndexes(schema, TableSchema::IndexOrigin::WithTable, true);
@@ -496,7 +494,7 @@ void SchemaRepair::ensurePresenceEnseignantFormCacheTable()
 void SchemaRepair::ensureUtilisateurBiometrieTable()
 {
     SchemaWriter::guarded(warn("_ensureUtilisateurBiometrieTable"), [&] {
-        const TableSchema &schema = schemaOf("utilisateur_biometrie");
+        const TableSchema &schema = SchemaCatalog::table("utilisateur_biometrie");
         m_writer.createTable(schema, true);
         SchemaWriter::guarded(QStringLiteral("⚠️ utilisateur_biometrie colonnes rôle: "), [&] {
             for (const QString &column : m_writer.missingColumns(

@@ -14,8 +14,6 @@ namespace {
 
 using Origin = TableSchema::IndexOrigin;
 
-const TableSchema &schemaOf(const char *name) { return SchemaCatalog::table(QString::fromLatin1(name)); }
-
 QString migrated(int version)
 {
     return QStringLiteral("✅ Migration de la base de données vers la version %1 réussie").arg(version);
@@ -47,7 +45,7 @@ void SchemaUpgrade::critical(const QString &failurePrefix, const QString &succes
 void SchemaUpgrade::createEarlierLayout(const char *table, const QStringList &laterColumns)
 {
     SchemaWriter writer(m_db);
-    const TableSchema schema = schemaOf(table).withoutColumns(laterColumns);
+    const TableSchema schema = SchemaCatalog::table(table).withoutColumns(laterColumns);
     writer.createTable(schema, true);
     writer.createIndexes(schema, Origin::WithTable, true);
 }
@@ -69,7 +67,7 @@ void SchemaUpgrade::addMatiereNomColumns(bool detailedFailures)
     SchemaWriter::guarded(QStringLiteral("⚠️ Erreur lors de l'ajout des colonnes matiere_* à matiere_classe: "), [&] {
         if (!m_db.tableExists(QStringLiteral("matiere_classe")))
             return;
-        const TableSchema &schema = schemaOf("matiere_classe");
+        const TableSchema &schema = SchemaCatalog::table("matiere_classe");
         for (const QString &column :
              {QStringLiteral("matiere_nom"), QStringLiteral("matiere_code"), QStringLiteral("matiere_description")}) {
             try {
@@ -91,7 +89,7 @@ void SchemaUpgrade::addMatiereNomColumns(bool detailedFailures)
 
 void SchemaUpgrade::createRolesTable()
 {
-    const TableSchema schema = schemaOf("roles").withoutColumns({QStringLiteral("instance_nom")});
+    const TableSchema schema = SchemaCatalog::table("roles").withoutColumns({QStringLiteral("instance_nom")});
     SchemaWriter writer(m_db);
     try {
         if (!m_db.tableExists(schema.name())) {
@@ -117,7 +115,7 @@ void SchemaUpgrade::ensureUsersTableExists()
         if (m_db.tableExists(QStringLiteral("users")))
             return;
         SchemaWriter writer(m_db);
-        const TableSchema &schema = schemaOf("users");
+        const TableSchema &schema = SchemaCatalog::table("users");
         writer.createTable(schema.withoutColumns({QStringLiteral("instance_name")}), false);
         writer.createIndex(schema, QStringLiteral("idx_users_email"), true);
         writer.createIndex(schema, QStringLiteral("idx_users_uuid"), true);
@@ -136,7 +134,7 @@ void SchemaUpgrade::run(int oldVersion)
         // The first layout of users cannot be carried over: its rows go and
         // the next pull of the synchronisation brings the users back.
         critical(QStringLiteral("❌ Erreur lors de la migration: "), migrated(2), [&] {
-            const TableSchema &schema = schemaOf("users");
+            const TableSchema &schema = SchemaCatalog::table("users");
             m_db.exec(QStringLiteral("DROP TABLE IF EXISTS users"));
             writer.createTable(schema.withoutColumns({QStringLiteral("instance_name")}), false);
             writer.createIndex(schema, QStringLiteral("idx_users_email"), true);
@@ -154,7 +152,7 @@ void SchemaUpgrade::run(int oldVersion)
     if (below(5)) {
         critical(failedTo(5), migrated(5), [&] {
             createEarlierLayout("classes");
-            const TableSchema schema = schemaOf("matiere_classe").withoutColumns(
+            const TableSchema schema = SchemaCatalog::table("matiere_classe").withoutColumns(
                 {QStringLiteral("session"), QStringLiteral("option_lycee"), QStringLiteral("competences_json")});
             writer.createTable(schema, true);
             for (const QString &column :
@@ -283,7 +281,7 @@ void SchemaUpgrade::run(int oldVersion)
         SchemaWriter::guarded(QStringLiteral("⚠️ Migration v22: "), [&] {
             for (const char *name : {"mentions", "banques", "api_externes", "cours", "parametre_app",
                                      "salaires_personnel", "avances_salaire"})
-                writer.ensureTable(schemaOf(name));
+                writer.ensureTable(SchemaCatalog::table(name));
             repair.ensurePetitesCaissesTable();
             repair.ensureDepensesTable();
             logAfter("✅ Migration v22: offline sync tables");

@@ -1,7 +1,7 @@
 #include "app/services/rest/api_envelope.h"
 
 
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/services/http/http_response.h"
 
 #include <QJsonArray>
@@ -25,7 +25,7 @@ int readInt(const QJsonValue &v, int fallback)
     return fallback;
 }
 
-QString textOf(const QJsonValue &v)
+QString envelopeText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -89,13 +89,13 @@ ApiEnvelope ApiEnvelope::fromJson(const QJsonValue &body, int status, const QByt
     e.m_success = o.value(QStringLiteral("success")).toBool(false);
     const QJsonValue message = o.value(QStringLiteral("message"));
     if (!message.isNull() && !message.isUndefined())
-        e.m_message = textOf(message);
+        e.m_message = envelopeText(message);
     e.m_data = o.value(QStringLiteral("data"));
     if (o.value(QStringLiteral("errors")).isObject()) {
         e.m_errors = o.value(QStringLiteral("errors")).toObject();
         e.m_errorFields = orderedKeys(e.m_errors, rawBody, "errors");
     }
-    e.m_error = textOf(o.value(QStringLiteral("error")));
+    e.m_error = envelopeText(o.value(QStringLiteral("error")));
     QJsonValue paging = o.value(QStringLiteral("pagination"));
     if (!paging.isObject())
         paging = o.value(QStringLiteral("meta"));
@@ -123,12 +123,12 @@ QString ApiEnvelope::firstErrorMessage() const
         const QJsonValue v = m_errors.value(field);
         if (v.isArray()) {
             for (const QJsonValue &m : v.toArray()) {
-                const QString text = textOf(m);
+                const QString text = envelopeText(m);
                 if (!text.isEmpty())
                     return text;
             }
-        } else if (!textOf(v).isEmpty()) {
-            return textOf(v);
+        } else if (!envelopeText(v).isEmpty()) {
+            return envelopeText(v);
         }
         // Only the first field counts.
         break;

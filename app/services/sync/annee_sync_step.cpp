@@ -1,3 +1,4 @@
+#include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/annee_sync_step.h"
 
 #include "app/data/models/annee.h"
@@ -61,10 +62,6 @@ qint64 wholeNumberOr(const QJsonValue &value, qint64 fallback)
     return fallback;
 }
 
-void log(const QString &line)
-{
-    SyncExchange::log(line);
-}
 
 } // namespace
 
@@ -145,7 +142,7 @@ std::optional<Annee> AnneeSyncStep::parseAnneeFromApi(const QJsonObject &json)
         annee.updatedAt = json::dateOrNow(json.value(QStringLiteral("updated_at")).toVariant());
         return annee;
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors du parsing de l'année - %1 | %2")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing de l'année - %1 | %2")
                 .arg(QString::fromUtf8(e.what()), QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))));
         return std::nullopt;
     }
@@ -157,7 +154,7 @@ QCoro::Task<void> AnneeSyncStep::run()
     try {
         service.setProgress(75);
         service.setStatus(QStringLiteral("syncing_annees"));
-        log(QStringLiteral("🔄 SyncService: Début de la synchronisation des années scolaires..."));
+        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des années scolaires..."));
         service.setProgress(90);
         service.setStatus(QStringLiteral("pulling_annees"));
         co_await pull();
@@ -165,9 +162,9 @@ QCoro::Task<void> AnneeSyncStep::run()
         service.setStatus(QStringLiteral("pushing_annees"));
         co_await push();
         service.setProgress(95);
-        log(QStringLiteral("✅ SyncService: Synchronisation des années scolaires terminée"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des années scolaires terminée"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des années scolaires - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des années scolaires - %1")
                 .arg(QString::fromUtf8(e.what())));
         throw;
     }
@@ -182,7 +179,7 @@ QCoro::Task<void> AnneeSyncStep::pull()
 {
     m_serverIds.clear();
     m_pullComplete = false;
-    log(QStringLiteral("📥 SyncService: Récupération des années scolaires du serveur..."));
+    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des années scolaires du serveur..."));
     const auto instanceId = currentUserInstanceId();
     int count = 0;
     try {
@@ -203,7 +200,7 @@ QCoro::Task<void> AnneeSyncStep::pull()
                 for (const Annee &p : pending)
                     twin = twin || p.id == annee->id;
                 if (local && twin) {
-                    log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour l'année %1 (ID: %2)")
+                    SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour l'année %1 (ID: %2)")
                             .arg(local->description, *annee->id));
                     continue;
                 }
@@ -217,10 +214,10 @@ QCoro::Task<void> AnneeSyncStep::pull()
                 break;
             }
         }
-        log(QStringLiteral("✅ SyncService: %1 années scolaires récupérées du serveur").arg(count));
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 années scolaires récupérées du serveur").arg(count));
     } catch (const std::exception &e) {
         m_pullComplete = false;
-        log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des années scolaires - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des années scolaires - %1")
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -241,7 +238,7 @@ QCoro::Task<void> AnneeSyncStep::push()
             rows = db->query(QStringLiteral("SELECT * FROM annees WHERE sync_status IN (?, ?) AND instance_id = ?"),
                              {QStringLiteral("pending"), QStringLiteral("pending_delete"), *instanceId});
         }
-        log(QStringLiteral("📤 SyncService: %1 années scolaires à synchroniser").arg(rows.size()));
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 années scolaires à synchroniser").arg(rows.size()));
         for (const QVariantMap &row : rows) {
             const bool deleted = SyncExchange::idOf(row.value(QStringLiteral("is_deleted"))) == 1;
             if (deleted)
@@ -250,7 +247,7 @@ QCoro::Task<void> AnneeSyncStep::push()
                 co_await pushChange(row);
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des années scolaires - %1").arg(QString::fromUtf8(e.what())));
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des années scolaires - %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -263,20 +260,20 @@ QCoro::Task<void> AnneeSyncStep::pushDeletion(QVariantMap row)
         // A year the back end never had has nothing to delete there.
         if (!numeric || *numeric <= 0 || (!knownToServer(row) && m_pullComplete)) {
             co_await m_dao.deleteAnneePermanently(id);
-            log(QStringLiteral("✅ SyncService: Année locale %1 supprimée (ID: %2)").arg(description, id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Année locale %1 supprimée (ID: %2)").arg(description, id));
             co_return;
         }
         const auto answer = co_await m_support.send("DELETE", QString::fromUtf8("/annees/") + id);
         if (answer.done() || answer.status == 404) {
             co_await m_dao.markAsSynced(id);
-            log(QStringLiteral("✅ SyncService: Année %1 (ID: %2) supprimée").arg(description, id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 (ID: %2) supprimée").arg(description, id));
         } else if (answer.outcome != Outcome::KeptLocally) {
-            log(QStringLiteral("⚠️ SyncService: Échec de la suppression de l'année %1 - %2").arg(description, answer.message()));
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec de la suppression de l'année %1 - %2").arg(description, answer.message()));
             if (answer.outcome == Outcome::Refused)
                 co_await m_support.refuse(QString::fromUtf8("annees"), id, description, QString::fromUtf8("annees"), answer);
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de l'année %1 - %2")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de l'année %1 - %2")
                 .arg(description, QString::fromUtf8(e.what())));
     }
 }
@@ -305,7 +302,7 @@ QCoro::Task<void> AnneeSyncStep::pushChange(QVariantMap row)
                 co_await storeServerYear(*annee, false);
             }
             co_await m_dao.markAsSynced(id);
-            log(QStringLiteral("✅ SyncService: Année %1 (ID: %2) mise à jour").arg(description, id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 (ID: %2) mise à jour").arg(description, id));
             co_return;
         }
         // Not listed by an unfinished pull and unknown to the back end: it
@@ -316,11 +313,11 @@ QCoro::Task<void> AnneeSyncStep::pushChange(QVariantMap row)
         }
         if (answer.outcome == Outcome::KeptLocally)
             co_return;
-        log(QStringLiteral("⚠️ SyncService: Échec de la mise à jour de l'année %1 - %2").arg(description, answer.message()));
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec de la mise à jour de l'année %1 - %2").arg(description, answer.message()));
         if (answer.outcome == Outcome::Refused)
             co_await m_support.refuse(QString::fromUtf8("annees"), id, description, QString::fromUtf8("annees"), answer);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de l'année %1 - %2")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de l'année %1 - %2")
                 .arg(description, QString::fromUtf8(e.what())));
     }
 }
@@ -329,7 +326,7 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
 {
     const QString id = row.value(QStringLiteral("id")).toString();
     const QString description = descriptionOf(row);
-    log(QStringLiteral("📤 SyncService: Création de l'année %1 (ID temporaire: %2)").arg(description, id));
+    SyncExchange::log(QStringLiteral("📤 SyncService: Création de l'année %1 (ID temporaire: %2)").arg(description, id));
     QJsonObject body{{QStringLiteral("nom"), nameOf(row)}};
     const QList<int> months = monthIdsOf(row);
     if (!months.isEmpty())
@@ -338,9 +335,9 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
     if (answer.outcome == Outcome::KeptLocally)
         co_return;
     if (!answer.done()) {
-        log(QStringLiteral("⚠️ SyncService: Échec de la création de l'année %1 - %2").arg(description, answer.message()));
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec de la création de l'année %1 - %2").arg(description, answer.message()));
         if (answer.result.contains(QStringLiteral("errors")))
-            log(QStringLiteral("   Erreurs: %1")
+            SyncExchange::log(QStringLiteral("   Erreurs: %1")
                     .arg(SyncService::formatSyncDetails(answer.result.value(QStringLiteral("errors"))).value_or(QString())));
         if (answer.outcome == Outcome::Refused)
             co_await m_support.refuse(QString::fromUtf8("annees"), id, description, QString::fromUtf8("annees"), answer);
@@ -349,14 +346,14 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
     if (answer.data.isNull() || answer.data.isUndefined()) {
         if (!id.isEmpty())
             co_await m_dao.markAsSynced(id);
-        log(QStringLiteral("✅ SyncService: Année %1 créée (ID sera mis à jour lors du pull)").arg(description));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 créée (ID sera mis à jour lors du pull)").arg(description));
         co_return;
     }
     std::optional<Annee> annee;
     if (answer.data.isObject())
         annee = parseAnneeFromApi(answer.data.toObject());
     if (!annee || !annee->id || annee->id->isEmpty()) {
-        log(QStringLiteral("⚠️ SyncService: Impossible de parser l'année du serveur pour %1").arg(description));
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: Impossible de parser l'année du serveur pour %1").arg(description));
         co_return;
     }
     if (!annee->schoolId)
@@ -370,7 +367,7 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
     const std::function<QCoro::Task<void>()> store = [dao, server]() { return dao->insertOrUpdate(server, true, false); };
     const QString table = QStringLiteral("annees");
     co_await m_support.replaceLocalRow(table, references(), id, newId, store);
-    log(QStringLiteral("✅ SyncService: Année %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
+    SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
             .arg(description, *annee->id, id));
 }
 

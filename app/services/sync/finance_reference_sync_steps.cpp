@@ -31,11 +31,6 @@ namespace {
 using Ref = QPair<QString, QString>;
 using namespace syncplans;
 
-QString text(const QVariantMap &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString();
-}
-
 // Tables whose request body is a few of the row's columns, labelled by a
 // name column.
 Planner byColumns(QString resource, std::initializer_list<const char *> fields, const char *nameColumn)
@@ -47,7 +42,7 @@ Planner byColumns(QString resource, std::initializer_list<const char *> fields, 
             const QVariant value = row.value(QLatin1String(name));
             body.insert(QLatin1String(name), value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(value));
         }
-        return json(kind, resource, rowId(row), body, actionLabel(kind, text(row, nameColumn)));
+        return jsonPlan(kind, resource, rowId(row), body, actionLabel(kind, columnText(row, nameColumn)));
     };
 }
 
@@ -67,7 +62,7 @@ QCoro::Task<std::optional<PushPlan>> planApiExterne(const ApiExterneDao *dao, QV
 {
     const qint64 id = rowId(row);
     if (kind == PushKind::Deletion)
-        co_return json(kind, QStringLiteral("/api-externes"), id, {}, QString());
+        co_return jsonPlan(kind, QStringLiteral("/api-externes"), id, {}, QString());
     const std::optional<ApiExterne> record = co_await dao->getByIdIncludingDeleted(id);
     if (!record)
         co_return std::nullopt;
@@ -80,14 +75,14 @@ QCoro::Task<std::optional<PushPlan>> planApiExterne(const ApiExterneDao *dao, QV
                            {QStringLiteral("token"), orNull(record->token)},
                            {QStringLiteral("secret_key"), orNull(record->secretKey)},
                            {QStringLiteral("port_api"), orNull(record->portApi)}};
-    co_return json(kind, QStringLiteral("/api-externes"), id, body, QString());
+    co_return jsonPlan(kind, QStringLiteral("/api-externes"), id, body, QString());
 }
 
 std::optional<PushPlan> planCour(const QVariantMap &row, PushKind kind)
 {
-    QJsonObject body{{QStringLiteral("heure_debut"), text(row, "heure_debut")},
-                     {QStringLiteral("heure_fin"), text(row, "heure_fin")},
-                     {QStringLiteral("jour"), text(row, "jour")}};
+    QJsonObject body{{QStringLiteral("heure_debut"), columnText(row, "heure_debut")},
+                     {QStringLiteral("heure_fin"), columnText(row, "heure_fin")},
+                     {QStringLiteral("jour"), columnText(row, "jour")}};
     for (const char *column : {"classe_id", "groupe_id", "matiere_id", "utilisateur_id"}) {
         const QVariant value = row.value(QLatin1String(column));
         // A creation sends an absent id as 0.
@@ -96,7 +91,7 @@ std::optional<PushPlan> planCour(const QVariantMap &row, PushKind kind)
         else
             body.insert(QLatin1String(column), kind == PushKind::Creation ? QJsonValue(0) : QJsonValue(QJsonValue::Null));
     }
-    return json(kind, QStringLiteral("/cours"), rowId(row), body, QString());
+    return jsonPlan(kind, QStringLiteral("/cours"), rowId(row), body, QString());
 }
 
 } // namespace
@@ -127,7 +122,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
             const QJsonObject body = kind == PushKind::Deletion
                 ? QJsonObject()
                 : QJsonObject::fromVariantMap(MentionDao::fromRow(row).toPayload());
-            return json(kind, QStringLiteral("/mentions"), rowId(row), body, text(row, "libelle"));
+            return jsonPlan(kind, QStringLiteral("/mentions"), rowId(row), body, columnText(row, "libelle"));
         });
         add("syncMentions", std::move(c));
     }
@@ -164,8 +159,8 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         c.planPush = planned([](const QVariantMap &row, PushKind kind) -> std::optional<PushPlan> {
             const QJsonObject body =
                 kind == PushKind::Deletion ? QJsonObject() : CompteJournalierDao::fromRow(row).toJson();
-            return json(kind, QStringLiteral("/comptes-journaliers"), rowId(row), body,
-                        actionLabel(kind, text(row, "nom_compte")));
+            return jsonPlan(kind, QStringLiteral("/comptes-journaliers"), rowId(row), body,
+                        actionLabel(kind, columnText(row, "nom_compte")));
         });
         c.references = {Ref{"petites_caisses", "compte_journalier_id"},
                         Ref{"historiques_journaux_comptables", "compte_journalier_id"}};

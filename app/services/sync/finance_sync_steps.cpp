@@ -1,3 +1,4 @@
+#include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/finance_sync_steps.h"
 
 #include "app/data/models/avance_salaire_item.h"
@@ -35,15 +36,6 @@ namespace {
 
 using namespace syncplans;
 
-void log(const QString &line)
-{
-    qDebug().noquote() << line;
-}
-
-QString text(const QVariantMap &row, const char *column)
-{
-    return row.value(QLatin1String(column)).toString();
-}
 
 std::optional<qint64> integer(const QVariantMap &row, const char *column)
 {
@@ -56,7 +48,7 @@ QString eleveName(const QVariantMap &row, qint64 eleveId)
 {
     QStringList parts;
     for (const char *column : {"eleve_prenom", "eleve_nom"}) {
-        const QString part = text(row, column).trimmed();
+        const QString part = columnText(row, column).trimmed();
         if (!part.isEmpty())
             parts << part;
     }
@@ -80,7 +72,7 @@ QCoro::Task<std::optional<PushPlan>> planTransfert(const TransfertDao *dao, QVar
     const QString eleve = QStringLiteral("/eleves/%1").arg(*eleveId);
     PushPlan plan;
     plan.removeOnSuccess = true;
-    if (text(row, "type") == QLatin1String("ecole")) {
+    if (columnText(row, "type") == QLatin1String("ecole")) {
         const std::optional<qint64> destination = integer(row, "destination_instance_id");
         if (!destination)
             co_return std::nullopt;
@@ -95,7 +87,7 @@ QCoro::Task<std::optional<PushPlan>> planTransfert(const TransfertDao *dao, QVar
     if (!classeId || !groupeId)
         co_return std::nullopt;
     QJsonObject body{{QStringLiteral("classe_id"), *classeId}, {QStringLiteral("groupe_id"), *groupeId}};
-    const QString option = text(row, "option_lycee").trimmed();
+    const QString option = columnText(row, "option_lycee").trimmed();
     if (!option.isEmpty())
         body.insert(QStringLiteral("option"), option);
     plan.request = HttpRequest::post(eleve + QStringLiteral("/transfert-classe"), body);
@@ -124,11 +116,11 @@ std::optional<PushPlan> planPetiteCaise(SyncService *service, const QVariantMap 
 {
     const qint64 id = rowId(row);
     if (kind == PushKind::Deletion)
-        return json(kind, QStringLiteral("/petites-caisses"), id, {}, QStringLiteral("Suppression #%1").arg(id));
+        return jsonPlan(kind, QStringLiteral("/petites-caisses"), id, {}, QStringLiteral("Suppression #%1").arg(id));
     const QString amount = amountText(row.value(QStringLiteral("montant")));
     const std::optional<qint64> compte = integer(row, "compte_journalier_id");
     const bool hasCompte = compte && *compte != 0;
-    const QString source = text(row, "source_financement").trimmed();
+    const QString source = columnText(row, "source_financement").trimmed();
     if (!hasCompte && source.isEmpty()) {
         service->logSyncFailure(QStringLiteral("Compte journalier ou source de financement manquant"),
                                 QStringLiteral("petites_caisses"), {}, QStringLiteral("Montant ") + amount,
@@ -144,7 +136,7 @@ std::optional<PushPlan> planPetiteCaise(SyncService *service, const QVariantMap 
         body.insert(QStringLiteral("compte_journalier_id"), *compte);
     const QString label = kind == PushKind::Creation ? QStringLiteral("Création %1 GNF").arg(amount)
                                                       : QStringLiteral("Mise à jour #%1 · %2 GNF").arg(id).arg(amount);
-    return json(kind, QStringLiteral("/petites-caisses"), id, body, label);
+    return jsonPlan(kind, QStringLiteral("/petites-caisses"), id, body, label);
 }
 
 QString depenseLabelText(const QString &amount, const QString &description)
@@ -161,9 +153,9 @@ QCoro::Task<std::optional<PushPlan>> planDepense(const DepenseDao *dao, QVariant
 {
     const qint64 id = rowId(row);
     if (kind == PushKind::Deletion)
-        co_return json(kind, QStringLiteral("/depenses"), id, {}, QStringLiteral("Suppression #%1").arg(id));
+        co_return jsonPlan(kind, QStringLiteral("/depenses"), id, {}, QStringLiteral("Suppression #%1").arg(id));
     const QString amount = amountText(row.value(QStringLiteral("montant")));
-    const QString description = text(row, "description");
+    const QString description = columnText(row, "description");
     const QString labelText = depenseLabelText(amount, description);
     const QString label = kind == PushKind::Creation ? QStringLiteral("Création ") + labelText
                                                       : QStringLiteral("Mise à jour #%1 · ").arg(id) + labelText;
@@ -176,11 +168,11 @@ QCoro::Task<std::optional<PushPlan>> planDepense(const DepenseDao *dao, QVariant
             bytes = file.readAll();
             hasFile = true;
         } else {
-            log(QStringLiteral("⚠️ SyncService: justificatif introuvable pour la dépense #%1").arg(id));
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: justificatif introuvable pour la dépense #%1").arg(id));
         }
     }
     if (!hasFile) {
-        co_return json(kind, QStringLiteral("/depenses"), id,
+        co_return jsonPlan(kind, QStringLiteral("/depenses"), id,
                        QJsonObject{{QStringLiteral("montant"), amount}, {QStringLiteral("description"), description}},
                        label);
     }
@@ -237,7 +229,7 @@ QCoro::Task<std::optional<PushPlan>> planSalaire(const SalairePersonnelDao *dao,
     body.insert(QStringLiteral("is_cnss"), salaire.contains(QStringLiteral("is_cnss"))
                                                ? salaire.value(QStringLiteral("is_cnss"))
                                                : QJsonValue(QJsonValue::Null));
-    QString staffId = text(row, "utilisateur_id");
+    QString staffId = columnText(row, "utilisateur_id");
     if (staffId.isEmpty())
         staffId = item.value(QStringLiteral("utilisateur")).toObject().value(QStringLiteral("id")).toVariant().toString();
     const std::optional<qint64> ficheId =
@@ -269,15 +261,15 @@ std::optional<PushPlan> planAvance(const QVariantMap &row, PushKind kind)
 {
     const qint64 id = rowId(row);
     if (kind == PushKind::Deletion)
-        return json(kind, QStringLiteral("/avances-salaire"), id, {}, QStringLiteral("Suppression #%1").arg(id));
+        return jsonPlan(kind, QStringLiteral("/avances-salaire"), id, {}, QStringLiteral("Suppression #%1").arg(id));
     QJsonObject body{{QStringLiteral("utilisateur_id"), integer(row, "utilisateur_id").value_or(0)},
-                     {QStringLiteral("montant"), text(row, "montant")}};
+                     {QStringLiteral("montant"), columnText(row, "montant")}};
     for (const char *column : {"date_pret", "description"}) {
-        const QString value = text(row, column);
+        const QString value = columnText(row, column);
         if (!value.isEmpty())
             body.insert(QLatin1String(column), value);
     }
-    return json(kind, QStringLiteral("/avances-salaire"), id, body, QStringLiteral("Avance #%1").arg(id));
+    return jsonPlan(kind, QStringLiteral("/avances-salaire"), id, body, QStringLiteral("Avance #%1").arg(id));
 }
 
 QCoro::Task<void> storeAvance(const AvanceSalaireDao *dao, QJsonObject json, bool fromServer)
@@ -292,7 +284,7 @@ QCoro::Task<void> pushParametreApp(SyncRestClient *client, const ParametreAppDao
     const HttpResult result = co_await client->request(HttpRequest::post(QStringLiteral("/config-app"), settings.toJson()));
     const HttpResponse *response = result.anyResponse();
     if (!response || (!result.ok() && client->isNetworkFailure(result.error())) || response->status >= 500) {
-        log(QStringLiteral("⏳ SyncService: parametre_app reste pending"));
+        SyncExchange::log(QStringLiteral("⏳ SyncService: parametre_app reste pending"));
         co_return;
     }
     const ApiEnvelope envelope = ApiEnvelope::fromResponse(*response);
@@ -304,14 +296,14 @@ QCoro::Task<void> pushParametreApp(SyncRestClient *client, const ParametreAppDao
         co_await dao->insertOrUpdate(stored, true, false);
         if (settings.id)
             co_await dao->markAsSynced(*settings.id);
-        log(QStringLiteral("✅ SyncService: parametre_app poussé (id=%1)")
+        SyncExchange::log(QStringLiteral("✅ SyncService: parametre_app poussé (id=%1)")
                 .arg(settings.id ? QString::number(*settings.id) : QString()));
         co_return;
     }
     // Refusals stay pending: the settings screen shows them until corrected.
-    log(QStringLiteral("⚠️ SyncService: échec push parametre_app - ") + envelope.message());
+    SyncExchange::log(QStringLiteral("⚠️ SyncService: échec push parametre_app - ") + envelope.message());
     if (!envelope.errors().isEmpty())
-        log(QStringLiteral("⚠️ SyncService: details validation parametre_app - ") +
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: details validation parametre_app - ") +
             SyncService::formatSyncDetails(envelope.errors().toVariantMap()).value_or(QString()));
 }
 
@@ -332,9 +324,9 @@ QCoro::Task<void> syncParametreApp(SyncRestClient *client, const ParametreAppDao
         const QList<ParametreApp> pending = co_await dao->getUnsynced();
         for (const ParametreApp &settings : pending)
             co_await pushParametreApp(client, dao, settings);
-        log(QStringLiteral("✅ SyncService: parametre_app synchronisé"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: parametre_app synchronisé"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: syncParametreApp - ") + QString::fromUtf8(e.what()));
+        SyncExchange::log(QStringLiteral("❌ SyncService: syncParametreApp - ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -11,8 +11,8 @@ namespace app {
 
 namespace {
 
-const QString kResource = QStringLiteral("/frais-fournitures");
-constexpr int kPageSize = 50;
+const QString kFraisFournitureResource = QStringLiteral("/frais-fournitures");
+constexpr int kFraisFourniturePageSize = 50;
 
 // A record the step can write: one that carries its id.
 std::optional<FraisFourniture> parseFromApi(const QVariant &data)
@@ -74,7 +74,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushLocalFraisFournitures()
 QCoro::Task<void> FraisFournitureSyncStep::pushDeletion(QVariantMap row)
 {
     try {
-        co_await m_exchange.pushDeletion(kResource, row, row.value(QStringLiteral("nom")).toString());
+        co_await m_exchange.pushDeletion(kFraisFournitureResource, row, row.value(QStringLiteral("nom")).toString());
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete frais fourniture - ") + SyncExchange::errorText(e));
     }
@@ -91,7 +91,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
 
         if (update) {
             const SyncExchange::Answer answer =
-                co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id), bodyOf(local));
+                co_await m_exchange.send("PUT", kFraisFournitureResource + QLatin1Char('/') + QString::number(id), bodyOf(local));
             if (answer.done()) {
                 const auto server = parseFromApi(answer.data.toVariant());
                 if (server)
@@ -107,7 +107,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
         const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
         if (!instanceId)
             co_return; // "Instance école inconnue — impossible d'enregistrer": stays pending
-        const SyncExchange::Answer answer = co_await m_exchange.send("POST", kResource, bodyOf(local));
+        const SyncExchange::Answer answer = co_await m_exchange.send("POST", kFraisFournitureResource, bodyOf(local));
         if (answer.done()) {
             const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantMap) {
@@ -132,7 +132,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
     try {
         for (int page = 1;; ++page) {
             const SyncExchange::Answer answer =
-                co_await m_exchange.send("GET", kResource, {}, RestServiceBase::listQuery(page, kPageSize));
+                co_await m_exchange.send("GET", kFraisFournitureResource, {}, RestServiceBase::listQuery(page, kFraisFourniturePageSize));
             if (!answer.done())
                 break;
             const QVariant data = answer.data.toVariant();

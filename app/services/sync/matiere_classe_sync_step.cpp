@@ -1,3 +1,4 @@
+#include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/matiere_classe_sync_step.h"
 
 #include "app/data/models/matiere_classe.h"
@@ -16,12 +17,8 @@ namespace {
 
 using Outcome = StructureSyncSupport::Outcome;
 
-void log(const QString &line)
-{
-    SyncExchange::log(line);
-}
 
-QString labelOf(const QVariantMap &row)
+QString matiereClasseLabel(const QVariantMap &row)
 {
     const QString nom = row.value(QStringLiteral("matiere_nom")).toString().trimmed();
     return nom.isEmpty() ? QStringLiteral("#") + row.value(QStringLiteral("id")).toString() : nom;
@@ -55,7 +52,7 @@ QCoro::Task<void> MatiereClasseSyncStep::run()
     try {
         service.setProgress(98);
         service.setStatus(QStringLiteral("syncing_matiere_classes"));
-        log(QStringLiteral("🔄 SyncService: Début de la synchronisation des matières de classe..."));
+        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des matières de classe..."));
         service.setProgress(99);
         service.setStatus(QStringLiteral("pulling_matiere_classes"));
         co_await pull();
@@ -63,9 +60,9 @@ QCoro::Task<void> MatiereClasseSyncStep::run()
         service.setStatus(QStringLiteral("pushing_matiere_classes"));
         co_await push();
         service.setProgress(99);
-        log(QStringLiteral("✅ SyncService: Synchronisation des matières de classe terminée"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des matières de classe terminée"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des matières de classe - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des matières de classe - %1")
                 .arg(QString::fromUtf8(e.what())));
         throw;
     }
@@ -73,7 +70,7 @@ QCoro::Task<void> MatiereClasseSyncStep::run()
 
 QCoro::Task<void> MatiereClasseSyncStep::pull()
 {
-    log(QStringLiteral("📥 SyncService: Récupération des matières de classe du serveur..."));
+    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des matières de classe du serveur..."));
     int count = 0;
     try {
         const auto classes = co_await m_classes.table().rowsOfInstance(currentUserInstanceId());
@@ -100,7 +97,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                             for (const MatiereClasse &p : pending)
                                 twin = twin || p.id == local->id;
                             if (twin) {
-                                log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour la "
+                                SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour la "
                                                    "matière de classe (ID: %1)")
                                         .arg(*id));
                                 continue;
@@ -111,19 +108,19 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                         co_await m_dao.insertOrUpdate(record, true, true);
                         ++count;
                     } catch (const std::exception &e) {
-                        log(QStringLiteral("❌ SyncService: Erreur lors du parsing de la matière de classe - %1")
+                        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing de la matière de classe - %1")
                                 .arg(QString::fromUtf8(e.what())));
                     }
                 }
             } catch (const std::exception &e) {
-                log(QStringLiteral("⚠️ SyncService: Erreur lors de la récupération des matières pour la classe %1 - %2")
+                SyncExchange::log(QStringLiteral("⚠️ SyncService: Erreur lors de la récupération des matières pour la classe %1 - %2")
                         .arg(classeId)
                         .arg(QString::fromUtf8(e.what())));
             }
         }
-        log(QStringLiteral("✅ SyncService: %1 matières de classe récupérées du serveur").arg(count));
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 matières de classe récupérées du serveur").arg(count));
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des matières de classe - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des matières de classe - %1")
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -132,15 +129,15 @@ QCoro::Task<void> MatiereClasseSyncStep::push()
 {
     try {
         const auto deletions = co_await m_dao.table().rowsToPush(true);
-        log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
         const auto changes = co_await m_dao.table().rowsToPush(false);
-        log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
+        SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des matières de classe - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des matières de classe - %1")
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -157,13 +154,13 @@ QCoro::Task<void> MatiereClasseSyncStep::pushDeletion(QVariantMap row)
         // Gone on the server already: the deletion holds.
         if (answer.done() || answer.status == 404) {
             co_await m_dao.markAsSynced(id);
-            log(QStringLiteral("✅ SyncService: Matière de classe supprimée (ID: %1)").arg(id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Matière de classe supprimée (ID: %1)").arg(id));
         } else if (answer.outcome == Outcome::Refused) {
-            co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, labelOf(row),
+            co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, matiereClasseLabel(row),
                                       QString::fromUtf8("matiere_classes"), answer);
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de la suppression - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de la suppression - %1")
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -175,7 +172,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
         const qint64 classeId = SyncExchange::idOf(row.value(QStringLiteral("classe_id")));
         const qint64 matiereId = SyncExchange::idOf(row.value(QStringLiteral("matiere_id")));
         if (classeId == 0 || matiereId == 0) {
-            log(QStringLiteral("⚠️ SyncService: ClasseId ou MatiereId invalide pour la matière de classe"));
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: ClasseId ou MatiereId invalide pour la matière de classe"));
             co_return;
         }
         if (id <= 0) {
@@ -195,7 +192,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
             "PUT", QString::fromUtf8("/classes/%1/matieres/%2/coefficient").arg(classeId).arg(id), body);
         if (answer.done()) {
             co_await m_dao.markAsSynced(id);
-            log(QStringLiteral("✅ SyncService: Coefficients de la matière de classe (ID: %1) mis à jour").arg(id));
+            SyncExchange::log(QStringLiteral("✅ SyncService: Coefficients de la matière de classe (ID: %1) mis à jour").arg(id));
             co_return;
         }
         // Added here under a local id: the back end learns of it by a create.
@@ -204,10 +201,10 @@ QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
             co_return;
         }
         if (answer.outcome == Outcome::Refused)
-            co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, labelOf(row),
+            co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, matiereClasseLabel(row),
                                       QString::fromUtf8("matiere_classes"), answer);
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de la matière de classe - %1")
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de la matière de classe - %1")
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -229,7 +226,7 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
         body.insert(QStringLiteral("option_lycee"), option);
     const auto answer = co_await m_support.send("POST", QString::fromUtf8("/classes/%1/matieres").arg(classeId), body);
     if (answer.outcome == Outcome::Refused) {
-        co_await m_support.refuse(QString::fromUtf8("matiere_classe"), oldId, labelOf(row),
+        co_await m_support.refuse(QString::fromUtf8("matiere_classe"), oldId, matiereClasseLabel(row),
                                   QString::fromUtf8("matiere_classes"), answer);
         co_return;
     }
@@ -243,7 +240,7 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
     if (!serverId) {
         if (oldId > 0)
             co_await m_dao.markAsSynced(oldId);
-        log(QStringLiteral("✅ SyncService: Matière de classe créée (ID sera mis à jour lors du pull)"));
+        SyncExchange::log(QStringLiteral("✅ SyncService: Matière de classe créée (ID sera mis à jour lors du pull)"));
         co_return;
     }
     MatiereClasse record = MatiereClasse::fromJson(first);
@@ -259,7 +256,7 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
     const QString table = QStringLiteral("matiere_classe");
     const StructureSyncSupport::References none;
     co_await m_support.replaceLocalRow(table, none, oldId, *serverId, store);
-    log(QStringLiteral("✅ SyncService: Matière de classe créée (ID serveur: %1, ancien ID temporaire: %2)")
+    SyncExchange::log(QStringLiteral("✅ SyncService: Matière de classe créée (ID serveur: %1, ancien ID temporaire: %2)")
             .arg(*serverId)
             .arg(oldId));
 }

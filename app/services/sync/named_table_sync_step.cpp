@@ -1,3 +1,4 @@
+#include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/named_table_sync_step.h"
 
 #include "app/database/daos/synced_table.h"
@@ -15,10 +16,6 @@ namespace {
 
 using Outcome = StructureSyncSupport::Outcome;
 
-void log(const QString &line)
-{
-    SyncExchange::log(line);
-}
 
 QString what(const std::exception &e)
 {
@@ -40,14 +37,14 @@ QCoro::Task<void> NamedTableSyncStep::run()
     try {
         service.setProgress(99);
         service.setStatus(QStringLiteral("syncing_") + m_config.key);
-        log(t.start);
+        SyncExchange::log(t.start);
         service.setStatus(QStringLiteral("pulling_") + m_config.key);
         co_await pull();
         service.setStatus(QStringLiteral("pushing_") + m_config.key);
         co_await push();
-        log(t.end);
+        SyncExchange::log(t.end);
     } catch (const std::exception &e) {
-        log(t.error.arg(what(e)));
+        SyncExchange::log(t.error.arg(what(e)));
         throw;
     }
 }
@@ -56,15 +53,15 @@ QCoro::Task<void> NamedTableSyncStep::pull()
 {
     const Texts &t = m_config.texts;
     if (!m_support.isOnline()) {
-        log(t.pullOffline);
+        SyncExchange::log(t.pullOffline);
         co_return;
     }
     const bool signedIn = co_await m_support.hasToken();
     if (!signedIn) {
-        log(t.pullNoToken);
+        SyncExchange::log(t.pullNoToken);
         co_return;
     }
-    log(t.pullStart);
+    SyncExchange::log(t.pullStart);
     const auto instanceId = currentUserInstanceId();
     int count = 0;
     try {
@@ -83,15 +80,15 @@ QCoro::Task<void> NamedTableSyncStep::pull()
                     co_await m_config.store(json, true);
                     ++count;
                 } catch (const std::exception &e) {
-                    log(t.parseError.arg(what(e)));
+                    SyncExchange::log(t.parseError.arg(what(e)));
                 }
             }
             if (page >= answer.lastPage())
                 break;
         }
-        log(t.pulled.arg(count));
+        SyncExchange::log(t.pulled.arg(count));
     } catch (const std::exception &e) {
-        log(t.pullError.arg(what(e)));
+        SyncExchange::log(t.pullError.arg(what(e)));
     }
 }
 
@@ -100,15 +97,15 @@ QCoro::Task<void> NamedTableSyncStep::push()
     const Texts &t = m_config.texts;
     try {
         const auto deletions = co_await m_config.table->rowsToPush(true);
-        log(t.deletions.arg(deletions.size()));
+        SyncExchange::log(t.deletions.arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
         const auto changes = co_await m_config.table->rowsToPush(false);
-        log(t.changes.arg(changes.size()));
+        SyncExchange::log(t.changes.arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        log(t.pushError.arg(what(e)));
+        SyncExchange::log(t.pushError.arg(what(e)));
     }
 }
 
@@ -121,7 +118,7 @@ QCoro::Task<void> NamedTableSyncStep::pushDeletion(QVariantMap row)
         const bool localOnly = co_await m_config.table->isLocalOnly(id);
         if (id < 0 || localOnly) {
             co_await m_config.table->deletePermanently(id);
-            log(t.localDeleted.arg(id));
+            SyncExchange::log(t.localDeleted.arg(id));
             co_return;
         }
         if (id < 1)
@@ -130,12 +127,12 @@ QCoro::Task<void> NamedTableSyncStep::pushDeletion(QVariantMap row)
         // Gone on the server already: the deletion holds.
         if (answer.done() || answer.status == 404) {
             co_await m_config.table->markAsSynced(id);
-            log(t.deleted.arg(id));
+            SyncExchange::log(t.deleted.arg(id));
         } else if (answer.outcome == Outcome::Refused) {
             co_await m_support.refuse(table, id, row.value(QString::fromUtf8("nom")).toString(), m_config.key, answer);
         }
     } catch (const std::exception &e) {
-        log(t.deleteError.arg(what(e)));
+        SyncExchange::log(t.deleteError.arg(what(e)));
     }
 }
 
@@ -156,19 +153,19 @@ QCoro::Task<void> NamedTableSyncStep::pushChange(QVariantMap row)
         const auto answer = co_await m_support.send("PUT", path, body);
         if (answer.done()) {
             co_await m_config.table->markAsSynced(id);
-            log(t.updated.arg(nom, QString::number(id)));
+            SyncExchange::log(t.updated.arg(nom, QString::number(id)));
         } else if (answer.outcome == Outcome::KeptLocally) {
-            log(t.waiting.arg(nom));
+            SyncExchange::log(t.waiting.arg(nom));
         } else if (answer.status == 404) {
-            log(t.absent.arg(nom, QString::number(id)));
+            SyncExchange::log(t.absent.arg(nom, QString::number(id)));
             co_await createOrLink(row, id);
         } else {
-            log(t.updateFailed.arg(nom, answer.message()));
+            SyncExchange::log(t.updateFailed.arg(nom, answer.message()));
             if (answer.outcome == Outcome::Refused)
                 co_await m_support.refuse(m_config.table->config().table, id, nom, m_config.key, answer);
         }
     } catch (const std::exception &e) {
-        log(t.rowError.arg(nom, what(e)));
+        SyncExchange::log(t.rowError.arg(nom, what(e)));
     }
 }
 
@@ -228,24 +225,24 @@ QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 local
     const auto answer = co_await m_support.send("POST", m_config.resource, body);
     if (answer.done()) {
         co_await adopt(row, localId, answer.data.toObject());
-        log(t.created.arg(nom, QString::number(localId)));
+        SyncExchange::log(t.created.arg(nom, QString::number(localId)));
         co_return;
     }
     if (answer.outcome == Outcome::KeptLocally) {
-        log(t.createWaiting.arg(nom));
+        SyncExchange::log(t.createWaiting.arg(nom));
         co_return;
     }
     if (m_config.linkByName && nameTaken(answer)) {
-        log(t.linking.arg(nom));
+        SyncExchange::log(t.linking.arg(nom));
         const QJsonObject server = co_await findServerRowByNom(nom);
         const auto serverId = SyncExchange::jsonId(server.value(QStringLiteral("id")));
         if (serverId && localId != 0) {
             co_await adopt(row, localId, server);
-            log(t.linked.arg(nom, QString::number(*serverId)));
+            SyncExchange::log(t.linked.arg(nom, QString::number(*serverId)));
             co_return;
         }
     }
-    log(t.createFailed.arg(nom, answer.message()));
+    SyncExchange::log(t.createFailed.arg(nom, answer.message()));
     if (answer.outcome == Outcome::Refused && localId != 0)
         co_await m_support.refuse(m_config.table->config().table, localId, nom, m_config.key, answer);
 }

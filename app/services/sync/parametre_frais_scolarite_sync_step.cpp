@@ -17,8 +17,8 @@ namespace app {
 
 namespace {
 
-const QString kResource = QStringLiteral("/parametres-frais-scolarite");
-constexpr int kPageSize = 30;
+const QString kFraisScolariteResource = QStringLiteral("/parametres-frais-scolarite");
+constexpr int kFraisScolaritePageSize = 30;
 constexpr int kDuplicateLookupSize = 50;
 
 using Answer = SyncExchange::Answer;
@@ -136,7 +136,7 @@ std::optional<ParametreFraisScolarite> parseSetting(const QVariant &data)
     }
 }
 
-QString labelOf(const QVariantMap &row)
+QString fraisScolariteLabel(const QVariantMap &row)
 {
     const QString nom = row.value(QStringLiteral("classe_nom")).toString().trimmed();
     return QStringLiteral("Frais de scolarité ") +
@@ -202,7 +202,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushDeletion(QVariantMap row)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     try {
-        const bool deleted = co_await m_exchange.pushDeletion(kResource, row, labelOf(row));
+        const bool deleted = co_await m_exchange.pushDeletion(kFraisScolariteResource, row, fraisScolariteLabel(row));
         if (deleted)
             SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre frais scolarité supprimé (ID: %1)").arg(id));
     } catch (const std::exception &e) {
@@ -213,7 +213,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushDeletion(QVariantMap row)
 QCoro::Task<void> ParametreFraisScolariteSyncStep::pushChange(QVariantMap row)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
-    const QString label = labelOf(row);
+    const QString label = fraisScolariteLabel(row);
     try {
         const ParametreFraisScolarite local = ParametreFraisScolariteDao::fromRow(row);
         // Read from the row as it is now: the classes step of this run may
@@ -290,7 +290,7 @@ ParametreFraisScolariteSyncStep::createSetting(qint64 localId, qint64 classeId, 
     QJsonObject body = amountsBody(classeId, local);
     body.insert(QStringLiteral("instance_id"), *instanceId);
     body.insert(QStringLiteral("montants_tranches"), tranchesOf(local));
-    Answer answer = co_await m_exchange.send("POST", kResource, body);
+    Answer answer = co_await m_exchange.send("POST", kFraisScolariteResource, body);
 
     if (answer.done()) {
         co_await storeAnswer(localId, answer);
@@ -322,7 +322,7 @@ QCoro::Task<ParametreFraisScolariteSyncStep::Pushed> ParametreFraisScolariteSync
     QUrlQuery query = RestServiceBase::listQuery(1, kDuplicateLookupSize);
     query.addQueryItem(QStringLiteral("classe_id"), QString::number(classeId));
     query.addQueryItem(QStringLiteral("instance_id"), QString::number(instanceId));
-    const Answer lookup = co_await m_exchange.send("GET", kResource, {}, query);
+    const Answer lookup = co_await m_exchange.send("GET", kFraisScolariteResource, {}, query);
     // A lookup that failed on the way is tried again next run; only a
     // definite answer decides.
     if (!lookup.done() && !lookup.refused()) {
@@ -361,7 +361,7 @@ QCoro::Task<Answer> ParametreFraisScolariteSyncStep::updateSetting(qint64 id, qi
                                                                    ParametreFraisScolarite local)
 {
     co_await m_exchange.updateColumns(id, normalisedColumns(local));
-    Answer answer = co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id),
+    Answer answer = co_await m_exchange.send("PUT", kFraisScolariteResource + QLatin1Char('/') + QString::number(id),
                                              amountsBody(classeId, local));
     if (answer.done()) {
         co_await storeAnswer(id, answer);
@@ -393,10 +393,10 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
         int page = 1;
         int lastPage = 1;
         while (page <= lastPage) {
-            QUrlQuery query = RestServiceBase::listQuery(page, kPageSize);
+            QUrlQuery query = RestServiceBase::listQuery(page, kFraisScolaritePageSize);
             if (instanceId)
                 query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
-            const Answer answer = co_await m_exchange.send("GET", kResource, {}, query);
+            const Answer answer = co_await m_exchange.send("GET", kFraisScolariteResource, {}, query);
             if (!answer.done()) {
                 SyncExchange::log(
                     QStringLiteral("⚠️ SyncService: Erreur lors de la récupération des paramètres de frais de scolarité - ") +

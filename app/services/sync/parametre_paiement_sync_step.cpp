@@ -11,8 +11,8 @@ namespace app {
 
 namespace {
 
-const QString kResource = QStringLiteral("/parametres-paiement");
-constexpr int kPageSize = 50;
+const QString kParametrePaiementResource = QStringLiteral("/parametres-paiement");
+constexpr int kParametrePaiementPageSize = 50;
 
 QJsonValue jsonOrNull(const std::optional<qint64> &value)
 {
@@ -83,7 +83,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushLocalParametresPaiement()
 QCoro::Task<void> ParametrePaiementSyncStep::pushDeletion(QVariantMap row)
 {
     try {
-        co_await m_exchange.pushDeletion(kResource, row, row.value(QStringLiteral("nom")).toString());
+        co_await m_exchange.pushDeletion(kParametrePaiementResource, row, row.value(QStringLiteral("nom")).toString());
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur delete param paiement - ") + SyncExchange::errorText(e));
     }
@@ -105,7 +105,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
             if (local.description)
                 body.insert(QStringLiteral("description"), *local.description);
             const SyncExchange::Answer answer =
-                co_await m_exchange.send("PUT", kResource + QLatin1Char('/') + QString::number(id), body);
+                co_await m_exchange.send("PUT", kParametrePaiementResource + QLatin1Char('/') + QString::number(id), body);
             if (answer.done()) {
                 std::optional<ParametrePaiement> server;
                 if (answer.data.toVariant().typeId() == QMetaType::QVariantMap)
@@ -136,7 +136,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                                {QStringLiteral("annee_id"), jsonOrNull(local.anneeId)},
                                {QStringLiteral("classe_id"), jsonOrNull(local.classeId)},
                                {QStringLiteral("description"), jsonOrNull(local.description)}};
-        const SyncExchange::Answer answer = co_await m_exchange.send("POST", kResource, body);
+        const SyncExchange::Answer answer = co_await m_exchange.send("POST", kParametrePaiementResource, body);
         if (answer.done()) {
             const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantMap) {
@@ -166,7 +166,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
     try {
         for (int page = 1;; ++page) {
             const SyncExchange::Answer answer =
-                co_await m_exchange.send("GET", kResource, {}, RestServiceBase::listQuery(page, kPageSize));
+                co_await m_exchange.send("GET", kParametrePaiementResource, {}, RestServiceBase::listQuery(page, kParametrePaiementPageSize));
             if (!answer.done())
                 break;
             const QVariant data = answer.data.toVariant();

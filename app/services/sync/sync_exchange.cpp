@@ -4,7 +4,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_transaction.h"
 #include "app/services/http/http_request.h"
-#include "app/data/models/json_reader.h"
+#include "app/utils/json_reader.h"
 #include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"

@@ -39,7 +39,12 @@ std::function<QCoro::Task<std::optional<PushPlan>>(QVariantMap, PushKind)> plann
     return [planner](QVariantMap row, PushKind kind) { return ready(planner(row, kind)); };
 }
 
-PushPlan json(PushKind kind, const QString &resource, qint64 id, const QJsonObject &body, const QString &label)
+QString columnText(const QVariantMap &row, const char *column)
+{
+    return row.value(QLatin1String(column)).toString();
+}
+
+PushPlan jsonPlan(PushKind kind, const QString &resource, qint64 id, const QJsonObject &body, const QString &label)
 {
     PushPlan plan;
     plan.label = label;

@@ -28,7 +28,10 @@ std::function<QCoro::Task<std::optional<PushPlan>>(QVariantMap, PushKind)> plann
 
 // DELETE <resource>/<id>, PUT <resource>/<id> with the body, or POST
 // <resource> with the body, as the pass asks.
-PushPlan json(PushKind kind, const QString &resource, qint64 id, const QJsonObject &body, const QString &label);
+// A column of a row as text.
+QString columnText(const QVariantMap &row, const char *column);
+
+PushPlan jsonPlan(PushKind kind, const QString &resource, qint64 id, const QJsonObject &body, const QString &label);
 
 // The named columns of a row (null ones as null).
 QJsonObject columns(const QVariantMap &row, std::initializer_list<const char *> names);

@@ -1,6 +1,6 @@
-#include "services/sync/sync_test_support.h"
-#include "support/school_backend.h"
-#include "support/test_registry.h"
+#include "tests/services/sync/sync_test_support.h"
+#include "tests/support/school_backend.h"
+#include "tests/support/test_registry.h"
 
 #include "app/database/schema/schema_catalog.h"
 

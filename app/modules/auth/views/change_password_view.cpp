@@ -21,10 +21,6 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 } // namespace
 

@@ -23,7 +23,7 @@ namespace app {
 
 namespace {
 
-const QColor kGreen(0x2E, 0xCC, 0x71);
+const QColor kBrandGreen(0x2E, 0xCC, 0x71);
 
 QColor blend(const QColor &a, const QColor &b, double t)
 {
@@ -348,8 +348,8 @@ void OnboardingView::paintEvent(QPaintEvent *)
     const QColor c = slides().at(index).colour;
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
     g.setColorAt(0, c);
-    g.setColorAt(0.5, blend(c, kGreen, 0.55));
-    g.setColorAt(1, kGreen);
+    g.setColorAt(0.5, blend(c, kBrandGreen, 0.55));
+    g.setColorAt(1, kBrandGreen);
     p.fillRect(rect(), g);
 
     // Three drifting circles behind the content.

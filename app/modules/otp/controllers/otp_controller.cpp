@@ -17,7 +17,7 @@ namespace app {
 
 namespace {
 
-const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kSuccessGreen(0x4C, 0xAF, 0x50);
 const QColor kRed(0xF4, 0x43, 0x36);
 
 } // namespace
@@ -169,7 +169,7 @@ QCoro::Task<void> OtpController::validateOtp()
     if (failed) {
         snack(QStringLiteral("Erreur"), QStringLiteral("Une erreur est survenue: ") + failure, kRed);
     } else if (accepted) {
-        snack(QStringLiteral("Succès"), QStringLiteral("Code OTP validé avec succès"), kGreen);
+        snack(QStringLiteral("Succès"), QStringLiteral("Code OTP validé avec succès"), kSuccessGreen);
         const QString home = homeRoute();
         if (m_options.replaceAll)
             m_options.replaceAll(home);
@@ -208,7 +208,7 @@ QCoro::Task<void> OtpController::resendOtp()
     startTimer();
     // Nothing goes to the telephone; saying a code was sent would mislead.
     snack(QStringLiteral("Code"), QStringLiteral("Aucun SMS n'est envoyé : saisissez le code de démonstration"),
-          kGreen);
+          kSuccessGreen);
 }
 
 } // namespace app

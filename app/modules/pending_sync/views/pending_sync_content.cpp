@@ -28,10 +28,6 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 QString tc(const char *key, int count)
 {

@@ -17,12 +17,8 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
-QLabel *label(const QString &text, const QString &style, QWidget *parent, bool selectable = false)
+QLabel *detailLabel(const QString &text, const QString &style, QWidget *parent, bool selectable = false)
 {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(style);
@@ -56,9 +52,9 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(t("settings_pending_detail_title"),
+    titles->addWidget(detailLabel(t("settings_pending_detail_title"),
                             QStringLiteral("font-size:18px;font-weight:800;color:#212121;"), sheet));
-    titles->addWidget(label(item.title, QStringLiteral("font-size:14px;color:#757575;"), sheet));
+    titles->addWidget(detailLabel(item.title, QStringLiteral("font-size:14px;color:#757575;"), sheet));
     header->addLayout(titles, 1);
     auto *close = new QPushButton(QStringLiteral("✕"), sheet);
     close->setObjectName(QStringLiteral("pending_sync_detail_close"));
@@ -78,7 +74,7 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(12);
     const QString tint = QStringLiteral("rgba(%1,%2,%3,%4)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
-    auto *subtitle = label(item.subtitle,
+    auto *subtitle = detailLabel(item.subtitle,
                            QStringLiteral("font-size:14px;font-weight:600;background:%1;border:1px solid %2;"
                                           "border-radius:12px;padding:12px;")
                                .arg(tint.arg(0.06), tint.arg(0.15)),
@@ -93,24 +89,24 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
                                .arg(PendingSyncLabels::red50().name(), PendingSyncLabels::red200().name()));
         auto *el = new QVBoxLayout(box);
         const QString red = PendingSyncLabels::red800().name();
-        el->addWidget(label(t("settings_pending_detail_error"), QStringLiteral("font-weight:bold;color:%1;").arg(red), box));
-        el->addWidget(label(*item.error, QStringLiteral("font-size:13px;color:%1;").arg(red), box, true));
+        el->addWidget(detailLabel(t("settings_pending_detail_error"), QStringLiteral("font-weight:bold;color:%1;").arg(red), box));
+        el->addWidget(detailLabel(*item.error, QStringLiteral("font-size:13px;color:%1;").arg(red), box, true));
         bl->addWidget(box);
     }
-    bl->addWidget(label(t("settings_pending_detail_info"), QStringLiteral("font-size:14px;font-weight:bold;"), body));
+    bl->addWidget(detailLabel(t("settings_pending_detail_info"), QStringLiteral("font-size:14px;font-weight:bold;"), body));
     for (const auto &row : PendingSyncLabels::detailRows(groupKey, item)) {
         auto *line = new QFrame(body);
         line->setObjectName(QStringLiteral("pending_sync_detail_row"));
         line->setStyleSheet(QStringLiteral("#pending_sync_detail_row{background:#FAFAFA;border:1px solid #E0E0E0;"
                                            "border-radius:10px;}"));
         auto *ll = new QHBoxLayout(line);
-        auto *name = label(row.first, QStringLiteral("font-size:12px;color:#757575;"), line);
+        auto *name = detailLabel(row.first, QStringLiteral("font-size:12px;color:#757575;"), line);
         name->setFixedWidth(120);
         ll->addWidget(name, 0, Qt::AlignTop);
-        ll->addWidget(label(row.second, QStringLiteral("font-size:13px;"), line, true), 1);
+        ll->addWidget(detailLabel(row.second, QStringLiteral("font-size:13px;"), line, true), 1);
         bl->addWidget(line);
     }
-    bl->addWidget(label(t("settings_pending_detail_hint"), QStringLiteral("font-size:12px;color:#757575;"), body));
+    bl->addWidget(detailLabel(t("settings_pending_detail_hint"), QStringLiteral("font-size:12px;color:#757575;"), body));
     bl->addStretch(1);
     column->addWidget(scroll, 1);
 

@@ -13,12 +13,12 @@ namespace app {
 
 namespace {
 
-QString rgba(const QColor &c, double alpha)
+QString tileRgba(const QColor &c, double alpha)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+    return QStringLiteral("tileRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-QLabel *label(const QString &text, const QString &style, QWidget *parent, const char *name = nullptr)
+QLabel *tileLabel(const QString &text, const QString &style, QWidget *parent, const char *name = nullptr)
 {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(style);
@@ -49,24 +49,24 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(label(item.title, QStringLiteral("font-size:14px;font-weight:bold;color:#212121;"), this,
+    titleRow->addWidget(tileLabel(item.title, QStringLiteral("font-size:14px;font-weight:bold;color:#212121;"), this,
                               "pending_sync_item_title"),
                         1);
-    auto *pill = label(PendingSyncLabels::statusLabel(item.syncStatus),
+    auto *pill = tileLabel(PendingSyncLabels::statusLabel(item.syncStatus),
                        QStringLiteral("font-size:11px;font-weight:bold;color:%1;background:%2;border-radius:8px;"
                                       "padding:2px 8px;")
-                           .arg(status.name(), rgba(status, 0.12)),
+                           .arg(status.name(), tileRgba(status, 0.12)),
                        this, "pending_sync_item_status");
     pill->setWordWrap(false);
     titleRow->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(titleRow);
     column->addWidget(
-        label(item.subtitle, QStringLiteral("font-size:13px;color:#616161;"), this, "pending_sync_item_subtitle"));
+        tileLabel(item.subtitle, QStringLiteral("font-size:13px;color:#616161;"), this, "pending_sync_item_subtitle"));
     if (!item.details.isEmpty()) {
         auto *chips = new QHBoxLayout;
         chips->setSpacing(6);
         for (int i = 0; i < item.details.size() && i < 2; ++i) {
-            auto *chip = label(item.details.at(i).first + QStringLiteral(": ") + item.details.at(i).second,
+            auto *chip = tileLabel(item.details.at(i).first + QStringLiteral(": ") + item.details.at(i).second,
                                QStringLiteral("font-size:11px;color:#616161;background:#F5F5F5;border-radius:6px;"
                                               "padding:2px 6px;"),
                                this, "pending_sync_item_chip");
@@ -76,7 +76,7 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
         column->addLayout(chips);
     }
     if (item.createdAt)
-        column->addWidget(label(PendingSyncLabels::dateTimeText(*item.createdAt),
+        column->addWidget(tileLabel(PendingSyncLabels::dateTimeText(*item.createdAt),
                                 QStringLiteral("font-size:11px;color:#9E9E9E;"), this, "pending_sync_item_date"));
     if (item.error && !item.error->trimmed().isEmpty()) {
         // Two lines at most, then an ellipsis.
@@ -85,13 +85,13 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
         QString shown = lines.mid(0, 2).join(QLatin1Char('\n'));
         if (lines.size() > 2 || shown.size() > 160)
             shown = shown.left(160) + QStringLiteral("…");
-        column->addWidget(label(shown, QStringLiteral("font-size:12px;color:%1;").arg(PendingSyncLabels::red700().name()),
+        column->addWidget(tileLabel(shown, QStringLiteral("font-size:12px;color:%1;").arg(PendingSyncLabels::red700().name()),
                                 this, "pending_sync_item_error"));
     }
-    column->addWidget(label(AppTranslations::tr(QStringLiteral("settings_pending_tap_details")),
+    column->addWidget(tileLabel(AppTranslations::tr(QStringLiteral("settings_pending_tap_details")),
                             QStringLiteral("font-size:11px;font-weight:600;color:%1;").arg(accent.name()), this));
     row->addLayout(column, 1);
-    row->addWidget(label(QStringLiteral("›"), QStringLiteral("font-size:20px;color:#9E9E9E;"), this), 0,
+    row->addWidget(tileLabel(QStringLiteral("›"), QStringLiteral("font-size:20px;color:#9E9E9E;"), this), 0,
                    Qt::AlignVCenter);
 }
 

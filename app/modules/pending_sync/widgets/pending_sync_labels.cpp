@@ -53,10 +53,6 @@ const QHash<QString, Category> &categories()
     return table;
 }
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 } // namespace
 

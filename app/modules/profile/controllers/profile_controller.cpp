@@ -33,10 +33,6 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 const QString kError = QStringLiteral("Erreur");
 

@@ -24,10 +24,6 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 bool hasText(const std::optional<QString> &v)
 {

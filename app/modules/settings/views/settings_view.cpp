@@ -17,10 +17,6 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent)
 {

@@ -25,7 +25,7 @@ namespace {
 
 const QColor kPrimary(0x1A, 0x52, 0x76);
 
-QLabel *label(const QString &text, const QString &style, QWidget *parent, Qt::Alignment align = Qt::AlignLeft)
+QLabel *splashLabel(const QString &text, const QString &style, QWidget *parent, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(style);
@@ -89,12 +89,12 @@ QWidget *SplashView::buildHeader(int logoSize, int nameSize, int taglineSize, bo
     inner->addWidget(logo);
     col->addWidget(circle, 0, align);
 
-    auto *name = label(QStringLiteral("Tavelo"),
+    auto *name = splashLabel(QStringLiteral("Tavelo"),
                        QStringLiteral("color: white; font-weight: bold; font-size: %1px;").arg(nameSize), header,
                        centred ? Qt::AlignCenter : Qt::AlignLeft);
     name->setObjectName(QStringLiteral("splashName"));
     col->addWidget(name);
-    auto *tagline = label(QStringLiteral("Gestion scolaire simplifiée"),
+    auto *tagline = splashLabel(QStringLiteral("Gestion scolaire simplifiée"),
                           QStringLiteral("color: rgba(255,255,255,235); font-size: %1px;").arg(taglineSize), header,
                           centred ? Qt::AlignCenter : Qt::AlignLeft);
     col->addWidget(tagline);
@@ -121,7 +121,7 @@ QWidget *SplashView::buildCapsules()
         row->setContentsMargins(14, 8, 14, 8);
         auto *i = new QLabel(pill);
         i->setPixmap(style()->standardIcon(icon).pixmap(18, 18));
-        auto *t = label(text, QStringLiteral("color: white; font-weight: 500; background: transparent;"), pill);
+        auto *t = splashLabel(text, QStringLiteral("color: white; font-weight: 500; background: transparent;"), pill);
         t->setWordWrap(false); // a pill is one line: wrapping cut the text short
         row->addWidget(i);
         row->addWidget(t, 1);
@@ -145,7 +145,7 @@ QWidget *SplashView::buildCard(bool mobile)
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(14);
     const Qt::Alignment align = mobile ? Qt::AlignCenter : Qt::AlignLeft;
-    auto *title = label(mobile ? QStringLiteral("Bienvenue") : QStringLiteral("Bienvenue sur Tavelo"),
+    auto *title = splashLabel(mobile ? QStringLiteral("Bienvenue") : QStringLiteral("Bienvenue sur Tavelo"),
                         QStringLiteral("color: #1A5276; font-size: 22px; font-weight: bold;"), card, align);
     title->setObjectName(QStringLiteral("welcomeTitle"));
     col->addWidget(title);
@@ -153,7 +153,7 @@ QWidget *SplashView::buildCard(bool mobile)
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     col->addWidget(divider);
-    col->addWidget(label(mobile ? QStringLiteral("Commencez à gérer votre école efficacement")
+    col->addWidget(splashLabel(mobile ? QStringLiteral("Commencez à gérer votre école efficacement")
                                 : QStringLiteral("Travaillez en ligne ou hors-ligne, avec l'assistance IA et tous les "
                                                  "outils de gestion scolaire."),
                          QStringLiteral("color: #7F8C8D; font-size: 14px;"), card, align));

@@ -19,10 +19,6 @@ namespace app {
 
 namespace {
 
-QString t(const char *key)
-{
-    return AppTranslations::tr(QString::fromLatin1(key));
-}
 
 struct MethodLook {
     QString icon;
