@@ -10,6 +10,7 @@
 #include "app/database/sqlite/sqlite_transaction.h"
 
 #include <QCoroTask>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -90,6 +91,10 @@ QCoro::Task<QString> AppDatabase::getDatabasePath() { co_return databasePath(); 
 
 QCoro::Task<SqliteConnection *> AppDatabase::database()
 {
+#ifndef NDEBUG
+    if (m_connection && m_connection->hasOpenUnit())
+        qFatal("AppDatabase::database() entered while a UnitOfWork is open: a unit must not span a co_await");
+#endif
     if (!m_ready)
         openSequence();
     co_return m_connection.get();
@@ -119,7 +124,30 @@ void AppDatabase::openSequence()
         m_connection = openAndMigrate(databasePath());
     }
     SchemaRepair(*m_connection).runEveryOpenSteps();
+    // Installed only now: what the open and its repairs wrote is no news to
+    // anyone listening.
+    m_connection->setCommitObserver([this](const QStringList &tables) { noteCommittedTables(tables); });
     m_ready = true;
+}
+
+void AppDatabase::noteCommittedTables(const QStringList &tables)
+{
+    // Called from inside SQLite's commit: only collect and schedule here.
+    for (const QString &table : tables)
+        if (!m_changedTables.contains(table))
+            m_changedTables.append(table);
+    if (m_changeNoticeScheduled)
+        return;
+    m_changeNoticeScheduled = true;
+    QTimer::singleShot(0, this, &AppDatabase::emitTablesChanged);
+}
+
+void AppDatabase::emitTablesChanged()
+{
+    m_changeNoticeScheduled = false;
+    const QStringList tables = std::exchange(m_changedTables, {});
+    if (!tables.isEmpty())
+        emit tablesChanged(tables);
 }
 
 std::unique_ptr<SqliteConnection> AppDatabase::openAndMigrate(const QString &path)

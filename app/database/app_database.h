@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroFwd>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,7 +18,9 @@ class SqliteConnection;
 // Start-up calls initializeLocalDatabase() once; data-access objects then
 // await database() for the shared connection, which stays open for the
 // owner's lifetime. All of it runs on the UI thread's event loop.
-class AppDatabase {
+class AppDatabase : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int kSchemaVersion = 56;
     static constexpr const char *kFileName = "tavelo.db";
@@ -46,17 +50,27 @@ public:
 
     // The open connection; the first call runs the open sequence. Fails with
     // the open's SqliteError when the file cannot be opened, created or
-    // upgraded; the next call then tries again.
+    // upgraded; the next call then tries again. A debug build stops here
+    // when a UnitOfWork is open: it was about to span a co_await.
     QCoro::Task<SqliteConnection *> database();
     QCoro::Task<QString> getDatabasePath();
 
-    // Deletes every row that still waits to be pushed (pending, error,
-    // pending_delete, syncing) and the generic change queue, in one
-    // transaction; returns how many rows went.
+    // Deletes every row that still waits to be sent or was refused
+    // (SyncedTableConfig's conditions), the queue rows of an unfinished push
+    // ("syncing") and the generic change queue, in one transaction; returns
+    // how many rows went.
     QCoro::Task<qint64> discardUnsyncedLocalData();
+
+signals:
+    // The tables whose rows committed writes changed, each named once, at
+    // most once per turn of the event loop: a sync run storing a thousand
+    // rows gives a handful of signals, not a thousand.
+    void tablesChanged(const QStringList &tables);
 
 private:
     AppDatabase();
+    void noteCommittedTables(const QStringList &tables);
+    void emitTablesChanged();
 
     QString databasePath();
     QString prepareDatabasesFolder();
@@ -72,6 +86,8 @@ private:
     bool m_ready = false;
     bool m_opening = false;
     bool m_available = false;
+    QStringList m_changedTables;
+    bool m_changeNoticeScheduled = false;
 };
 
 } // namespace app

@@ -5,6 +5,9 @@
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/services/language/language_service.h"
+#include "app/services/permissions/permission_service.h"
+#include "app/translations/app_translations.h"
+#include "app/widgets/snackbar_helper.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -41,8 +44,20 @@ MyApp::MyApp(std::vector<RouteDefinition> routes, QWidget *parent)
     m_router = std::make_unique<Router>(m_stack, std::move(routes), unknownRoute(),
                                         []() { return new ErrorPage(); });
     Router::setCurrent(m_router.get());
+    installAccessRule(*m_router);
     refresh();
     m_router->offAllNamed(initialRoute());
+}
+
+void MyApp::installAccessRule(Router &router)
+{
+    router.setAccessCheck([](const RouteAccess &access) {
+        return access.kind != RouteAccess::Kind::Permission || PermissionService().has(access.key);
+    });
+    // The user stays where they are; the refusal is shown, nothing is built.
+    QObject::connect(&router, &Router::accessRefused, &router, [](const QString &) {
+        SnackbarHelper::show(t("common_access_denied"), QString(), SnackbarHelper::defaultColor());
+    });
 }
 
 MyApp::~MyApp()

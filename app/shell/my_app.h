@@ -32,6 +32,9 @@ public:
     explicit MyApp(std::vector<RouteDefinition> routes, QWidget *parent = nullptr);
     ~MyApp() override;
 
+    // Routes behind a permission key open only for a user who holds it.
+    static void installAccessRule(Router &router);
+
     Router *router() const { return m_router.get(); }
     const AppTheme &themeInEffect() const { return m_theme; }
 

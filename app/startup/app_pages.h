@@ -1,14 +1,16 @@
 #pragma once
 
 #include "app/core/navigation/router.h"
+#include "app/shell/feature_module.h"
 
 #include <vector>
 
 namespace app {
 
-// The route table: every screen of the application by name, with its
-// binding and, for the dashboards, its role guard.
+// The route table: every screen of the application by name, gathered from
+// the features' declarations, each route behind its access rule.
 struct AppPages {
+    static const std::vector<FeatureModule> &features();
     static std::vector<RouteDefinition> routes();
 };
 

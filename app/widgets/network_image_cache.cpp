@@ -1,11 +1,11 @@
 #include "app/widgets/network_image_cache.h"
 
+#include "app/services/http/backend_origin.h"
 #include "app/services/http/http_client.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/session/jwt_api_service.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -37,29 +37,16 @@ QString NetworkImageCache::baseUrl() const
 
 bool NetworkImageCache::mayCarryCredentials(const QUrl &url, const QUrl &base)
 {
-    if (!url.isValid() || !base.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != base.scheme().toLower() || url.host().compare(base.host(), Qt::CaseInsensitive) != 0)
-        return false;
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    if (url.port(defaultPort) != base.port(defaultPort))
-        return false;
-    if (scheme == QLatin1String("https"))
-        return true;
-    // Plain HTTP only to a back end on this machine (development, tests).
-    const QHostAddress host(url.host());
-    return scheme == QLatin1String("http") && (host.isLoopback() || url.host() == QLatin1String("localhost"));
+    return BackendOrigin::mayCarryCredentials(url, base);
 }
 
 HeaderMap NetworkImageCache::headersFor(const QUrl &url, const HeaderMap &headers, const QUrl &base)
 {
-    if (mayCarryCredentials(url, base))
+    if (BackendOrigin::mayCarryCredentials(url, base))
         return headers;
     HeaderMap out;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        const QByteArray name = it.key().toLower();
-        if (name != "authorization" && name != "cookie")
+        if (!BackendOrigin::isCredentialHeader(it.key()))
             out.insert(it.key(), it.value());
     }
     return out;
@@ -82,12 +69,16 @@ void NetworkImageCache::clear()
 QCoro::Task<std::optional<QImage>> NetworkImageCache::fetch(QUrl url, HeaderMap headers, QString cacheKey,
                                                             int timeoutMs)
 {
-    if (!url.isValid() || url.scheme().isEmpty())
+    // Photo and logo addresses come from the back end or a cached row.
+    const QUrl base(baseUrl());
+    if (!BackendOrigin::mayFollow(url, base))
         co_return std::nullopt;
     QNetworkRequest request(url);
-    const HeaderMap sent = headersFor(url, headers, QUrl(baseUrl()));
+    const HeaderMap sent = headersFor(url, headers, base);
     for (auto it = sent.cbegin(); it != sent.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
+    if (!BackendOrigin::mayCarryCredentials(url, base))
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(timeoutMs);
     // A redirect must not carry the token to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);

@@ -17,10 +17,10 @@ namespace app {
 
 using HeaderMap = QHash<QByteArray, QByteArray>;
 
-// Images fetched over HTTP and kept in memory under a key. Credentials
-// ("Authorization", "Cookie") go only to the back end's own origin, and
-// only over HTTPS (or to a back end on this machine): a photo address that
-// points elsewhere never receives the session's token.
+// Images fetched over HTTP and kept in memory under a key, under the rule of
+// BackendOrigin: only HTTPS addresses or the back end's origin are fetched,
+// and credentials ("Authorization", "Cookie") go only to that origin, so a
+// photo address that points elsewhere never receives the session's token.
 class NetworkImageCache : public QObject {
     Q_OBJECT
 public:
@@ -31,14 +31,16 @@ public:
     void setBaseUrl(const QString &baseUrl) { m_baseUrl = baseUrl; }
     QString baseUrl() const;
 
+    // BackendOrigin::mayCarryCredentials.
     static bool mayCarryCredentials(const QUrl &url, const QUrl &baseUrl);
     // `headers` without the credentials when they may not go to `url`.
     static HeaderMap headersFor(const QUrl &url, const HeaderMap &headers, const QUrl &baseUrl);
 
     std::optional<QImage> cached(const QString &key) const;
     void clear();
-    // A GET with the headers; status 200 and a body that decodes give the
-    // image (also kept under `cacheKey` when given). Any failure: none.
+    // A GET with the headers (no request for an address the rule refuses);
+    // status 200 and a body that decodes give the image (also kept under
+    // `cacheKey` when given). Any failure: none.
     QCoro::Task<std::optional<QImage>> fetch(QUrl url, HeaderMap headers, QString cacheKey = {},
                                             int timeoutMs = 15000);
 

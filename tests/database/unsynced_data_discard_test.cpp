@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("student cache changed offline") << "eleves" << "pending" << true;
         QTest::newRow("journal history") << "historiques_journaux_comptables" << "pending" << true;
         QTest::newRow("academic year deletion") << "annees" << "pending_delete" << true;
-        QTest::newRow("row without a status") << "classes" << "" << false;
+        QTest::newRow("row without a status waits to be sent") << "classes" << "" << true;
         QTest::newRow("attendance queue") << "pending_presence_eleves" << "pending" << false;
         QTest::newRow("biometric queue") << "pending_presence_biometrique" << "pending" << false;
         QTest::newRow("user class scope") << "utilisateur_classe" << "pending" << false;

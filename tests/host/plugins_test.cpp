@@ -84,8 +84,30 @@ private Q_SLOTS:
         QTest::newRow("https") << "https://example.org/recu" << true;
         QTest::newRow("mail") << "mailto:ecole@example.org" << true;
         QTest::newRow("phone") << "tel:+224620000000" << true;
+        QTest::newRow("sms") << "sms:+224620000000" << true;
         QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("file in capitals") << "FILE:///etc/passwd" << false;
         QTest::newRow("empty") << "" << false;
+    }
+
+    // Only an existing file given by its absolute path; nothing is opened here.
+    void urlLauncherOpensOnlyRealFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("relative") << "recu.pdf";
+        QTest::newRow("missing") << "/nonexistent/recu.pdf";
+        QTest::newRow("folder") << "/tmp";
+        QTest::newRow("file address") << "file:///etc/hostname";
+        QTest::newRow("empty") << "";
+    }
+    void urlLauncherOpensOnlyRealFiles()
+    {
+        QFETCH(QString, path);
+        const MethodResponse r = call(engine::channels::kUrlLauncher, QStringLiteral("openFile"),
+                                      QVariantMap{{QStringLiteral("path"), path}});
+        QVERIFY(r.isSuccess());
+        QCOMPARE(r.value().toBool(), false);
     }
     void urlLauncherChecksSchemes()
     {

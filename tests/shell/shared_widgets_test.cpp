@@ -169,30 +169,60 @@ private Q_SLOTS:
         FileSaver::setFolderOverride({});
     }
 
-    void photoTokenOnlyOnOrigin()
+    // Photo and logo addresses come from the back end: only the back end's
+    // origin (here on 127.0.0.1) or HTTPS is fetched, and only the origin
+    // receives the token, also across a redirect.
+    void photoAddressesFollowTheOriginRule_data()
     {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("originRequests");
+        QTest::addColumn<int>("otherRequests");
+        QTest::newRow("storage path on the origin") << "\\public/storage/a.png" << true << 1 << 0;
+        QTest::newRow("absolute on the origin") << "ORIGIN/storage/a.png" << true << 1 << 0;
+        QTest::newRow("plain http elsewhere") << "OTHER/storage/a.png" << false << 0 << 0;
+        QTest::newRow("redirect to another origin") << "ORIGIN/storage/moved.png" << false << 1 << 0;
+        QTest::newRow("file address") << "file:///etc/hostname" << false << 0 << 0;
+    }
+    void photoAddressesFollowTheOriginRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, loaded);
+        QFETCH(int, originRequests);
+        QFETCH(int, otherRequests);
         testsupport::FakeBackend backend;
         testsupport::FakeBackend other;
         QVERIFY(backend.start());
         QVERIFY(other.start());
+        const QString otherRoot = other.apiBaseUrl().chopped(4);
         backend.on("GET", "/storage/a.png", testsupport::ScriptedAnswer::raw(200, pngBytes(), "image/png"));
+        backend.on("GET", "/storage/moved.png", testsupport::ScriptedAnswer::raw(302, {}).withHeader(
+                                                    "Location", (otherRoot + "/storage/a.png").toUtf8()));
         other.on("GET", "/storage/a.png", testsupport::ScriptedAnswer::raw(200, pngBytes(), "image/png"));
         NetworkImageCache::instance().setBaseUrl(backend.apiBaseUrl());
-        const HeaderMap headers{{"Authorization", "Bearer tok"}, {"Accept", "image/*"}};
-        const QString otherUrl = other.apiBaseUrl().chopped(4) + QStringLiteral("/storage/a.png");
-        QVERIFY(QCoro::waitFor(NetworkImageCache::instance().fetch(QUrl(*PersonPhotos::publicStoragePhotoUrl(
-                                                                       QStringLiteral("\\public/storage/a.png"))),
-                                                                   headers)));
-        QVERIFY(QCoro::waitFor(NetworkImageCache::instance().fetch(QUrl(otherUrl), headers)));
-        QCOMPARE(backend.requests().last().header("authorization"), QByteArray("Bearer tok"));
-        QVERIFY(other.requests().last().header("authorization").isEmpty());
-        QCOMPARE(other.requests().last().header("accept"), QByteArray("image/*"));
-        QVERIFY(!NetworkImageCache::mayCarryCredentials(QUrl("http://api.ecole.gn/x"), QUrl("http://api.ecole.gn/api")));
-        QVERIFY(NetworkImageCache::mayCarryCredentials(QUrl("https://api.ecole.gn/x"), QUrl("https://api.ecole.gn/api")));
-        QVERIFY(!NetworkImageCache::mayCarryCredentials(QUrl("https://evil.gn/x"), QUrl("https://api.ecole.gn/api")));
+        address.replace(QLatin1String("ORIGIN"), backend.apiBaseUrl().chopped(4))
+            .replace(QLatin1String("OTHER"), otherRoot);
+        const QString url = address.contains(QLatin1String("://")) ? address
+                                                                    : *PersonPhotos::publicStoragePhotoUrl(address);
+        const HeaderMap headers{{"Authorization", "Bearer tok"}, {"Cookie", "s=1"}, {"Accept", "image/*"}};
+        const auto image = QCoro::waitFor(NetworkImageCache::instance().fetch(QUrl(url), headers));
+        NetworkImageCache::instance().setBaseUrl({});
+        QCOMPARE(image.has_value(), loaded);
+        QCOMPARE(backend.requests().size(), originRequests);
+        QCOMPARE(other.requests().size(), otherRequests);
+        for (const auto &request : backend.requests())
+            QCOMPARE(request.header("authorization"), QByteArray("Bearer tok"));
+    }
+
+    void photoHeadersLoseCredentialsElsewhere()
+    {
+        const QUrl base("https://api.ecole.gn/api");
+        const HeaderMap headers{{"Authorization", "Bearer tok"}, {"cookie", "s=1"}, {"Accept", "image/*"}};
+        QCOMPARE(NetworkImageCache::headersFor(QUrl("https://api.ecole.gn/storage/a.png"), headers, base), headers);
+        QCOMPARE(NetworkImageCache::headersFor(QUrl("https://cdn.ecole.gn/a.png"), headers, base),
+                 (HeaderMap{{"Accept", "image/*"}}));
         // Staff photos never try the student address.
         QCOMPARE(PersonPhotos::candidateUrls(QStringLiteral("5"), QStringLiteral("staff"), QStringLiteral("p.png")).size(), 1);
-        NetworkImageCache::instance().setBaseUrl({});
     }
 };
 

@@ -187,12 +187,23 @@ void Router::show()
     fade->start();
 }
 
+bool Router::admitted(const Entry &entry)
+{
+    const RouteDefinition *route = find(entry.name);
+    if (!route || !m_accessCheck || m_accessCheck(route->access))
+        return true;
+    Q_EMIT accessRefused(entry.name);
+    return false;
+}
+
 void Router::toNamed(const QString &name, const QVariant &arguments, ResultCallback onResult)
 {
     if (!m_entries.empty() && m_entries.back()->fullName == name)
         return;
     auto entry = makeEntry(name, arguments);
     if (!m_entries.empty() && m_entries.back()->name == entry->name)
+        return;
+    if (!admitted(*entry))
         return;
     entry->onResult = std::move(onResult);
     pushEntry(std::move(entry));
@@ -201,6 +212,8 @@ void Router::toNamed(const QString &name, const QVariant &arguments, ResultCallb
 void Router::offAllNamed(const QString &name, const QVariant &arguments)
 {
     auto entry = makeEntry(name, arguments);
+    if (!admitted(*entry))
+        return;
     std::vector<std::unique_ptr<Entry>> old;
     old.swap(m_entries);
     // The new page first, so the window never shows an empty stack.
@@ -215,6 +228,8 @@ void Router::offAllNamed(const QString &name, const QVariant &arguments)
 void Router::offNamed(const QString &name, const QVariant &arguments)
 {
     auto entry = makeEntry(name, arguments);
+    if (!admitted(*entry))
+        return;
     std::unique_ptr<Entry> top;
     if (!m_entries.empty()) {
         top = std::move(m_entries.back());

@@ -32,11 +32,23 @@ public:
     virtual std::optional<QString> redirect(const QString &route) = 0;
 };
 
+// Who may open a route. Every route of the table declares it.
+struct RouteAccess {
+    enum class Kind { Unset, Public, SignedIn, Permission };
+    Kind kind = Kind::Unset;
+    QString key; // the permission key, for Kind::Permission
+
+    static RouteAccess publicRoute() { return {Kind::Public, {}}; }
+    static RouteAccess signedIn() { return {Kind::SignedIn, {}}; }
+    static RouteAccess permission(QString key) { return {Kind::Permission, std::move(key)}; }
+};
+
 struct RouteDefinition {
     QString name;
     std::function<QWidget *()> page;
     std::function<std::unique_ptr<Binding>()> binding;
     std::vector<std::function<std::unique_ptr<RouteGuard>()>> guards;
+    RouteAccess access;
 };
 
 // Named-route navigation over a stack of pages. Entering a route runs its
@@ -47,6 +59,9 @@ class Router : public QObject, public Navigator {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const QVariant &)>;
+    // Whether the signed-in user may open a route of this access; none
+    // lets every route open.
+    using AccessCheck = std::function<bool(const RouteAccess &)>;
 
     Router(QStackedWidget *stack, std::vector<RouteDefinition> routes, QString unknownRoute,
            std::function<QWidget *()> unknownPage, QObject *parent = nullptr);
@@ -64,6 +79,9 @@ public:
     QStringList stackNames() const;
     QWidget *currentPage() const;
     bool hasRoute(const QString &name) const;
+    // A route the check refuses is not entered: nothing is built and the
+    // stack stays as it is; `accessRefused` tells the screens.
+    void setAccessCheck(AccessCheck check) { m_accessCheck = std::move(check); }
 
     // Pushes a route; a push of the route already on top is ignored. The
     // callback receives the result the page is popped with.
@@ -83,6 +101,7 @@ Q_SIGNALS:
     void routeChanged(const QString &name);
     // The entry below a popped route is on top again.
     void didPopNext(const QString &name);
+    void accessRefused(const QString &name);
 
 private:
     struct Entry;
@@ -91,6 +110,8 @@ private:
     void pushEntry(std::unique_ptr<Entry> entry);
     void dropEntry(std::unique_ptr<Entry> entry, const QVariant &result);
     void show();
+    // False (and `accessRefused`) when the entry's route is refused.
+    bool admitted(const Entry &entry);
 
     QPointer<QStackedWidget> m_stack;
     std::vector<RouteDefinition> m_routes;
@@ -98,6 +119,7 @@ private:
     std::function<QWidget *()> m_unknownPage;
     std::vector<std::unique_ptr<Entry>> m_entries;
     quint64 m_nextId = 0;
+    AccessCheck m_accessCheck;
 };
 
 } // namespace app

@@ -67,10 +67,10 @@ Annee AnneeDao::fromRow(const QVariantMap &row)
     return annee;
 }
 
-QCoro::Task<void> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const
+QCoro::Task<bool> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const
 {
     const QVariant id = nonEmptyOrNull(annee.id);
-    co_await m_table.upsert(id, toRow(annee, synced), QVariant::fromValue(annee.updatedAt), synced, fromServer);
+    co_return co_await m_table.upsert(id, toRow(annee, synced), QVariant::fromValue(annee.updatedAt), synced, fromServer);
 }
 
 QCoro::Task<QList<Annee>> AnneeDao::getUnsyncedAnnees() const

@@ -14,15 +14,10 @@ public:
     explicit AnneeDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
 
-    QCoro::Task<void> insertOrUpdate(Annee annee, bool synced, bool fromServer = false) const;
-    QCoro::Task<void> markAsSynced(QString id) const { return m_table.markAsSynced(id); }
+    QCoro::Task<bool> insertOrUpdate(Annee annee, bool synced, bool fromServer = false) const;
     // Changed and deleted years of the current establishment together.
     QCoro::Task<QList<Annee>> getUnsyncedAnnees() const;
     QCoro::Task<void> deleteAnnee(QString id) const;
-    QCoro::Task<void> deleteAnneePermanently(QString id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<std::optional<Annee>> getAnneeById(QString id) const { return byId(id, false); }
-    QCoro::Task<QList<Annee>> getAllAnnees(std::optional<qint64> instanceId) const { return ofInstance(instanceId); }
-    QCoro::Task<QList<Annee>> getAnneesByInstanceId(qint64 instanceId) const { return ofInstance(instanceId); }
     QCoro::Task<std::optional<Annee>> getActiveAnnee(std::optional<qint64> instanceId) const;
     // Makes `id` the one active year of the establishment. Only live years
     // change: a soft-deleted year keeps its pending deletion.

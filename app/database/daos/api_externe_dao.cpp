@@ -81,7 +81,7 @@ ApiExterne ApiExterneDao::fromRow(const QVariantMap &row)
     return record;
 }
 
-QCoro::Task<void> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, bool fromServer) const
+QCoro::Task<bool> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, bool fromServer) const
 {
     const bool hasSecret = (record.token && !record.token->isEmpty()) ||
                            (record.secretKey && !record.secretKey->isEmpty());
@@ -114,7 +114,7 @@ QCoro::Task<void> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, 
         {QStringLiteral("created_at"), isoText(record.createdAt)},
         {QStringLiteral("updated_at"), isoText(record.updatedAt)},
     }, synced);
-    co_await m_table.upsert(orNull(parseId(record.id)), map, QVariant::fromValue(record.updatedAt), synced,
+    co_return co_await m_table.upsert(orNull(parseId(record.id)), map, QVariant::fromValue(record.updatedAt), synced,
                             fromServer);
 }
 
@@ -147,23 +147,20 @@ QCoro::Task<std::optional<ApiExterne>> ApiExterneDao::one(qint64 id, bool includ
     co_return list.first();
 }
 
-QCoro::Task<QList<ApiExterne>> ApiExterneDao::getAll(std::optional<qint64> instanceId) const
+QCoro::Task<std::optional<ApiExterne>> ApiExterneDao::byId(qint64 id) const { return one(id, false); }
+
+QCoro::Task<std::optional<ApiExterne>> ApiExterneDao::byIdIncludingDeleted(qint64 id) const { return one(id, true); }
+
+QCoro::Task<QList<ApiExterne>> ApiExterneDao::ofInstance(std::optional<qint64> instanceId) const
 {
     QList<QVariantMap> rows = co_await m_table.rowsOfInstance(instanceId);
     QList<ApiExterne> records = co_await revealed(rows);
     co_return records;
 }
 
-QCoro::Task<QList<ApiExterne>> ApiExterneDao::getUnsynced() const
+QCoro::Task<QList<ApiExterne>> ApiExterneDao::pending(bool deleted) const
 {
-    QList<QVariantMap> rows = co_await m_table.pendingRows(false);
-    QList<ApiExterne> records = co_await revealed(rows);
-    co_return records;
-}
-
-QCoro::Task<QList<ApiExterne>> ApiExterneDao::getUnsyncedDeleted() const
-{
-    QList<QVariantMap> rows = co_await m_table.pendingRows(true);
+    QList<QVariantMap> rows = co_await m_table.pendingRows(deleted);
     QList<ApiExterne> records = co_await revealed(rows);
     co_return records;
 }

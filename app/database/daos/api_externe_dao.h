@@ -19,16 +19,12 @@ public:
 
     // Throws when a credential is to be stored and no key can be had: a
     // secret is never stored in plain form.
-    QCoro::Task<void> insertOrUpdate(ApiExterne record, bool synced, bool fromServer = false) const;
-    QCoro::Task<QList<ApiExterne>> getAll(std::optional<qint64> instanceId) const;
-    QCoro::Task<std::optional<ApiExterne>> getById(qint64 id) const { return one(id, false); }
-    QCoro::Task<std::optional<ApiExterne>> getByIdIncludingDeleted(qint64 id) const { return one(id, true); }
-    QCoro::Task<QList<ApiExterne>> getUnsynced() const;
-    QCoro::Task<QList<ApiExterne>> getUnsyncedDeleted() const;
-    QCoro::Task<void> softDelete(qint64 id) const { return m_table.softDelete(id); }
-    QCoro::Task<void> deletePermanently(qint64 id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
+    QCoro::Task<bool> insertOrUpdate(ApiExterne record, bool synced, bool fromServer = false) const;
+    // The common reads, with the credentials revealed.
+    QCoro::Task<std::optional<ApiExterne>> byId(qint64 id) const;
+    QCoro::Task<std::optional<ApiExterne>> byIdIncludingDeleted(qint64 id) const;
+    QCoro::Task<QList<ApiExterne>> ofInstance(std::optional<qint64> instanceId) const;
+    QCoro::Task<QList<ApiExterne>> pending(bool deleted) const;
 
     // The credentials as stored; the record's own are not read.
     static ApiExterne fromRow(const QVariantMap &row);

@@ -14,7 +14,6 @@ const SyncedTableConfig &AvanceSalaireDao::tableConfig()
         c.table = QStringLiteral("avances_salaire");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("instance_id"), SyncedTableConfig::Carry::Always}};
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("id DESC");
         return c;
@@ -71,11 +70,11 @@ AvanceSalaireItem AvanceSalaireDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> AvanceSalaireDao::insertOrUpdate(AvanceSalaireItem item, std::optional<qint64> instanceId,
+QCoro::Task<bool> AvanceSalaireDao::insertOrUpdate(AvanceSalaireItem item, std::optional<qint64> instanceId,
                                                    bool synced, bool fromServer) const
 {
     // No server time: a pending local row always wins over a pulled copy.
-    co_await m_table.upsert(item.id, toRow(item, instanceId, synced), QVariant(), synced, fromServer);
+    co_return co_await m_table.upsert(item.id, toRow(item, instanceId, synced), QVariant(), synced, fromServer);
 }
 
 QCoro::Task<QList<AvanceSalaireItem>> AvanceSalaireDao::getAll(std::optional<qint64> instanceId,

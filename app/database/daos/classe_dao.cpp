@@ -55,9 +55,9 @@ Classe ClasseDao::fromRow(const QVariantMap &row)
     return classe;
 }
 
-QCoro::Task<void> ClasseDao::insertOrUpdate(Classe classe, bool synced, bool fromServer) const
+QCoro::Task<bool> ClasseDao::insertOrUpdate(Classe classe, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(classe.id)), toRow(classe, synced),
+    co_return co_await m_table.upsert(orNull(parseId(classe.id)), toRow(classe, synced),
                             QVariant::fromValue(classe.updatedAt), synced, fromServer);
 }
 

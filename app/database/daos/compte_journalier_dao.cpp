@@ -17,7 +17,6 @@ const SyncedTableConfig &CompteJournalierDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("comptes_journaliers");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("nom_compte ASC");
         return c;
@@ -91,10 +90,10 @@ CompteJournalier CompteJournalierDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> CompteJournalierDao::insertOrUpdate(CompteJournalier item, bool synced, bool fromServer) const
+QCoro::Task<bool> CompteJournalierDao::insertOrUpdate(CompteJournalier item, bool synced, bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_await m_table.upsert(idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    co_return co_await m_table.upsert(idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
 }
 
 } // namespace app

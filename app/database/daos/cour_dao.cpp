@@ -88,11 +88,11 @@ Cour CourDao::fromRow(const QVariantMap &row)
     return cour;
 }
 
-QCoro::Task<void> CourDao::insertOrUpdate(Cour cour, std::optional<qint64> instanceId, bool synced,
+QCoro::Task<bool> CourDao::insertOrUpdate(Cour cour, std::optional<qint64> instanceId, bool synced,
                                           bool fromServer) const
 {
     // The record has no date of change: a pending local course always stays.
-    co_await m_table.upsert(QVariant(cour.id), toRow(cour, instanceId, synced), QVariant(), synced, fromServer);
+    co_return co_await m_table.upsert(QVariant(cour.id), toRow(cour, instanceId, synced), QVariant(), synced, fromServer);
 }
 
 QCoro::Task<QList<Cour>> CourDao::getAllCours(std::optional<qint64> classeId, std::optional<qint64> instanceId,

@@ -17,7 +17,6 @@ const SyncedTableConfig &DepenseDao::tableConfig()
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("instance_id"), SyncedTableConfig::Carry::Always},
                      {QStringLiteral("justificatif_local_path"), SyncedTableConfig::Carry::Always}};
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("created_at DESC, id DESC");
         return c;
@@ -68,15 +67,15 @@ DepenseApiModel DepenseDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> DepenseDao::insertOrUpdate(DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
+QCoro::Task<bool> DepenseDao::insertOrUpdate(DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
                                              bool fromServer, std::optional<QString> justificatifLocalPath) const
 {
     if (!item.id)
-        co_return;
+        co_return false;
     QVariantMap row = toRow(item, instanceId, synced);
     // No path given: the stored one is carried over.
     row.insert(QStringLiteral("justificatif_local_path"), orNull(justificatifLocalPath));
-    co_await m_table.upsert(*item.id, row, orNull(item.updatedAt), synced, fromServer);
+    co_return co_await m_table.upsert(*item.id, row, orNull(item.updatedAt), synced, fromServer);
 }
 
 QCoro::Task<void> DepenseDao::markAsSynced(qint64 id) const

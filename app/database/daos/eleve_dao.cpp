@@ -133,12 +133,12 @@ QVariantMap EleveDao::rowToItem(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> EleveDao::insertOrUpdate(QVariantMap item) const
+QCoro::Task<bool> EleveDao::insertOrUpdate(QVariantMap item) const
 {
     const auto id = parseInt(item.value(QStringLiteral("id")));
     if (!id)
-        co_return;
-    co_await m_table.upsert(*id, itemToRow(item), item.value(QStringLiteral("updated_at")), true, true);
+        co_return false;
+    co_return co_await m_table.upsert(*id, itemToRow(item), item.value(QStringLiteral("updated_at")), true, true);
 }
 
 QCoro::Task<ListPage> EleveDao::queryPage(Query query) const

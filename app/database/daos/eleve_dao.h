@@ -14,7 +14,7 @@ public:
     explicit EleveDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
 
-    QCoro::Task<void> insertOrUpdate(QVariantMap item) const;
+    QCoro::Task<bool> insertOrUpdate(QVariantMap item) const;
 
     struct Query
     {

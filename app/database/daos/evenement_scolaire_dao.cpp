@@ -69,9 +69,9 @@ EvenementScolaireItem EvenementScolaireDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> EvenementScolaireDao::insertOrUpdate(EvenementScolaireItem item, bool synced, bool fromServer) const
+QCoro::Task<bool> EvenementScolaireDao::insertOrUpdate(EvenementScolaireItem item, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+    co_return co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
 }
 
 QCoro::Task<QList<EvenementScolaireItem>> EvenementScolaireDao::query(std::optional<qint64> classeId,

@@ -14,7 +14,6 @@ const SyncedTableConfig &FraisFournitureDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("frais_fournitures");
         c.write = SyncedTableConfig::Write::Replace;
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("nom ASC");
         return c;
@@ -65,10 +64,10 @@ FraisFourniture FraisFournitureDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> FraisFournitureDao::insertOrUpdate(FraisFourniture item, bool synced, bool fromServer) const
+QCoro::Task<bool> FraisFournitureDao::insertOrUpdate(FraisFourniture item, bool synced, bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_await m_table.upsert(orNull(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    co_return co_await m_table.upsert(orNull(item.id), toRow(item, synced), updatedAt, synced, fromServer);
 }
 
 QCoro::Task<QList<FraisFourniture>> FraisFournitureDao::getAll(std::optional<qint64> anneeId,

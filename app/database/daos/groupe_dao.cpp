@@ -49,9 +49,9 @@ Groupe GroupeDao::fromRow(const QVariantMap &row)
     return groupe;
 }
 
-QCoro::Task<void> GroupeDao::insertOrUpdate(Groupe groupe, bool synced, bool fromServer) const
+QCoro::Task<bool> GroupeDao::insertOrUpdate(Groupe groupe, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(groupe.id)), toRow(groupe, synced), QVariant::fromValue(groupe.updatedAt),
+    co_return co_await m_table.upsert(orNull(parseId(groupe.id)), toRow(groupe, synced), QVariant::fromValue(groupe.updatedAt),
                             synced, fromServer);
 }
 

@@ -38,7 +38,6 @@ const SyncedTableConfig &InscriptionDao::tableConfig()
         SyncedTableConfig c;
         c.table = kInscriptionsTable;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pending = SyncedTableConfig::Pending::NotSynced;
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.localOnly = SyncedTableConfig::LocalOnly::LocalUuidForPositiveId;
         c.deletionWinsOverOlderServerCopy = true;
@@ -140,11 +139,11 @@ QVariantMap InscriptionDao::rowToItem(const QVariantMap &row)
     };
 }
 
-QCoro::Task<void> InscriptionDao::insertOrUpdate(QVariantMap item, bool synced, bool fromServer) const
+QCoro::Task<bool> InscriptionDao::insertOrUpdate(QVariantMap item, bool synced, bool fromServer) const
 {
     const auto id = parseIntTruncated(item.value(QStringLiteral("id")));
     if (!id)
-        co_return;
+        co_return false;
     QVariantMap row = itemToRow(item, synced);
     if (!synced && textOr(item.value(QStringLiteral("uuid"))).trimmed().isEmpty()) {
         // A local edit of an item the back end knows keeps its server uuid.
@@ -153,7 +152,7 @@ QCoro::Task<void> InscriptionDao::insertOrUpdate(QVariantMap item, bool synced, 
         if (!stored.isEmpty())
             row.insert(QStringLiteral("uuid"), stored);
     }
-    co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), synced, fromServer);
+    co_return co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), synced, fromServer);
 }
 
 QCoro::Task<ListPage> InscriptionDao::queryPage(Query query) const

@@ -16,7 +16,7 @@ public:
     explicit InscriptionDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
 
-    QCoro::Task<void> insertOrUpdate(QVariantMap item, bool synced, bool fromServer = false) const;
+    QCoro::Task<bool> insertOrUpdate(QVariantMap item, bool synced, bool fromServer = false) const;
 
     struct Query
     {

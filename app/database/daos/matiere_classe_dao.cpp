@@ -117,9 +117,9 @@ MatiereClasse MatiereClasseDao::fromRow(const QVariantMap &row)
     return record;
 }
 
-QCoro::Task<void> MatiereClasseDao::insertOrUpdate(MatiereClasse record, bool synced, bool fromServer) const
+QCoro::Task<bool> MatiereClasseDao::insertOrUpdate(MatiereClasse record, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
+    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
                             synced, fromServer);
 }
 

@@ -12,7 +12,6 @@ const SyncedTableConfig &MatiereDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("matieres");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pending = SyncedTableConfig::Pending::NotSynced;
         c.pendingOrder = QStringLiteral("created_at DESC");
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.localOnly = SyncedTableConfig::LocalOnly::NoOrLocalUuid;
@@ -64,9 +63,9 @@ Matiere MatiereDao::fromRow(const QVariantMap &row)
     return matiere;
 }
 
-QCoro::Task<void> MatiereDao::insertOrUpdate(Matiere matiere, bool synced, bool fromServer) const
+QCoro::Task<bool> MatiereDao::insertOrUpdate(Matiere matiere, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(matiere.id)), toRow(matiere, synced),
+    co_return co_await m_table.upsert(orNull(parseId(matiere.id)), toRow(matiere, synced),
                             QVariant::fromValue(matiere.updatedAt), synced, fromServer);
 }
 

@@ -62,9 +62,9 @@ Mention MentionDao::fromRow(const QVariantMap &row)
     return record;
 }
 
-QCoro::Task<void> MentionDao::insertOrUpdate(Mention record, bool synced, bool fromServer) const
+QCoro::Task<bool> MentionDao::insertOrUpdate(Mention record, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
+    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
                             synced, fromServer);
 }
 

@@ -89,13 +89,13 @@ QVariantMap PaiementInscriptionDao::rowToItem(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> PaiementInscriptionDao::insertOrUpdate(QVariantMap item, bool fromServer, bool isSynced) const
+QCoro::Task<bool> PaiementInscriptionDao::insertOrUpdate(QVariantMap item, bool fromServer, bool isSynced) const
 {
     const auto id = parseInt(item.value(QStringLiteral("id")));
     if (!id)
-        co_return;
+        co_return false;
     QVariantMap row = itemToRow(item, isSynced);
-    co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), isSynced, fromServer);
+    co_return co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), isSynced, fromServer);
 }
 
 QCoro::Task<ListPage> PaiementInscriptionDao::queryPage(std::optional<QList<qint64>> allowedClasseIds,

@@ -15,7 +15,7 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     // Throws json::FormatError when the amount is text that is no number.
-    QCoro::Task<void> insertOrUpdate(QVariantMap item, bool fromServer, bool isSynced) const;
+    QCoro::Task<bool> insertOrUpdate(QVariantMap item, bool fromServer, bool isSynced) const;
     // The newest `limit` rows; total and totalAmount cover every match.
     QCoro::Task<ListPage> queryPage(std::optional<QList<qint64>> allowedClasseIds, std::optional<qint64> classeId,
                                     std::optional<qint64> instanceId, int limit, std::optional<QString> search) const;

@@ -15,7 +15,6 @@ public:
 
     // A record without id takes over the row of its establishment.
     QCoro::Task<void> insertOrUpdate(ParametreApp settings, bool synced, bool fromServer = false) const;
-    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
     QCoro::Task<QList<ParametreApp>> getUnsyncedByInstanceId(qint64 instanceId) const;
     QCoro::Task<QList<ParametreApp>> getUnsynced() const;
     QCoro::Task<std::optional<ParametreApp>> getByInstanceId(qint64 instanceId) const;

@@ -21,7 +21,6 @@ const SyncedTableConfig &ParametreFraisScolariteDao::tableConfig()
         c.table = QStringLiteral("parametre_frais_scolarite");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.negativeIdSkipsLookup = true;
-        c.pending = SyncedTableConfig::Pending::NotSynced;
         c.pendingOrder = QStringLiteral("created_at DESC");
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.deletionWinsOverOlderServerCopy = true;
@@ -147,11 +146,11 @@ ParametreFraisScolarite ParametreFraisScolariteDao::fromRow(const QVariantMap &r
     return item;
 }
 
-QCoro::Task<void> ParametreFraisScolariteDao::insertOrUpdate(ParametreFraisScolarite item, bool synced,
+QCoro::Task<bool> ParametreFraisScolariteDao::insertOrUpdate(ParametreFraisScolarite item, bool synced,
                                                              bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_await m_table.upsert(idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    co_return co_await m_table.upsert(idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
 }
 
 QCoro::Task<QList<ParametreFraisScolarite>> ParametreFraisScolariteDao::getAllParametres(

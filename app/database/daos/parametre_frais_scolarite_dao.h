@@ -15,20 +15,7 @@ public:
 
     // The record's own establishment is written. No usable id, or a local
     // negative one, inserts without reading the table.
-    QCoro::Task<void> insertOrUpdate(ParametreFraisScolarite item, bool synced, bool fromServer = false) const;
-    QCoro::Task<std::optional<ParametreFraisScolarite>> getParametreById(qint64 id) const { return byId(id, false); }
-    QCoro::Task<std::optional<ParametreFraisScolarite>> getParametreByIdIncludingDeleted(qint64 id) const
-    {
-        return byId(id, true);
-    }
-    QCoro::Task<QList<ParametreFraisScolarite>> getUnsyncedParametres() const { return pending(false); }
-    QCoro::Task<QList<ParametreFraisScolarite>> getUnsyncedDeletedParametres() const { return pending(true); }
-    QCoro::Task<qint64> countUnsyncedParametres() const { return m_table.countUnsynced(); }
-    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
-    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
-    QCoro::Task<void> deleteParametre(qint64 id) const { return m_table.softDelete(id); }
-    QCoro::Task<void> deleteParametrePermanently(qint64 id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
+    QCoro::Task<bool> insertOrUpdate(ParametreFraisScolarite item, bool synced, bool fromServer = false) const;
 
     QCoro::Task<QList<ParametreFraisScolarite>> getAllParametres(std::optional<qint64> anneeId,
                                                                  std::optional<qint64> instanceId) const;

@@ -15,7 +15,6 @@ const SyncedTableConfig &ParametrePaiementDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("parametres_paiement");
         c.write = SyncedTableConfig::Write::Replace;
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("created_at DESC");
         return c;
@@ -92,10 +91,10 @@ ParametrePaiement ParametrePaiementDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> ParametrePaiementDao::insertOrUpdate(ParametrePaiement item, bool synced, bool fromServer) const
+QCoro::Task<bool> ParametrePaiementDao::insertOrUpdate(ParametrePaiement item, bool synced, bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_await m_table.upsert(orNull(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    co_return co_await m_table.upsert(orNull(item.id), toRow(item, synced), updatedAt, synced, fromServer);
 }
 
 QCoro::Task<QList<ParametrePaiement>> ParametrePaiementDao::getAllParametres(std::optional<qint64> anneeId,

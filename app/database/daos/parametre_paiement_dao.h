@@ -15,19 +15,7 @@ public:
 
     // Writes the whole row; a local edit keeps the stored synced_at so that
     // a row the back end knows is pushed as an update.
-    QCoro::Task<void> insertOrUpdate(ParametrePaiement item, bool synced, bool fromServer = false) const;
-    QCoro::Task<std::optional<ParametrePaiement>> getParametreById(qint64 id) const { return byId(id, false); }
-    QCoro::Task<std::optional<ParametrePaiement>> getParametreByIdIncludingDeleted(qint64 id) const
-    {
-        return byId(id, true);
-    }
-    QCoro::Task<QList<ParametrePaiement>> getUnsyncedParametres() const { return pending(false); }
-    QCoro::Task<QList<ParametrePaiement>> getUnsyncedDeletedParametres() const { return pending(true); }
-    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
-    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
-    QCoro::Task<void> deleteParametre(qint64 id) const { return m_table.softDelete(id); }
-    QCoro::Task<void> deleteParametrePermanently(qint64 id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
+    QCoro::Task<bool> insertOrUpdate(ParametrePaiement item, bool synced, bool fromServer = false) const;
 
     QCoro::Task<QList<ParametrePaiement>> getAllParametres(std::optional<qint64> anneeId,
                                                            std::optional<qint64> instanceId) const;

@@ -15,7 +15,6 @@ const SyncedTableConfig &PetiteCaiseDao::tableConfig()
         c.table = QStringLiteral("petites_caisses");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("instance_id"), SyncedTableConfig::Carry::Always}};
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("created_at DESC, id DESC");
         return c;
@@ -69,12 +68,12 @@ PetiteCaiseApiModel PetiteCaiseDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<void> PetiteCaiseDao::insertOrUpdate(PetiteCaiseApiModel item, std::optional<qint64> instanceId,
+QCoro::Task<bool> PetiteCaiseDao::insertOrUpdate(PetiteCaiseApiModel item, std::optional<qint64> instanceId,
                                                  bool synced, bool fromServer) const
 {
     if (!item.id)
-        co_return;
-    co_await m_table.upsert(*item.id, toRow(item, instanceId, synced), orNull(item.updatedAt), synced, fromServer);
+        co_return false;
+    co_return co_await m_table.upsert(*item.id, toRow(item, instanceId, synced), orNull(item.updatedAt), synced, fromServer);
 }
 
 QCoro::Task<QList<PetiteCaiseApiModel>> PetiteCaiseDao::getAll(std::optional<QString> dateDebut,

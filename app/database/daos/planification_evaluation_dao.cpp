@@ -67,10 +67,10 @@ PlanificationEvaluationItem PlanificationEvaluationDao::fromRow(const QVariantMa
     return item;
 }
 
-QCoro::Task<void> PlanificationEvaluationDao::insertOrUpdate(PlanificationEvaluationItem item, bool synced,
+QCoro::Task<bool> PlanificationEvaluationDao::insertOrUpdate(PlanificationEvaluationItem item, bool synced,
                                                              bool fromServer) const
 {
-    co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+    co_return co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
 }
 
 QCoro::Task<QList<PlanificationEvaluationItem>> PlanificationEvaluationDao::query(std::optional<qint64> classeId,

@@ -14,16 +14,7 @@ public:
 
     // The record's own establishment is written; a record without uuid gets
     // "local-" and its id.
-    QCoro::Task<void> insertOrUpdate(PlanificationEvaluationItem item, bool synced, bool fromServer = false) const;
-    QCoro::Task<std::optional<PlanificationEvaluationItem>> getById(qint64 id) const { return byId(id, false); }
-    QCoro::Task<std::optional<PlanificationEvaluationItem>> getByIdIncludingDeleted(qint64 id) const { return byId(id, true); }
-    QCoro::Task<QList<PlanificationEvaluationItem>> getUnsynced() const { return pending(false); }
-    QCoro::Task<QList<PlanificationEvaluationItem>> getUnsyncedDeleted() const { return pending(true); }
-    QCoro::Task<qint64> countUnsynced() const { return m_table.countUnsynced(); }
-    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
-    QCoro::Task<void> deletePlanification(qint64 id) const { return m_table.softDelete(id); }
-    QCoro::Task<void> deletePermanently(qint64 id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
+    QCoro::Task<bool> insertOrUpdate(PlanificationEvaluationItem item, bool synced, bool fromServer = false) const;
     // Live evaluations of the establishment by date; none without one.
     QCoro::Task<QList<PlanificationEvaluationItem>> query(std::optional<qint64> classeId,
                                                           std::optional<qint64> instanceId,

@@ -19,7 +19,6 @@ const SyncedTableConfig &RoleDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("roles");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pending = SyncedTableConfig::Pending::NotSynced;
         c.pendingOrder = QStringLiteral("created_at ASC");
         c.pendingDeletedOrder = QStringLiteral("updated_at ASC");
         c.localOnly = SyncedTableConfig::LocalOnly::LocalUuidForPositiveId;

@@ -27,7 +27,6 @@ public:
     QCoro::Task<qint64> countUnsyncedForRole(qint64 roleId) const;
     QCoro::Task<QList<RolePermission>> getUnsyncedRolePermissions() const { return unsynced(false); }
     QCoro::Task<QList<RolePermission>> getUnsyncedDeletedRolePermissions() const { return unsynced(true); }
-    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
     QCoro::Task<void> markPendingDelete(qint64 roleId, QString permission) const;
     QCoro::Task<void> deleteRolePermission(qint64 roleId, QString permission) const;
     QCoro::Task<void> remapRoleId(qint64 oldRoleId, qint64 newRoleId) const;

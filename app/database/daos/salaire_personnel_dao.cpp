@@ -19,7 +19,6 @@ const SyncedTableConfig &SalairePersonnelDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("salaires_personnel");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
-        c.pendingIncludesError = true;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("id");
         return c;
@@ -110,14 +109,14 @@ SalairePersonnelListItem SalairePersonnelDao::fromRow(const QVariantMap &row)
     return SalairePersonnelListItem::fromMap(cachevalues::decodeMap(row.value(QStringLiteral("payload_json"))).value_or(QVariantMap()));
 }
 
-QCoro::Task<void> SalairePersonnelDao::insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId,
+QCoro::Task<bool> SalairePersonnelDao::insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId,
                                                       bool synced, bool fromServer) const
 {
     const auto id = rowIdOf(item);
     if (!id)
-        co_return;
+        co_return false;
     // No server time: a pending local row always wins over a pulled copy.
-    co_await m_table.upsert(*id, toRow(item, *id, instanceId, synced), QVariant(), synced, fromServer);
+    co_return co_await m_table.upsert(*id, toRow(item, *id, instanceId, synced), QVariant(), synced, fromServer);
 }
 
 QCoro::Task<std::optional<SalairePersonnelListItem>> SalairePersonnelDao::getByUtilisateurId(QString utilisateurId) const

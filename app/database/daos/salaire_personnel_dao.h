@@ -15,17 +15,10 @@ public:
 
     // Stored under the sheet's id, else the staff member's; nothing without
     // either.
-    QCoro::Task<void> insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId, bool synced,
+    QCoro::Task<bool> insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId, bool synced,
                                      bool fromServer = false) const;
-    QCoro::Task<QList<SalairePersonnelListItem>> getAll(std::optional<qint64> instanceId) const
-    {
-        return ofInstance(instanceId);
-    }
     // Within the current establishment only; none without one.
     QCoro::Task<std::optional<SalairePersonnelListItem>> getByUtilisateurId(QString utilisateurId) const;
-    QCoro::Task<QList<SalairePersonnelListItem>> getUnsynced() const { return pending(false); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
-    QCoro::Task<void> deletePermanently(qint64 id) const { return m_table.deletePermanently(id); }
 
     static std::optional<qint64> rowIdOf(const SalairePersonnelListItem &item);
     static SalairePersonnelListItem fromRow(const QVariantMap &row);

@@ -32,14 +32,7 @@ public:
     QCoro::Task<QList<School>> getUnsyncedDeletedSchools() const { return unsynced(true); }
     // Requests awaiting validation first, refused ones last, then by name.
     QCoro::Task<QList<School>> getAllSchools() const;
-    QCoro::Task<std::optional<School>> getSchoolById(qint64 id) const { return byId(id, false); }
-    QCoro::Task<std::optional<School>> getSchoolByIdIncludingDeleted(qint64 id) const { return byId(id, true); }
-    QCoro::Task<std::optional<QVariantMap>> getRowById(qint64 id) const { return m_table.rowById(id, true); }
     QCoro::Task<std::optional<QString>> getLogoLocalPath(qint64 id) const;
-    QCoro::Task<void> deleteSchool(qint64 id) const { return m_table.softDelete(id); }
-    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
-    QCoro::Task<void> deleteSchoolPermanently(qint64 id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
 
     static School fromRow(const QVariantMap &row);
     static QVariantMap toRow(const School &school, const OfflineInputs &inputs, bool synced);

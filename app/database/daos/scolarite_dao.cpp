@@ -121,15 +121,15 @@ QVariantMap ScolariteDao::mergePreserveRichFields(const QVariantMap &storedRow, 
     return merged;
 }
 
-QCoro::Task<void> ScolariteDao::insertOrUpdate(QVariantMap item, bool fromServer, bool synced) const
+QCoro::Task<bool> ScolariteDao::insertOrUpdate(QVariantMap item, bool fromServer, bool synced) const
 {
     const auto id = parseInt(item.value(QStringLiteral("id")));
     if (!id)
-        co_return;
+        co_return false;
     const auto stored = co_await m_table.rowById(*id, true);
     QVariantMap merged = stored ? mergePreserveRichFields(*stored, item) : item;
     const QVariantMap row = itemToRow(merged, synced);
-    co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), synced, fromServer);
+    co_return co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), synced, fromServer);
 }
 
 QCoro::Task<std::optional<QVariantMap>> ScolariteDao::getById(qint64 id) const

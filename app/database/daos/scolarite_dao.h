@@ -32,7 +32,7 @@ public:
     };
 
     // Throws json::FormatError when an amount is text that is no number.
-    QCoro::Task<void> insertOrUpdate(QVariantMap item, bool fromServer, bool synced) const;
+    QCoro::Task<bool> insertOrUpdate(QVariantMap item, bool fromServer, bool synced) const;
     QCoro::Task<std::optional<QVariantMap>> getById(qint64 id) const;
     QCoro::Task<ListPage> queryPage(Query query) const;
     QCoro::Task<void> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const;

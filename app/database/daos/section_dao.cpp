@@ -78,9 +78,9 @@ Section SectionDao::fromRow(const QVariantMap &row)
                    dateOrNow(row.value(QStringLiteral("updated_at"))));
 }
 
-QCoro::Task<void> SectionDao::insertOrUpdate(Section section, bool synced, bool fromServer) const
+QCoro::Task<bool> SectionDao::insertOrUpdate(Section section, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(section.id)), toRow(section, synced),
+    co_return co_await m_table.upsert(orNull(parseId(section.id)), toRow(section, synced),
                             QVariant::fromValue(section.updatedAt), synced, fromServer);
 }
 

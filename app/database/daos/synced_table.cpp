@@ -4,6 +4,7 @@
 #include "app/database/daos/dao_values.h"
 #include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/unit_of_work.h"
 #include "app/data/instance_scope.h"
 
 #include <QCoroTask>
@@ -196,65 +197,37 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64
         where.values());
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> explicitInstanceId) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstanceWhere(QString condition, bool deleted,
+                                                                  std::optional<qint64> explicitInstanceId) const
 {
     const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
     if (!instanceId)
         co_return {};
     SqliteConnection *db = co_await m_owner.database();
-    const bool notSynced = m_config.pending == SyncedTableConfig::Pending::NotSynced;
-    const bool withError = !notSynced && m_config.pendingIncludesError;
-    QVariantList values;
-    QString status;
-    if (notSynced) {
-        status = QStringLiteral("sync_status != ?");
-        values << QStringLiteral("synced");
-    } else if (withError) {
-        status = QStringLiteral("sync_status IN (?, ?)");
-        values << QStringLiteral("pending") << QStringLiteral("error");
-    } else {
-        status = QStringLiteral("sync_status = ?");
-        values << QStringLiteral("pending");
-    }
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ? AND instance_id = ?")
-                      .arg(m_config.table, status);
+                      .arg(m_config.table, condition);
     const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    values << (deleted ? 1 : 0) << *instanceId;
-    co_return db->query(sql, values);
+    co_return db->query(sql, {deleted ? 1 : 0, *instanceId});
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::rowsToPush(bool deleted) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> instanceId) const
 {
-    const QList<QVariantMap> pending = co_await pendingRows(deleted);
-    QList<QVariantMap> rows;
-    for (const QVariantMap &row : pending)
-        if (row.value(QStringLiteral("sync_status")).toString() != QLatin1String("error"))
-            rows << row;
-    co_return rows;
+    return rowsOfInstanceWhere(SyncedTableConfig::waitingCondition(), deleted, instanceId);
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::refusedRows(bool deleted, std::optional<qint64> explicitInstanceId) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::refusedRows(bool deleted, std::optional<qint64> instanceId) const
 {
-    const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
-    if (!instanceId)
-        co_return {};
-    SqliteConnection *db = co_await m_owner.database();
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE sync_status = ? AND is_deleted = ? AND instance_id = ?")
-                      .arg(m_config.table);
-    const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order;
-    co_return db->query(sql, {QStringLiteral("error"), deleted ? 1 : 0, *instanceId});
+    return rowsOfInstanceWhere(SyncedTableConfig::refusedCondition(), deleted, instanceId);
 }
 
 QCoro::Task<qint64> SyncedTable::countUnsynced() const
 {
     SqliteConnection *db = co_await m_owner.database();
-    const QVariant count =
-        db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE sync_status != ?").arg(m_config.table),
-                       {QStringLiteral("synced")});
+    const QVariant count = db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE %2 OR %3")
+                                              .arg(m_config.table, SyncedTableConfig::waitingCondition(),
+                                                   SyncedTableConfig::refusedCondition()));
     co_return count.isNull() ? 0 : count.toLongLong();
 }
 
@@ -300,9 +273,13 @@ QCoro::Task<int> SyncedTable::markDeletedExcept(QSet<qint64> serverIds, std::opt
     if ((serverIds.isEmpty() && !emptyListingConfirmed) || !instanceId)
         co_return 0;
     SqliteConnection *db = co_await m_owner.database();
-    const auto rows = db->query(
-        QStringLiteral("SELECT id, sync_status FROM %1 WHERE instance_id = ? AND is_deleted = ?").arg(m_config.table),
-        {*instanceId, 0});
+    // Local work, waiting or refused, is never marked.
+    const auto rows = db->query(QStringLiteral("SELECT id FROM %1 WHERE instance_id = ? AND is_deleted = ? AND NOT (%2 OR %3)")
+                                    .arg(m_config.table, SyncedTableConfig::waitingCondition(),
+                                         SyncedTableConfig::refusedCondition()),
+                                {*instanceId, 0});
+    const QString now = daovalues::nowText();
+    UnitOfWork unit(*db);
     int marked = 0;
     for (const QVariantMap &row : rows) {
         const auto id = daovalues::integerOrNone(row.value(QStringLiteral("id")));
@@ -310,11 +287,13 @@ QCoro::Task<int> SyncedTable::markDeletedExcept(QSet<qint64> serverIds, std::opt
             continue;
         if (m_config.reconcileSkipsNegativeIds && *id < 0)
             continue;
-        if (SyncConflictHelper::isPendingSyncStatus(row.value(QStringLiteral("sync_status"))))
-            continue;
-        co_await markDeletedAndSynced(*id);
+        db->execute(QStringLiteral("UPDATE %1 SET is_deleted = 1, sync_status = 'synced', synced_at = ?, updated_at = ? "
+                                   "WHERE id = ?")
+                        .arg(m_config.table),
+                    {now, now, *id});
         ++marked;
     }
+    unit.commit();
     co_return marked;
 }
 

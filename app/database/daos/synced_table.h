@@ -53,15 +53,13 @@ public:
     // list order; none without an establishment.
     QCoro::Task<QList<QVariantMap>> rowsOfInstance(std::optional<qint64> instanceId, SqlWhere filters = {}) const;
     // Rows of the establishment (by default the current one) that wait to be
-    // pushed: changes, or deletions; none without an establishment.
+    // sent (SyncedTableConfig::waitingCondition): changes, or deletions; none
+    // without an establishment. The push sends exactly these.
     QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
-    // The pending rows the engine sends: a row the back end refused
-    // ("error") waits for an edit, which writes it back as "pending".
-    QCoro::Task<QList<QVariantMap>> rowsToPush(bool deleted) const;
     // Rows of the establishment (by default the current one) whose push the
     // back end refused ("error"), live or deleted; none without one.
     QCoro::Task<QList<QVariantMap>> refusedRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
-    // Rows not synced, every establishment, deleted ones too.
+    // Rows waiting or refused, every establishment, deleted ones too.
     QCoro::Task<qint64> countUnsynced() const;
     QCoro::Task<bool> isLocalOnly(qint64 id) const;
 
@@ -96,8 +94,11 @@ public:
     static void updateRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QVariant &id);
 
 private:
+    QCoro::Task<QList<QVariantMap>> rowsOfInstanceWhere(QString condition, bool deleted,
+                                                        std::optional<qint64> instanceId) const;
+
     AppDatabase &m_owner;
-    const SyncedTableConfig &m_config;
+    SyncedTableConfig m_config;
 };
 
 } // namespace app

@@ -22,11 +22,6 @@ struct SyncedTableConfig
         QString column;
         Carry when;
     };
-    // Which rows wait to be pushed.
-    enum class Pending {
-        StatusPending, // sync_status = 'pending'
-        NotSynced,     // sync_status != 'synced' (error and pending_delete too)
-    };
     // Whether a row never reached the back end.
     enum class LocalOnly {
         StatusOnly,              // pending and never synced
@@ -49,12 +44,18 @@ struct SyncedTableConfig
     // carried over from it).
     bool lookupOnlyFromServer = false;
 
-    Pending pending = Pending::StatusPending;
+    // The one notion of "waiting to be sent", for every table: a local
+    // change not pushed yet, live or deleted ("pending", "pending_delete" or
+    // no status). A change the back end refused ("error") is not resent: it
+    // waits for an edit, which writes it back as "pending".
+    static QString waitingCondition()
+    {
+        return QStringLiteral("(sync_status IS NULL OR sync_status IN ('pending', 'pending_delete'))");
+    }
+    static QString refusedCondition() { return QStringLiteral("sync_status = 'error'"); }
+
     QString pendingOrder;        // ORDER BY of the pending changes, may be empty
     QString pendingDeletedOrder; // ORDER BY of the pending deletions, may be empty
-    // With StatusPending: rows whose push failed ("error") wait too, so that
-    // the next push retries them instead of leaving them behind for good.
-    bool pendingIncludesError = false;
     // A server copy brings a soft-deleted row back only when it is live and
     // strictly newer than the deletion; an older copy leaves it deleted.
     bool deletionWinsOverOlderServerCopy = false;
@@ -70,14 +71,13 @@ struct SyncedTableConfig
     bool reconcileSkipsNegativeIds = false;
 
     // The school-calendar tables (events, planned evaluations): edited in
-    // place, every unsynced row pending newest first, a local uuid marks a
+    // place, pending rows newest first, a local uuid marks a
     // row never sent, a deletion beats an older server copy; listed by date.
     static SyncedTableConfig calendar(const QString &table, const QString &listOrder)
     {
         SyncedTableConfig c;
         c.table = table;
         c.write = Write::UpdateInPlace;
-        c.pending = Pending::NotSynced;
         c.pendingOrder = QStringLiteral("created_at DESC");
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.localOnly = LocalOnly::NoOrLocalUuid;

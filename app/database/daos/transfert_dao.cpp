@@ -83,7 +83,7 @@ Transfert TransfertDao::fromRow(const QVariantMap &row)
     return t;
 }
 
-QCoro::Task<void> TransfertDao::insertOrUpdate(Transfert item, bool synced, bool fromServer) const
+QCoro::Task<bool> TransfertDao::insertOrUpdate(Transfert item, bool synced, bool fromServer) const
 {
     if (!synced && !parseId(item.instanceId)) {
         const auto current = currentUserInstanceId();
@@ -93,7 +93,7 @@ QCoro::Task<void> TransfertDao::insertOrUpdate(Transfert item, bool synced, bool
     }
     const QVariantMap row = toRow(item, synced);
     const QVariant id = row.value(QStringLiteral("id"));
-    co_await m_table.upsert(id, row, row.value(QStringLiteral("updated_at")), synced, fromServer);
+    co_return co_await m_table.upsert(id, row, row.value(QStringLiteral("updated_at")), synced, fromServer);
 }
 
 QCoro::Task<void> TransfertDao::replaceSyncedForType(QString type, QList<Transfert> items,

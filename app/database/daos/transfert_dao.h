@@ -18,7 +18,7 @@ public:
     // one takes the signed-in establishment; with neither it throws
     // NoEstablishmentError, since a pending row of no establishment would
     // never be pushed.
-    QCoro::Task<void> insertOrUpdate(Transfert item, bool synced, bool fromServer = false) const;
+    QCoro::Task<bool> insertOrUpdate(Transfert item, bool synced, bool fromServer = false) const;
     // Replaces the synced rows of a type (of one establishment when given)
     // with the back end's list; pending rows stay.
     QCoro::Task<void> replaceSyncedForType(QString type, QList<Transfert> items,
@@ -27,7 +27,6 @@ public:
     // Pending transfers of the signed-in establishment, oldest first.
     QCoro::Task<QList<Transfert>> getUnsynced(std::optional<QString> type = std::nullopt) const;
     QCoro::Task<QList<Transfert>> getUnsyncedDeleted(std::optional<QString> type = std::nullopt) const;
-    QCoro::Task<void> deletePermanently(qint64 id) const { return m_table.deletePermanently(id); }
 
     // The decoded JSON document (object or list); none when absent or unreadable.
     QCoro::Task<std::optional<QVariant>> getFormCache(QString key) const;

@@ -51,12 +51,12 @@ TypeCompteJournalier TypeCompteJournalierDao::fromRow(const QVariantMap &row)
     return record;
 }
 
-QCoro::Task<void> TypeCompteJournalierDao::insertOrUpdate(TypeCompteJournalier record, bool synced, bool fromServer) const
+QCoro::Task<bool> TypeCompteJournalierDao::insertOrUpdate(TypeCompteJournalier record, bool synced, bool fromServer) const
 {
     // Named before the co_await: GCC 12 destroys a class temporary made in
     // a conditional inside a co_await operand twice.
     const QVariant updatedAt = record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant();
-    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), updatedAt, synced, fromServer);
+    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), updatedAt, synced, fromServer);
 }
 
 } // namespace app

@@ -49,9 +49,9 @@ TypeDocument TypeDocumentDao::fromRow(const QVariantMap &row)
     return record;
 }
 
-QCoro::Task<void> TypeDocumentDao::insertOrUpdate(TypeDocument record, bool synced, bool fromServer) const
+QCoro::Task<bool> TypeDocumentDao::insertOrUpdate(TypeDocument record, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced),
+    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced),
                             QVariant::fromValue(record.updatedAt), synced, fromServer);
 }
 

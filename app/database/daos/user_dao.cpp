@@ -22,7 +22,6 @@ const SyncedTableConfig &UserDao::tableConfig()
         c.insertVerb = QStringLiteral("INSERT");
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::OnLocalEdit},
                      {QStringLiteral("role_id"), SyncedTableConfig::Carry::OnLocalEdit}};
-        c.pending = SyncedTableConfig::Pending::NotSynced;
         c.pendingOrder = QStringLiteral("created_at DESC");
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.localOnly = SyncedTableConfig::LocalOnly::NoOrLocalUuid;
@@ -112,9 +111,9 @@ User UserDao::fromRow(const QVariantMap &row)
     return user;
 }
 
-QCoro::Task<void> UserDao::insertOrUpdate(User user, bool synced, bool fromServer) const
+QCoro::Task<bool> UserDao::insertOrUpdate(User user, bool synced, bool fromServer) const
 {
-    co_await m_table.upsert(orNull(user.id), toRow(user, synced), QVariant::fromValue(user.updatedAt), synced,
+    co_return co_await m_table.upsert(orNull(user.id), toRow(user, synced), QVariant::fromValue(user.updatedAt), synced,
                             fromServer);
 }
 

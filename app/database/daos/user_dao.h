@@ -14,24 +14,8 @@ public:
     explicit UserDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
 
-    QCoro::Task<void> insertOrUpdate(User user, bool synced, bool fromServer = false) const;
-    QCoro::Task<void> markAsSynced(qint64 id) const { return m_table.markAsSynced(id); }
-    QCoro::Task<QList<User>> getUnsyncedUsers() const { return pending(false); }
-    QCoro::Task<QList<User>> getUnsyncedDeletedUsers() const { return pending(true); }
-    QCoro::Task<void> deleteUser(qint64 id) const { return m_table.softDelete(id); }
-    QCoro::Task<void> restoreUser(qint64 id, QString status) const { return m_table.restore(id, status); }
-    QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
-    QCoro::Task<void> deleteUserPermanently(qint64 id) const { return m_table.deletePermanently(id); }
-    QCoro::Task<std::optional<QString>> getUserSyncStatus(qint64 id) const { return m_table.syncStatus(id); }
+    QCoro::Task<bool> insertOrUpdate(User user, bool synced, bool fromServer = false) const;
     // Soft-deleted users are returned too.
-    QCoro::Task<std::optional<User>> getUserById(qint64 id) const { return byId(id, true); }
-    QCoro::Task<QList<User>> getAllUsers(qint64 instanceId) const { return ofInstance(instanceId); }
-    QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
-    QCoro::Task<int> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
-    {
-        return m_table.markDeletedExcept(std::move(serverIds), instanceId);
-    }
-    QCoro::Task<qint64> countUnsyncedUsers() const { return m_table.countUnsynced(); }
 
     QCoro::Task<std::optional<User>> getUserByEmail(QString email, std::optional<qint64> excludeId,
                                                     qint64 instanceId) const;

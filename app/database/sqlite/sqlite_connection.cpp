@@ -6,13 +6,95 @@
 
 namespace app {
 
-SqliteConnection::SqliteConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+namespace {
+
+// Leaves a cached statement ready for its next use, also when reading it
+// failed: reset (ends its read) and with no value bound.
+struct CachedStatementRelease {
+    SqliteStatement &statement;
+    ~CachedStatementRelease()
+    {
+        statement.reset();
+        statement.clearBindings();
+    }
+};
+
+} // namespace
+
+SqliteConnection::SqliteConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path))
+{
+    sqlite3_update_hook(m_db, &SqliteConnection::onRowChanged, this);
+    sqlite3_commit_hook(m_db, &SqliteConnection::onCommit, this);
+    sqlite3_rollback_hook(m_db, &SqliteConnection::onRollback, this);
+}
 
 SqliteConnection::~SqliteConnection()
 {
-    // close_v2 defers the close until statements still alive are finalized.
-    if (m_db)
+    clearStatementCache();
+    if (m_db) {
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
+        // close_v2 defers the close until statements still alive are finalized.
         sqlite3_close_v2(m_db);
+    }
+}
+
+void SqliteConnection::onRowChanged(void *self, int, const char *, const char *table, qint64)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    // Rows of one table usually come in runs: compare before converting.
+    QStringList &tables = connection->m_uncommittedTables;
+    const QLatin1String name(table);
+    if (!tables.isEmpty() && tables.constLast() == name)
+        return;
+    const QString text = QString::fromUtf8(table);
+    if (!tables.contains(text))
+        tables.append(text);
+}
+
+int SqliteConnection::onCommit(void *self)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    const QStringList tables = std::exchange(connection->m_uncommittedTables, {});
+    if (!tables.isEmpty() && connection->m_commitObserver)
+        connection->m_commitObserver(tables);
+    return 0; // go on with the commit
+}
+
+void SqliteConnection::onRollback(void *self)
+{
+    static_cast<SqliteConnection *>(self)->m_uncommittedTables.clear();
+}
+
+void SqliteConnection::clearStatementCache()
+{
+    m_cacheIndex.clear();
+    m_cache.clear();
+}
+
+SqliteStatement &SqliteConnection::cachedStatement(const QString &sql, const QVariantList &params)
+{
+    auto found = m_cacheIndex.find(sql);
+    if (found != m_cacheIndex.end()) {
+        m_cache.splice(m_cache.begin(), m_cache, found.value());
+    } else {
+        SqliteStatement statement = prepare(sql);
+        if (int(m_cache.size()) >= kStatementCacheCapacity) {
+            m_cacheIndex.remove(m_cache.back().sql);
+            m_cache.pop_back();
+        }
+        m_cache.push_front(CachedStatement{sql, std::move(statement)});
+        m_cacheIndex.insert(sql, m_cache.begin());
+    }
+    SqliteStatement &statement = m_cache.front().statement;
+    try {
+        statement.bindAll(params);
+    } catch (...) {
+        statement.clearBindings();
+        throw;
+    }
+    return statement;
 }
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, OpenMode mode)
@@ -83,15 +165,15 @@ void SqliteConnection::exec(const QString &sql)
 
 qint64 SqliteConnection::execute(const QString &sql, const QVariantList &params)
 {
-    SqliteStatement statement = prepare(sql);
-    statement.bindAll(params);
+    SqliteStatement &statement = cachedStatement(sql, params);
+    const CachedStatementRelease release{statement};
     return statement.run();
 }
 
 QList<QVariantMap> SqliteConnection::query(const QString &sql, const QVariantList &params)
 {
-    SqliteStatement statement = prepare(sql);
-    statement.bindAll(params);
+    SqliteStatement &statement = cachedStatement(sql, params);
+    const CachedStatementRelease release{statement};
     QList<QVariantMap> rows;
     while (statement.step())
         rows.append(statement.row());
@@ -100,8 +182,8 @@ QList<QVariantMap> SqliteConnection::query(const QString &sql, const QVariantLis
 
 QVariant SqliteConnection::queryValue(const QString &sql, const QVariantList &params)
 {
-    SqliteStatement statement = prepare(sql);
-    statement.bindAll(params);
+    SqliteStatement &statement = cachedStatement(sql, params);
+    const CachedStatementRelease release{statement};
     if (statement.step() && statement.columnCount() > 0)
         return statement.columnValue(0);
     return {};

@@ -2,6 +2,7 @@
 
 #include "app/database/sqlite/sqlite_statement.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+#include <list>
 #include <memory>
 
 struct sqlite3;
@@ -17,6 +20,10 @@ namespace app {
 
 // One open SQLite connection, closed when the object is destroyed.
 // Every failure throws SqliteError.
+//
+// execute, query and queryValue keep their prepared statements in a small
+// cache keyed by the SQL text (the DAOs repeat the same few statements);
+// SQLite itself prepares a cached statement again after a schema change.
 class SqliteConnection {
 public:
     enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
@@ -51,6 +58,19 @@ public:
     // False while a transaction is open on the connection.
     bool isAutocommit() const;
 
+    static constexpr int kStatementCacheCapacity = 64;
+    int cachedStatementCount() const { return int(m_cache.size()); }
+    void clearStatementCache();
+
+    // Called after each commit with the tables whose rows it changed
+    // (inserts, updates, deletes; a rolled-back change is not reported).
+    // The observer must not use the connection.
+    using CommitObserver = std::function<void(const QStringList &tables)>;
+    void setCommitObserver(CommitObserver observer) { m_commitObserver = std::move(observer); }
+
+    // Whether a UnitOfWork is open on the connection.
+    bool hasOpenUnit() const { return m_openUnits > 0; }
+
     // Schema inspection.
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
@@ -59,10 +79,28 @@ public:
     void setUserVersion(int version);
 
 private:
+    friend class UnitOfWork;
+    struct CachedStatement {
+        QString sql;
+        SqliteStatement statement;
+    };
+    using CacheList = std::list<CachedStatement>;
+
     SqliteConnection(sqlite3 *db, QString path);
+    // The cached statement of `sql`, bound to `params`; the most recently
+    // used comes first and the least recently used leaves when it is full.
+    SqliteStatement &cachedStatement(const QString &sql, const QVariantList &params);
+    static void onRowChanged(void *self, int operation, const char *database, const char *table, qint64 rowId);
+    static int onCommit(void *self);
+    static void onRollback(void *self);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    CacheList m_cache;
+    QHash<QString, CacheList::iterator> m_cacheIndex;
+    QStringList m_uncommittedTables;
+    CommitObserver m_commitObserver;
+    int m_openUnits = 0;
 };
 
 } // namespace app

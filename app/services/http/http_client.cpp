@@ -1,5 +1,7 @@
 #include "app/services/http/http_client.h"
 
+#include "app/services/http/backend_origin.h"
+
 #include <QCoroSignal>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -28,10 +30,16 @@ HttpClientOptions HttpClientOptions::json(const QString &baseUrl)
 
 namespace {
 
+bool isAbsoluteAddress(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 QUrl resolveUrl(const QString &baseUrl, const HttpRequest &request)
 {
     QUrl url;
-    if (request.path.startsWith(QLatin1String("http://")) || request.path.startsWith(QLatin1String("https://"))) {
+    if (isAbsoluteAddress(request.path)) {
         url = QUrl(request.path);
     } else {
         QString base = baseUrl;
@@ -45,6 +53,39 @@ QUrl resolveUrl(const QString &baseUrl, const HttpRequest &request)
     if (!request.query.isEmpty())
         url.setQuery(request.query);
     return url;
+}
+
+// Redirects are followed here rather than by Qt, so that each hop is
+// checked against the origin rule.
+constexpr int kMaxRedirectHops = 10;
+
+// Where a redirect answer points, resolved against the address that gave
+// it; empty when the answer is no redirect.
+QUrl redirectTargetOf(const HttpResponse &response, const QUrl &from)
+{
+    switch (response.status) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        break;
+    default:
+        return {};
+    }
+    const QByteArray location = response.header("location").trimmed();
+    if (location.isEmpty())
+        return {};
+    return from.resolved(QUrl::fromEncoded(location));
+}
+
+HttpError refusedAddressError(const QUrl &url, const QString &why)
+{
+    HttpError error;
+    error.kind = HttpError::Kind::Cancelled;
+    error.message = why + QStringLiteral(": ")
+                    + url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return error;
 }
 
 QJsonValue decodeBody(const QByteArray &body)
@@ -222,11 +263,50 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
 
 QCoro::Task<HttpResult> HttpClient::transmit(const HttpRequest &request)
 {
-    QNetworkRequest qreq(resolveUrl(m_options.baseUrl, request));
-    for (const auto &h : m_options.defaultHeaders)
-        qreq.setRawHeader(h.first, h.second);
-    for (const auto &h : request.headers)
-        qreq.setRawHeader(h.first, h.second);
+    const QUrl base(m_options.baseUrl);
+    QUrl url = resolveUrl(m_options.baseUrl, request);
+    // An absolute address may come from the back end's data.
+    if (isAbsoluteAddress(request.path) && !BackendOrigin::mayFollow(url, base))
+        co_return HttpResult(refusedAddressError(url, QStringLiteral("Adresse refusée")));
+    HttpRequest hop = request;
+    for (int hops = 0;; ++hops) {
+        HttpResult result = co_await transmitOnce(hop, url);
+        const HttpResponse *answer = result.anyResponse();
+        const QUrl next = answer ? redirectTargetOf(*answer, url) : QUrl();
+        if (next.isEmpty())
+            co_return result;
+        if (hops >= kMaxRedirectHops)
+            co_return HttpResult(refusedAddressError(next, QStringLiteral("Trop de redirections")));
+        if (!BackendOrigin::mayFollow(next, base))
+            co_return HttpResult(refusedAddressError(next, QStringLiteral("Redirection refusée")));
+        const int status = answer->status;
+        // As browsers do: 303, and 301/302 after a POST, continue as a GET.
+        if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
+            hop.method = "GET";
+            hop.body.clear();
+            hop.file.reset();
+            hop.removeHeader("Content-Type");
+        }
+        url = next;
+    }
+}
+
+QCoro::Task<HttpResult> HttpClient::transmitOnce(const HttpRequest &request, const QUrl &url)
+{
+    QNetworkRequest qreq(url);
+    // Credentials only to the back end's origin (also after a redirect).
+    const bool credentials = BackendOrigin::mayCarryCredentials(url, QUrl(m_options.baseUrl));
+    for (const auto &h : m_options.defaultHeaders) {
+        if (credentials || !BackendOrigin::isCredentialHeader(h.first))
+            qreq.setRawHeader(h.first, h.second);
+    }
+    for (const auto &h : request.headers) {
+        if (credentials || !BackendOrigin::isCredentialHeader(h.first))
+            qreq.setRawHeader(h.first, h.second);
+    }
+    if (!credentials)
+        qreq.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_userAgent.isEmpty() && !request.hasHeader("User-Agent"))
         qreq.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
 

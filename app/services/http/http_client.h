@@ -15,6 +15,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 namespace app {
 
@@ -58,7 +59,9 @@ public:
     int inFlightCount() const { return m_inFlight.size(); }
 
 private:
+    // Follows redirects that the origin rule allows.
     QCoro::Task<HttpResult> transmit(const HttpRequest &request);
+    QCoro::Task<HttpResult> transmitOnce(const HttpRequest &request, const QUrl &url);
     bool accepts(const HttpRequest &request, int status) const;
 
     HttpClientOptions m_options;

@@ -195,7 +195,7 @@ QCoro::Task<void> AnneeSyncStep::pull()
                 if (!annee || !annee->id || annee->id->isEmpty())
                     continue;
                 m_serverIds.insert(*annee->id);
-                const auto local = co_await m_dao.getAnneeById(*annee->id);
+                const auto local = co_await m_dao.byId(*annee->id);
                 bool twin = false;
                 for (const Annee &p : pending)
                     twin = twin || p.id == annee->id;
@@ -259,7 +259,7 @@ QCoro::Task<void> AnneeSyncStep::pushDeletion(QVariantMap row)
         const auto numeric = json::parseIntegerText(id);
         // A year the back end never had has nothing to delete there.
         if (!numeric || *numeric <= 0 || (!knownToServer(row) && m_pullComplete)) {
-            co_await m_dao.deleteAnneePermanently(id);
+            co_await m_dao.deletePermanently(id);
             SyncExchange::log(QStringLiteral("✅ SyncService: Année locale %1 supprimée (ID: %2)").arg(description, id));
             co_return;
         }
@@ -364,7 +364,9 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
         newId = QVariant(*serverNumber);
     const AnneeDao *dao = &m_dao;
     const Annee server = *annee;
-    const std::function<QCoro::Task<void>()> store = [dao, server]() { return dao->insertOrUpdate(server, true, false); };
+    const std::function<QCoro::Task<void>()> store = [dao, server]() -> QCoro::Task<void> {
+        co_await dao->insertOrUpdate(server, true, false);
+    };
     const QString table = QStringLiteral("annees");
     co_await m_support.replaceLocalRow(table, references(), id, newId, store);
     SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 créée (ID serveur: %2, ancien ID temporaire: %3)")

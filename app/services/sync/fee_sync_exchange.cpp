@@ -26,7 +26,7 @@ QCoro::Task<FeeSyncExchange::Answer> FeeSyncExchange::send(QByteArray method, QS
 
 QCoro::Task<QList<QVariantMap>> FeeSyncExchange::pendingRows(bool deletions) const
 {
-    const QList<QVariantMap> rows = co_await m_table.rowsToPush(deletions);
+    const QList<QVariantMap> rows = co_await m_table.pendingRows(deletions);
     co_return rows;
 }
 

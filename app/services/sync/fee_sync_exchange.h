@@ -57,8 +57,8 @@ public:
         // Built before the await: a closure converted inside it is destroyed
         // twice by this compiler.
         const Dao *owner = &dao;
-        const std::function<QCoro::Task<void>()> store = [owner, record]() {
-            return owner->insertOrUpdate(record, true);
+        const std::function<QCoro::Task<void>()> store = [owner, record]() -> QCoro::Task<void> {
+            co_await owner->insertOrUpdate(record, true);
         };
         return adopt(localId, serverId, store);
     }

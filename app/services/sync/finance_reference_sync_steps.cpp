@@ -63,7 +63,7 @@ QCoro::Task<std::optional<PushPlan>> planApiExterne(const ApiExterneDao *dao, QV
     const qint64 id = rowId(row);
     if (kind == PushKind::Deletion)
         co_return jsonPlan(kind, QStringLiteral("/api-externes"), id, {}, QString());
-    const std::optional<ApiExterne> record = co_await dao->getByIdIncludingDeleted(id);
+    const std::optional<ApiExterne> record = co_await dao->byIdIncludingDeleted(id);
     if (!record)
         co_return std::nullopt;
     auto orNull = [](const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); };

@@ -21,9 +21,9 @@
 #include "app/services/sync/sync_service.h"
 #include "app/services/sync/table_sync_step.h"
 #include "app/data/instance_scope.h"
+#include "app/utils/app_data_folder.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -163,9 +163,9 @@ QCoro::Task<std::optional<PushPlan>> planDepense(const DepenseDao *dao, QVariant
     QByteArray bytes;
     bool hasFile = false;
     if (localPath && !localPath->isEmpty()) {
-        QFile file(*localPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            bytes = file.readAll();
+        // The path comes from a row: only a file of the data folder is sent.
+        if (const std::optional<QByteArray> read = AppDataFolder::readContainedFile(*localPath)) {
+            bytes = *read;
             hasFile = true;
         } else {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: justificatif introuvable pour la dépense #%1").arg(id));
@@ -238,7 +238,7 @@ QCoro::Task<std::optional<PushPlan>> planSalaire(const SalairePersonnelDao *dao,
     if (ficheId && *ficheId < 0)
         localOnly = true;
     else if (ficheId)
-        localOnly = co_await dao->isLocalOnlyRecord(*ficheId);
+        localOnly = co_await dao->isLocalOnly(*ficheId);
     PushPlan plan;
     plan.label = QStringLiteral("Salaire ") + staffId;
     if (kind != PushKind::Creation && !localOnly) {
@@ -321,7 +321,7 @@ QCoro::Task<void> syncParametreApp(SyncRestClient *client, const ParametreAppDao
                 co_await dao->insertOrUpdate(settings, true, true);
             }
         }
-        const QList<ParametreApp> pending = co_await dao->getUnsynced();
+        const QList<ParametreApp> pending = co_await dao->pending(false);
         for (const ParametreApp &settings : pending)
             co_await pushParametreApp(client, dao, settings);
         SyncExchange::log(QStringLiteral("✅ SyncService: parametre_app synchronisé"));

@@ -144,9 +144,9 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
                         if (!server)
                             continue;
                         const qint64 id = *server->id;
-                        const auto local = co_await m_dao.getById(id);
+                        const auto local = co_await m_dao.byId(id);
                         if (local) {
-                            const auto status = co_await m_dao.getSyncStatus(id);
+                            const auto status = co_await m_dao.syncStatus(id);
                             if (status == QStringLiteral("pending"))
                                 continue;
                         }

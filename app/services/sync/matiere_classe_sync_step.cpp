@@ -90,9 +90,9 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                         const auto id = SyncExchange::jsonId(item.toObject().value(QStringLiteral("id")));
                         if (!id)
                             continue;
-                        const auto local = co_await m_dao.getMatiereClasseById(*id);
+                        const auto local = co_await m_dao.byIdIncludingDeleted(*id);
                         if (local) {
-                            const auto pending = co_await m_dao.getUnsyncedMatiereClasses();
+                            const auto pending = co_await m_dao.pending(false);
                             bool twin = false;
                             for (const MatiereClasse &p : pending)
                                 twin = twin || p.id == local->id;
@@ -128,11 +128,11 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
 QCoro::Task<void> MatiereClasseSyncStep::push()
 {
     try {
-        const auto deletions = co_await m_dao.table().rowsToPush(true);
+        const auto deletions = co_await m_dao.table().pendingRows(true);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_dao.table().rowsToPush(false);
+        const auto changes = co_await m_dao.table().pendingRows(false);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
@@ -252,7 +252,9 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
     if (!record.instanceId && !row.value(QStringLiteral("instance_id")).isNull())
         record.instanceId = row.value(QStringLiteral("instance_id")).toString();
     const MatiereClasseDao *dao = &m_dao;
-    const std::function<QCoro::Task<void>()> store = [dao, record]() { return dao->insertOrUpdate(record, true, true); };
+    const std::function<QCoro::Task<void>()> store = [dao, record]() -> QCoro::Task<void> {
+        co_await dao->insertOrUpdate(record, true, true);
+    };
     const QString table = QStringLiteral("matiere_classe");
     const StructureSyncSupport::References none;
     co_await m_support.replaceLocalRow(table, none, oldId, *serverId, store);

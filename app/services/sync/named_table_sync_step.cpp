@@ -96,11 +96,11 @@ QCoro::Task<void> NamedTableSyncStep::push()
 {
     const Texts &t = m_config.texts;
     try {
-        const auto deletions = co_await m_config.table->rowsToPush(true);
+        const auto deletions = co_await m_config.table->pendingRows(true);
         SyncExchange::log(t.deletions.arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_config.table->rowsToPush(false);
+        const auto changes = co_await m_config.table->pendingRows(false);
         SyncExchange::log(t.changes.arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);

@@ -250,7 +250,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushChange(QVariantMap row)
             SyncExchange::log(QStringLiteral("⚠️ SyncService: Frais local=%1 sans classe_id valide — skip").arg(id));
             co_return;
         }
-        const bool classeLocalOnly = co_await m_classeDao.isLocalOnlyRecord(classeId);
+        const bool classeLocalOnly = co_await m_classeDao.isLocalOnly(classeId);
         if (classeLocalOnly) {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: Frais local=%1 référence une classe locale non sync (%2) — skip")
                               .arg(id)

@@ -183,10 +183,10 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                     if (!server.id)
                         continue;
                     const qint64 id = *server.id;
-                    const auto existing = co_await m_dao.getParametreById(id);
+                    const auto existing = co_await m_dao.byId(id);
                     bool twinPending = false;
                     if (existing) {
-                        const auto pending = co_await m_dao.getUnsyncedParametres();
+                        const auto pending = co_await m_dao.pending(false);
                         for (const ParametrePaiement &p : pending)
                             twinPending = twinPending || p.id == server.id;
                     }

@@ -591,9 +591,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                          {QStringLiteral("ID local"), id.isEmpty() ? kDash : id}};
             return e;
         };
-        const auto liveList = co_await d.user.getUnsyncedUsers();
+        const auto liveList = co_await d.user.pending(false);
         const auto live = co_await collect<User>(liveList, &d.user.table(), false, &UserDao::fromRow, toEntry);
-        const auto deletedList = co_await d.user.getUnsyncedDeletedUsers();
+        const auto deletedList = co_await d.user.pending(true);
         auto deleted = co_await collect<User>(deletedList, &d.user.table(), true, &UserDao::fromRow, toEntry);
         for (Entry &e : deleted)
             e.details.append({QStringLiteral("Action"), QStringLiteral("Suppression")});
@@ -609,9 +609,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
             e.subtitle = r.nom;
             return e;
         };
-        const auto liveList = co_await d.role.getUnsyncedRoles();
+        const auto liveList = co_await d.role.pending(false);
         const auto live = co_await collect<Role>(liveList, &d.role.table(), false, &RoleDao::fromRow, toEntry);
-        const auto deletedList = co_await d.role.getUnsyncedDeletedRoles();
+        const auto deletedList = co_await d.role.pending(true);
         const auto deleted = co_await collect<Role>(deletedList, &d.role.table(), true, &RoleDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("roles"), QStringLiteral("Rôle"), QStringLiteral("Rôle (suppression)"), live,
                  deleted);
@@ -642,9 +642,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const Classe &)> toEntry = [](const Classe &c) {
             return Entry{c.id, c.nom, std::nullopt, {}, false};
         };
-        const auto liveList = co_await d.classe.getUnsyncedClasses();
+        const auto liveList = co_await d.classe.pending(false);
         const auto live = co_await collect<Classe>(liveList, &d.classe.table(), false, &ClasseDao::fromRow, toEntry);
-        const auto deletedList = co_await d.classe.getUnsyncedDeletedClasses();
+        const auto deletedList = co_await d.classe.pending(true);
         const auto deleted =
             co_await collect<Classe>(deletedList, &d.classe.table(), true, &ClasseDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("classes"), QStringLiteral("Classe"), QStringLiteral("Classe (suppression)"), live,
@@ -654,9 +654,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const Groupe &)> toEntry = [](const Groupe &g) {
             return Entry{g.id, g.nom, std::nullopt, {}, false};
         };
-        const auto liveList = co_await d.groupe.getUnsyncedGroupes();
+        const auto liveList = co_await d.groupe.pending(false);
         const auto live = co_await collect<Groupe>(liveList, &d.groupe.table(), false, &GroupeDao::fromRow, toEntry);
-        const auto deletedList = co_await d.groupe.getUnsyncedDeletedGroupes();
+        const auto deletedList = co_await d.groupe.pending(true);
         const auto deleted =
             co_await collect<Groupe>(deletedList, &d.groupe.table(), true, &GroupeDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("groupes"), QStringLiteral("Groupe"), QStringLiteral("Groupe (suppression)"), live,
@@ -666,10 +666,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const Matiere &)> toEntry = [](const Matiere &m) {
             return Entry{m.id, m.nom, std::nullopt, {}, false};
         };
-        const auto liveList = co_await d.matiere.getUnsyncedMatieres();
+        const auto liveList = co_await d.matiere.pending(false);
         const auto live =
             co_await collect<Matiere>(liveList, &d.matiere.table(), false, &MatiereDao::fromRow, toEntry);
-        const auto deletedList = co_await d.matiere.getUnsyncedDeletedMatieres();
+        const auto deletedList = co_await d.matiere.pending(true);
         const auto deleted =
             co_await collect<Matiere>(deletedList, &d.matiere.table(), true, &MatiereDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("matieres"), QStringLiteral("Matière"), QStringLiteral("Matière (suppression)"),
@@ -693,7 +693,7 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const ParametrePaiement &)> toEntry = [](const ParametrePaiement &p) {
             return Entry{idText(p.id), p.nom, std::nullopt, {}, false};
         };
-        const auto list = co_await d.parametrePaiement.getUnsyncedParametres();
+        const auto list = co_await d.parametrePaiement.pending(false);
         const auto live = co_await collect<ParametrePaiement>(list, &d.parametrePaiement.table(), false,
                                                               &ParametrePaiementDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("parametres_paiement"), QStringLiteral("Paramètre de paiement"), QString(), live,
@@ -705,10 +705,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const FraisFourniture &)> toEntry = [](const FraisFourniture &f) {
             return Entry{idText(f.id), f.nom + kDot + amount(f.montant), std::nullopt, {}, false};
         };
-        const auto liveList = co_await d.fraisFourniture.getUnsynced();
+        const auto liveList = co_await d.fraisFourniture.pending(false);
         const auto live = co_await collect<FraisFourniture>(liveList, &d.fraisFourniture.table(), false,
                                                             &FraisFournitureDao::fromRow, toEntry);
-        const auto deletedList = co_await d.fraisFourniture.getUnsyncedDeleted();
+        const auto deletedList = co_await d.fraisFourniture.pending(true);
         const auto deleted = co_await collect<FraisFourniture>(deletedList, &d.fraisFourniture.table(), true,
                                                                &FraisFournitureDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("frais_fournitures"), QStringLiteral("Frais de fourniture"),
@@ -726,10 +726,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                            kDot + p.montant;
             return Entry{p.id, subtitle, std::nullopt, {}, false};
         };
-        const auto liveList = co_await d.parametreFraisScolarite.getUnsyncedParametres();
+        const auto liveList = co_await d.parametreFraisScolarite.pending(false);
         const auto live = co_await collect<ParametreFraisScolarite>(liveList, &d.parametreFraisScolarite.table(), false,
                                                                     &ParametreFraisScolariteDao::fromRow, toEntry);
-        const auto deletedList = co_await d.parametreFraisScolarite.getUnsyncedDeletedParametres();
+        const auto deletedList = co_await d.parametreFraisScolarite.pending(true);
         const auto deleted = co_await collect<ParametreFraisScolarite>(
             deletedList, &d.parametreFraisScolarite.table(), true, &ParametreFraisScolariteDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("frais_scolarite"), QStringLiteral("Frais de scolarité"),
@@ -742,10 +742,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
             const QString subtitle = m.matiere ? m.matiere->nom : QStringLiteral("ID ") + idText(m.id);
             return Entry{m.id, subtitle, std::nullopt, {}, false};
         };
-        const auto liveList = co_await d.matiereClasse.getUnsyncedMatiereClasses();
+        const auto liveList = co_await d.matiereClasse.pending(false);
         const auto live = co_await collect<MatiereClasse>(liveList, &d.matiereClasse.table(), false,
                                                           &MatiereClasseDao::fromRow, toEntry);
-        const auto deletedList = co_await d.matiereClasse.getUnsyncedDeletedMatiereClasses();
+        const auto deletedList = co_await d.matiereClasse.pending(true);
         const auto deleted = co_await collect<MatiereClasse>(deletedList, &d.matiereClasse.table(), true,
                                                              &MatiereClasseDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("matiere_classe"), QStringLiteral("Matière de classe"),
@@ -757,9 +757,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const Section &)> toEntry = [](const Section &s) {
             return Entry{s.id, s.nom, std::nullopt, {}, false};
         };
-        const auto a = co_await d.section.getUnsyncedSections();
+        const auto a = co_await d.section.pending(false);
         const auto live = co_await collect<Section>(a, &d.section.table(), false, &SectionDao::fromRow, toEntry);
-        const auto b = co_await d.section.getUnsyncedDeletedSections();
+        const auto b = co_await d.section.pending(true);
         const auto deleted = co_await collect<Section>(b, &d.section.table(), true, &SectionDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("sections"), QStringLiteral("Section"), live, deleted, sync);
     }
@@ -767,9 +767,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const Mention &)> toEntry = [](const Mention &m) {
             return Entry{m.id, m.mention, std::nullopt, {}, false};
         };
-        const auto a = co_await d.mention.getUnsyncedMentions();
+        const auto a = co_await d.mention.pending(false);
         const auto live = co_await collect<Mention>(a, &d.mention.table(), false, &MentionDao::fromRow, toEntry);
-        const auto b = co_await d.mention.getUnsyncedDeletedMentions();
+        const auto b = co_await d.mention.pending(true);
         const auto deleted = co_await collect<Mention>(b, &d.mention.table(), true, &MentionDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("mentions"), QStringLiteral("Mention"), live, deleted, sync);
     }
@@ -777,9 +777,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const Banque &)> toEntry = [](const Banque &x) {
             return Entry{x.id, x.nomBanque, std::nullopt, {}, false};
         };
-        const auto a = co_await d.banque.getUnsyncedBanques();
+        const auto a = co_await d.banque.pending(false);
         const auto live = co_await collect<Banque>(a, &d.banque.table(), false, &BanqueDao::fromRow, toEntry);
-        const auto b = co_await d.banque.getUnsyncedDeletedBanques();
+        const auto b = co_await d.banque.pending(true);
         const auto deleted = co_await collect<Banque>(b, &d.banque.table(), true, &BanqueDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("banques"), QStringLiteral("Banque"), live, deleted, sync);
     }
@@ -787,10 +787,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const TypeCompteJournalier &)> toEntry = [](const TypeCompteJournalier &x) {
             return Entry{x.id, x.nom, std::nullopt, {}, false};
         };
-        const auto a = co_await d.typeCompteJournalier.getUnsynced();
+        const auto a = co_await d.typeCompteJournalier.pending(false);
         const auto live = co_await collect<TypeCompteJournalier>(a, &d.typeCompteJournalier.table(), false,
                                                                  &TypeCompteJournalierDao::fromRow, toEntry);
-        const auto b = co_await d.typeCompteJournalier.getUnsyncedDeleted();
+        const auto b = co_await d.typeCompteJournalier.pending(true);
         const auto deleted = co_await collect<TypeCompteJournalier>(b, &d.typeCompteJournalier.table(), true,
                                                                     &TypeCompteJournalierDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("types_compte_journalier"), QStringLiteral("Type compte"), live, deleted, sync);
@@ -799,10 +799,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const TypeDocument &)> toEntry = [](const TypeDocument &x) {
             return Entry{x.id, x.nom, std::nullopt, {}, false};
         };
-        const auto a = co_await d.typeDocument.getUnsynced();
+        const auto a = co_await d.typeDocument.pending(false);
         const auto live =
             co_await collect<TypeDocument>(a, &d.typeDocument.table(), false, &TypeDocumentDao::fromRow, toEntry);
-        const auto b = co_await d.typeDocument.getUnsyncedDeleted();
+        const auto b = co_await d.typeDocument.pending(true);
         const auto deleted =
             co_await collect<TypeDocument>(b, &d.typeDocument.table(), true, &TypeDocumentDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("types_document"), QStringLiteral("Type de document"), live, deleted, sync);
@@ -834,10 +834,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                 subtitle += kDot + *x.numeroCompte;
             return Entry{x.id, subtitle, std::nullopt, {}, false};
         };
-        const auto a = co_await d.compteJournalier.getUnsynced();
+        const auto a = co_await d.compteJournalier.pending(false);
         const auto live = co_await collect<CompteJournalier>(a, &d.compteJournalier.table(), false,
                                                              &CompteJournalierDao::fromRow, toEntry);
-        const auto b = co_await d.compteJournalier.getUnsyncedDeleted();
+        const auto b = co_await d.compteJournalier.pending(true);
         const auto deleted = co_await collect<CompteJournalier>(b, &d.compteJournalier.table(), true,
                                                                 &CompteJournalierDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("comptes_journaliers"), QStringLiteral("Compte journalier"), live, deleted, sync);
@@ -861,10 +861,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
             e.details.append({QStringLiteral("Mis à jour"), x.updatedAt.value_or(kDash)});
             return e;
         };
-        const auto a = co_await d.petiteCaise.getUnsynced();
+        const auto a = co_await d.petiteCaise.pending(false);
         const auto live = co_await collect<PetiteCaiseApiModel>(a, &d.petiteCaise.table(), false,
                                                                 &PetiteCaiseDao::fromRow, toEntry);
-        const auto b = co_await d.petiteCaise.getUnsyncedDeleted();
+        const auto b = co_await d.petiteCaise.pending(true);
         const auto deleted = co_await collect<PetiteCaiseApiModel>(b, &d.petiteCaise.table(), true,
                                                                    &PetiteCaiseDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("petites_caisses"), QStringLiteral("Petite caisse"), live, deleted, sync);
@@ -889,10 +889,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
             e.details.append({QStringLiteral("Mis à jour"), x.updatedAt.value_or(kDash)});
             return e;
         };
-        const auto a = co_await d.depense.getUnsynced();
+        const auto a = co_await d.depense.pending(false);
         const auto live =
             co_await collect<DepenseApiModel>(a, &d.depense.table(), false, &DepenseDao::fromRow, toEntry);
-        const auto b = co_await d.depense.getUnsyncedDeleted();
+        const auto b = co_await d.depense.pending(true);
         const auto deleted =
             co_await collect<DepenseApiModel>(b, &d.depense.table(), true, &DepenseDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("depenses"), QStringLiteral("Dépense"), live, deleted, sync);
@@ -901,10 +901,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const ApiExterne &)> toEntry = [](const ApiExterne &x) {
             return Entry{x.id, x.nom, std::nullopt, {}, false};
         };
-        const auto a = co_await d.apiExterne.getUnsynced();
+        const auto a = co_await d.apiExterne.pending(false);
         const auto live =
             co_await collect<ApiExterne>(a, &d.apiExterne.table(), false, &ApiExterneDao::fromRow, toEntry);
-        const auto b = co_await d.apiExterne.getUnsyncedDeleted();
+        const auto b = co_await d.apiExterne.pending(true);
         const auto deleted =
             co_await collect<ApiExterne>(b, &d.apiExterne.table(), true, &ApiExterneDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("api_externes"), QStringLiteral("API externe"), live, deleted, sync);
@@ -915,9 +915,9 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                          x.jour + QLatin1Char(' ') + x.heureDebut + QLatin1Char('-') + x.heureFin, std::nullopt, {},
                          false};
         };
-        const auto a = co_await d.cour.getUnsyncedCours();
+        const auto a = co_await d.cour.pending(false);
         const auto live = co_await collect<Cour>(a, &d.cour.table(), false, &CourDao::fromRow, toEntry);
-        const auto b = co_await d.cour.getUnsyncedDeletedCours();
+        const auto b = co_await d.cour.pending(true);
         const auto deleted = co_await collect<Cour>(b, &d.cour.table(), true, &CourDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("cours"), QStringLiteral("Cours"), live, deleted, sync);
     }
@@ -930,7 +930,7 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                       : QStringLiteral("Instance ") + (x.instanceId ? QString::number(*x.instanceId) : QStringLiteral("-"));
             return Entry{idText(x.id), subtitle, std::nullopt, {}, false};
         };
-        const auto a = co_await d.parametreApp.getUnsynced();
+        const auto a = co_await d.parametreApp.pending(false);
         const auto live =
             co_await collect<ParametreApp>(a, &d.parametreApp.table(), false, &ParametreAppDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("parametre_app"), QStringLiteral("Configuration app"), QString(), live, {});
@@ -945,7 +945,7 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
             e.subtitle = x.utilisateur.fullName();
             return e;
         };
-        const auto a = co_await d.salairePersonnel.getUnsynced();
+        const auto a = co_await d.salairePersonnel.pending(false);
         const auto live = co_await collect<SalairePersonnelListItem>(a, &d.salairePersonnel.table(), false,
                                                                      &SalairePersonnelDao::fromRow, toEntry);
         addFixed(groups, QStringLiteral("salaires_personnel"), QStringLiteral("Salaire personnel"), QString(), live, {});
@@ -959,10 +959,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                            .trimmed();
             return Entry{QString::number(x.id), name, std::nullopt, {}, false};
         };
-        const auto a = co_await d.avanceSalaire.getUnsynced();
+        const auto a = co_await d.avanceSalaire.pending(false);
         const auto live =
             co_await collect<AvanceSalaireItem>(a, &d.avanceSalaire.table(), false, &AvanceSalaireDao::fromRow, toEntry);
-        const auto b = co_await d.avanceSalaire.getUnsyncedDeleted();
+        const auto b = co_await d.avanceSalaire.pending(true);
         const auto deleted =
             co_await collect<AvanceSalaireItem>(b, &d.avanceSalaire.table(), true, &AvanceSalaireDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("avances_salaire"), QStringLiteral("Avance salaire"), live, deleted, sync);
@@ -976,10 +976,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
                                                    x.datePrevue;
                 return Entry{QString::number(x.id), subtitle, std::nullopt, {}, false};
             };
-        const auto a = co_await d.planificationEvaluation.getUnsynced();
+        const auto a = co_await d.planificationEvaluation.pending(false);
         const auto live = co_await collect<PlanificationEvaluationItem>(
             a, &d.planificationEvaluation.table(), false, &PlanificationEvaluationDao::fromRow, toEntry);
-        const auto b = co_await d.planificationEvaluation.getUnsyncedDeleted();
+        const auto b = co_await d.planificationEvaluation.pending(true);
         const auto deleted = co_await collect<PlanificationEvaluationItem>(
             b, &d.planificationEvaluation.table(), true, &PlanificationEvaluationDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("planification_evaluations"), QStringLiteral("Planification d'évaluation"), live,
@@ -989,10 +989,10 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         const std::function<Entry(const EvenementScolaireItem &)> toEntry = [](const EvenementScolaireItem &x) {
             return Entry{QString::number(x.id), x.titre, std::nullopt, {}, false};
         };
-        const auto a = co_await d.evenementScolaire.getUnsynced();
+        const auto a = co_await d.evenementScolaire.pending(false);
         const auto live = co_await collect<EvenementScolaireItem>(a, &d.evenementScolaire.table(), false,
                                                                   &EvenementScolaireDao::fromRow, toEntry);
-        const auto b = co_await d.evenementScolaire.getUnsyncedDeleted();
+        const auto b = co_await d.evenementScolaire.pending(true);
         const auto deleted = co_await collect<EvenementScolaireItem>(b, &d.evenementScolaire.table(), true,
                                                                      &EvenementScolaireDao::fromRow, toEntry);
         addPair(groups, QStringLiteral("evenements_scolaires"), QStringLiteral("Événement scolaire"), live, deleted,

@@ -44,10 +44,10 @@ QCoro::Task<void> SectionSyncStep::run()
 {
     try {
         m_support.service().setStatus(QStringLiteral("syncing_sections"));
-        const auto deletions = co_await m_dao.table().rowsToPush(true);
+        const auto deletions = co_await m_dao.table().pendingRows(true);
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_dao.table().rowsToPush(false);
+        const auto changes = co_await m_dao.table().pendingRows(false);
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
         co_await pull();
@@ -60,9 +60,9 @@ QCoro::Task<void> SectionSyncStep::run()
 QCoro::Task<void> SectionSyncStep::pushDeletion(QVariantMap row)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
-    const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+    const bool localOnly = co_await m_dao.isLocalOnly(id);
     if (id < 0 || localOnly) {
-        co_await m_dao.deleteSectionPermanently(id);
+        co_await m_dao.deletePermanently(id);
         co_return;
     }
     if (id < 1)
@@ -78,7 +78,7 @@ QCoro::Task<void> SectionSyncStep::pushDeletion(QVariantMap row)
 QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
-    const bool localOnly = co_await m_dao.isLocalOnlyRecord(id);
+    const bool localOnly = co_await m_dao.isLocalOnly(id);
     const bool isNew = id < 0 || localOnly;
     if (!isNew && id < 1)
         co_return;
@@ -96,8 +96,8 @@ QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
     if (!answer.done())
         co_return;
     const SectionDao *dao = &m_dao;
-    const StructureSyncSupport::StoreJson store = [dao](QJsonObject json, bool fromServer) {
-        return dao->insertOrUpdate(Section::fromJson(json), true, fromServer);
+    const StructureSyncSupport::StoreJson store = [dao](QJsonObject json, bool fromServer) -> QCoro::Task<void> {
+        co_await dao->insertOrUpdate(Section::fromJson(json), true, fromServer);
     };
     co_await m_support.adoptServerRow(m_dao.table(), {}, id, answer.data.toObject(),
                                       body.value(QStringLiteral("instance_id")), store);

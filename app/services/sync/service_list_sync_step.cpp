@@ -44,10 +44,10 @@ QCoro::Task<void> ServiceListSyncStep::run()
 
 QCoro::Task<void> ServiceListSyncStep::push()
 {
-    const auto deletions = co_await m_config.table->rowsToPush(true);
+    const auto deletions = co_await m_config.table->pendingRows(true);
     for (const QVariantMap &row : deletions)
         co_await pushDeletion(row);
-    const auto changes = co_await m_config.table->rowsToPush(false);
+    const auto changes = co_await m_config.table->pendingRows(false);
     for (const QVariantMap &row : changes)
         co_await pushChange(row);
 }

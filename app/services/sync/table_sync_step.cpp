@@ -124,11 +124,11 @@ QCoro::Task<void> TableSyncStep::push()
     QList<QVariantMap> deletions;
     QList<QVariantMap> changes;
     try {
-        deletions = co_await m_config.table->rowsToPush(true);
+        deletions = co_await m_config.table->pendingRows(true);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        changes = co_await m_config.table->rowsToPush(false);
+        changes = co_await m_config.table->pendingRows(false);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
@@ -430,7 +430,7 @@ QCoro::Task<void> TableSyncStep::runShared()
 QCoro::Task<void> TableSyncStep::pushShared()
 {
     if (m_config.pushDeletions) {
-        const QList<QVariantMap> deletions = co_await m_config.table->rowsToPush(true);
+        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true);
         for (const QVariantMap &row : deletions) {
             if (m_config.purgeDeletions) {
                 const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
@@ -441,7 +441,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
             co_await deletion(row);
         }
     }
-    const QList<QVariantMap> changes = co_await m_config.table->rowsToPush(false);
+    const QList<QVariantMap> changes = co_await m_config.table->pendingRows(false);
     for (const QVariantMap &row : changes)
         co_await change(row);
 }

@@ -190,14 +190,14 @@ private slots:
         // loudly instead of replacing the first one.
         QVERIFY_THROWS_EXCEPTION(SqliteError,
                                  dbtest::await(users.insertOrUpdate(user(2, QString(), QStringLiteral("621000002")), false)));
-        QVERIFY(dbtest::await(users.getUserById(1)));
+        QVERIFY(dbtest::await(users.byIdIncludingDeleted(1)));
         // Updating the user itself goes in place, with no credential stored.
         User edit = user(1, QString(), QStringLiteral("621000009"));
         edit.password = QStringLiteral("secret");
         dbtest::await(users.insertOrUpdate(edit, false));
         QCOMPARE(dbtest::rowCount(*d.db, QStringLiteral("users")), 1);
         QVERIFY(d.row(QStringLiteral("users"), 1).value(QStringLiteral("password")).isNull());
-        QCOMPARE(dbtest::await(users.getUserById(1))->telephone, QStringLiteral("621000009"));
+        QCOMPARE(dbtest::await(users.byIdIncludingDeleted(1))->telephone, QStringLiteral("621000009"));
     }
 
     void establishmentCreatedOfflineIsPending()
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("secret_key")).toString(), QString());
         QVERIFY(store.contains(QString::fromLatin1(CredentialCipher::kDefaultKeyName)));
 
-        auto read = dbtest::await(dao.getById(4));
+        auto read = dbtest::await(dao.byId(4));
         QCOMPARE(read->token, std::optional<QString>(QStringLiteral("tok-123")));
         QCOMPARE(read->hasToken, std::optional<bool>(true));
         QCOMPARE(read->hasSecretKey, std::optional<bool>(false));
@@ -262,11 +262,11 @@ private slots:
         // A value from before protection is read as it is and protected on
         // the next write of the row.
         d.db->execute(QStringLiteral("UPDATE api_externes SET token = 'ancien' WHERE id = 4"));
-        read = dbtest::await(dao.getById(4));
+        read = dbtest::await(dao.byId(4));
         QCOMPARE(read->token, std::optional<QString>(QStringLiteral("ancien")));
         dbtest::await(dao.insertOrUpdate(*read, false));
         QVERIFY(CredentialCipher::isProtected(d.row(QStringLiteral("api_externes"), 4).value(QStringLiteral("token")).toString()));
-        QCOMPARE(dbtest::await(dao.getById(4))->token, std::optional<QString>(QStringLiteral("ancien")));
+        QCOMPARE(dbtest::await(dao.byId(4))->token, std::optional<QString>(QStringLiteral("ancien")));
 
         // A tampered value does not open: the token is shown as missing.
         // (One byte of the sealed data flipped: flipping a base64 letter can
@@ -277,7 +277,7 @@ private slots:
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
         const QString tampered = sealed.left(payloadAt) + QString::fromLatin1(bytes.toBase64());
         d.db->execute(QStringLiteral("UPDATE api_externes SET token = ? WHERE id = 4"), {tampered});
-        QCOMPARE(dbtest::await(dao.getById(4))->hasToken, std::optional<bool>(false));
+        QCOMPARE(dbtest::await(dao.byId(4))->hasToken, std::optional<bool>(false));
     }
 
     void credentialsAreNotStoredWithoutAKey()

@@ -66,10 +66,10 @@ QMap<QString, Store> stores()
                            r.updatedAt = QString::fromLatin1(t);
                            dbtest::await(app::DepenseDao(db).insertOrUpdate(r, kInstance, s, f));
                        },
-                       [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::DepenseDao(db).isLocalOnlyRecord(id)); },
+                       [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::DepenseDao(db).isLocalOnly(id)); },
                        [](app::AppDatabase &db) {
                            QList<qint64> ids;
-                           for (const auto &r : dbtest::await(app::DepenseDao(db).getUnsynced()))
+                           for (const auto &r : dbtest::await(app::DepenseDao(db).pending(false)))
                                ids << r.id.value_or(0);
                            return ids;
                        }};
@@ -80,10 +80,10 @@ QMap<QString, Store> stores()
                                   r.updatedAt = QString::fromLatin1(t);
                                   dbtest::await(app::PetiteCaiseDao(db).insertOrUpdate(r, kInstance, s, f));
                               },
-                              [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::PetiteCaiseDao(db).isLocalOnlyRecord(id)); },
+                              [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::PetiteCaiseDao(db).isLocalOnly(id)); },
                               [](app::AppDatabase &db) {
                                   QList<qint64> ids;
-                                  for (const auto &r : dbtest::await(app::PetiteCaiseDao(db).getUnsynced()))
+                                  for (const auto &r : dbtest::await(app::PetiteCaiseDao(db).pending(false)))
                                       ids << r.id.value_or(0);
                                   return ids;
                               }};
@@ -96,10 +96,10 @@ QMap<QString, Store> stores()
                                       r.updatedAt = at(t);
                                       dbtest::await(app::CompteJournalierDao(db).insertOrUpdate(r, s, f));
                                   },
-                                  [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::CompteJournalierDao(db).isLocalOnlyRecord(id)); },
+                                  [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::CompteJournalierDao(db).isLocalOnly(id)); },
                                   [](app::AppDatabase &db) {
                                       QList<qint64> ids;
-                                      for (const auto &r : dbtest::await(app::CompteJournalierDao(db).getUnsynced()))
+                                      for (const auto &r : dbtest::await(app::CompteJournalierDao(db).pending(false)))
                                           ids << r.id.value_or(QString()).toLongLong();
                                       return ids;
                                   }};
@@ -109,10 +109,10 @@ QMap<QString, Store> stores()
                                      r.utilisateur.id = QString::number(kId);
                                      dbtest::await(app::SalairePersonnelDao(db).insertOrUpdate(r, kInstance, s, f));
                                  },
-                                 [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::SalairePersonnelDao(db).isLocalOnlyRecord(id)); },
+                                 [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::SalairePersonnelDao(db).isLocalOnly(id)); },
                                  [](app::AppDatabase &db) {
                                      QList<qint64> ids;
-                                     for (const auto &r : dbtest::await(app::SalairePersonnelDao(db).getUnsynced()))
+                                     for (const auto &r : dbtest::await(app::SalairePersonnelDao(db).pending(false)))
                                          ids << r.utilisateur.id.toLongLong();
                                      return ids;
                                  },
@@ -123,10 +123,10 @@ QMap<QString, Store> stores()
                                   r.id = kId;
                                   dbtest::await(app::AvanceSalaireDao(db).insertOrUpdate(r, kInstance, s, f));
                               },
-                              [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::AvanceSalaireDao(db).isLocalOnlyRecord(id)); },
+                              [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::AvanceSalaireDao(db).isLocalOnly(id)); },
                               [](app::AppDatabase &db) {
                                   QList<qint64> ids;
-                                  for (const auto &r : dbtest::await(app::AvanceSalaireDao(db).getUnsynced()))
+                                  for (const auto &r : dbtest::await(app::AvanceSalaireDao(db).pending(false)))
                                       ids << r.id;
                                   return ids;
                               },
@@ -139,10 +139,10 @@ QMap<QString, Store> stores()
                                             r.updatedAt = at(t);
                                             dbtest::await(app::ParametreFraisScolariteDao(db).insertOrUpdate(r, s, f));
                                         },
-                                        [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::ParametreFraisScolariteDao(db).isLocalOnlyRecord(id)); },
+                                        [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::ParametreFraisScolariteDao(db).isLocalOnly(id)); },
                                         [](app::AppDatabase &db) {
                                             QList<qint64> ids;
-                                            for (const auto &r : dbtest::await(app::ParametreFraisScolariteDao(db).getUnsyncedParametres()))
+                                            for (const auto &r : dbtest::await(app::ParametreFraisScolariteDao(db).pending(false)))
                                                 ids << r.id.value_or(QString()).toLongLong();
                                             return ids;
                                         }};
@@ -155,10 +155,10 @@ QMap<QString, Store> stores()
                                       r.updatedAt = at(t);
                                       dbtest::await(app::ParametrePaiementDao(db).insertOrUpdate(r, s, f));
                                   },
-                                  [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::ParametrePaiementDao(db).isLocalOnlyRecord(id)); },
+                                  [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::ParametrePaiementDao(db).isLocalOnly(id)); },
                                   [](app::AppDatabase &db) {
                                       QList<qint64> ids;
-                                      for (const auto &r : dbtest::await(app::ParametrePaiementDao(db).getUnsyncedParametres()))
+                                      for (const auto &r : dbtest::await(app::ParametrePaiementDao(db).pending(false)))
                                           ids << r.id.value_or(0);
                                       return ids;
                                   }};
@@ -171,10 +171,10 @@ QMap<QString, Store> stores()
                                     r.updatedAt = at(t);
                                     dbtest::await(app::FraisFournitureDao(db).insertOrUpdate(r, s, f));
                                 },
-                                [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::FraisFournitureDao(db).isLocalOnlyRecord(id)); },
+                                [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::FraisFournitureDao(db).isLocalOnly(id)); },
                                 [](app::AppDatabase &db) {
                                     QList<qint64> ids;
-                                    for (const auto &r : dbtest::await(app::FraisFournitureDao(db).getUnsynced()))
+                                    for (const auto &r : dbtest::await(app::FraisFournitureDao(db).pending(false)))
                                         ids << r.id.value_or(0);
                                     return ids;
                                 }};
@@ -189,10 +189,10 @@ QMap<QString, Store> stores()
                                        r.updatedAt = at(t);
                                        dbtest::await(app::EvenementScolaireDao(db).insertOrUpdate(r, s, f));
                                    },
-                                   [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::EvenementScolaireDao(db).isLocalOnlyRecord(id)); },
+                                   [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::EvenementScolaireDao(db).isLocalOnly(id)); },
                                    [](app::AppDatabase &db) {
                                        QList<qint64> ids;
-                                       for (const auto &r : dbtest::await(app::EvenementScolaireDao(db).getUnsynced()))
+                                       for (const auto &r : dbtest::await(app::EvenementScolaireDao(db).pending(false)))
                                            ids << r.id;
                                        return ids;
                                    }};
@@ -209,10 +209,10 @@ QMap<QString, Store> stores()
                                             r.updatedAt = at(t);
                                             dbtest::await(app::PlanificationEvaluationDao(db).insertOrUpdate(r, s, f));
                                         },
-                                        [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::PlanificationEvaluationDao(db).isLocalOnlyRecord(id)); },
+                                        [](app::AppDatabase &db, qint64 id) { return dbtest::await(app::PlanificationEvaluationDao(db).isLocalOnly(id)); },
                                         [](app::AppDatabase &db) {
                                             QList<qint64> ids;
-                                            for (const auto &r : dbtest::await(app::PlanificationEvaluationDao(db).getUnsynced()))
+                                            for (const auto &r : dbtest::await(app::PlanificationEvaluationDao(db).pending(false)))
                                                 ids << r.id;
                                             return ids;
                                         }};
@@ -265,8 +265,9 @@ private slots:
             {"local edit of a synced row keeps its identity", {ServerWriteSame, LocalWrite}, "pending", 0, 1, 0, 1, false},
             {"pending row kept against an equal server time", {LocalWrite, ServerWriteSame}, "pending", 0, 0, 1, 1, false},
             {"pending row replaced by a later server copy", {LocalWrite, ServerWriteLater}, "synced", 0, 1, 0, 0, true},
-            {"error row kept against an earlier server copy", {LocalWrite, MarkError, ServerWriteEarlier}, "error", 0, 0, -1, 1, false},
-            {"error row is pushed again", {LocalWrite, MarkError}, "error", 0, 0, -1, 1, false},
+            {"error row kept against an earlier server copy", {LocalWrite, MarkError, ServerWriteEarlier}, "error", 0, 0, -1, 0, false},
+            {"error row waits for an edit", {LocalWrite, MarkError}, "error", 0, 0, -1, 0, false},
+            {"edit of an error row is pushed", {LocalWrite, MarkError, LocalWrite}, "pending", 0, 0, -1, 1, false},
             {"deletion survives an older server copy", {ServerWriteSame, SoftDelete, MarkSynced, ServerWriteEarlier}, "synced", 1, 1, 0, 0, false},
             {"newer live server copy revives a deletion", {ServerWriteSame, SoftDelete, MarkSynced, ServerWriteLater}, "synced", 0, 1, 0, 0, true},
             {"local write revives a deletion", {ServerWriteSame, SoftDelete, LocalWrite}, "pending", 0, 1, 0, 1, false},

@@ -448,13 +448,13 @@ private Q_SLOTS:
         // An edit through the screens' data-access object sends it again.
         if (table == "parametres_paiement") {
             ParametrePaiementDao dao(*env.owner);
-            QCoro::waitFor(dao.insertOrUpdate(*QCoro::waitFor(dao.getParametreById(-7)), false));
+            QCoro::waitFor(dao.insertOrUpdate(*QCoro::waitFor(dao.byId(-7)), false));
         } else if (table == "frais_fournitures") {
             FraisFournitureDao dao(*env.owner);
-            QCoro::waitFor(dao.insertOrUpdate(*QCoro::waitFor(dao.getById(-7)), false));
+            QCoro::waitFor(dao.insertOrUpdate(*QCoro::waitFor(dao.byId(-7)), false));
         } else {
             ParametreFraisScolariteDao dao(*env.owner);
-            QCoro::waitFor(dao.insertOrUpdate(*QCoro::waitFor(dao.getParametreById(-7)), false));
+            QCoro::waitFor(dao.insertOrUpdate(*QCoro::waitFor(dao.byId(-7)), false));
         }
         QVERIFY(QCoro::waitFor(service.runStepExclusive(step)));
         QCOMPARE(env.backend.count("POST", route), 2);

@@ -1,9 +1,14 @@
 #include "tests/services/sync/sync_test_support.h"
 #include "tests/support/test_registry.h"
 
+#include "app/utils/app_data_folder.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 using namespace app;
 using testsupport::Envelope;
@@ -185,41 +190,71 @@ private Q_SLOTS:
     }
 
     // The supporting document picked offline reaches the back end with the
-    // create and with an update, and is forgotten locally once it has.
+    // create and with an update, and is forgotten locally once it has. The
+    // path comes from a row: a file outside the data folder is never read,
+    // the expense then goes without it.
     void expenseDocumentIsUploaded_data()
     {
         QTest::addColumn<qint64>("id");
         QTest::addColumn<bool>("update");
         QTest::addColumn<qint64>("serverId");
-        QTest::newRow("create") << qint64(-9) << false << qint64(70);
-        QTest::newRow("update") << qint64(55) << true << qint64(55);
+        QTest::addColumn<QString>("where"); // inside, outside, escape, link
+        QTest::newRow("create") << qint64(-9) << false << qint64(70) << "inside";
+        QTest::newRow("update") << qint64(55) << true << qint64(55) << "inside";
+        QTest::newRow("file outside the data folder") << qint64(-9) << false << qint64(70) << "outside";
+        QTest::newRow("dots out of the data folder") << qint64(-9) << false << qint64(70) << "escape";
+        QTest::newRow("link out of the data folder") << qint64(55) << true << qint64(55) << "link";
     }
     void expenseDocumentIsUploaded()
     {
         QFETCH(qint64, id);
         QFETCH(bool, update);
         QFETCH(qint64, serverId);
+        QFETCH(QString, where);
         synctest::Env env;
-        const QString path = env.dir.filePath(QStringLiteral("recu mars.pdf"));
+        testsupport::TempDir outside;
+        AppDataFolder::setOverride(env.dir.path());
+        const auto restore = qScopeGuard([] { AppDataFolder::setOverride({}); });
+        const QString folder = where == QLatin1String("inside") ? env.dir.path() : outside.path();
+        const QString real = QDir(folder).filePath(QStringLiteral("recu mars.pdf"));
         {
-            QFile file(path);
+            QFile file(real);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4 recu");
         }
+        QString path = real;
+        if (where == QLatin1String("escape"))
+            path = env.dir.path() + QStringLiteral("/../") + QFileInfo(outside.path()).fileName()
+                   + QStringLiteral("/recu mars.pdf");
+        if (where == QLatin1String("link")) {
+            path = env.dir.filePath(QStringLiteral("recu mars.pdf"));
+            QVERIFY(QFile::link(real, path));
+        }
+        const bool sent = where == QLatin1String("inside");
         insert(env, "depenses", {{"id", id}, {"montant", 2500}, {"description", "Craies"},
                                  {"justificatif_local_path", path}, {"synced_at", update ? QVariant(kOld) : QVariant()}});
         env.backend.on("GET", "/depenses", emptyPage());
         env.backend.on("POST", "/depenses", accepted(serverDepense(serverId)));
+        env.backend.on("PUT", QStringLiteral("/depenses/%1").arg(id), accepted(serverDepense(serverId)));
         SyncService service(env.options());
 
         QVERIFY(run(service, "syncDepenses"));
+        QVERIFY(!env.backend.requests().isEmpty());
+        for (const RecordedRequest &request : env.backend.requests())
+            QCOMPARE(request.body.contains("%PDF-1.4 recu"), sent && request.method == QLatin1String("POST"));
+        if (!sent) {
+            QCOMPARE(env.backend.count(update ? "PUT" : "POST",
+                                       update ? QStringLiteral("/depenses/%1").arg(id) : QStringLiteral("/depenses")),
+                     1);
+            QCOMPARE(status(env, "depenses", serverId), QStringLiteral("synced"));
+            return;
+        }
         QCOMPARE(env.backend.count("PUT", QStringLiteral("/depenses/%1").arg(id)), 0);
         const auto posts = env.backend.requestsTo("POST", "/depenses");
         QCOMPARE(posts.size(), 1);
         const RecordedRequest &post = posts.first();
         QVERIFY(post.header("content-type").startsWith("multipart/form-data; boundary="));
         QVERIFY(post.body.contains("name=\"justificatif\"; filename=\"recu mars.pdf\""));
-        QVERIFY(post.body.contains("%PDF-1.4 recu"));
         QVERIFY(post.body.contains("name=\"montant\"\r\n\r\n2500\r\n"));
         QCOMPARE(post.body.contains("name=\"id\"\r\n\r\n55\r\n"), update);
 
