@@ -2,6 +2,7 @@
 
 #include "app/services/http/backend_origin.h"
 #include "app/services/http/http_client.h"
+#include "app/services/http/http_transport.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/session/jwt_api_service.h"
@@ -21,10 +22,7 @@ NetworkImageCache &NetworkImageCache::instance()
     return *cache;
 }
 
-NetworkImageCache::NetworkImageCache()
-    : m_network(new QNetworkAccessManager(this))
-{
-}
+NetworkImageCache::NetworkImageCache() = default;
 
 QString NetworkImageCache::baseUrl() const
 {
@@ -82,7 +80,8 @@ QCoro::Task<std::optional<QImage>> NetworkImageCache::fetch(QUrl url, HeaderMap 
     request.setTransferTimeout(timeoutMs);
     // A redirect must not carry the token to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QPointer<QNetworkReply> reply = m_network->get(request);
+    HttpTransport::prepare(request);
+    QPointer<QNetworkReply> reply = HttpTransport::sharedManager()->get(request);
     if (!reply->isFinished())
         co_await qCoro(reply.data(), &QNetworkReply::finished);
     if (!reply)

@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
 
 namespace app {
 
@@ -46,7 +45,6 @@ public:
 
 private:
     NetworkImageCache();
-    QNetworkAccessManager *m_network;
     QString m_baseUrl;
     mutable QCache<QString, QImage> m_images{64 * 1024 * 1024};
 };

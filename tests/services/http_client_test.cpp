@@ -1,11 +1,20 @@
-// The shared HTTP layer against the fake back end: headers, accepted
-// statuses, time-outs and dropped connections, the network-failure test, the
-// user messages, the proxy choice and the trust roots.
+// The shared HTTP layer against the fake back end: one transport for every
+// client, headers, accepted statuses, time-outs and dropped connections, the
+// network-failure test, the user messages, multipart bodies, the proxy choice
+// and the trust roots.
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_registry.h"
 
+#include "tests/support/fake_connectivity_plugin.h"
+
+#include "app/services/api/api_service.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/environment_proxy_factory.h"
 #include "app/services/http/http_client.h"
+#include "app/services/http/http_transport.h"
+#include "app/services/rest/rest_service_base.h"
+#include "app/utils/app_info.h"
+#include "app/widgets/network_image_cache.h"
 #include "app/services/http/http_error_formatter.h"
 #include "app/services/http/ordered_json_object.h"
 #include "app/services/http/trust_roots.h"
@@ -15,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QNetworkProxyQuery>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -23,6 +33,7 @@
 using namespace app;
 using testsupport::Envelope;
 using testsupport::FakeBackend;
+using testsupport::FakeConnectivityPlugin;
 using testsupport::ScriptedAnswer;
 
 Q_DECLARE_METATYPE(app::AcceptPolicy)
@@ -84,7 +95,6 @@ private Q_SLOTS:
         m_backend->on(QStringLiteral("POST"), QStringLiteral("/eleves"),
                       ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{{"id", 4}})));
         HttpClient client(fastOptions(m_backend->apiBaseUrl()));
-        client.setUserAgent("Tavelo/1.1.0");
         HttpRequest request = HttpRequest::post(QStringLiteral("/eleves"), QJsonObject{{"nom", "Bah"}});
         request.query.addQueryItem(QStringLiteral("instance_id"), QStringLiteral("12"));
         const HttpResult result = QCoro::waitFor(client.send(request));
@@ -96,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().header("accept"), QByteArray("application/json"));
         QCOMPARE(seen.first().header("content-type"), QByteArray("application/json"));
-        QCOMPARE(seen.first().header("user-agent"), QByteArray("Tavelo/1.1.0"));
+        QCOMPARE(seen.first().header("user-agent"), "Tavelo/" + AppInfo::version().toUtf8());
         QCOMPARE(seen.first().query.queryItemValue(QStringLiteral("instance_id")), QStringLiteral("12"));
         QCOMPARE(seen.first().json().toObject().value("nom").toString(), QStringLiteral("Bah"));
     }
@@ -240,22 +250,118 @@ private Q_SLOTS:
         }
     }
 
-    void multipartCarriesTheFileField()
+    void everyClientUsesTheOneTransport()
     {
+        FakeConnectivityPlugin plugin;
+        const QByteArray agent = "Tavelo/" + AppInfo::version().toUtf8();
+        QNetworkAccessManager *shared = HttpTransport::sharedManager();
+        HttpClient first(fastOptions(m_backend->apiBaseUrl()));
+        HttpClient second(fastOptions(m_backend->apiBaseUrl(), 900));
+        QCOMPARE(first.network(), shared);
+        QCOMPARE(second.network(), shared);
+        // The one manager routes through the environment's proxies.
+        QVERIFY(dynamic_cast<EnvironmentProxyFactory *>(shared->proxyFactory()));
+        const QNetworkProxyQuery remote(QUrl(QStringLiteral("http://school.example/api/eleves")));
+        QCOMPARE(shared->proxyFactory()->queryProxy(remote), EnvironmentProxyFactory().queryProxy(remote));
+
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/auth/me"), ScriptedAnswer::json(401, QJsonObject{}));
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/x"), ScriptedAnswer::json(200, Envelope().success(true)));
+        m_backend->on(QStringLiteral("POST"), QStringLiteral("/auth/forgot-password"),
+                      ScriptedAnswer::json(200, Envelope().success(true)));
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/logo.png"), ScriptedAnswer::raw(404, "none"));
+
+        QVERIFY(QCoro::waitFor(first.send(HttpRequest::get(QStringLiteral("/x")))).ok());
+        QVERIFY(QCoro::waitFor(second.send(HttpRequest::get(QStringLiteral("/x"), QUrlQuery("b=1")))).ok());
+        RestContext context;
+        context.baseUrl = m_backend->apiBaseUrl();
+        RestServiceBase rest(QStringLiteral("Rest"), RestPolicy{}, context);
+        QCoro::waitFor(rest.remove(QStringLiteral("/x"), 1, QStringLiteral("la suppression")));
+        ApiService::Options apiOptions;
+        apiOptions.baseUrl = m_backend->apiBaseUrl();
+        apiOptions.navigateReplacingAll = [](const QString &) {};
+        ApiService api(apiOptions);
+        QCoro::waitFor(api.onInit());
+        QCOMPARE(QCoro::waitFor(api.post(QStringLiteral("/auth/forgot-password"), QJsonObject{})).status, 200);
+        ConnectivityService::Options probeOptions;
+        probeOptions.baseUrl = m_backend->apiBaseUrl();
+        ConnectivityService connectivity(probeOptions);
+        QVERIFY(QCoro::waitFor(connectivity.probeApiServer(std::chrono::milliseconds(2000))));
+        NetworkImageCache::instance().setBaseUrl(m_backend->apiBaseUrl());
+        QCoro::waitFor(NetworkImageCache::instance().fetch(QUrl(m_backend->apiBaseUrl() + QStringLiteral("/logo.png")),
+                                                           {}, {}, 2000));
+        NetworkImageCache::instance().setBaseUrl({});
+
+        QCOMPARE(m_backend->count("GET", "/x"), 2);
+        QCOMPARE(m_backend->count("DELETE", "/x/1"), 1);
+        QCOMPARE(m_backend->count("POST", "/auth/forgot-password"), 1);
+        QCOMPARE(m_backend->count("GET", "/auth/me"), 1);
+        QCOMPARE(m_backend->count("GET", "/logo.png"), 1);
+        for (const auto &request : m_backend->requests())
+            QCOMPARE(request.header("user-agent"), agent);
+    }
+
+    void perRequestTimeoutOverridesTheClient_data()
+    {
+        QTest::addColumn<int>("clientMs");
+        QTest::addColumn<int>("requestMs"); // 0: none
+        QTest::addColumn<bool>("answered");
+        // The answer comes after 700 ms.
+        QTest::newRow("client waits, request does not") << 5000 << 200 << false;
+        QTest::newRow("client does not wait, request does") << 200 << 5000 << true;
+        QTest::newRow("client alone") << 200 << 0 << false;
+    }
+    void perRequestTimeoutOverridesTheClient()
+    {
+        QFETCH(int, clientMs);
+        QFETCH(int, requestMs);
+        QFETCH(bool, answered);
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/slow"),
+                      ScriptedAnswer::json(200, Envelope().success(true)).withDelay(700));
+        HttpClient client(fastOptions(m_backend->apiBaseUrl(), clientMs));
+        HttpRequest request = HttpRequest::get(QStringLiteral("/slow"));
+        if (requestMs > 0)
+            request.withTimeout(std::chrono::milliseconds(requestMs));
+        const HttpResult result = QCoro::waitFor(client.send(request));
+        QCOMPARE(result.ok(), answered);
+        if (!answered)
+            QVERIFY(result.error().isTimeout());
+    }
+
+    void multipartSendsBaseFileNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("plain") << QStringLiteral("moi.png") << QByteArray("moi.png");
+        QTest::newRow("unix folders") << QStringLiteral("/home/awa/Photos/moi.png") << QByteArray("moi.png");
+        QTest::newRow("windows folders") << QStringLiteral("C:\\Users\\awa\\reçu mars.pdf") << QString("reçu mars.pdf").toUtf8();
+        QTest::newRow("climbing") << QStringLiteral("../../etc/passwd") << QByteArray("passwd");
+        QTest::newRow("quote") << QStringLiteral("a\"b.png") << QByteArray("a_b.png");
+        QTest::newRow("folder only") << QStringLiteral("/tmp/") << QByteArray("fichier");
+    }
+    void multipartSendsBaseFileNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, sent);
         m_backend->on(QStringLiteral("POST"), QStringLiteral("/auth/me/photo"),
                       ScriptedAnswer::json(200, Envelope().success(true)));
         HttpClient client(fastOptions(m_backend->apiBaseUrl()));
-        HttpRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/auth/me/photo");
-        request.file = MultipartFile{QStringLiteral("photo"), QStringLiteral("moi.png"), QByteArray("PNGDATA"),
-                                     "image/png"};
+        HttpRequest request = HttpRequest::post(QStringLiteral("/auth/me/photo"));
+        request.withMultipart({MultipartPart::field(QStringLiteral("note"), QStringLiteral("été")),
+                               MultipartPart::file(QStringLiteral("photo"), fileName, "PNGDATA", "image/png")});
         QVERIFY(QCoro::waitFor(client.send(request)).ok());
         const auto seen = m_backend->requestsTo(QStringLiteral("POST"), QStringLiteral("/auth/me/photo"));
         QCOMPARE(seen.size(), 1);
-        QVERIFY(seen.first().header("content-type").startsWith("multipart/form-data"));
-        QVERIFY(seen.first().body.contains("name=\"photo\"; filename=\"moi.png\""));
-        QVERIFY(seen.first().body.contains("PNGDATA"));
+        const QByteArray type = seen.first().header("content-type");
+        QVERIFY2(type.startsWith("multipart/form-data; boundary="), type.constData());
+        QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
+        if (boundary.startsWith('"'))
+            boundary = boundary.mid(1, boundary.size() - 2);
+        const QByteArray &body = seen.first().body;
+        QVERIFY(body.startsWith("--" + boundary + "\r\n"));
+        QVERIFY(body.trimmed().endsWith("--" + boundary + "--"));
+        QVERIFY(body.contains("name=\"note\"\r\n\r\n" + QString("été").toUtf8() + "\r\n"));
+        QVERIFY2(body.contains("name=\"photo\"; filename=\"" + sent + "\""), body.constData());
+        QVERIFY(body.contains("PNGDATA"));
     }
 
     void proxyFromEnvironment_data()

@@ -6,6 +6,7 @@
 #include "tests/support/test_registry.h"
 
 #include "app/services/session/jwt_token.h"
+#include "app/utils/app_info.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -160,7 +161,7 @@ private Q_SLOTS:
         for (const auto &r : requests) {
             QCOMPARE(r.header("x-device-id"), deviceId);
             QCOMPARE(r.header("x-client-platform"), QByteArray("windows"));
-            QCOMPARE(r.header("user-agent"), QByteArray("Tavelo/1.1.0"));
+            QCOMPARE(r.header("user-agent"), "Tavelo/" + AppInfo::version().toUtf8());
             if (r.route == QLatin1String("/auth/login"))
                 QVERIFY2(r.header("authorization").isEmpty(), "sign-in is public");
             else

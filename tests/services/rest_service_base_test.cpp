@@ -10,6 +10,7 @@
 #include "app/services/http/http_client.h"
 #include "app/services/rest/api_envelope.h"
 #include "app/services/rest/rest_service_base.h"
+#include "app/services/rest/retry_after.h"
 #include "app/services/session/jwt_api_service.h"
 
 #include <QCoroTask>
@@ -43,6 +44,16 @@ public:
         if (!result.ok())
             co_return mapError(result.error(), QStringLiteral("la récupération des élèves"));
         co_return resultFromEnvelope(ApiEnvelope::fromResponse(result.response()), QStringLiteral("Élèves chargés"));
+    }
+};
+
+// The smallest record a typed call can read.
+struct Row {
+    qint64 id = 0;
+    QString nom;
+    static Row fromJson(const QJsonObject &json)
+    {
+        return {json.value(QStringLiteral("id")).toInteger(), json.value(QStringLiteral("nom")).toString()};
     }
 };
 
@@ -200,6 +211,159 @@ private Q_SLOTS:
         QVERIFY(result.ok());
         QCOMPARE(result.response().status, 401);
         QCOMPARE(m_backend->count("POST", "/auth/refresh"), 0);
+    }
+
+    void replayAfter401IsChosenPerRequest_data()
+    {
+        QTest::addColumn<bool>("policyRefreshes");
+        QTest::addColumn<int>("requestChoice"); // -1: none, 0: no, 1: yes
+        QTest::addColumn<bool>("replayed");
+        QTest::newRow("policy yes") << true << -1 << true;
+        QTest::newRow("policy yes, request no") << true << 0 << false;
+        QTest::newRow("policy no") << false << -1 << false;
+        QTest::newRow("policy no, request yes") << false << 1 << true;
+    }
+    void replayAfter401IsChosenPerRequest()
+    {
+        QFETCH(bool, policyRefreshes);
+        QFETCH(int, requestChoice);
+        QFETCH(bool, replayed);
+        guardEleves();
+        RestPolicy policy;
+        policy.refreshOn401 = policyRefreshes;
+        ElevesApiService service(QStringLiteral("ElevesApi"), policy, context(true));
+        m_backend->enqueue("GET", "/eleves", ScriptedAnswer::json(401, QJsonObject{{"message", "expired"}}));
+        HttpRequest request = HttpRequest::get(QStringLiteral("/eleves"));
+        if (requestChoice >= 0)
+            request.withRefreshOn401(requestChoice == 1);
+        const HttpResult result = QCoro::waitFor(service.send(request));
+        QCOMPARE(result.ok(), replayed);
+        QCOMPARE(m_backend->count("POST", "/auth/refresh"), replayed ? 1 : 0);
+        QCOMPARE(m_backend->count("GET", "/eleves"), replayed ? 2 : 1);
+    }
+
+    void typedCallsReadRecordsAndFailures()
+    {
+        m_backend->on("GET", "/classes", ScriptedAnswer::json(200, Envelope().success(true)
+            .data(QJsonArray{QJsonObject{{"id", 1}, {"nom", "6e A"}}, QJsonObject{{"id", 2}, {"nom", "6e B"}}})
+            .pagination(2, 2, 5)));
+        m_backend->on("GET", "/classes/7", ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{{"id", 7}, {"nom", "CM2"}})));
+        m_backend->on("POST", "/classes", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{{"id", 8}, {"nom", "CE1"}})));
+        m_backend->on("PUT", "/classes/8", ScriptedAnswer::raw(422, R"({"success":false,"errors":{"nom":["Nom déjà pris"]}})", "application/json"));
+        m_backend->on("DELETE", "/classes/8", ScriptedAnswer::json(200, Envelope().success(false).message(QStringLiteral("Classe utilisée"))));
+        RestServiceBase service(QStringLiteral("ClassesApi"), RestPolicy{}, context(false));
+
+        const auto page = QCoro::waitFor(service.list<Row>(QStringLiteral("/classes"), RestServiceBase::listQuery(2, 2), QStringLiteral("le chargement")));
+        QVERIFY(page.ok());
+        QCOMPARE(page.value->items.size(), 2);
+        QCOMPARE(page.value->items.at(1).nom, QStringLiteral("6e B"));
+        QCOMPARE(page.value->page, 2);
+        QCOMPARE(page.value->perPage, 2);
+        QCOMPARE(page.value->total, qint64(5));
+        QCOMPARE(page.value->lastPage, 3);
+        QCOMPARE(QCoro::waitFor(service.get<Row>(QStringLiteral("/classes"), 7, QStringLiteral("le chargement"))).value->nom, QStringLiteral("CM2"));
+        const auto created = QCoro::waitFor(service.create<Row>(QStringLiteral("/classes"), QJsonObject{{"nom", "CE1"}}, QStringLiteral("la création")));
+        QCOMPARE(created.value->id, qint64(8));
+        QCOMPARE(m_backend->requestsTo("POST", "/classes").first().json().toObject().value("nom").toString(), QStringLiteral("CE1"));
+        const auto refused = QCoro::waitFor(service.update<Row>(QStringLiteral("/classes"), 8, QJsonObject{{"nom", "6e A"}}, QStringLiteral("la mise à jour")));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error->status(), 422);
+        QCOMPARE(refused.failure.value("message").toString(), QStringLiteral("Nom déjà pris"));
+        // An answer that says it failed is a failure, though its status is 200.
+        const auto kept = QCoro::waitFor(service.remove(QStringLiteral("/classes"), 8, QStringLiteral("la suppression")));
+        QVERIFY(!kept.ok());
+        QVERIFY(!kept.error);
+        QCOMPARE(kept.failure.value("message").toString(), QStringLiteral("Classe utilisée"));
+    }
+
+    void pagedReadStopsWhenThePageDoesNotGrow_data()
+    {
+        QTest::addColumn<QString>("answers"); // "honest", "stuck" (always 1), "behind" (the page asked less one)
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("honest, all pages") << "honest" << 4 << 1000 << 4;
+        QTest::newRow("honest, at the cap") << "honest" << 99 << 5 << 5;
+        QTest::newRow("always page 1 of 99") << "stuck" << 99 << 1000 << 2;
+        QTest::newRow("always one behind") << "behind" << 99 << 1000 << 2;
+        QTest::newRow("single page") << "honest" << 1 << 1000 << 1;
+    }
+    void pagedReadStopsWhenThePageDoesNotGrow()
+    {
+        QFETCH(QString, answers);
+        QFETCH(int, lastPage);
+        QFETCH(int, cap);
+        QFETCH(int, requests);
+        m_backend->on("GET", "/eleves", [answers, lastPage](const testsupport::RecordedRequest &r) {
+            const int asked = r.query.queryItemValue(QStringLiteral("page")).toInt();
+            int current = asked;
+            if (answers == QLatin1String("stuck"))
+                current = 1;
+            else if (answers == QLatin1String("behind"))
+                current = std::max(1, asked - 1);
+            const QJsonObject pagination{{"current_page", current}, {"last_page", lastPage}, {"per_page", 1}, {"total", lastPage}};
+            return ScriptedAnswer::json(200, QJsonObject{{"success", true},
+                                                         {"data", QJsonArray{QJsonObject{{"id", asked}}}},
+                                                         {"pagination", pagination}});
+        });
+        RestServiceBase service(QStringLiteral("ElevesApi"), RestPolicy{}, context(false));
+        const auto all = QCoro::waitFor(service.listAll<Row>(QStringLiteral("/eleves"), QUrlQuery(QStringLiteral("classe_id=3")), 1,
+                                                             QStringLiteral("le chargement"), cap));
+        QVERIFY(all.ok());
+        QCOMPARE(m_backend->count("GET", "/eleves"), requests);
+        QCOMPARE(all.value->size(), requests);
+        const auto asked = m_backend->requestsTo("GET", "/eleves");
+        for (int i = 0; i < asked.size(); ++i) {
+            QCOMPARE(asked.at(i).query.queryItemValue("page").toInt(), i + 1);
+            QCOMPARE(asked.at(i).query.queryItemValue("classe_id"), QStringLiteral("3"));
+        }
+    }
+
+    void retryAfterIsCapped_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("seconds"); // -1: none
+        QTest::newRow("header seconds") << QByteArray("30") << QByteArray("{}") << 30;
+        QTest::newRow("header huge") << QByteArray("99999999999") << QByteArray("{}") << 300;
+        QTest::newRow("header negative") << QByteArray("-5") << QByteArray("{}") << 0;
+        QTest::newRow("header fraction") << QByteArray("1.2") << QByteArray("{}") << 2;
+        QTest::newRow("header date, 2 min") << QByteArray("Wed, 21 Oct 2026 07:30:00 GMT") << QByteArray("{}") << 120;
+        QTest::newRow("header date, next year") << QByteArray("Thu, 21 Oct 2027 07:28:00 GMT") << QByteArray("{}") << 300;
+        QTest::newRow("header date, past") << QByteArray("Tue, 20 Oct 2026 07:28:00 GMT") << QByteArray("{}") << 0;
+        QTest::newRow("header wins") << QByteArray("10") << QByteArray(R"({"retry_after":60})") << 10;
+        QTest::newRow("body number") << QByteArray() << QByteArray(R"({"retry_after":60})") << 60;
+        QTest::newRow("body huge") << QByteArray() << QByteArray(R"({"retry_after":1e300})") << 300;
+        QTest::newRow("body negative") << QByteArray() << QByteArray(R"({"retry_after":-1})") << 0;
+        QTest::newRow("body text") << QByteArray() << QByteArray(R"({"retry_after":"45"})") << 45;
+        QTest::newRow("unreadable") << QByteArray("soon") << QByteArray(R"({"retry_after":"later"})") << -1;
+        QTest::newRow("none") << QByteArray() << QByteArray("{}") << -1;
+    }
+    void retryAfterIsCapped()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, body);
+        QFETCH(int, seconds);
+        HttpResponse response;
+        response.status = 429;
+        if (!header.isEmpty())
+            response.headers.append({"Retry-After", header});
+        response.body = body;
+        response.data = QJsonDocument::fromJson(body).object();
+        const QDateTime now(QDate(2026, 10, 21), QTime(7, 28), Qt::UTC);
+        const std::optional<int> wait = RetryAfter::seconds(response, now);
+        QCOMPARE(wait.value_or(-1), seconds);
+
+        // What a screen is shown goes through the same cap (dates depend on the clock).
+        if (header.startsWith("W") || header.startsWith("T"))
+            return;
+        ScriptedAnswer answer = ScriptedAnswer::raw(429, body, "application/json");
+        if (!header.isEmpty())
+            answer.withHeader("Retry-After", header);
+        m_backend->on("GET", "/eleves", answer);
+        ElevesApiService service(QStringLiteral("ElevesApi"), RestPolicy{}, context(false));
+        const QVariant shown = QCoro::waitFor(service.fetchEleves(1)).value("retry_after");
+        QCOMPARE(shown.isValid() ? shown.toInt() : -1, seconds);
     }
 
     void onlineGate_data()

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QList>
+#include "app/utils/page.h"
 
 namespace app {
 
-// One page of a paged query and the number of rows matching its filter.
+// The one page type (app/utils/page.h), under the database layer's old name.
 template<typename T>
-struct PageResult
-{
-    QList<T> items;
-    qint64 total = 0;
-};
+using PageResult = Page<T>;
 
 } // namespace app

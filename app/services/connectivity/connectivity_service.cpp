@@ -2,7 +2,6 @@
 
 #include "app/services/channels/channel_invoker.h"
 #include "app/services/http/http_client.h"
-#include "app/services/http/http_transport.h"
 
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"
@@ -152,7 +151,6 @@ QCoro::Task<bool> ConnectivityService::probeApiServer(std::optional<std::chrono:
     options.accept = AcceptPolicy::Below600;
     // Owned by this service: if the service goes, the probe is dropped.
     auto *client = new HttpClient(options, this);
-    HttpTransport::apply(client);
     const HttpResult result = co_await client->send(HttpRequest::get(QStringLiteral("/auth/me")));
     client->deleteLater();
     if (result.ok()) {

@@ -1,6 +1,8 @@
 #include "app/services/http/http_client.h"
 
 #include "app/services/http/backend_origin.h"
+#include "app/services/http/http_transport.h"
+#include "app/services/http/multipart_body.h"
 
 #include <QCoroSignal>
 #include <QHttpMultiPart>
@@ -133,11 +135,17 @@ class PhaseWatch : public QObject {
 public:
     enum class Phase { Connect, Send, Receive };
 
-    PhaseWatch(QNetworkReply *reply, const HttpClientOptions &options)
+    PhaseWatch(QNetworkReply *reply, const HttpClientOptions &options,
+               std::optional<std::chrono::milliseconds> override)
         : QObject(reply)
         , m_reply(reply)
         , m_options(options)
     {
+        if (override) {
+            m_options.connectTimeout = *override;
+            m_options.sendTimeout = *override;
+            m_options.receiveTimeout = *override;
+        }
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this]() {
             m_expired = m_phase;
@@ -211,8 +219,12 @@ private:
 HttpClient::HttpClient(HttpClientOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_network(new QNetworkAccessManager(this))
 {
+}
+
+QNetworkAccessManager *HttpClient::network() const
+{
+    return HttpTransport::sharedManager();
 }
 
 HttpClient::~HttpClient()
@@ -284,7 +296,7 @@ QCoro::Task<HttpResult> HttpClient::transmit(const HttpRequest &request)
         if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
             hop.method = "GET";
             hop.body.clear();
-            hop.file.reset();
+            hop.multipart.clear();
             hop.removeHeader("Content-Type");
         }
         url = next;
@@ -307,33 +319,25 @@ QCoro::Task<HttpResult> HttpClient::transmitOnce(const HttpRequest &request, con
     if (!credentials)
         qreq.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!m_userAgent.isEmpty() && !request.hasHeader("User-Agent"))
-        qreq.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    HttpTransport::prepare(qreq);
 
+    QNetworkAccessManager *manager = network();
     QNetworkReply *reply = nullptr;
-    if (request.file) {
-        // The multipart body brings its own content type and boundary.
+    if (!request.multipart.isEmpty()) {
+        // Qt writes the content type with its own boundary.
         qreq.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
         qreq.setRawHeader("Content-Type", QByteArray());
-        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        QString fileName = request.file->fileName;
-        fileName.replace(QLatin1Char('"'), QLatin1Char('_'));
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(request.file->field, fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, request.file->contentType);
-        part.setBody(request.file->bytes);
-        multipart->append(part);
-        reply = m_network->sendCustomRequest(qreq, request.method, multipart);
+        QHttpMultiPart *multipart = MultipartBody::build(request.multipart);
+        reply = manager->sendCustomRequest(qreq, request.method, multipart);
         multipart->setParent(reply);
     } else if (request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")) {
-        reply = m_network->sendCustomRequest(qreq, request.method);
+        reply = manager->sendCustomRequest(qreq, request.method);
     } else {
-        reply = m_network->sendCustomRequest(qreq, request.method, request.body);
+        reply = manager->sendCustomRequest(qreq, request.method, request.body);
     }
 
     m_inFlight.insert(reply);
-    auto *watch = new PhaseWatch(reply, m_options);
+    auto *watch = new PhaseWatch(reply, m_options, request.timeout);
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
     m_inFlight.remove(reply);

@@ -34,9 +34,10 @@ struct HttpClientOptions {
     static HttpClientOptions json(const QString &baseUrl);
 };
 
-// An HTTP client on its own QNetworkAccessManager: a base URL, default
-// headers, connect/send/receive time-outs, an accepted-status policy and a
-// chain of interceptors.
+// An HTTP client on the process's shared transport (HttpTransport): a base
+// URL, default headers, connect/send/receive time-outs, an accepted-status
+// policy and a chain of interceptors. A request may override the time-outs,
+// the accepted statuses and the replay after a 401.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -46,10 +47,8 @@ public:
 
     const HttpClientOptions &options() const { return m_options; }
     QString baseUrl() const { return m_options.baseUrl; }
-    QNetworkAccessManager *network() const { return m_network; }
-
-    void setUserAgent(const QByteArray &userAgent) { m_userAgent = userAgent; }
-    QByteArray userAgent() const { return m_userAgent; }
+    // The process-wide manager every client sends through.
+    QNetworkAccessManager *network() const;
 
     void addInterceptor(std::unique_ptr<HttpInterceptor> interceptor);
 
@@ -65,8 +64,6 @@ private:
     bool accepts(const HttpRequest &request, int status) const;
 
     HttpClientOptions m_options;
-    QNetworkAccessManager *m_network;
-    QByteArray m_userAgent;
     std::vector<std::unique_ptr<HttpInterceptor>> m_interceptors;
     QSet<QNetworkReply *> m_inFlight;
 };

@@ -57,6 +57,47 @@ HttpRequest &HttpRequest::withAccept(AcceptPolicy policy)
     return *this;
 }
 
+HttpRequest &HttpRequest::withTimeout(std::chrono::milliseconds limit)
+{
+    timeout = limit;
+    return *this;
+}
+
+HttpRequest &HttpRequest::withRefreshOn401(bool refresh)
+{
+    refreshOn401 = refresh;
+    return *this;
+}
+
+HttpRequest &HttpRequest::withMultipart(QList<MultipartPart> parts)
+{
+    multipart = std::move(parts);
+    body.clear();
+    // The client sets the content type with Qt's boundary.
+    removeHeader("Content-Type");
+    return *this;
+}
+
+MultipartPart MultipartPart::field(const QString &name, const QString &value)
+{
+    MultipartPart part;
+    part.name = name;
+    part.bytes = value.toUtf8();
+    part.contentType.clear();
+    return part;
+}
+
+MultipartPart MultipartPart::file(const QString &name, const QString &fileName, const QByteArray &bytes,
+                                  const QByteArray &contentType)
+{
+    MultipartPart part;
+    part.name = name;
+    part.fileName = fileName.isEmpty() ? QStringLiteral("fichier") : fileName;
+    part.bytes = bytes;
+    part.contentType = contentType;
+    return part;
+}
+
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
     for (auto &h : headers) {

@@ -1,16 +1,39 @@
 #include "app/services/http/http_transport.h"
 
 #include "app/services/http/environment_proxy_factory.h"
-#include "app/services/http/http_client.h"
 
+#include "app/utils/app_info.h"
+
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 
 namespace app {
 
-void HttpTransport::apply(HttpClient *client)
+QByteArray HttpTransport::userAgent()
 {
-    client->network()->setProxyFactory(new EnvironmentProxyFactory());
-    client->setUserAgent(userAgent());
+    return "Tavelo/" + AppInfo::version().toUtf8();
+}
+
+QNetworkAccessManager *HttpTransport::sharedManager()
+{
+    // A QPointer so that a test application torn down and rebuilt gets a new one.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        QCoreApplication *application = QCoreApplication::instance();
+        Q_ASSERT(application && QThread::currentThread() == application->thread());
+        manager = new QNetworkAccessManager(application);
+        manager->setProxyFactory(new EnvironmentProxyFactory());
+    }
+    return manager;
+}
+
+void HttpTransport::prepare(QNetworkRequest &request)
+{
+    if (!request.hasRawHeader("User-Agent"))
+        request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 }
 
 } // namespace app

@@ -2,17 +2,25 @@
 
 #include <QByteArray>
 
+class QNetworkAccessManager;
+class QNetworkRequest;
+
 namespace app {
 
-class HttpClient;
-
-// The transport shared by the session's clients and the reachability probe:
-// the proxy from the environment and the program's user agent. TLS trust
-// comes from the process-wide configuration (see TrustRoots).
+// The one transport of the process: a single QNetworkAccessManager for every
+// client (session, feature services, image cache, reachability probe), the
+// proxy from the environment and the program's user agent. TLS trust comes
+// from the process-wide configuration (see TrustRoots).
 class HttpTransport {
 public:
-    static QByteArray userAgent() { return QByteArrayLiteral("Tavelo/1.1.0"); }
-    static void apply(HttpClient *client);
+    // "Tavelo/<version of this build>".
+    static QByteArray userAgent();
+    // Created on first use, on the application's thread and owned by the
+    // application; the proxy factory is installed once here.
+    static QNetworkAccessManager *sharedManager();
+    // What every outgoing request carries: the user agent, unless the caller
+    // chose one.
+    static void prepare(QNetworkRequest &request);
 };
 
 } // namespace app

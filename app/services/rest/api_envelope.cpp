@@ -137,3 +137,14 @@ QString ApiEnvelope::firstErrorMessage() const
 }
 
 } // namespace app
+
+#include "app/services/rest/paged_read.h"
+
+namespace app {
+
+bool PagedRead::hasNext(int requested, const std::optional<Pagination> &pagination, int cap)
+{
+    return pagination && hasNext(requested, pagination->currentPage, pagination->lastPage, cap);
+}
+
+} // namespace app

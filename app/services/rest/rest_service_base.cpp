@@ -1,6 +1,7 @@
 #include "app/services/rest/rest_service_base.h"
 
 #include "app/services/rest/api_envelope.h"
+#include "app/services/rest/retry_after.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -56,7 +57,7 @@ public:
                     connectivity->markServerReachable();
             }
         }
-        if (!m_service->policy().refreshOn401 || request.isReplay || !error.response || error.status() != 401)
+        if (!request.mayReplayAfter401(m_service->policy().refreshOn401) || !error.response || error.status() != 401)
             co_return HttpResult(std::move(error));
         TokenSource *session = m_service->session();
         if (!session)
@@ -86,15 +87,6 @@ public:
 private:
     RestServiceBase *m_service;
 };
-
-QVariant retryAfterValue(const QByteArray &header)
-{
-    bool ok = false;
-    const int seconds = header.trimmed().toInt(&ok);
-    if (ok)
-        return seconds;
-    return header.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(header.trimmed()));
-}
 
 } // namespace
 
@@ -182,6 +174,44 @@ QCoro::Task<HttpResult> RestServiceBase::send(HttpRequest request)
     co_return result;
 }
 
+QString RestServiceBase::itemPath(const QString &resource, qint64 id)
+{
+    QString path = resource;
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path + QLatin1Char('/') + QString::number(id);
+}
+
+QCoro::Task<RestResult<ApiEnvelope>> RestServiceBase::exchange(HttpRequest request, QString action, bool creation)
+{
+    const HttpResult result = co_await send(std::move(request));
+    RestResult<ApiEnvelope> out;
+    if (!result.ok()) {
+        out.error = result.error();
+        out.failure = mapError(result.error(), action);
+        co_return out;
+    }
+    ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+    if (!envelope.succeeded(creation)) {
+        out.failure = resultFromEnvelope(envelope, QStringLiteral("Erreur lors de ") + action, creation);
+        co_return out;
+    }
+    out.value = std::move(envelope);
+    co_return out;
+}
+
+QCoro::Task<RestResult<bool>> RestServiceBase::remove(QString resource, qint64 id, QString action)
+{
+    HttpRequest request = HttpRequest::del(itemPath(resource, id));
+    RestResult<ApiEnvelope> answer = co_await exchange(std::move(request), action);
+    RestResult<bool> out;
+    out.failure = answer.failure;
+    out.error = answer.error;
+    if (answer.ok())
+        out.value = true;
+    co_return out;
+}
+
 QUrlQuery RestServiceBase::listQuery(int page, int perPage, const QString &search, const QVariantMap &filters)
 {
     QUrlQuery query;
@@ -216,7 +246,8 @@ QVariantMap RestServiceBase::mapError(const HttpError &error, const QString &act
     }
     if (status == 429) {
         result.insert(QStringLiteral("message"), QStringLiteral("Trop de requêtes. Veuillez patienter quelques instants."));
-        result.insert(QStringLiteral("retry_after"), retryAfterValue(error.response->header("retry-after")));
+        const std::optional<int> wait = RetryAfter::seconds(*error.response);
+        result.insert(QStringLiteral("retry_after"), wait ? QVariant(*wait) : QVariant());
         return result;
     }
     QString message = envelope.message().isEmpty() ? QStringLiteral("Erreur lors de ") + action : envelope.message();

@@ -10,7 +10,6 @@
 #include "app/utils/json_reader.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/http_client.h"
-#include "app/services/http/http_transport.h"
 #include "app/services/http/ordered_json_object.h"
 
 #include <QCoroSignal>
@@ -141,7 +140,7 @@ public:
         }
 
         if (status == 401 && path != QLatin1String("/auth/refresh") && path != QLatin1String("/auth/logout")
-            && !request.isReplay) {
+            && request.mayReplayAfter401(true)) {
             // A 401 that arrives while a refresh runs waits for it and shares
             // its outcome instead of failing with a token that is renewed.
             const bool joined = m_service->isRefreshing();
@@ -247,9 +246,7 @@ void JwtApiService::initHttpClient()
     options.receiveTimeout = m_options.requestTimeout;
     options.sendTimeout = m_options.requestTimeout;
     m_sessionClient = new HttpClient(options, this);
-    HttpTransport::apply(m_sessionClient);
     m_refreshClient = new HttpClient(options, this);
-    HttpTransport::apply(m_refreshClient);
     m_sessionClient->addInterceptor(std::make_unique<SessionInterceptor>(this));
 }
 
@@ -329,8 +326,12 @@ void JwtApiService::setCurrentUser(std::optional<User> user)
 {
     if (!user && !m_currentUser)
         return;
+    const std::optional<qint64> before = m_currentUser ? m_currentUser->instanceId : std::nullopt;
     m_currentUser = std::move(user);
+    const std::optional<qint64> after = m_currentUser ? m_currentUser->instanceId : std::nullopt;
     Q_EMIT currentUserChanged();
+    if (before && before != after)
+        Q_EMIT establishmentChanged();
 }
 
 void JwtApiService::resetMyPermissions()
@@ -566,6 +567,7 @@ QCoro::Task<std::optional<User>> JwtApiService::getUserInfo()
 QCoro::Task<bool> JwtApiService::logout(bool redirectToLogin)
 {
     ++m_sessionEpoch;
+    Q_EMIT sessionEnded();
     delete m_tokenCheckTimer;
     m_tokenCheckTimer = nullptr;
     stopHeartbeat();
@@ -1423,7 +1425,7 @@ QCoro::Task<HttpResult> JwtApiService::pushPhoto(const QByteArray &bytes, const 
     HttpRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/auth/me/photo");
-    request.file = MultipartFile{QStringLiteral("photo"), fileName, bytes, contentTypeFor(fileName).toUtf8()};
+    request.withMultipart({MultipartPart::file(QStringLiteral("photo"), fileName, bytes, contentTypeFor(fileName).toUtf8())});
     HttpResult result = co_await m_sessionClient->send(request);
     HttpResult accepted = co_await acceptPush(std::move(result), kPhotoPendingKey, queuedJson,
                                   QStringLiteral("Échec de la mise à jour de la photo"));

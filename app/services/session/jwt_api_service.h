@@ -86,6 +86,8 @@ public:
     void onClose();
 
     bool isLoggedIn() const { return m_loggedIn; }
+    // Grows at each sign-out; work begun under another epoch is stale.
+    quint64 sessionEpoch() const { return m_sessionEpoch; }
     std::optional<User> user() const { return m_currentUser; }
     QString baseUrl() const { return m_baseUrl; }
 
@@ -158,6 +160,10 @@ Q_SIGNALS:
     // device id once read, for callers that asked meanwhile.
     void refreshFinished(bool refreshed);
     void deviceIdResolved(const QString &deviceId);
+    // The session ended (the epoch grew), or the signed-in user's
+    // establishment became another one: runs bound to the old one stop.
+    void sessionEnded();
+    void establishmentChanged();
 
 private:
     friend class SessionInterceptor;

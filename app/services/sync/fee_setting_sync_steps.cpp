@@ -33,11 +33,17 @@ QList<SyncStep> FeeSettingSyncSteps::steps()
     FraisFournitureSyncStep *fraisFournitures = m_fraisFournitures.get();
     ParametreFraisScolariteSyncStep *parametresFraisScolarite = m_parametresFraisScolarite.get();
     return {{QStringLiteral("syncParametresPaiement"),
-             [parametresPaiement]() { return parametresPaiement->syncParametresPaiement(); }},
+             [parametresPaiement](SyncFence fence) {
+                 return finishedUnder(parametresPaiement->syncParametresPaiement(), std::move(fence));
+             }},
             {QStringLiteral("syncFraisFournitures"),
-             [fraisFournitures]() { return fraisFournitures->syncFraisFournitures(); }},
+             [fraisFournitures](SyncFence fence) {
+                 return finishedUnder(fraisFournitures->syncFraisFournitures(), std::move(fence));
+             }},
             {QStringLiteral("syncParametresFraisScolarite"),
-             [parametresFraisScolarite]() { return parametresFraisScolarite->syncParametresFraisScolarite(); }}};
+             [parametresFraisScolarite](SyncFence fence) {
+                 return finishedUnder(parametresFraisScolarite->syncParametresFraisScolarite(), std::move(fence));
+             }}};
 }
 
 } // namespace app

@@ -431,12 +431,18 @@ FinanceSyncSteps::~FinanceSyncSteps() = default;
 
 QList<SyncStep> FinanceSyncSteps::steps()
 {
-    QList<SyncStep> out;
-    for (auto &[name, step] : m_steps)
-        out << tableStep(name, *step);
     SyncRestClient *client = &m_context.client;
     const ParametreAppDao *dao = m_parametreAppDao.get();
-    out << SyncStep{QStringLiteral("syncParametreApp"), [client, dao]() { return syncParametreApp(client, dao); }};
+    const SyncStep parametreApp{QStringLiteral("syncParametreApp"), [client, dao](SyncFence fence) {
+                                    return finishedUnder(syncParametreApp(client, dao), std::move(fence));
+                                }};
+    // The settings go after the expenses and before the salaries.
+    QList<SyncStep> out;
+    for (auto &[name, step] : m_steps) {
+        if (name == QLatin1String("syncSalairesPersonnel"))
+            out << parametreApp;
+        out << tableStep(name, *step);
+    }
     return out;
 }
 

@@ -162,7 +162,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
             const QJsonObject pages = pagination.toObject();
             const int current = pages.value(QStringLiteral("current_page")).toInt(page);
             const int last = pages.value(QStringLiteral("last_page")).toInt(page);
-            if (current >= last)
+            if (!PagedRead::hasNext(page, current, last))
                 break;
         }
     } catch (const std::exception &e) {

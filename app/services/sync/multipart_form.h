@@ -1,39 +1,24 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
+#include "app/services/http/http_request.h"
 
 namespace app {
 
-struct HttpRequest;
-
 // A multipart/form-data body of text fields and one or more files, put into
-// a request as it stands, so it goes through the same client (token, replay
-// after a 401) as the JSON requests.
+// a request so it goes through the same client (token, replay after a 401)
+// as the JSON requests; the client builds it with MultipartBody.
 class MultipartForm
 {
 public:
-    MultipartForm();
-
     void addField(const QString &name, const QString &value);
     void addFile(const QString &name, const QString &fileName, const QByteArray &bytes);
     bool isEmpty() const { return m_parts.isEmpty(); }
+    const QList<MultipartPart> &parts() const { return m_parts; }
 
-    QByteArray boundary() const { return m_boundary; }
-    QByteArray body() const;
-    // Sets the body and its content type (with the boundary).
     void applyTo(HttpRequest &request) const;
 
 private:
-    struct Part
-    {
-        QString name;
-        QString fileName; // empty: a text field
-        QByteArray bytes;
-    };
-    QByteArray m_boundary;
-    QList<Part> m_parts;
+    QList<MultipartPart> m_parts;
 };
 
 } // namespace app

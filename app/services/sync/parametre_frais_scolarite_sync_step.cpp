@@ -410,8 +410,8 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
             if (pagination.isObject()) {
                 const QJsonObject pages = pagination.toObject();
                 // Never back to a page already read, whatever the answer says.
-                page = qMax(page, pages.value(QStringLiteral("current_page")).toInt(page));
-                lastPage = pages.value(QStringLiteral("last_page")).toInt(lastPage);
+                const int last = pages.value(QStringLiteral("last_page")).toInt(lastPage);
+                lastPage = PagedRead::hasNext(page, pages.value(QStringLiteral("current_page")).toInt(page), last) ? last : page;
             }
             const QVariantList items = data.toList();
             for (const QVariant &item : items) {

@@ -204,7 +204,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                 }
             }
             const QVariantMap pages = pagination.toMap();
-            if (pages.value(QStringLiteral("current_page")).toInt() >= pages.value(QStringLiteral("last_page")).toInt())
+            if (!PagedRead::hasNext(page, pages.value(QStringLiteral("current_page")).toInt(), pages.value(QStringLiteral("last_page")).toInt()))
                 break;
         }
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 paramètres de paiement récupérés du serveur").arg(count));

@@ -91,7 +91,7 @@ template<class Step>
 SyncStep stepOf(const QString &name, Step &step)
 {
     Step *raw = &step;
-    return {name, [raw]() { return raw->run(); }};
+    return {name, [raw](SyncFence fence) { return finishedUnder(raw->run(), std::move(fence)); }};
 }
 
 } // namespace
@@ -121,7 +121,6 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
                        {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
         c.reconcile = true;
         c.stopsRun = true;
-        c.progress = std::array<int, 4>{90, 96, 92, 98};
         c.references = {Ref{"matiere_classe", "classe_id"}, Ref{"sections", "classe_id"},
                         Ref{"parametre_frais_scolarite", "classe_id"}, Ref{"parametres_paiement", "classe_id"},
                         Ref{"cours", "classe_id"}, Ref{"utilisateur_classe", "classe_id"},

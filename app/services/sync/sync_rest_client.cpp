@@ -20,7 +20,11 @@ SyncRestClient::SyncRestClient(RestContext context, QObject *parent)
 
 QCoro::Task<HttpResult> SyncRestClient::request(HttpRequest request)
 {
+    // Copied: a run that ends meanwhile clears the member.
+    const std::optional<SyncFence> fence = m_fence;
     HttpResult result = co_await send(std::move(request));
+    if (fence)
+        fence->ensureValid();
     co_return result;
 }
 

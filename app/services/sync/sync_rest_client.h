@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/sync/sync_fence.h"
+
 #include "app/services/rest/rest_service_base.h"
 
 namespace app {
@@ -11,10 +13,18 @@ class SyncRestClient : public RestServiceBase {
 public:
     explicit SyncRestClient(RestContext context, QObject *parent = nullptr);
 
+    // Throws SyncCancelled when the run's fence fell during the wait, so no
+    // step stores an answer meant for an ended session.
     QCoro::Task<HttpResult> request(HttpRequest request);
+    // The fence of the run going on; none outside runs.
+    void setFence(std::optional<SyncFence> fence) { m_fence = std::move(fence); }
+    const std::optional<SyncFence> &fence() const { return m_fence; }
     // Answers in 4xx other than 401, 408 and 429: the back end read the
     // request and refused it, so sending it again cannot succeed.
     static bool isRefusal(int status);
+
+private:
+    std::optional<SyncFence> m_fence;
 };
 
 } // namespace app

@@ -5,6 +5,9 @@
 #include "app/services/sync/fee_setting_sync_steps.h"
 #include "app/services/sync/finance_reference_sync_steps.h"
 #include "app/services/sync/finance_sync_steps.h"
+#include "app/services/sync/jwt_sync_session.h"
+#include "app/services/session/jwt_api_service.h"
+#include "app/core/service_registry.h"
 #include "app/services/sync/structure_sync_steps.h"
 #include "app/services/sync/sync_rest_client.h"
 
@@ -34,6 +37,17 @@ SyncService::SyncService(Options options, QObject *parent)
     if (!m_connectivity)
         throw std::runtime_error("SyncService: ConnectivityService introuvable");
     m_client = std::make_unique<SyncRestClient>(m_options.context);
+    m_session = m_options.session;
+    if (!m_session) {
+        m_ownSession = std::make_unique<JwtSyncSession>(
+            []() { return ServiceRegistry::instance().findOrNull<JwtApiService>(); });
+        m_session = m_ownSession.get();
+    }
+    // Sign-out or another establishment: the run going on stops storing.
+    connect(m_session, &SyncSession::fenceMoved, this, [this]() {
+        if (m_fence)
+            m_fence->cancel();
+    });
     buildSteps();
     if (m_options.steps)
         m_steps = *m_options.steps;
@@ -77,6 +91,33 @@ void SyncService::buildSteps()
     for (const QString &name : runOrder())
         if (byName.contains(name))
             m_steps.push_back(byName.value(name));
+}
+
+QList<QStringList> SyncService::familySteps() const
+{
+    QList<QStringList> families;
+    for (const auto &group : m_groups) {
+        QStringList names;
+        for (const SyncStep &step : group->steps())
+            names << step.name;
+        families << names;
+    }
+    return families;
+}
+
+std::optional<SyncFence> SyncService::openFence()
+{
+    if (!m_session->signedIn())
+        return std::nullopt;
+    m_fence = SyncFence(m_session->instanceId(), m_session->sessionEpoch());
+    m_client->setFence(m_fence);
+    return m_fence;
+}
+
+void SyncService::closeFence()
+{
+    m_fence.reset();
+    m_client->setFence(std::nullopt);
 }
 
 QStringList SyncService::stepNames() const
@@ -194,26 +235,34 @@ QCoro::Task<void> SyncService::syncAll()
         print(QStringLiteral("⚠️ SyncService: Synchronisation déjà en cours"));
         co_return;
     }
+    m_lastOutcome = SyncOutcome{};
+    const std::optional<SyncFence> fence = openFence();
+    if (!fence) {
+        m_lastOutcome.message = QStringLiteral("Aucune session ouverte");
+        print(QStringLiteral("⚠️ SyncService: ") + m_lastOutcome.message);
+        co_return;
+    }
     // Taken before anything is awaited: a second call is refused above.
     m_isRunning = true;
-    m_lastOutcome = SyncOutcome{};
     QPointer<SyncService> self(this);
     RemoteReadiness ready{QStringLiteral("Pas de connexion Internet"), false};
     if (m_connectivity)
         ready = co_await m_connectivity->ensureRemoteReady();
     if (!self)
         co_return;
-    if (!ready.ok) {
-        print(QStringLiteral("⚠️ SyncService: ") + ready.message);
-        m_lastOutcome.message = ready.message;
+    if (!ready.ok || !fence->stillValid()) {
+        const QString message = ready.ok ? QStringLiteral("Session terminée") : ready.message;
+        print(QStringLiteral("⚠️ SyncService: ") + message);
+        m_lastOutcome.message = message;
+        closeFence();
         m_isRunning = false;
         Q_EMIT runFinished();
         co_return;
     }
-    co_await runSteps();
+    co_await runSteps(*fence);
 }
 
-QCoro::Task<void> SyncService::runSteps()
+QCoro::Task<void> SyncService::runSteps(SyncFence fence)
 {
     setSyncing(true);
     setStatus(QStringLiteral("syncing"));
@@ -222,18 +271,36 @@ QCoro::Task<void> SyncService::runSteps()
     m_lastOutcome.ran = true;
     print(QStringLiteral("🔄 SyncService: Début de la synchronisation..."));
     std::optional<QString> abortError;
+    bool cancelled = false;
+    const int total = int(m_steps.size());
+    int done = 0;
     for (const SyncStep &step : m_steps) {
         try {
-            co_await step.run();
+            const SyncStepResult result = co_await step.run(fence);
+            if (result.state == SyncStepResult::State::Failed)
+                logSyncFailure(result.message, step.name);
+            cancelled = result.state == SyncStepResult::State::Cancelled;
+        } catch (const SyncCancelled &) {
+            cancelled = true;
         } catch (const std::exception &e) {
             abortError = QString::fromUtf8(e.what());
         } catch (...) {
             abortError = QStringLiteral("erreur inconnue");
         }
-        if (abortError)
+        if (abortError || cancelled || !fence.stillValid()) {
+            cancelled = cancelled || (!abortError && !fence.stillValid());
             break;
+        }
+        ++done;
+        setProgress(done * 100 / total);
     }
-    if (!abortError) {
+    closeFence();
+    if (cancelled) {
+        setStatus(QStringLiteral("cancelled"));
+        setErrorCount(qBound(0, m_runFailures, 9999));
+        m_lastOutcome.message = QStringLiteral("Synchronisation annulée : la session a changé");
+        print(QStringLiteral("⚠️ SyncService: ") + m_lastOutcome.message);
+    } else if (!abortError) {
         setProgress(100);
         setStatus(QStringLiteral("completed"));
         setErrorCount(qBound(0, m_runFailures, 9999));
@@ -275,14 +342,36 @@ QCoro::Task<bool> SyncService::runStepExclusive(QString name)
             found = &step;
     if (!found)
         co_return false;
+    const std::optional<SyncFence> fence = openFence();
+    if (!fence)
+        co_return false;
     m_isRunning = true;
+    m_runFailures = 0;
+    SyncOutcome outcome;
+    outcome.ran = true;
     bool ok = true;
+    // Whatever the step throws, the guard is released below.
     try {
-        co_await found->run();
+        const SyncStepResult result = co_await found->run(*fence);
+        if (result.state == SyncStepResult::State::Failed)
+            logSyncFailure(result.message, name);
+        ok = result.state == SyncStepResult::State::Ok;
+    } catch (const SyncCancelled &) {
+        ok = false;
     } catch (const std::exception &e) {
         ok = false;
-        print(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation - ") + QString::fromUtf8(e.what()));
+        outcome.message = QString::fromUtf8(e.what());
+    } catch (...) {
+        ok = false;
+        outcome.message = QStringLiteral("erreur inconnue");
     }
+    if (!ok)
+        print(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation - ") + name);
+    ok = ok && fence->stillValid();
+    closeFence();
+    outcome.completed = ok;
+    outcome.errorCount = m_runFailures + (ok ? 0 : 1);
+    m_lastOutcome = outcome;
     m_isRunning = false;
     Q_EMIT runFinished();
     co_return ok;

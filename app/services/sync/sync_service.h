@@ -23,6 +23,7 @@ namespace app {
 class AppDatabase;
 class ConnectivityService;
 class SyncRestClient;
+class SyncSession;
 
 // What a run (or a request to join one) came to.
 struct SyncOutcome
@@ -52,6 +53,8 @@ public:
         std::chrono::milliseconds period{300000};
         // Replaces the run's steps (tests of the run itself).
         std::optional<std::vector<SyncStep>> steps;
+        // The session runs are fenced by; none: the registered session service.
+        SyncSession *session = nullptr;
     };
 
     // Fails when no connectivity service can be found.
@@ -82,6 +85,8 @@ public:
 
     // The order of a run; a step whose family is not built is left out.
     static const QStringList &runOrder();
+    // Each built family's steps, in the family's own order.
+    QList<QStringList> familySteps() const;
 
     void logSyncFailure(const QString &message, const QString &category, const QVariant &details = {},
                         const std::optional<QString> &itemLabel = std::nullopt,
@@ -107,7 +112,10 @@ private:
     void startSyncListener();
     void triggerImmediateSync(const QString &reason);
     bool canUseRemoteApi() const;
-    QCoro::Task<void> runSteps();
+    QCoro::Task<void> runSteps(SyncFence fence);
+    // A fence for a run starting now; none without a signed-in session.
+    std::optional<SyncFence> openFence();
+    void closeFence();
     void setErrorCount(int count);
     void setSyncing(bool syncing);
     void buildSteps();
@@ -118,6 +126,10 @@ private:
     std::unique_ptr<SyncRestClient> m_client;
     std::vector<std::unique_ptr<SyncStepGroup>> m_groups;
     std::vector<SyncStep> m_steps;
+    std::unique_ptr<SyncSession> m_ownSession;
+    SyncSession *m_session = nullptr;
+    // The fence of the run going on; cancelled when the session moves.
+    std::optional<SyncFence> m_fence;
 
     QTimer *m_timer = nullptr;
     QList<QMetaObject::Connection> m_watchers;

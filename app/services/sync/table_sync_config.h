@@ -61,8 +61,6 @@ struct TableSyncConfig
     bool recordFailures = false;
     // A failure escaping the step ends the whole run.
     bool stopsRun = false;
-    // Progress markers: start, first phase, second phase, end.
-    std::optional<std::array<int, 4>> progress;
     // Columns of other tables that hold this table's id: rewritten when the
     // back end gives a row created here another id.
     QList<QPair<QString, QString>> references;

@@ -6,7 +6,6 @@
 #include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
-#include "app/data/instance_scope.h"
 #include "app/utils/sync_conflict_helper.h"
 
 #include <QDebug>
@@ -42,22 +41,18 @@ TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncR
 {
 }
 
-QCoro::Task<void> TableSyncStep::run()
+QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
 {
+    m_fence = std::move(fence);
     if (!m_config.refresh.isEmpty()) {
         co_await runShared();
-        co_return;
+        co_return SyncStepResult::after(m_fence);
     }
-    const auto marks = m_config.progress;
     const QString &key = m_config.key;
-    if (marks)
-        m_service.setProgress((*marks)[0]);
     m_service.setStatus(QStringLiteral("syncing_") + key);
     SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des %1...").arg(m_config.label));
     for (int phase = 0; phase < 2; ++phase) {
         const bool pulling = (phase == 0) == m_config.pullFirst;
-        if (marks)
-            m_service.setProgress((*marks)[phase + 1]);
         m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
         if (pulling) {
             co_await pull();
@@ -67,9 +62,8 @@ QCoro::Task<void> TableSyncStep::run()
             co_await push();
         }
     }
-    if (marks)
-        m_service.setProgress((*marks)[3]);
     SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des %1 terminée").arg(m_config.label));
+    co_return SyncStepResult::after(m_fence);
 }
 
 QString TableSyncStep::labelOf(const QVariantMap &row) const
@@ -196,6 +190,7 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     const Sent sent = co_await send(plan->request);
     // Gone on the server already: the deletion holds.
     if (sent.outcome == Outcome::Done || sent.status == 404) {
+        m_fence.ensureValid();
         co_await m_config.table->markDeletedAndSynced(id);
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
     } else if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending) {
@@ -260,6 +255,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
 
 QCoro::Task<void> TableSyncStep::markSyncedRow(qint64 id)
 {
+    m_fence.ensureValid();
     if (m_config.markSynced)
         co_await m_config.markSynced(id);
     else
@@ -273,6 +269,7 @@ QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, Q
         json = m_config.serverRow(row, json);
     const std::optional<qint64> serverId =
         m_config.serverRowId ? m_config.serverRowId(json) : SyncExchange::jsonId(json.value(QStringLiteral("id")));
+    m_fence.ensureValid();
     SqliteConnection *db = co_await m_config.table->owner().database();
     // The server row, the removal of the local one and every reference to
     // the old id land together or not at all.
@@ -287,6 +284,7 @@ QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, Q
 
 QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent, QString category)
 {
+    m_fence.ensureValid();
     SqliteConnection *db = co_await m_config.table->owner().database();
     SyncExchange::refuse(*db, m_service, m_config.table->config().table, id, label,
                          category.isEmpty() ? m_config.key : category, sent.result);
@@ -303,7 +301,7 @@ void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent, co
 QCoro::Task<int> TableSyncStep::pull()
 {
     SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des %1 du serveur...").arg(m_config.label));
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = m_fence.instanceId();
     int count = 0;
     try {
         for (int page = 1;; ++page) {
@@ -336,13 +334,14 @@ QCoro::Task<int> TableSyncStep::pull()
                                 .arg(m_config.label).arg(*id));
                         continue;
                     }
+                    m_fence.ensureValid();
                     co_await m_config.store(json, true);
                     ++count;
                 } catch (const std::exception &e) {
                     SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
                 }
             }
-            if (pagination->currentPage >= pagination->lastPage)
+            if (!PagedRead::hasNext(page, pagination))
                 break;
         }
     } catch (const std::exception &e) {
@@ -355,7 +354,7 @@ QCoro::Task<int> TableSyncStep::pull()
 
 QCoro::Task<void> TableSyncStep::reconcile()
 {
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = m_fence.instanceId();
     if (!instanceId)
         co_return;
     try {
@@ -387,15 +386,17 @@ QCoro::Task<void> TableSyncStep::reconcile()
                 if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
                     continue;
                 ids.insert(*id);
+                m_fence.ensureValid();
                 co_await m_config.store(json, true);
             }
-            if (!pagination || pagination->currentPage >= pagination->lastPage)
+            if (!PagedRead::hasNext(page, pagination))
                 break;
         }
         if (ids.isEmpty() && !confirmedEmpty) {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste vide non confirmée)"));
             co_return;
         }
+        m_fence.ensureValid();
         co_await m_config.table->markDeletedExcept(ids, instanceId, confirmedEmpty);
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
@@ -412,6 +413,8 @@ QCoro::Task<void> TableSyncStep::runShared()
             co_await pushShared();
         if (!m_config.refreshFirst)
             co_await refreshLists();
+    } catch (const SyncCancelled &) {
+        throw;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -448,7 +451,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
 
 QCoro::Task<void> TableSyncStep::refreshLists()
 {
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = m_fence.instanceId();
     for (const TableSyncConfig::Refresh &list : m_config.refresh) {
         QUrlQuery query;
         if (list.pageSize > 0)
@@ -465,6 +468,7 @@ QCoro::Task<void> TableSyncStep::refreshLists()
         const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
         if (result.response().status != 200 || !envelope.successFlag())
             continue;
+        m_fence.ensureValid();
         if (list.storeData) {
             co_await list.storeData(envelope.data());
             continue;
@@ -478,6 +482,7 @@ QCoro::Task<void> TableSyncStep::refreshLists()
             if (!item.isObject())
                 continue;
             try {
+                m_fence.ensureValid();
                 co_await m_config.store(item.toObject(), true);
             } catch (const std::exception &e) {
                 SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
@@ -489,18 +494,19 @@ QCoro::Task<void> TableSyncStep::refreshLists()
 SyncStep tableStep(const QString &name, TableSyncStep &step)
 {
     TableSyncStep *raw = &step;
-    return {name, [raw]() -> QCoro::Task<void> {
+    return {name, [raw](SyncFence fence) -> QCoro::Task<SyncStepResult> {
                 if (!raw->config().stopsRun)
-                    return raw->run();
-                return [](TableSyncStep *s) -> QCoro::Task<void> {
+                    return raw->run(std::move(fence));
+                return [](TableSyncStep *s, SyncFence f) -> QCoro::Task<SyncStepResult> {
                     try {
-                        co_await s->run();
+                        SyncStepResult result = co_await s->run(std::move(f));
+                        co_return result;
                     } catch (const std::exception &e) {
                         qDebug().noquote() << QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des %1 - %2")
                                                   .arg(s->config().label, QString::fromUtf8(e.what()));
                         throw;
                     }
-                }(raw);
+                }(raw, std::move(fence));
             }};
 }
 

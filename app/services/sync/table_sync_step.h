@@ -24,8 +24,9 @@ public:
 
     const TableSyncConfig &config() const { return m_config; }
 
-    // The step as a run calls it. Push and pull catch their own failures.
-    QCoro::Task<void> run();
+    // The step as a run calls it, bound to the run's fence. Push and pull
+    // catch their own failures.
+    QCoro::Task<SyncStepResult> run(SyncFence fence);
     QCoro::Task<void> push();
     // Number of server rows written.
     QCoro::Task<int> pull();
@@ -57,6 +58,8 @@ private:
     QString labelOf(const QVariantMap &row) const;
 
     TableSyncConfig m_config;
+    // The fence of the run going on (one run at a time).
+    SyncFence m_fence;
     SyncService &m_service;
     SyncRestClient &m_client;
 };

@@ -431,7 +431,7 @@ private Q_SLOTS:
         for (const char *route : {"/depenses", "/banques", "/types-prime"})
             env.backend.on("GET", QLatin1String(route), emptyPage());
         SyncService service(env.options());
-        setScopeSession(nullptr);
+        env.scope.switchTo(std::nullopt);
 
         for (const char *step : {"syncDepenses", "syncBanques", "syncTypesPrime"})
             QVERIFY(run(service, step));
@@ -442,7 +442,6 @@ private Q_SLOTS:
         QCOMPARE(env.backend.count("GET", "/types-prime"), 1);
         QVERIFY(env.backend.requestsTo("GET", "/banques").first().query.queryItemValue("instance_id").isEmpty());
         QCOMPARE(status(env, "depenses", -1), QStringLiteral("pending"));
-        setScopeSession(&env.scope);
     }
 
     // A step-wide failure ends the step before its refresh and enters the

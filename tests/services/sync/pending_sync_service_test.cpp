@@ -80,9 +80,9 @@ struct Steps {
 
     std::vector<SyncStep> make()
     {
-        return {{QStringLiteral("syncScripted"), [this]() { return run(this); }}};
+        return {{QStringLiteral("syncScripted"), [this](SyncFence) { return run(this); }}};
     }
-    static QCoro::Task<void> run(Steps *self)
+    static QCoro::Task<SyncStepResult> run(Steps *self)
     {
         ++self->runs;
         if (self->delayMs > 0)
@@ -90,6 +90,7 @@ struct Steps {
         for (int i = 0; i < self->failures; ++i)
             self->service->logSyncFailure(QStringLiteral("Refus %1").arg(i + 1), QStringLiteral("classes"), {},
                                           QStringLiteral("Classe"), QString::number(100 + i));
+        co_return SyncStepResult::ok();
     }
 };
 

@@ -120,6 +120,50 @@ private Q_SLOTS:
         const QStringList changed = differences(first, snapshot(*env.db));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
     }
+
+    // The session moves while the banks listing is on its way: the answer
+    // and everything after it stay out of the database, and the run ends
+    // as cancelled.
+    void sessionMoveMidRunStoresNothingMore_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("sign-out") << true;
+        QTest::newRow("establishment change") << false;
+    }
+    void sessionMoveMidRunStoresNothingMore()
+    {
+        QFETCH(bool, signOut);
+        synctest::Env env;
+        testsupport::SchoolBackend school(env.backend, synctest::Env::kInstance);
+        school.install();
+        QMap<QString, QList<QVariantMap>> atMove;
+        QJsonObject bank{{"id", 501}, {"code_banque", "BIC"}, {"nom_banque", "Banque tardive"},
+                         {"statut", "actif"}, {"instance_id", synctest::Env::kInstance}};
+        env.backend.on(QStringLiteral("GET"), QStringLiteral("/banques"), [&](const testsupport::RecordedRequest &) {
+            if (atMove.isEmpty()) {
+                atMove = snapshot(*env.db);
+                if (signOut)
+                    env.scope.signOut();
+                else
+                    env.scope.switchTo(synctest::Env::kInstance + 1);
+            }
+            return testsupport::ScriptedAnswer::json(
+                       200, testsupport::Envelope().success(true).data(QJsonArray{bank}).pagination(1, 50, 1))
+                .withDelay(150);
+        });
+
+        SyncService service(env.options());
+        const SyncOutcome outcome = QCoro::waitFor(service.syncNow());
+        QVERIFY(!atMove.isEmpty());
+        QVERIFY(outcome.ran);
+        QVERIFY(!outcome.completed);
+        QCOMPARE(service.status(), QStringLiteral("cancelled"));
+        // The run went part way before the move.
+        QVERIFY(count(*env.db, QStringLiteral("classes")) > 0);
+        const QStringList changed = differences(atMove, snapshot(*env.db));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+        QCOMPARE(env.backend.count("GET", "/types-prime"), 0);
+    }
 };
 
 TAVELO_TEST(SyncFullRunTest)

@@ -32,12 +32,12 @@ struct Script {
     {
         std::vector<SyncStep> out;
         for (const QString &name : names) {
-            out.push_back({name, [this, name]() { return run(this, name); }});
+            out.push_back({name, [this, name](SyncFence) { return run(this, name); }});
         }
         return out;
     }
 
-    static QCoro::Task<void> run(Script *self, QString name)
+    static QCoro::Task<SyncStepResult> run(Script *self, QString name)
     {
         self->ran << name;
         if (name == self->slowAt)
@@ -45,8 +45,11 @@ struct Script {
         if (name == self->failAt)
             self->service->logSyncFailure(QStringLiteral("refusé"), QStringLiteral("types_prime"), {},
                                           QStringLiteral("Prime"), QStringLiteral("12"));
+        if (name == self->throwAt && name == QLatin1String("syncAutre"))
+            throw 42;
         if (name == self->throwAt)
             throw std::runtime_error("classes en panne");
+        co_return SyncStepResult::ok();
     }
 };
 
@@ -98,18 +101,103 @@ private Q_SLOTS:
         }
     }
 
-    void builtInStepsKeepTheRunOrder()
+    // Every step a family declares is in the run, in the family's order.
+    void familyStepsAreInTheRunInTheirOrder()
     {
         synctest::Env env;
         SyncService service(env.options());
-        QCOMPARE(service.stepNames(),
-                 (QStringList{"syncParametresPaiement", "syncFraisFournitures", "syncAnnees", "syncClasses",
-                              "syncMatiereClasses", "syncGroupes", "syncSections", "syncMatieres",
-                              "syncPlanificationEvaluations", "syncEvenementsScolaires", "syncParametresFraisScolarite",
-                              "syncMentions", "syncBanques", "syncTypeComptesJournalier", "syncComptesJournaliers",
-                              "syncHistoriquesJournauxComptables", "syncTypesDocument", "syncTypesPrime",
-                              "syncTransferts", "syncPetitesCaisses", "syncDepenses", "syncApiExternes", "syncCours",
-                              "syncParametreApp", "syncSalairesPersonnel", "syncAvancesSalaire"}));
+        const QStringList run = service.stepNames();
+        const QList<QStringList> families = service.familySteps();
+        QVERIFY(!families.isEmpty());
+        for (const QStringList &family : families) {
+            qsizetype previous = -1;
+            for (const QString &name : family) {
+                const qsizetype at = run.indexOf(name);
+                QVERIFY2(at >= 0, qPrintable(name + QStringLiteral(" is not in the run")));
+                QVERIFY2(at > previous, qPrintable(name + QStringLiteral(" is out of its family's order")));
+                previous = at;
+            }
+        }
+    }
+
+    void runNeedsASession()
+    {
+        synctest::Env env;
+        env.scope.signOut();
+        Script script;
+        SyncService service(env.options(script.steps(kNames)));
+        const SyncOutcome outcome = QCoro::waitFor(service.syncNow());
+        QVERIFY(!outcome.ran);
+        QVERIFY(!outcome.message.isEmpty());
+        QVERIFY(!QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+        QVERIFY(script.ran.isEmpty());
+        QVERIFY(!service.isRunning());
+    }
+
+    // Sign-out or another establishment while a step waits: the run stops
+    // there as cancelled, and no later step runs.
+    void sessionMoveCancelsTheRun_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("sign-out") << true;
+        QTest::newRow("establishment change") << false;
+    }
+    void sessionMoveCancelsTheRun()
+    {
+        QFETCH(bool, signOut);
+        synctest::Env env;
+        Script script;
+        script.slowAt = QStringLiteral("syncClasses");
+        SyncService service(env.options(script.steps(kNames)));
+        script.service = &service;
+        auto run = service.syncNow();
+        QTRY_VERIFY(script.ran.contains(QStringLiteral("syncClasses")));
+        if (signOut)
+            env.scope.signOut();
+        else
+            env.scope.switchTo(synctest::Env::kInstance + 1);
+        const SyncOutcome outcome = QCoro::waitFor(std::move(run));
+        QVERIFY(outcome.ran);
+        QVERIFY(!outcome.completed);
+        QCOMPARE(service.status(), QStringLiteral("cancelled"));
+        QCOMPARE(script.ran, (QStringList{QStringLiteral("syncAnnees"), QStringLiteral("syncClasses")}));
+        QVERIFY(!service.isRunning());
+    }
+
+    // A one-step run that throws, whatever it throws, releases the guard and
+    // `syncNow` joining it reports its real outcome.
+    void oneStepRunReleasesTheGuardAndReportsItsOutcome_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("throwAt");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("clean") << "syncClasses" << QString() << true;
+        QTest::newRow("std exception") << "syncClasses" << "syncClasses" << false;
+        QTest::newRow("anything else") << "syncAutre" << "syncAutre" << false;
+    }
+    void oneStepRunReleasesTheGuardAndReportsItsOutcome()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, throwAt);
+        QFETCH(bool, ok);
+        synctest::Env env;
+        Script script;
+        script.throwAt = throwAt;
+        script.slowAt = step;
+        SyncService service(env.options(script.steps(kNames + QStringList{QStringLiteral("syncAutre")})));
+        script.service = &service;
+        auto single = service.runStepExclusive(step);
+        QVERIFY(service.isRunning());
+        const SyncOutcome joined = QCoro::waitFor(service.syncNow());
+        QCOMPARE(QCoro::waitFor(std::move(single)), ok);
+        QVERIFY(joined.ran);
+        QCOMPARE(joined.completed, ok);
+        QCOMPARE(joined.errorCount, ok ? 0 : 1);
+        QVERIFY(!service.isRunning());
+        // The guard is free: a full run goes through afterwards.
+        script.throwAt.clear();
+        const SyncOutcome next = QCoro::waitFor(service.syncNow());
+        QVERIFY(next.completed);
     }
 
     void secondCallDuringReadinessCheckIsRefused()

@@ -10,6 +10,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_service.h"
+#include "app/services/sync/sync_session.h"
 #include "app/data/instance_scope.h"
 
 #include <QCoroTask>
@@ -20,7 +21,9 @@
 
 namespace synctest {
 
-class SignedIn : public app::ScopeSession {
+// A signed-in session of one establishment: the scope the stores read and
+// the session a run is fenced by.
+class SignedIn : public app::SyncSession, public app::ScopeSession {
 public:
     explicit SignedIn(qint64 instanceId) : m_instanceId(instanceId) { app::setScopeSession(this); }
     ~SignedIn() override { app::setScopeSession(nullptr); }
@@ -28,8 +31,29 @@ public:
     QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QList<qint64>>> scopedGroupeIdsOrNull() override { co_return std::nullopt; }
 
+    bool signedIn() const override { return m_signedIn; }
+    quint64 sessionEpoch() const override { return m_epoch; }
+    std::optional<qint64> instanceId() const override { return m_instanceId; }
+
+    // As the session service does: the epoch grows, the establishment goes.
+    void signOut()
+    {
+        ++m_epoch;
+        m_signedIn = false;
+        m_instanceId.reset();
+        Q_EMIT fenceMoved();
+    }
+    // None: signed in without an establishment.
+    void switchTo(std::optional<qint64> instanceId)
+    {
+        m_instanceId = instanceId;
+        Q_EMIT fenceMoved();
+    }
+
 private:
-    qint64 m_instanceId;
+    std::optional<qint64> m_instanceId;
+    bool m_signedIn = true;
+    quint64 m_epoch = 1;
 };
 
 struct Env {
@@ -57,6 +81,7 @@ struct Env {
         o.context.connectivity = [this]() { return connectivity.get(); };
         o.database = owner.get();
         o.steps = std::move(steps);
+        o.session = &scope;
         return o;
     }
 

@@ -39,15 +39,15 @@ struct Scripted {
     SyncService *service = nullptr;
     std::vector<SyncStep> make()
     {
-        return {{QStringLiteral("syncScripted"), [this]() { return run(this); }}};
+        return {{QStringLiteral("syncScripted"), [this](SyncFence) { return run(this); }}};
     }
-    static QCoro::Task<void> run(Scripted *self)
+    static QCoro::Task<SyncStepResult> run(Scripted *self)
     {
         ++self->runs;
         for (int i = 0; i < self->failures; ++i)
             self->service->logSyncFailure(QStringLiteral("Refus %1").arg(i + 1), QStringLiteral("classes"), {},
                                           QStringLiteral("Classe"), QString::number(100 + i));
-        co_return;
+        co_return SyncStepResult::ok();
     }
 };
 
