@@ -8,6 +8,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
+#include "app/services/sync/sync_session.h"
 #include "app/data/instance_scope.h"
 
 #include <QCoreApplication>
@@ -25,8 +26,12 @@ namespace {
 constexpr int kRows = 10000;
 constexpr qint64 kInstance = 1;
 
-class Scope : public app::ScopeSession {
+// The signed-in establishment, as the session gives it to reads and runs.
+class Scope : public app::SyncSession, public app::ScopeSession {
 public:
+    bool signedIn() const override { return true; }
+    quint64 sessionEpoch() const override { return 1; }
+    std::optional<qint64> instanceId() const override { return kInstance; }
     std::optional<qint64> signedInUserInstanceId() const override { return kInstance; }
     QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QList<qint64>>> scopedGroupeIdsOrNull() override { co_return std::nullopt; }
@@ -101,6 +106,7 @@ void run()
     app::SyncService::Options so;
     so.context = context;
     so.database = &owner;
+    so.session = &scope;
     app::SyncService service(so);
     const double pushSeconds = QCoro::waitFor(pushAll(&service));
     const QVariant left = db->queryValue(QStringLiteral("SELECT COUNT(*) FROM classes WHERE sync_status != 'synced'"));
