@@ -2,6 +2,7 @@
 
 #include "app/documents/file_saver.h"
 
+#include "app/translations/app_translations.h"
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/app_snackbar.h"
 #include "app/widgets/window_overlay.h"
@@ -29,6 +30,36 @@ AppSnackbar *SnackbarHelper::current()
 QWidget *SnackbarHelper::host()
 {
     return WindowOverlay::defaultHost();
+}
+
+QColor SnackbarHelper::toneColor(WriteOutcome::Tone tone)
+{
+    switch (tone) {
+    case WriteOutcome::Tone::Success:
+        return QColor(0x4C, 0xAF, 0x50);
+    case WriteOutcome::Tone::Warning:
+        return QColor(0xF5, 0x7C, 0x00);
+    case WriteOutcome::Tone::Error:
+        break;
+    }
+    return defaultColor();
+}
+
+void SnackbarHelper::showOutcome(const WriteOutcome &outcome)
+{
+    QString title;
+    switch (outcome.tone()) {
+    case WriteOutcome::Tone::Success:
+        title = AppTranslations::tr(QStringLiteral("common_success"));
+        break;
+    case WriteOutcome::Tone::Warning:
+        title = AppTranslations::tr(QStringLiteral("common_saved_locally"));
+        break;
+    case WriteOutcome::Tone::Error:
+        title = AppTranslations::tr(QStringLiteral("common_error"));
+        break;
+    }
+    show(outcome.displayMessage(), title, toneColor(outcome.tone()));
 }
 
 void SnackbarHelper::show(const QString &message, const QString &title, const QColor &backgroundColor,

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include "app/utils/write_outcome.h"
+
 #include <chrono>
 #include <functional>
 
@@ -28,6 +30,13 @@ public:
     static void showWithAction(const QString &message, const QString &title, const QColor &backgroundColor,
                                std::chrono::milliseconds duration, const QString &actionLabel,
                                std::function<void()> onAction);
+
+    // Green for saved, orange for kept locally (or waiting for a sign-in),
+    // red for refused: the one mapping of a write's outcome to a colour.
+    static QColor toneColor(WriteOutcome::Tone tone);
+    // A write's outcome: its message (a 422's first field message) in its
+    // tone's colour, under the matching title.
+    static void showOutcome(const WriteOutcome &outcome);
 
     // The bar on screen, if any.
     static AppSnackbar *current();

@@ -8,6 +8,7 @@
 #include "app/data/instance_scope.h"
 #include "app/utils/precise_date_time.h"
 #include "app/utils/unique_id_generator.h"
+#include "app/utils/write_outcome.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -44,10 +45,10 @@ QString placeholders(int count)
 PendingQueueTable::Classified PendingQueueTable::classifyPush(const QVariantMap &result)
 {
     const QString message = cachevalues::textOr(result.value(QStringLiteral("message")));
-    if (result.value(QStringLiteral("success")).toBool())
+    const WriteOutcome outcome = WriteOutcome::fromResultMap(result);
+    if (outcome.saved())
         return {Outcome::Synced, {}};
-    const auto status = cachevalues::parseIntTruncated(result.value(QStringLiteral("http_status")));
-    if (status && (*status == 400 || *status == 409 || *status == 422))
+    if (outcome.refused())
         return {Outcome::Failed, message.isEmpty() ? QStringLiteral("validation") : message};
     return {Outcome::Error, message.isEmpty() ? QStringLiteral("sync_failed") : message};
 }

@@ -34,10 +34,10 @@ public:
         Outcome outcome;
         QString message;
     };
-    // The result map of a push: success -> synced; 400, 409 or 422 -> refused
-    // for good ("validation" by default); anything else, a 403 included
-    // (an expired right or session is not a verdict on the payment) ->
-    // error, retried ("sync_failed" by default).
+    // The result map of a push, judged by WriteOutcome's one rule: accepted
+    // -> synced; refused (any 4xx but 401, 408, 429) -> failed for good
+    // ("validation" by default); anything else -> error, retried
+    // ("sync_failed" by default).
     static Classified classifyPush(const QVariantMap &result);
 
     PendingQueueTable(AppDatabase &owner, QString table);

@@ -77,7 +77,8 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
         answer.data = envelope.data();
         answer.body = envelope.body();
         answer.serverText = textsOf(envelope);
-        answer.outcome = envelope.successFlag() ? Outcome::Done : Outcome::Failed;
+        answer.write = WriteOutcome::fromAnswer(true, answer.status, envelope.successFlag(), answer.result);
+        answer.outcome = envelope.successFlag() ? Outcome::Done : Outcome::Refused;
         co_return answer;
     }
     const HttpError &error = result.error();
@@ -85,6 +86,7 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
     if (!error.response || client.isNetworkFailure(error)) {
         answer.outcome = Outcome::KeptLocally;
         answer.result.insert(QStringLiteral("pendingSync"), true);
+        answer.write = WriteOutcome::keptOutcome(answer.result.value(QStringLiteral("message")).toString());
         co_return answer;
     }
     const ApiEnvelope envelope = ApiEnvelope::fromResponse(*error.response);
@@ -92,7 +94,13 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
     answer.data = envelope.data();
     answer.body = envelope.body();
     answer.serverText = textsOf(envelope);
-    answer.outcome = SyncRestClient::isRefusal(answer.status) ? Outcome::Refused : Outcome::Failed;
+    QVariantMap fields = envelope.body().toVariantMap();
+    for (const QString key : {QStringLiteral("message"), QStringLiteral("retry_after")})
+        if (!fields.contains(key) && answer.result.contains(key))
+            fields.insert(key, answer.result.value(key));
+    answer.write = WriteOutcome::fromAnswer(true, answer.status, false, fields);
+    answer.result.insert(QStringLiteral("status_code"), answer.status);
+    answer.outcome = answer.write.refused() ? Outcome::Refused : Outcome::Failed;
     co_return answer;
 }
 

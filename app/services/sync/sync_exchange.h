@@ -10,6 +10,8 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 
+#include "app/utils/write_outcome.h"
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -46,6 +48,8 @@ public:
         QJsonObject body;
         // The envelope's own texts (message, error, field messages).
         QString serverText;
+        // The one judgement of this answer, as screens and services see it.
+        WriteOutcome write;
 
         bool done() const { return outcome == Outcome::Done; }
         bool keptLocally() const { return outcome == Outcome::KeptLocally; }

@@ -1,5 +1,7 @@
 #include "app/services/sync/sync_rest_client.h"
 
+#include "app/utils/write_outcome.h"
+
 namespace app {
 
 namespace {
@@ -13,8 +15,10 @@ RestPolicy syncPolicy()
 
 } // namespace
 
-SyncRestClient::SyncRestClient(RestContext context, QObject *parent)
+SyncRestClient::SyncRestClient(RestContext context, std::optional<std::chrono::milliseconds> requestTimeout,
+                               QObject *parent)
     : RestServiceBase(QStringLiteral("SyncService"), syncPolicy(), std::move(context), parent)
+    , m_requestTimeout(requestTimeout)
 {
 }
 
@@ -22,6 +26,8 @@ QCoro::Task<HttpResult> SyncRestClient::request(HttpRequest request)
 {
     // Copied: a run that ends meanwhile clears the member.
     const std::optional<SyncFence> fence = m_fence;
+    if (m_requestTimeout && !request.timeout)
+        request.withTimeout(*m_requestTimeout);
     HttpResult result = co_await send(std::move(request));
     if (fence)
         fence->ensureValid();
@@ -30,7 +36,7 @@ QCoro::Task<HttpResult> SyncRestClient::request(HttpRequest request)
 
 bool SyncRestClient::isRefusal(int status)
 {
-    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
+    return WriteOutcome::isRefusalStatus(status);
 }
 
 } // namespace app

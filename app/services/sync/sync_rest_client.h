@@ -11,7 +11,9 @@ namespace app {
 class SyncRestClient : public RestServiceBase {
     Q_OBJECT
 public:
-    explicit SyncRestClient(RestContext context, QObject *parent = nullptr);
+    // `requestTimeout`: the limit of each request that sets none itself.
+    explicit SyncRestClient(RestContext context, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt,
+                            QObject *parent = nullptr);
 
     // Throws SyncCancelled when the run's fence fell during the wait, so no
     // step stores an answer meant for an ended session.
@@ -25,6 +27,7 @@ public:
 
 private:
     std::optional<SyncFence> m_fence;
+    std::optional<std::chrono::milliseconds> m_requestTimeout;
 };
 
 } // namespace app

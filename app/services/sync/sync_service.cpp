@@ -36,7 +36,7 @@ SyncService::SyncService(Options options, QObject *parent)
     m_connectivity = m_options.context.connectivity ? m_options.context.connectivity() : nullptr;
     if (!m_connectivity)
         throw std::runtime_error("SyncService: ConnectivityService introuvable");
-    m_client = std::make_unique<SyncRestClient>(m_options.context);
+    m_client = std::make_unique<SyncRestClient>(m_options.context, m_options.requestTimeout);
     m_session = m_options.session;
     if (!m_session) {
         m_ownSession = std::make_unique<JwtSyncSession>(
@@ -51,10 +51,12 @@ SyncService::SyncService(Options options, QObject *parent)
     buildSteps();
     if (m_options.steps)
         m_steps = *m_options.steps;
+    RowPusher::install(this);
 }
 
 SyncService::~SyncService()
 {
+    RowPusher::uninstall(this);
     onClose();
 }
 
@@ -375,6 +377,44 @@ QCoro::Task<bool> SyncService::runStepExclusive(QString name)
     m_isRunning = false;
     Q_EMIT runFinished();
     co_return ok;
+}
+
+QCoro::Task<WriteOutcome> SyncService::pushRow(QString table, QVariant id)
+{
+    QPointer<SyncService> self(this);
+    while (self && m_isRunning)
+        co_await qCoro(this, &SyncService::runFinished);
+    if (!self)
+        co_return WriteOutcome::keptOutcome();
+    const SyncStep *found = nullptr;
+    for (const SyncStep &step : m_steps)
+        if (step.pushRow && step.table == table)
+            found = &step;
+    if (!found) {
+        WriteOutcome kept = WriteOutcome::keptOutcome();
+        kept.id = id;
+        co_return kept;
+    }
+    const std::optional<SyncFence> fence = openFence();
+    if (!fence)
+        co_return WriteOutcome::signInOutcome();
+    m_isRunning = true;
+    WriteOutcome outcome = WriteOutcome::keptOutcome();
+    outcome.id = id;
+    // Whatever the push throws, the guard is released below.
+    try {
+        outcome = co_await found->pushRow(*fence, id);
+    } catch (const SyncCancelled &) {
+        outcome = WriteOutcome::keptOutcome();
+        outcome.id = id;
+    } catch (const std::exception &e) {
+        print(QStringLiteral("❌ SyncService: Erreur lors de l'envoi d'une ligne de %1 - %2")
+                  .arg(table, QString::fromUtf8(e.what())));
+    }
+    closeFence();
+    m_isRunning = false;
+    Q_EMIT runFinished();
+    co_return outcome;
 }
 
 QCoro::Task<bool> SyncService::syncDepenses()

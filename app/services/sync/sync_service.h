@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/rest/rest_service_base.h"
+#include "app/services/rest/row_pusher.h"
 #include "app/services/sync/sync_log_entry.h"
 #include "app/services/sync/sync_step.h"
 
@@ -37,7 +38,7 @@ struct SyncOutcome
 // Brings the local tables and the back end into step: when runs start
 // (start-up online, network back, server back, every 300 s), one run at a
 // time, the fixed order of its steps, progress, and the failure log.
-class SyncService : public QObject {
+class SyncService : public QObject, public RowPusher {
     Q_OBJECT
     Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -55,6 +56,8 @@ public:
         std::optional<std::vector<SyncStep>> steps;
         // The session runs are fenced by; none: the registered session service.
         SyncSession *session = nullptr;
+        // The limit of each request of a run; none: the client's own.
+        std::optional<std::chrono::milliseconds> requestTimeout;
     };
 
     // Fails when no connectivity service can be found.
@@ -82,6 +85,10 @@ public:
     // The expenses step on its own (the expenses screen after a save that
     // stayed local): it waits for a run going on, so no row goes twice.
     QCoro::Task<bool> syncDepenses();
+    // Sends one stored row through the step that owns its table, after any
+    // run going on (which may have sent it already). No session: it waits
+    // for a sign-in; no step for the table: it waits for the next run.
+    QCoro::Task<WriteOutcome> pushRow(QString table, QVariant id) override;
 
     // The order of a run; a step whose family is not built is left out.
     static const QStringList &runOrder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/sync/sync_fence.h"
+#include "app/utils/write_outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -35,6 +36,11 @@ struct SyncStep
 {
     QString name; // "syncClasses"
     std::function<QCoro::Task<SyncStepResult>(SyncFence)> run;
+    // The table whose rows this step sends, and the push of one of them
+    // (a local-first write sends its row through here); empty when the
+    // step sends no single rows.
+    QString table;
+    std::function<QCoro::Task<WriteOutcome>(SyncFence, QVariant)> pushRow;
 };
 
 // What the steps of a run share: the service (status, progress, failure

@@ -91,6 +91,7 @@ QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(HttpRequest request)
 {
     Sent sent = co_await SyncExchange::send(m_client, std::move(request),
                                             QStringLiteral("la synchronisation des ") + m_config.label);
+    m_lastSent = sent;
     co_return sent;
 }
 
@@ -129,6 +130,50 @@ QCoro::Task<void> TableSyncStep::push()
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
+}
+
+QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
+{
+    m_fence = std::move(fence);
+    m_lastSent.reset();
+    const SyncedTable &table = *m_config.table;
+    const std::optional<QVariantMap> row = co_await table.rowById(id, true);
+    if (!row) {
+        // Already replaced by the back end's row under its own id.
+        co_return WriteOutcome::savedOutcome();
+    }
+    const QString status = row->value(QStringLiteral("sync_status")).toString();
+    const bool deleted = row->value(QStringLiteral("is_deleted")).toInt() == 1;
+    const bool waiting = status.isEmpty() || status == QLatin1String("pending") ||
+                         status == QLatin1String("pending_delete");
+    if (status == QLatin1String("error"))
+        co_return WriteOutcome::refusedOutcome(0, QString());
+    if (!waiting)
+        co_return WriteOutcome::savedOutcome(id);
+    if (deleted)
+        co_await pushDeletion(*row);
+    else
+        co_await pushChange(*row);
+    m_fence.ensureValid();
+    if (!m_lastSent) {
+        // Nothing was sent (a local-only deletion, or a row the plan left
+        // for the run): its stored state tells.
+        const std::optional<QString> after = co_await table.syncStatus(id);
+        if (!after || *after == QLatin1String("synced"))
+            co_return WriteOutcome::savedOutcome(id);
+        WriteOutcome kept = WriteOutcome::keptOutcome();
+        kept.id = id;
+        co_return kept;
+    }
+    WriteOutcome outcome = m_lastSent->write;
+    if (outcome.saved()) {
+        const QVariant data = m_lastSent->result.value(QStringLiteral("data"));
+        const QVariant serverId = data.toMap().value(QStringLiteral("id"));
+        outcome.id = serverId.isValid() && !serverId.isNull() && !deleted ? serverId : id;
+    } else {
+        outcome.id = id;
+    }
+    co_return outcome;
 }
 
 QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
@@ -494,7 +539,9 @@ QCoro::Task<void> TableSyncStep::refreshLists()
 SyncStep tableStep(const QString &name, TableSyncStep &step)
 {
     TableSyncStep *raw = &step;
-    return {name, [raw](SyncFence fence) -> QCoro::Task<SyncStepResult> {
+    SyncStep made{name, {}, step.config().table ? step.config().table->config().table : QString(),
+                  [raw](SyncFence fence, QVariant id) { return raw->pushOne(std::move(fence), std::move(id)); }};
+    made.run = [raw](SyncFence fence) -> QCoro::Task<SyncStepResult> {
                 if (!raw->config().stopsRun)
                     return raw->run(std::move(fence));
                 return [](TableSyncStep *s, SyncFence f) -> QCoro::Task<SyncStepResult> {
@@ -507,7 +554,8 @@ SyncStep tableStep(const QString &name, TableSyncStep &step)
                         throw;
                     }
                 }(raw, std::move(fence));
-            }};
+            };
+    return made;
 }
 
 } // namespace app

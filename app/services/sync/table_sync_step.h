@@ -28,6 +28,9 @@ public:
     // catch their own failures.
     QCoro::Task<SyncStepResult> run(SyncFence fence);
     QCoro::Task<void> push();
+    // Sends one row now, as the push would, and judges its answer; a row
+    // that no longer waits answers from its stored state.
+    QCoro::Task<WriteOutcome> pushOne(SyncFence fence, QVariant id);
     // Number of server rows written.
     QCoro::Task<int> pull();
     QCoro::Task<void> reconcile();
@@ -58,6 +61,8 @@ private:
     QString labelOf(const QVariantMap &row) const;
 
     TableSyncConfig m_config;
+    // The last answer a request of this step got (the single-row push reads it).
+    std::optional<Sent> m_lastSent;
     // The fence of the run going on (one run at a time).
     SyncFence m_fence;
     SyncService &m_service;

@@ -49,8 +49,15 @@ private slots:
         QTest::newRow("422 refused") << QVariantMap{{"success", false}, {"http_status", 422}, {"message", "Montant"}}
                                      << int(O::Failed) << "Montant";
         QTest::newRow("409 default text") << QVariantMap{{"http_status", 409}} << int(O::Failed) << "validation";
-        QTest::newRow("403 retried") << QVariantMap{{"http_status", 403}, {"message", "Session"}} << int(O::Error)
-                                     << "Session";
+        QTest::newRow("403 refused") << QVariantMap{{"http_status", 403}, {"message", "Interdit"}} << int(O::Failed)
+                                     << "Interdit";
+        QTest::newRow("404 refused") << QVariantMap{{"status_code", 404}} << int(O::Failed) << "validation";
+        QTest::newRow("401 waits for a sign-in") << QVariantMap{{"status_code", 401}} << int(O::Error)
+                                                 << "sync_failed";
+        QTest::newRow("408 retried") << QVariantMap{{"status_code", 408}} << int(O::Error) << "sync_failed";
+        QTest::newRow("429 retried") << QVariantMap{{"http_status", 429}} << int(O::Error) << "sync_failed";
+        QTest::newRow("saved locally") << QVariantMap{{"success", true}, {"pendingSync", true}} << int(O::Error)
+                                       << "sync_failed";
         QTest::newRow("500") << QVariantMap{{"http_status", 500}} << int(O::Error) << "sync_failed";
         QTest::newRow("network") << QVariantMap{{"message", "Connection refused"}} << int(O::Error)
                                  << "Connection refused";
