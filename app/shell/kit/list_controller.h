@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/services/rest/rest_service_base.h"
+#include "app/shell/kit/list_controller_base.h"
+#include "app/utils/page.h"
+#include "app/utils/write_outcome.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace app {
+
+// A list screen's controller over rows of type T: the back end first and,
+// when it cannot be reached, the local page of the same query. A refusal of
+// the back end is shown as an error (a 403 locks the list), never replaced
+// by local rows.
+template<class T>
+class ListController : public ListControllerBase
+{
+public:
+    struct Sources
+    {
+        // The back end's page; absent: only local rows.
+        std::function<QCoro::Task<RestResult<Page<T>>>(ListQuery)> server;
+        // The local tables' page of the same query.
+        std::function<QCoro::Task<Page<T>>(ListQuery)> local;
+        // The named values the model shows of one item.
+        std::function<QVariantMap(const T &)> toRow;
+    };
+
+    ListController(QStringList columns, Sources sources, QObject *parent = nullptr)
+        : ListControllerBase(std::move(columns), parent)
+        , m_sources(std::move(sources))
+    {
+    }
+
+    const QList<T> &items() const { return m_items; }
+
+protected:
+    struct Loaded
+    {
+        std::optional<Page<T>> page;
+        bool offline = false;
+        ListState failure = ListState::Error;
+        QString message;
+    };
+
+    void fetch(ListQuery query, quint64 generation, bool append) override
+    {
+        whenDoneEvenClosed(load(m_sources, std::move(query)), [this, generation, append](Loaded loaded) {
+            if (!loaded.page) {
+                applyFailure(generation, loaded.failure, loaded.message);
+                return;
+            }
+            if (current(generation)) {
+                if (append)
+                    m_items.append(loaded.page->items);
+                else
+                    m_items = loaded.page->items;
+            }
+            QList<QVariantMap> rows;
+            rows.reserve(loaded.page->items.size());
+            for (const T &item : std::as_const(loaded.page->items))
+                rows << m_sources.toRow(item);
+            applyPage(generation, std::move(rows), loaded.page->total, loaded.page->lastPage, loaded.offline,
+                      append);
+        });
+    }
+
+private:
+    // The busy count must come down even after the route was left.
+    template<class Then>
+    void whenDoneEvenClosed(QCoro::Task<Loaded> &&task, Then then)
+    {
+        QCoro::connect(std::move(task), this, std::move(then));
+    }
+
+    // Touches nothing of the controller: it may be gone when this ends.
+    static QCoro::Task<Loaded> load(Sources sources, ListQuery query)
+    {
+        Loaded loaded;
+        if (sources.server) {
+            RestResult<Page<T>> answer = co_await sources.server(query);
+            if (answer.ok()) {
+                loaded.page = std::move(*answer.value);
+                co_return loaded;
+            }
+            const WriteOutcome judged = WriteOutcome::fromResultMap(answer.failure);
+            if (judged.refused()) {
+                loaded.failure = judged.status == 403 ? ListState::Locked : ListState::Error;
+                loaded.message = judged.message;
+                co_return loaded;
+            }
+            loaded.offline = true;
+        }
+        if (!sources.local) {
+            loaded.message = WriteOutcome::keptOutcome().message;
+            co_return loaded;
+        }
+        try {
+            Page<T> local = co_await sources.local(query);
+            loaded.page = std::move(local);
+        } catch (const std::exception &e) {
+            loaded.message = QString::fromUtf8(e.what());
+        }
+        co_return loaded;
+    }
+
+    Sources m_sources;
+    QList<T> m_items;
+};
+
+} // namespace app

@@ -1,0 +1,156 @@
+#include "app/shell/kit/list_controller_base.h"
+
+#include "app/database/app_database.h"
+
+namespace app {
+
+ListControllerBase::ListControllerBase(QStringList columns, QObject *parent)
+    : ControllerBase(parent)
+    , m_model(new PagedListModel(std::move(columns), this))
+{
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(400);
+    connect(&m_searchTimer, &QTimer::timeout, this, &ListControllerBase::submitSearch);
+    m_model->setFetchMore([this]() { loadMore(); });
+    connect(this, &ControllerBase::closedChanged, this, [this]() { m_searchTimer.stop(); });
+}
+
+ListControllerBase::~ListControllerBase() = default;
+
+void ListControllerBase::watchTables(QStringList tables, AppDatabase *database)
+{
+    m_watched = std::move(tables);
+    connect(database ? database : &AppDatabase::instance(), &AppDatabase::tablesChanged, this, [this](const QStringList &changed) {
+        if (closed() || !m_started)
+            return;
+        for (const QString &table : changed)
+            if (m_watched.contains(table)) {
+                refresh();
+                return;
+            }
+    });
+}
+
+void ListControllerBase::start()
+{
+    m_started = true;
+    load(false);
+}
+
+void ListControllerBase::setSearch(const QString &text)
+{
+    m_pendingSearch = text.trimmed();
+    m_searchTimer.start();
+}
+
+void ListControllerBase::submitSearch()
+{
+    m_searchTimer.stop();
+    if (m_pendingSearch == m_query.search && m_state != ListState::Idle)
+        return;
+    m_query.search = m_pendingSearch;
+    m_query.page = 1;
+    load(false);
+}
+
+void ListControllerBase::setFilter(const QString &name, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull() || value.toString().isEmpty())
+        m_query.filters.remove(name);
+    else
+        m_query.filters.insert(name, value);
+    m_query.page = 1;
+    load(false);
+}
+
+void ListControllerBase::clearFilters()
+{
+    m_query.filters.clear();
+    m_query.page = 1;
+    load(false);
+}
+
+void ListControllerBase::setSort(const QString &field, bool descending)
+{
+    m_query.sortField = field;
+    m_query.descending = descending;
+    m_query.page = 1;
+    load(false);
+}
+
+void ListControllerBase::goToPage(int page)
+{
+    m_query.page = qBound(1, page, qMax(1, m_lastPage));
+    load(false);
+}
+
+void ListControllerBase::loadMore()
+{
+    if (m_query.page >= m_lastPage || m_state == ListState::Loading)
+        return;
+    ++m_query.page;
+    load(true);
+}
+
+void ListControllerBase::refresh()
+{
+    load(false);
+}
+
+void ListControllerBase::load(bool append)
+{
+    if (closed())
+        return;
+    const quint64 generation = ++m_generation;
+    if (!canView()) {
+        m_model->replaceRows({});
+        setState(ListState::Locked);
+        return;
+    }
+    if (!append && m_model->rowCount() == 0)
+        setState(ListState::Loading);
+    beginBusy();
+    fetch(m_query, generation, append);
+}
+
+void ListControllerBase::applyPage(quint64 generation, QList<QVariantMap> rows, qint64 total, int lastPage,
+                                   bool offline, bool append)
+{
+    endBusy();
+    if (!current(generation))
+        return;
+    m_total = total;
+    m_lastPage = qMax(1, lastPage);
+    m_offline = offline;
+    m_errorMessage.clear();
+    const bool empty = rows.isEmpty() && (!append || m_model->rowCount() == 0);
+    if (append)
+        m_model->appendRows(std::move(rows));
+    else
+        m_model->replaceRows(std::move(rows));
+    m_model->setHasMore(m_query.page < m_lastPage);
+    Q_EMIT pageChanged();
+    Q_EMIT rowsChanged();
+    setState(empty ? ListState::Empty : (offline ? ListState::Offline : ListState::Ready));
+}
+
+void ListControllerBase::applyFailure(quint64 generation, ListState state, QString message)
+{
+    endBusy();
+    if (!current(generation))
+        return;
+    m_errorMessage = std::move(message);
+    if (state == ListState::Locked)
+        m_model->replaceRows({});
+    setState(state);
+}
+
+void ListControllerBase::setState(ListState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(int(state));
+}
+
+} // namespace app

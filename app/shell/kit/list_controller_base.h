@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/shell/kit/controller_base.h"
+#include "app/shell/kit/list_query.h"
+#include "app/shell/kit/paged_list_model.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+
+namespace app {
+
+class AppDatabase;
+
+// The part of a list screen's controller that does not depend on the row
+// type: the query (page, search, filters, sort), the search delay (one
+// timer), the request generation that keeps an older answer from replacing
+// a newer one, the states, the model, and the reloads on local writes and
+// when the route is shown again. ListController<T> adds the sources.
+class ListControllerBase : public ControllerBase
+{
+    Q_OBJECT
+    Q_PROPERTY(int state READ stateValue NOTIFY stateChanged)
+    Q_PROPERTY(int page READ page NOTIFY pageChanged)
+    Q_PROPERTY(int lastPage READ lastPage NOTIFY pageChanged)
+    Q_PROPERTY(qint64 total READ total NOTIFY pageChanged)
+public:
+    ListControllerBase(QStringList columns, QObject *parent = nullptr);
+    ~ListControllerBase() override;
+
+    PagedListModel *model() const { return m_model; }
+    ListState state() const { return m_state; }
+    int stateValue() const { return int(m_state); }
+    const ListQuery &query() const { return m_query; }
+    int page() const { return m_query.page; }
+    int lastPage() const { return m_lastPage; }
+    qint64 total() const { return m_total; }
+    QString errorMessage() const { return m_errorMessage; }
+    // True when the rows shown come from the local tables.
+    bool offline() const { return m_offline; }
+
+    // The screen's own delay for the search field.
+    void setSearchDelay(std::chrono::milliseconds delay) { m_searchTimer.setInterval(int(delay.count())); }
+    void setPageSize(int size) { m_query.pageSize = size > 0 ? size : m_query.pageSize; }
+    // The local tables whose writes reload the list; none: the program's
+    // database.
+    void watchTables(QStringList tables, AppDatabase *database = nullptr);
+
+    // First load; a user without the view right gets Locked and no request.
+    void start();
+    // Typing: the query runs once the delay has passed without more typing.
+    void setSearch(const QString &text);
+    // Runs the pending search now (Enter).
+    void submitSearch();
+    void setFilter(const QString &name, const QVariant &value);
+    void clearFilters();
+    void setSort(const QString &field, bool descending);
+    void goToPage(int page);
+    // The next page appended (the model's fetchMore).
+    void loadMore();
+    // The same query again (pull to refresh, a local write, back on screen).
+    void refresh();
+    // The route is on top again.
+    void routeShownAgain() { refresh(); }
+
+    // How many loads were asked (tests read it).
+    quint64 generation() const { return m_generation; }
+
+Q_SIGNALS:
+    void stateChanged(int state);
+    void pageChanged();
+    void rowsChanged();
+
+protected:
+    // Asks for `query`; the answer comes back through `applyPage` or
+    // `applyFailure` with the generation given.
+    virtual void fetch(ListQuery query, quint64 generation, bool append) = 0;
+    void applyPage(quint64 generation, QList<QVariantMap> rows, qint64 total, int lastPage, bool offline, bool append);
+    void applyFailure(quint64 generation, ListState state, QString message);
+    // Whether an answer of this generation may still be shown.
+    bool current(quint64 generation) const { return generation == m_generation && !closed(); }
+
+private:
+    void load(bool append);
+    void setState(ListState state);
+
+    PagedListModel *m_model = nullptr;
+    ListQuery m_query;
+    QString m_pendingSearch;
+    QTimer m_searchTimer;
+    quint64 m_generation = 0;
+    ListState m_state = ListState::Idle;
+    int m_lastPage = 1;
+    qint64 m_total = 0;
+    bool m_offline = false;
+    bool m_started = false;
+    QString m_errorMessage;
+    QStringList m_watched;
+};
+
+} // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/utils/write_outcome.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace app {
+
+// Everything a controller asks of the screen, so that no controller builds
+// a widget or opens a modal loop: messages, questions, navigation, files and
+// dialogs. The running program installs the widget port; tests a fake.
+class UiPort
+{
+public:
+    virtual ~UiPort() = default;
+
+    virtual void notify(const QString &message, const QString &title, WriteOutcome::Tone tone) = 0;
+    // A yes/no question; resolves false when dismissed.
+    virtual QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) = 0;
+    virtual void navigate(const QString &route, const QVariant &arguments = {}) = 0;
+    virtual void replaceAll(const QString &route) = 0;
+    virtual void back(const QVariant &result = {}) = 0;
+    // A file to read; none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) = 0;
+    // Saves bytes under a suggested name; the saved path, or none.
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray data) = 0;
+    // A dialog the screens registered under `name`; its result (null when closed).
+    virtual QCoro::Task<QVariant> openDialog(QString name, QVariant arguments) = 0;
+
+    // A write's outcome in its colour (a 422's first field message).
+    void notifyOutcome(const WriteOutcome &outcome);
+
+    // The installed port; a port that does nothing when none is installed.
+    static UiPort &current();
+    static void install(UiPort *port);
+    static void uninstall(UiPort *port);
+};
+
+} // namespace app
