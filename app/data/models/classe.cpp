@@ -1,22 +1,32 @@
 #include "app/data/models/classe.h"
 
+#include "app/data/record_fields.h"
 #include "app/utils/json_reader.h"
 
 namespace app {
 
 using namespace app::json;
 
+namespace {
+
+const RecordFields<Classe> &classeFields()
+{
+    static const RecordFields<Classe> fields = RecordFields<Classe>()
+                                                   .field("id", &Classe::id)
+                                                   .field("nom", &Classe::nom)
+                                                   .field("cycle", &Classe::cycle)
+                                                   .field("uuid", &Classe::uuid)
+                                                   .field("instance_id", &Classe::instanceId)
+                                                   .field("created_at", &Classe::createdAt)
+                                                   .field("updated_at", &Classe::updatedAt);
+    return fields;
+}
+
+} // namespace
+
 Classe Classe::fromMap(const QVariantMap &map)
 {
-    Classe c;
-    c.id = text(at(map, QStringLiteral("id")));
-    c.nom = textOr(at(map, QStringLiteral("nom")));
-    c.cycle = text(at(map, QStringLiteral("cycle")));
-    c.uuid = text(at(map, QStringLiteral("uuid")));
-    c.instanceId = text(at(map, QStringLiteral("instance_id")));
-    c.createdAt = dateOrNowLogged(at(map, QStringLiteral("created_at")));
-    c.updatedAt = dateOrNowLogged(at(map, QStringLiteral("updated_at")));
-    return c;
+    return classeFields().fromMap(map);
 }
 
 Classe Classe::fromJson(const QJsonObject &json)
@@ -26,13 +36,7 @@ Classe Classe::fromJson(const QJsonObject &json)
 
 QVariantMap Classe::toMap() const
 {
-    return {{QStringLiteral("id"), orNull(id)},
-            {QStringLiteral("nom"), nom},
-            {QStringLiteral("cycle"), orNull(cycle)},
-            {QStringLiteral("uuid"), orNull(uuid)},
-            {QStringLiteral("instance_id"), orNull(instanceId)},
-            {QStringLiteral("created_at"), createdAt.toIso()},
-            {QStringLiteral("updated_at"), updatedAt.toIso()}};
+    return classeFields().toMap(*this);
 }
 
 QJsonObject Classe::toJson() const
