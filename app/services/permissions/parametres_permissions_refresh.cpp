@@ -26,12 +26,13 @@ QCoro::Task<void> refreshPermissionTargets(QStringList keys, QList<QProperty<boo
     if (ConnectivityService *connectivity = registry.findOrNull<ConnectivityService>();
         connectivity && connectivity->isConnected())
         connectivity->markServerReachable();
-    co_await session->refreshMyPermissionsFromApi();
+    co_await session->permissions().refreshFromApi();
     // The service may have gone while the refresh ran (sign-out, exit).
     session = registry.findOrNull<JwtApiService>();
-    const bool knowsNothing = !session || (session->myPermissionKeys().isEmpty() && !session->myFullAccess());
+    const SessionPermissions *permissions = session ? &session->permissions() : nullptr;
+    const bool knowsNothing = !permissions || permissions->knowsNothing();
     for (int i = 0; i < keys.size(); ++i) {
-        const bool granted = session && session->hasPermission(keys.at(i));
+        const bool granted = permissions && permissions->has(keys.at(i));
         if (!granted && knowsNothing && before.at(i))
             continue;
         targets.at(i)->setValue(granted);

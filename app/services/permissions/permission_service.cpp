@@ -16,7 +16,7 @@ JwtApiService *PermissionService::session() const
 bool PermissionService::has(const QString &key) const
 {
     const JwtApiService *s = session();
-    return s && s->isLoggedIn() && s->hasPermission(key);
+    return s && s->store().isLoggedIn() && s->permissions().has(key);
 }
 
 PermissionFlags PermissionService::flagsOf(const QString &resource) const

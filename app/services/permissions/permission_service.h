@@ -12,9 +12,9 @@ namespace app {
 
 class JwtApiService;
 
-// What the signed-in user may do, read from the session service. A missing
-// session, an empty key or an empty key list grant nothing (full access
-// aside).
+// What the signed-in user may do, read from the session's permissions
+// (`JwtApiService::permissions()`). A missing session, an empty key or an
+// empty key list grant nothing (full access aside).
 class PermissionService {
 public:
     using SessionLookup = std::function<JwtApiService *()>;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/services/session/profile_queue.h"
+#include "app/services/session/session_backend.h"
+#include "app/services/session/session_permissions.h"
+#include "app/services/session/session_refresher.h"
+#include "app/services/session/session_store.h"
 #include "app/services/session/session_types.h"
 
 #include "app/services/http/http_error_formatter.h"
@@ -18,8 +23,6 @@
 #include <functional>
 #include <optional>
 
-class QTimer;
-
 namespace engine {
 class Messenger;
 }
@@ -31,12 +34,13 @@ class HttpClient;
 class SecureStorage;
 class UserAssignmentStore;
 
-
-// The process-wide session: the signed-in user, the access token, the
-// device id and the permission keys, kept in the system's credential store
-// under the "jwt_" keys; the session's HTTP clients; token refresh and
-// heartbeat; sign-in; permissions and data scopes; queued profile changes.
-class JwtApiService : public QObject, public TokenSource, public ScopeSession {
+// The process-wide session, as callers see it. It owns the session's
+// clients and runs sign-in, the start-up decision and sign-out; the rest
+// it hands to its four parts, which new code may also use directly:
+// `store()` (user, token, device id), `refresher()` (token refresh, token
+// check, heartbeat), `permissions()` (keys, roles, data scopes) and
+// `profileQueue()` (profile changes queued offline).
+class JwtApiService : public QObject, public TokenSource, public ScopeSession, private SessionBackend {
     Q_OBJECT
     Q_PROPERTY(bool loggedIn READ isLoggedIn NOTIFY loggedInChanged)
     Q_PROPERTY(bool hasPendingProfileChanges READ hasPendingProfileChanges NOTIFY hasPendingProfileChangesChanged)
@@ -44,13 +48,13 @@ class JwtApiService : public QObject, public TokenSource, public ScopeSession {
     Q_PROPERTY(bool myFullAccess READ myFullAccess NOTIFY myFullAccessChanged)
 public:
     // Secure-storage keys.
-    static constexpr const char *kTokenKey = "jwt_token";
-    static constexpr const char *kUserKey = "jwt_user_data";
-    static constexpr const char *kProfilePendingKey = "jwt_profile_pending";
-    static constexpr const char *kPhotoPendingKey = "jwt_profile_photo_pending";
-    static constexpr const char *kPermissionKeysKey = "jwt_permission_keys";
-    static constexpr const char *kFullAccessKey = "jwt_permissions_full_access";
-    static constexpr const char *kDeviceIdKey = "jwt_device_id";
+    static constexpr const char *kTokenKey = SessionStore::kTokenKey;
+    static constexpr const char *kUserKey = SessionStore::kUserKey;
+    static constexpr const char *kProfilePendingKey = ProfileQueue::kProfilePendingKey;
+    static constexpr const char *kPhotoPendingKey = ProfileQueue::kPhotoPendingKey;
+    static constexpr const char *kPermissionKeysKey = SessionPermissions::kPermissionKeysKey;
+    static constexpr const char *kFullAccessKey = SessionPermissions::kFullAccessKey;
+    static constexpr const char *kDeviceIdKey = SessionStore::kDeviceIdKey;
 
     struct Options {
         // Empty: the build's base URL.
@@ -80,15 +84,22 @@ public:
     explicit JwtApiService(Options options, QObject *parent = nullptr);
     ~JwtApiService() override;
 
+    SessionStore &store() { return *m_store; }
+    const SessionStore &store() const { return *m_store; }
+    SessionRefresher &refresher() { return *m_refresher; }
+    SessionPermissions &permissions() { return *m_permissions; }
+    const SessionPermissions &permissions() const { return *m_permissions; }
+    ProfileQueue &profileQueue() { return *m_profileQueue; }
+
     // Start-up: clients, pending-profile flag, start-up decision, timers.
     // Later calls do nothing.
     QCoro::Task<void> onInit();
     void onClose();
 
-    bool isLoggedIn() const { return m_loggedIn; }
+    bool isLoggedIn() const { return m_store->isLoggedIn(); }
     // Grows at each sign-out; work begun under another epoch is stale.
-    quint64 sessionEpoch() const { return m_sessionEpoch; }
-    std::optional<User> user() const { return m_currentUser; }
+    quint64 sessionEpoch() const { return m_store->epoch(); }
+    std::optional<User> user() const { return m_store->user(); }
     QString baseUrl() const { return m_baseUrl; }
 
     // ---- storage, device, user -------------------------------------------
@@ -104,12 +115,12 @@ public:
     QCoro::Task<bool> refreshToken();
     // Joins a refresh that runs instead of giving up.
     QCoro::Task<bool> refreshTokenShared() override;
-    bool isRefreshing() const { return m_isRefreshing; }
-    bool lastRefreshFailedOnNetwork() const { return m_lastRefreshFailedOnNetwork; }
+    bool isRefreshing() const { return m_refresher->isRefreshing(); }
+    bool lastRefreshFailedOnNetwork() const { return m_refresher->lastRefreshFailedOnNetwork(); }
     QCoro::Task<void> sendHeartbeat();
     void didChangeAppLifecycleState(Qt::ApplicationState state);
-    bool isTokenCheckRunning() const;
-    bool isHeartbeatRunning() const;
+    bool isTokenCheckRunning() const { return m_refresher->isTokenCheckRunning(); }
+    bool isHeartbeatRunning() const { return m_refresher->isHeartbeatRunning(); }
 
     // ---- sign-in ----------------------------------------------------------
     QCoro::Task<QVariantMap> login(LoginCredentials credentials);
@@ -121,26 +132,26 @@ public:
     QString formatError(const HttpError &error) const;
 
     // ---- permissions and scopes -------------------------------------------
-    bool hasPermission(const QString &key) const;
-    QStringList myPermissionKeys() const { return m_permissionKeys; }
-    bool myFullAccess() const { return m_fullAccess; }
+    bool hasPermission(const QString &key) const { return m_permissions->has(key); }
+    QStringList myPermissionKeys() const { return m_permissions->keys(); }
+    bool myFullAccess() const { return m_permissions->fullAccess(); }
     QCoro::Task<void> refreshMyPermissionsFromApi();
-    bool isParentRole() const;
-    bool isEnseignantRole() const;
-    QString homeRoute() const;
-    bool restrictsElevesToAssignedClasses() const;
-    std::optional<qint64> scopedParentUserId() const;
+    bool isParentRole() const { return m_permissions->isParentRole(); }
+    bool isEnseignantRole() const { return m_permissions->isEnseignantRole(); }
+    QString homeRoute() const { return m_permissions->homeRoute(); }
+    bool restrictsElevesToAssignedClasses() const { return m_permissions->restrictsElevesToAssignedClasses(); }
+    std::optional<qint64> scopedParentUserId() const { return m_permissions->scopedParentUserId(); }
     QCoro::Task<QList<qint64>> myAssignedClasseIds();
     QCoro::Task<QList<qint64>> myAssignedGroupeIds();
     QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override;
     QCoro::Task<std::optional<QList<qint64>>> scopedGroupeIdsOrNull() override;
-    std::optional<qint64> signedInUserInstanceId() const override;
+    std::optional<qint64> signedInUserInstanceId() const override { return m_store->signedInInstanceId(); }
     QCoro::Task<void> replaceMyAssignedClasseIds(QList<qint64> ids);
     QCoro::Task<void> replaceMyAssignedGroupeIds(QList<qint64> ids);
     QCoro::Task<void> applyLocalAnneeScolaire(QString label);
 
     // ---- profile changes --------------------------------------------------
-    bool hasPendingProfileChanges() const { return m_hasPendingProfileChanges; }
+    bool hasPendingProfileChanges() const { return m_profileQueue->hasPending(); }
     QCoro::Task<ProfileUpdateResult> updateProfile(ProfileChanges changes);
     QCoro::Task<ProfileUpdateResult> updateProfilePhoto(QByteArray bytes, QString fileName);
     QCoro::Task<ProfileUpdateResult> deleteProfilePhoto();
@@ -148,7 +159,7 @@ public:
     QCoro::Task<void> discardPendingProfileChanges();
 
     // The storage map of a user: the 30 keys the stored session keeps.
-    static QByteArray userToStorageJson(const User &user);
+    static QByteArray userToStorageJson(const User &user) { return SessionStore::userToStorageJson(user); }
 
 Q_SIGNALS:
     void loggedInChanged(bool loggedIn);
@@ -166,66 +177,23 @@ Q_SIGNALS:
     void establishmentChanged();
 
 private:
-    friend class SessionInterceptor;
+    // SessionBackend.
+    HttpClient *sessionClient() override;
+    HttpClient *refreshClient() override;
+    bool isOnline() const override;
+    void markServerReachable() override;
+    void markServerUnreachable() override;
+    QCoro::Task<void> expireSession() override;
 
-    // Clients.
     void initHttpClient();
-    static bool isPublicAuthPath(const QString &path);
     ConnectivityService *connectivity() const;
-    bool isOnline() const;
-    void markServerReachable();
-    void markServerUnreachable();
     void navigateToLogin();
 
-    // Start-up and storage.
     QCoro::Task<void> checkAuthStatus();
-    QCoro::Task<std::optional<User>> loadUser();
-    QCoro::Task<std::optional<QVariantMap>> readUserMap();
-    QCoro::Task<void> saveUser(const User &user);
-    std::optional<User> parseUserFromResponse(const QVariantMap &map) const;
     QCoro::Task<bool> clearStorage();
     QCoro::Task<void> clearFinanceDashboardOnLogout();
-    void resetMyPermissions();
-    void setLoggedIn(bool loggedIn);
-    void setCurrentUser(std::optional<User> user);
-
-    // Token.
-    QCoro::Task<void> saveToken(const QString &token);
-    bool isTokenExpired(const QString &token) const;
-    QCoro::Task<bool> runRefresh();
-    void startTokenCheckTimer();
-    QCoro::Task<void> onTokenCheckTick();
-    void startHeartbeat();
-    void stopHeartbeat();
-
-    // Sign-in.
-    QCoro::Task<void> completeSignIn(const QVariantMap &userObject, quint64 epoch);
-    QCoro::Task<void> resetAndRefreshPermissions();
+    QCoro::Task<void> completeSignIn(QVariantMap userObject, quint64 epoch);
     static bool requiresPasswordChange(const QJsonObject &answer, const QVariantMap &userObject);
-
-    // Permissions.
-    void setPermissions(const QStringList &keys, bool fullAccess);
-    QCoro::Task<void> saveCachedPermissions();
-    QCoro::Task<void> loadCachedPermissions();
-    QCoro::Task<void> cacheMyClasseIds(const User &user, const QVariantMap &userObject);
-    QCoro::Task<void> cacheMyGroupeIds(const User &user, const QVariantMap &userObject);
-    static QList<qint64> positiveIds(const QVariant &list);
-    QCoro::Task<std::optional<User>> mutateCurrentUser(const QVariantMap &changes);
-
-    // Profile queue.
-    QCoro::Task<void> savePendingProfile(const QByteArray &json);
-    QCoro::Task<void> savePendingPhoto(const QByteArray &json);
-    // The queued JSON text and its object; none when missing, empty or not an object.
-    QCoro::Task<std::optional<std::pair<QByteArray, QVariantMap>>> readPending(const char *key);
-    QCoro::Task<void> clearPending(const char *key, const QByteArray &onlyIfStill = {});
-    QCoro::Task<void> refreshPendingFlag();
-    void setHasPendingProfileChanges(bool pending);
-    QCoro::Task<HttpResult> pushProfile(const QVariantMap &queued, const QByteArray &queuedJson);
-    QCoro::Task<HttpResult> pushPhoto(const QByteArray &bytes, const QString &fileName, const QByteArray &queuedJson);
-    QCoro::Task<HttpResult> pushDeletePhoto(const QByteArray &queuedJson);
-    QCoro::Task<HttpResult> acceptPush(HttpResult result, const char *pendingKey, const QByteArray &sent,
-                                       const QString &fallbackMessage);
-    void setupProfileSyncListener();
 
     Options m_options;
     QString m_baseUrl;
@@ -233,24 +201,12 @@ private:
     HttpClient *m_sessionClient = nullptr;
     HttpClient *m_refreshClient = nullptr;
     SecureStorage *m_storage;
-    QTimer *m_tokenCheckTimer = nullptr;
-    QTimer *m_heartbeatTimer = nullptr;
-    bool m_isRefreshing = false;
-    bool m_lastRefreshFailedOnNetwork = false;
-    bool m_heartbeatInFlight = false;
-    bool m_isSyncingProfile = false;
-    QString m_deviceId;
-    bool m_deviceIdLoading = false;
-    bool m_loggedIn = false;
-    std::optional<User> m_currentUser;
-    bool m_hasPendingProfileChanges = false;
-    QStringList m_permissionKeys;
-    bool m_fullAccess = false;
-    // Grows at each logout, so that an answer that arrives later cannot
-    // bring back a user that was signed out meanwhile.
-    quint64 m_sessionEpoch = 0;
+    // Children of the service, built in this order.
+    SessionStore *m_store;
+    SessionRefresher *m_refresher;
+    SessionPermissions *m_permissions;
+    ProfileQueue *m_profileQueue;
     QMetaObject::Connection m_lifecycleConnection;
-    QMetaObject::Connection m_connectivityWatcher;
 };
 
 } // namespace app
