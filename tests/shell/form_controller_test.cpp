@@ -122,12 +122,13 @@ private Q_SLOTS:
                            {"cycle", "2"}});
         QCOMPARE(f.email.text(), QStringLiteral("awa@ecole.gn"));
         QCOMPARE(f.cycle.currentIndex(), 1);
-        const QByteArray body = R"({"success":false,"message":"Données invalides","errors":{
-            "phone":["Ce numéro est déjà utilisé.","Format inattendu."],
-            "email":["Cette adresse est déjà utilisée."],
-            "cycle_id":"Cycle fermé",
-            "school.nom":["Nom trop proche d'un établissement existant."],
-            "recaptcha":["Vérification expirée."]}})";
+        // In pieces: moc misreads a raw string that spans lines.
+        const QByteArray body = "{\"success\":false,\"message\":\"Données invalides\",\"errors\":{"
+                                "\"phone\":[\"Ce numéro est déjà utilisé.\",\"Format inattendu.\"],"
+                                "\"email\":[\"Cette adresse est déjà utilisée.\"],"
+                                "\"cycle_id\":\"Cycle fermé\","
+                                "\"school.nom\":[\"Nom trop proche d'un établissement existant.\"],"
+                                "\"recaptcha\":[\"Vérification expirée.\"]}}";
         const app::ApiEnvelope envelope = app::ApiEnvelope::fromJson(QJsonDocument::fromJson(body).object(), 422, body);
         QVERIFY(f.controller.applyServerErrors(envelope.errors().toVariantMap()));
         QCOMPARE(f.shownErrors(), (QStringList{"email=Cette adresse est déjà utilisée.",
