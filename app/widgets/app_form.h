@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/utils/validation/form_controller.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -7,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 
 namespace app {
 
@@ -23,6 +27,17 @@ public:
     explicit AppForm(QWidget *parent = nullptr);
 
     void addField(QWidget *field, Rule rule, QLabel *errorLabel);
+    // Shows the field `name` of `controller` in `editor`: what the user types
+    // goes to the controller (which clears the field's error), values the
+    // controller loads come back, and `errorLabel` shows the field's error.
+    // A form follows one controller, the last one bound.
+    void bind(FormController *controller, const QString &name, QLineEdit *editor, QLabel *errorLabel);
+    // A choice: the item's data as text (its text when it has none).
+    void bind(FormController *controller, const QString &name, QComboBox *editor, QLabel *errorLabel);
+    // Where the error that belongs to no field shows.
+    void bindFormError(FormController *controller, QLabel *label);
+    FormController *controller() const { return m_controller; }
+    // The rules of addField, then the controller's checks.
     bool validate();
 
     // The form around `context` (itself included), if any.
@@ -36,7 +51,10 @@ private:
         Rule rule;
         QPointer<QLabel> error;
     };
+    void followErrors(FormController *controller, const QString &name, QLabel *errorLabel);
+
     std::vector<Field> m_fields;
+    QPointer<FormController> m_controller;
 };
 
 } // namespace app

@@ -26,7 +26,9 @@ QList<SourceFile> sourceFiles(const QStringList &folders)
     return files;
 }
 
-QString codeOnly(const QString &text)
+namespace {
+
+QString strippedSource(const QString &text, bool keepLiterals)
 {
     QString out;
     out.reserve(text.size());
@@ -69,14 +71,52 @@ QString codeOnly(const QString &text)
         case Char:
             if (c == QLatin1Char('\\')) {
                 ++i;
+                if (keepLiterals) {
+                    out += c;
+                    if (i < text.size())
+                        out += text.at(i);
+                }
             } else if (c == QLatin1Char(state == String ? '"' : '\'')) {
                 state = Code;
+                out += c;
+            } else if (keepLiterals) {
                 out += c;
             }
             break;
         }
     }
     return out;
+}
+
+} // namespace
+
+QString codeOnly(const QString &text)
+{
+    return strippedSource(text, false);
+}
+
+QString withoutComments(const QString &text)
+{
+    return strippedSource(text, true);
+}
+
+QList<KeyUse> translationKeysUsed(const QString &text, bool menuTable)
+{
+    static const QRegularExpression lookups(QStringLiteral(
+        R"re(\b(?:t|tr|trParams|lookup|tc|notifyError|validationKey|fromKey)\(\s*(?:(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)\(\s*)?"([^"\\]*)")re"));
+    static const QRegularExpression menu(QStringLiteral(R"re(\b(?:entry|group)\(\s*"([^"\\]*)")re"));
+    const QString code = withoutComments(text);
+    QList<KeyUse> found;
+    const auto collect = [&](const QRegularExpression &pattern) {
+        for (auto it = pattern.globalMatch(code); it.hasNext();) {
+            const auto match = it.next();
+            found.append({match.captured(1), int(code.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1});
+        }
+    };
+    collect(lookups);
+    if (menuTable)
+        collect(menu);
+    return found;
 }
 
 QList<int> conditionalsInsideCoAwait(const QString &text)

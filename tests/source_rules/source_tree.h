@@ -20,7 +20,22 @@ QList<SourceFile> sourceFiles(const QStringList &folders);
 // line breaks are kept, so line numbers stay true.
 QString codeOnly(const QString &text);
 
+// The text with comments removed; literals and line breaks are kept.
+QString withoutComments(const QString &text);
+
 // Lines (1-based) where a co_await operand holds a conditional operator.
 QList<int> conditionalsInsideCoAwait(const QString &text);
+
+struct KeyUse {
+    QString key;
+    int line = 0;
+};
+
+// The translation keys a source names as written literals: the first
+// argument of the lookups (t, tr, trParams, lookup) and of the helpers that
+// hand a key on (tc, notifyError, validationKey, fromKey), bare or wrapped
+// in QStringLiteral, QLatin1String or QString::fromLatin1/fromUtf8; with
+// `menuTable`, also the first argument of the menu's entry and group.
+QList<KeyUse> translationKeysUsed(const QString &text, bool menuTable = false);
 
 } // namespace sourcerules

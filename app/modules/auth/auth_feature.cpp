@@ -1,5 +1,6 @@
 #include "app/modules/auth/auth_feature.h"
 
+#include "app/core/navigation/route_args.h"
 #include "app/modules/auth/bindings/auth_binding.h"
 #include "app/modules/auth/views/change_password_view.h"
 #include "app/modules/auth/views/forgot_password_view.h"
@@ -22,12 +23,7 @@ FeatureModule authFeature()
                         binding, {}, RouteAccess::publicRoute()});
     f.routes.push_back({QStringLiteral("/reset-password"),
                         []() -> QWidget * {
-                            std::optional<QString> email;
-                            const Router *router = Router::current();
-                            const QVariant args = router ? router->arguments() : QVariant();
-                            if (args.typeId() == QMetaType::QVariantMap)
-                                email = args.toMap().value(QStringLiteral("email")).toString();
-                            return new ResetPasswordView(email);
+                            return new ResetPasswordView(RouteArgs::current().text(QStringLiteral("email")));
                         },
                         binding, {}, RouteAccess::publicRoute()});
     f.routes.push_back({QStringLiteral("/change-password"), []() -> QWidget * { return new ChangePasswordView(); },

@@ -10,6 +10,7 @@
 #include "app/modules/otp/views/otp_view.h"
 #include "app/services/auth_service.h"
 #include "app/services/session/secure_storage.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/custom_button.h"
 #include "app/widgets/text_controller.h"
 
@@ -71,7 +72,13 @@ class OtpTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The controllers' texts come from the tables; the program starts in French.
+        app::CurrentLocale::instance().setLocale(app::AppLocale::frFR());
+    }
+    void cleanupTestCase() { app::CurrentLocale::instance().setLocale(std::nullopt); }
     void init()
     {
         clearPrefs();

@@ -9,6 +9,7 @@
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/modules/auth/views/widgets/phone_number_field.h"
 #include "app/services/demande_ecole_api_service.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/app_form.h"
 #include "app/widgets/text_controller.h"
 
@@ -58,7 +59,13 @@ class SchoolRequestTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The controllers' texts come from the tables; the program starts in French.
+        app::CurrentLocale::instance().setLocale(app::AppLocale::frFR());
+    }
+    void cleanupTestCase() { app::CurrentLocale::instance().setLocale(std::nullopt); }
     void init()
     {
         m_backend = std::make_unique<FakeBackend>();

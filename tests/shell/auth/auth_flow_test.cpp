@@ -13,6 +13,7 @@
 #include "app/modules/auth/views/reset_password_view.h"
 #include "app/modules/two_fa/controllers/two_fa_controller.h"
 #include "app/modules/two_fa/services/device_authenticator.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/text_controller.h"
 
 #include <QCoroTask>
@@ -95,7 +96,13 @@ class AuthFlowTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The controllers' texts come from the tables; the program starts in French.
+        app::CurrentLocale::instance().setLocale(app::AppLocale::frFR());
+    }
+    void cleanupTestCase() { app::CurrentLocale::instance().setLocale(std::nullopt); }
 
     void init()
     {

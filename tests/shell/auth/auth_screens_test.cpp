@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include "app/modules/auth/views/widgets/auth_text_field.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/app_form.h"
 #include <QStandardPaths>
 #include <QTest>
@@ -37,7 +38,13 @@ class AuthScreensTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The controllers' texts come from the tables; the program starts in French.
+        app::CurrentLocale::instance().setLocale(app::AppLocale::frFR());
+    }
+    void cleanupTestCase() { app::CurrentLocale::instance().setLocale(std::nullopt); }
     void init()
     {
         auto *c = ServiceRegistry::instance().put<AuthController>(std::make_unique<AuthController>());

@@ -3,12 +3,14 @@
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/services/password_change_requirement.h"
-#include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/auth/services/password_recovery_client.h"
+#include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
-#include "app/services/recovery_error.h"
 #include "app/services/demande_ecole_api_service.h"
+#include "app/services/recovery_error.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/translations/app_translations.h"
+#include "app/utils/validation/validators.h"
 #include "app/widgets/app_form.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
@@ -256,26 +258,24 @@ QCoro::Task<void> AuthController::wait(int ms)
 
 bool AuthController::isEmailAddress(const QString &value)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
-    return pattern.match(value).hasMatch();
+    return Validators::isEmailAddress(value);
 }
 
 std::optional<QString> AuthController::validateEmail(const std::optional<QString> &value)
 {
     if (!value || value->isEmpty())
-        return QStringLiteral("Veuillez entrer votre email");
+        return t("auth_email_required");
     if (!isEmailAddress(*value))
-        return QStringLiteral("Veuillez entrer un email valide");
+        return t("auth_email_invalid");
     return std::nullopt;
 }
 
 std::optional<QString> AuthController::validatePassword(const std::optional<QString> &value)
 {
     if (!value || value->isEmpty())
-        return QStringLiteral("Veuillez entrer votre mot de passe");
+        return t("auth_password_required");
     if (value->size() < 6)
-        return QStringLiteral("Le mot de passe doit contenir au moins 6 caractères");
+        return t("auth_password_min_6");
     return std::nullopt;
 }
 
@@ -283,19 +283,19 @@ std::optional<QString> AuthController::validateRequiredPhone(const QString &comp
 {
     const QString number = m_fullPhoneNumber.isEmpty() ? composed : m_fullPhoneNumber;
     if (number.trimmed().isEmpty())
-        return QStringLiteral("Veuillez entrer un numéro de téléphone");
+        return t("auth_phone_required");
     if (number.size() < 8)
-        return QStringLiteral("Numéro de téléphone trop court");
+        return t("auth_phone_too_short");
     return std::nullopt;
 }
 
 std::optional<QString> AuthController::newPasswordRuleMessage(const QString &password) const
 {
     if (password.size() < 8)
-        return QStringLiteral("Le mot de passe doit contenir au moins 8 caractères");
+        return t("auth_password_min_length");
     const QString temporary = temporaryPassword();
     if (!temporary.isEmpty() && password.trimmed() == temporary)
-        return QStringLiteral("Choisissez un mot de passe différent du mot de passe temporaire.");
+        return t("auth_password_same_as_temporary");
     return std::nullopt;
 }
 
@@ -420,8 +420,9 @@ QCoro::Task<void> AuthController::runLogin()
     if (!self)
         co_return;
     if (failed)
-        snackbar(QStringLiteral("Échec de connexion: ") + failure, QStringLiteral("Erreur"),
-                 SnackbarHelper::defaultColor(), 3000);
+        snackbar(AppTranslations::trParams(QStringLiteral("auth_login_failed_detail"),
+                                           {{QStringLiteral("error"), failure}}),
+                 t("common_error"), SnackbarHelper::defaultColor(), 3000);
     setLoading(false);
 }
 
@@ -449,7 +450,7 @@ void AuthController::handleLoginResult(const QVariantMap &answer)
 {
     if (!isExactlyTrue(answer.value(QStringLiteral("success")))) {
         const QString message = answer.value(QStringLiteral("message")).toString();
-        snackbar(message.isEmpty() ? QStringLiteral("Identifiants incorrects") : message, QStringLiteral("Erreur"),
+        snackbar(message.isEmpty() ? t("auth_invalid_credentials") : message, t("common_error"),
                  SnackbarHelper::defaultColor(), 3000);
         return;
     }
@@ -480,17 +481,17 @@ QCoro::Task<bool> AuthController::changePassword(QString current, QString newPas
 {
     clearErrors();
     if (newPassword != confirmation) {
-        setPasswordError(QStringLiteral("Les mots de passe ne correspondent pas"));
+        setPasswordError(t("auth_passwords_mismatch"));
         co_return false;
     }
     const QString temporary = temporaryPassword();
     if (!temporary.isEmpty() && newPassword.trimmed() == temporary) {
-        setPasswordError(QStringLiteral("Choisissez un mot de passe différent du mot de passe temporaire."));
+        setPasswordError(t("auth_password_same_as_temporary"));
         co_return false;
     }
     JwtApiService *service = session();
     if (!service) {
-        setPasswordError(QStringLiteral("Impossible de changer le mot de passe"));
+        setPasswordError(t("auth_password_change_failed"));
         co_return false;
     }
     QPointer<AuthController> self(this);
@@ -507,12 +508,12 @@ QCoro::Task<bool> AuthController::changePassword(QString current, QString newPas
         co_return false;
     }
     if (!result.updated) {
-        setPasswordError(QStringLiteral("Impossible de changer le mot de passe"));
+        setPasswordError(t("auth_password_change_failed"));
         setLoading(false);
         co_return false;
     }
     PasswordChangeRequirement::clear();
-    snackbar(QStringLiteral("Mot de passe mis à jour avec succès"), QStringLiteral("Succès"), kSuccessGreen, 3000);
+    snackbar(t("auth_password_updated"), t("common_success"), kSuccessGreen, 3000);
     setLoading(false);
     co_return true;
 }
@@ -530,15 +531,13 @@ QString AuthController::recoveryErrorMessage(const QString &cleaned)
         return false;
     };
     if (any({"désactivé", "desactive", "bloqué", "bloque"}))
-        return QStringLiteral("Votre compte est désactivé. Vous ne pouvez pas réinitialiser votre mot de passe. "
-                              "Contactez l'administrateur de votre école.");
+        return t("auth_account_disabled");
     if (lower.contains(QStringLiteral("pas encore")) && any({"validé", "valide"}))
-        return QStringLiteral("Votre compte n'est pas encore validé. Attendez la validation par l'administrateur "
-                              "avant de réinitialiser votre mot de passe.");
+        return t("auth_account_not_validated");
     if (any({"supprimé", "supprime"}))
-        return QStringLiteral("Ce compte a été supprimé. Contactez l'administrateur de votre école.");
+        return t("auth_account_deleted");
     if (any({"aucun compte", "not found", "introuvable", "ressource non trouvée"}))
-        return QStringLiteral("Aucun compte n'est associé à cet email.");
+        return t("auth_no_account_for_email");
     return cleaned;
 }
 
@@ -553,7 +552,7 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
 {
     clearErrors();
     if (email.isEmpty() || !isEmailAddress(email)) {
-        setEmailError(QStringLiteral("Veuillez entrer une adresse email valide"));
+        setEmailError(t("auth_email_address_invalid"));
         co_return;
     }
     QPointer<AuthController> self(this);
@@ -586,7 +585,7 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
             rememberPasswordResetContext(
                 resultInstance.isNull() ? (instanceId ? QVariant(*instanceId) : QVariant()) : resultInstance,
                 resultUser.isNull() ? (utilisateurId ? QVariant(*utilisateurId) : QVariant()) : resultUser);
-            snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Code envoyé"), kSuccessGreen,
+            snackbar(result.value(QStringLiteral("message")).toString(), t("auth_code_sent"), kSuccessGreen,
                      4000);
             co_await wait(1000);
             if (!self)
@@ -648,7 +647,7 @@ QCoro::Task<bool> AuthController::verifyResetOtp(QString email, QString code)
         const QString lower = text.toLower();
         setPasswordError(lower.contains(QStringLiteral("invalid")) || lower.contains(QStringLiteral("expired"))
                              ? text
-                             : QStringLiteral("Erreur lors de la vérification du code"));
+                             : t("auth_code_verification_error"));
     }
     setLoading(false);
     co_return accepted;
@@ -659,7 +658,7 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
 {
     clearErrors();
     if (password != confirmation) {
-        setPasswordError(QStringLiteral("Les mots de passe ne correspondent pas"));
+        setPasswordError(t("auth_passwords_mismatch"));
         co_return;
     }
     // A reset sets a password like a change does.
@@ -679,7 +678,7 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
             co_return;
         if (!isExactlyTrue(result.value(QStringLiteral("success"))))
             throw RecoveryError(result.value(QStringLiteral("message")).toString());
-        snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Succès"), kSuccessGreen, 3000);
+        snackbar(result.value(QStringLiteral("message")).toString(), t("common_success"), kSuccessGreen, 3000);
         co_await wait(2000);
         if (!self)
             co_return;
@@ -697,11 +696,11 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
                               || lower.contains(QStringLiteral("expired")) || lower.contains(QStringLiteral("otp"))
                               || lower.contains(QStringLiteral("code"));
         if (codeWord)
-            setPasswordError(QStringLiteral("Code OTP invalide ou expiré"));
+            setPasswordError(t("auth_otp_invalid_or_expired"));
         else if (lower.contains(QStringLiteral("password")))
             setPasswordError(text);
         else
-            setPasswordError(QStringLiteral("Erreur lors de la réinitialisation"));
+            setPasswordError(t("auth_reset_error"));
     }
     setLoading(false);
 }
@@ -716,14 +715,14 @@ DemandeEcoleApiService *AuthController::schoolRequests() const
 std::optional<QString> AuthController::validateSchoolName(const std::optional<QString> &value)
 {
     if (!value || value->trimmed().isEmpty())
-        return QStringLiteral("Veuillez entrer le nom de l'établissement");
+        return t("auth_school_name_required");
     return std::nullopt;
 }
 
 std::optional<QString> AuthController::validateContactName(const std::optional<QString> &value)
 {
     if (!value || value->trimmed().isEmpty())
-        return QStringLiteral("Veuillez entrer le nom du contact");
+        return t("auth_contact_name_required");
     return std::nullopt;
 }
 
@@ -752,13 +751,11 @@ QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
         const QString message = result.value(QStringLiteral("message")).toString();
         if (isExactlyTrue(result.value(QStringLiteral("success")))) {
             replaceAll(QStringLiteral("/login"));
-            snackbar(message.isEmpty()
-                         ? QStringLiteral("Votre demande a été enregistrée. Notre équipe BRINDEL va l'examiner.")
-                         : message,
-                     QStringLiteral("Demande envoyée"), kSuccessGreen, 5000);
+            snackbar(message.isEmpty() ? t("auth_school_request_recorded") : message, t("auth_school_request_sent"),
+                     kSuccessGreen, 5000);
         } else {
-            snackbar(message.isEmpty() ? QStringLiteral("Échec de l'envoi de la demande") : message,
-                     QStringLiteral("Erreur"), SnackbarHelper::defaultColor(), 3000);
+            snackbar(message.isEmpty() ? t("auth_school_request_failed") : message,
+                     t("common_error"), SnackbarHelper::defaultColor(), 3000);
         }
     } catch (const std::exception &e) {
         failed = true;
@@ -767,8 +764,9 @@ QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
     if (!self)
         co_return;
     if (failed)
-        snackbar(QStringLiteral("Échec de l'envoi de la demande: ") + failure, QStringLiteral("Erreur"),
-                 SnackbarHelper::defaultColor(), 3000);
+        snackbar(AppTranslations::trParams(QStringLiteral("auth_school_request_failed_detail"),
+                                           {{QStringLiteral("error"), failure}}),
+                 t("common_error"), SnackbarHelper::defaultColor(), 3000);
     setLoading(false);
 }
 

@@ -5,6 +5,7 @@
 #include "app/modules/auth/controllers/second_ticker.h"
 #include "app/services/auth_service.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/translations/app_translations.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
 
@@ -148,8 +149,10 @@ QCoro::Task<void> OtpController::validateOtp()
 {
     const QString code = m_otp->text();
     if (code.size() != m_otpLength) {
-        snack(QStringLiteral("Code incomplet"),
-              QStringLiteral("Veuillez saisir le code complet à %1 chiffres").arg(m_otpLength), kRed);
+        snack(t("otp_code_incomplete_title"),
+              AppTranslations::trParams(QStringLiteral("otp_code_incomplete"),
+                                        {{QStringLiteral("count"), QString::number(m_otpLength)}}),
+              kRed);
         co_return;
     }
     QPointer<OtpController> self(this);
@@ -167,16 +170,18 @@ QCoro::Task<void> OtpController::validateOtp()
     if (!self)
         co_return;
     if (failed) {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Une erreur est survenue: ") + failure, kRed);
+        snack(t("common_error"),
+              AppTranslations::trParams(QStringLiteral("otp_error_detail"),
+                                        {{QStringLiteral("error"), failure}}), kRed);
     } else if (accepted) {
-        snack(QStringLiteral("Succès"), QStringLiteral("Code OTP validé avec succès"), kSuccessGreen);
+        snack(t("common_success"), t("otp_code_validated"), kSuccessGreen);
         const QString home = homeRoute();
         if (m_options.replaceAll)
             m_options.replaceAll(home);
         else if (Router *router = Router::current())
             router->offAllNamed(home);
     } else {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Code OTP invalide"), kRed);
+        snack(t("common_error"), t("otp_code_invalid"), kRed);
     }
     if (self)
         setVerifying(false);
@@ -185,7 +190,7 @@ QCoro::Task<void> OtpController::validateOtp()
 QCoro::Task<void> OtpController::resendOtp()
 {
     if (!m_phoneNumber) {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Numéro de téléphone non disponible"), kRed);
+        snack(t("common_error"), t("otp_phone_unavailable"), kRed);
         co_return;
     }
     QPointer<OtpController> self(this);
@@ -202,13 +207,14 @@ QCoro::Task<void> OtpController::resendOtp()
     if (!self)
         co_return;
     if (failed) {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Impossible de renvoyer le code: ") + failure, kRed);
+        snack(t("common_error"),
+              AppTranslations::trParams(QStringLiteral("otp_resend_failed_detail"),
+                                        {{QStringLiteral("error"), failure}}), kRed);
         co_return;
     }
     startTimer();
     // Nothing goes to the telephone; saying a code was sent would mislead.
-    snack(QStringLiteral("Code"), QStringLiteral("Aucun SMS n'est envoyé : saisissez le code de démonstration"),
-          kSuccessGreen);
+    snack(t("common_code"), t("otp_demo_code_notice"), kSuccessGreen);
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/services/http/http_error.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
+#include "app/utils/validation/validators.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
 
@@ -30,20 +31,6 @@
 #include <stdexcept>
 
 namespace app {
-
-namespace {
-
-
-const QString kError = QStringLiteral("Erreur");
-
-bool isEmail(const QString &value)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
-    return pattern.match(value).hasMatch();
-}
-
-} // namespace
 
 ProfileController::ProfileController(QObject *parent)
     : ProfileController(Hooks{}, parent)
@@ -150,12 +137,12 @@ void ProfileController::notify(const QString &title, const QString &text, Notice
 
 void ProfileController::notifyError(const char *key)
 {
-    notify(kError, t(key), NoticeStyle::plain);
+    notify(t("common_error"), t(key), NoticeStyle::plain);
 }
 
 void ProfileController::notifyRejection(const HttpError &rejection, const char *fallbackKey)
 {
-    notify(kError, extractErrorMessage(rejection).value_or(t(fallbackKey)), NoticeStyle::error);
+    notify(t("common_error"), extractErrorMessage(rejection).value_or(t(fallbackKey)), NoticeStyle::error);
 }
 
 void ProfileController::notifySaved(bool syncedOnline, const char *onlineKey, const char *offlineKey)
@@ -217,7 +204,7 @@ QCoro::Task<void> ProfileController::loadUserInfo()
         qDebug().noquote() << QStringLiteral("Erreur lors du chargement des infos utilisateur: ")
                                   + QString::fromUtf8(e.what());
         if (self)
-            notify(kError, QStringLiteral("Impossible de charger les informations utilisateur"), NoticeStyle::plain);
+            notify(t("common_error"), t("profile_load_user_failed"), NoticeStyle::plain);
     }
     if (self)
         setFlag(m_isLoading, false, &ProfileController::isLoadingChanged);
@@ -265,7 +252,7 @@ QCoro::Task<void> ProfileController::saveChanges()
         notifyError("profile_field_required");
         co_return;
     }
-    if (!isEmail(email)) {
+    if (!Validators::isEmailAddress(email)) {
         notifyError("profile_field_email_invalid");
         co_return;
     }
@@ -420,7 +407,7 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
         } else {
             const QString path = QFileDialog::getOpenFileName(
                 QApplication::activeWindow(), t("users_photo_select_title"), QString(),
-                QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+                t("profile_photo_file_filter"));
             if (!path.isEmpty())
                 picked = path;
         }

@@ -1,5 +1,6 @@
 #include "app/modules/splash/controllers/splash_controller.h"
 
+#include "app/core/navigation/route_args.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
@@ -26,11 +27,7 @@ QCoro::Task<> wait(int ms)
 
 bool cameFromOnboarding()
 {
-    const Router *router = Router::current();
-    if (!router)
-        return false;
-    const QVariant args = router->arguments();
-    return args.typeId() == QMetaType::QVariantMap && args.toMap().value(QStringLiteral("fromOnboarding")) == true;
+    return RouteArgs::current().flag(QStringLiteral("fromOnboarding")).value_or(false);
 }
 
 void replaceAll(const QString &route)

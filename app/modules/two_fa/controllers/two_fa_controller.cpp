@@ -6,6 +6,7 @@
 #include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/two_fa/services/device_authenticator.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/translations/app_translations.h"
 #include "app/widgets/text_controller.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ namespace app {
 
 namespace {
 
-const QString kInvalidSession = QStringLiteral("Session 2FA invalide. Veuillez vous reconnecter.");
 
 bool exactlyTrue(const QVariant &v)
 {
@@ -81,7 +81,7 @@ void TwoFaController::onInit()
     const QVariant challenge = map.value(QStringLiteral("challenge"));
     m_challenge = challenge.isNull() ? QString() : challenge.toString();
     if (m_challenge.isEmpty())
-        setErrorMessage(kInvalidSession);
+        setErrorMessage(t("2fa_session_invalid"));
     if (!m_methods.isEmpty()) {
         QString chosen = m_methods.first();
         for (const QString &m : m_methods) {
@@ -269,7 +269,7 @@ bool TwoFaController::canStartVerification()
     if (m_isVerifying)
         return false;
     if (m_challenge.isEmpty()) {
-        setErrorMessage(kInvalidSession);
+        setErrorMessage(t("2fa_session_invalid"));
         return false;
     }
     return true;
@@ -281,7 +281,7 @@ QCoro::Task<void> TwoFaController::verifyOtp()
         co_return;
     const QString code = currentOtp();
     if (code.size() != kBoxes) {
-        setErrorMessage(QStringLiteral("Veuillez entrer le code à 6 chiffres"));
+        setErrorMessage(t("2fa_code_required"));
         co_return;
     }
     QPointer<TwoFaController> self(this);
@@ -294,7 +294,7 @@ QCoro::Task<void> TwoFaController::verifyOtp()
         const QVariantMap answer = co_await service->verify2fa(m_challenge, m_selectedMethod, code, m_userId);
         if (!self)
             co_return;
-        if (!routeIfAccepted(answer, QStringLiteral("Code invalide"))) {
+        if (!routeIfAccepted(answer, t("2fa_code_invalid"))) {
             clearOtp();
             focus(0);
         }
@@ -305,7 +305,9 @@ QCoro::Task<void> TwoFaController::verifyOtp()
     if (!self)
         co_return;
     if (failed)
-        setErrorMessage(QStringLiteral("Erreur de vérification: ") + failure);
+        setErrorMessage(
+            AppTranslations::trParams(QStringLiteral("2fa_verification_error_detail"),
+                                      {{QStringLiteral("error"), failure}}));
     setVerifying(false);
 }
 
@@ -329,15 +331,15 @@ QCoro::Task<void> TwoFaController::verifyBiometric()
             usable = supported;
         }
         if (!usable) {
-            setErrorMessage(QStringLiteral("Biométrie indisponible sur cet appareil."));
+            setErrorMessage(t("2fa_biometric_unavailable"));
         } else {
             const bool biometricOnly = m_selectedMethod.startsWith(QLatin1String("biometric_"));
-            const bool passed = co_await m_device->authenticate(QStringLiteral("Confirmez votre identité pour Tavelo"),
-                                                                biometricOnly);
+            const QString reason = t("2fa_biometric_reason");
+            const bool passed = co_await m_device->authenticate(reason, biometricOnly);
             if (!self)
                 co_return;
             if (!passed) {
-                setErrorMessage(QStringLiteral("Authentification biométrique annulée."));
+                setErrorMessage(t("2fa_biometric_cancelled"));
             } else {
                 JwtApiService *service = requireSession();
                 const QString placeholder = m_options.biometricCode
@@ -347,7 +349,7 @@ QCoro::Task<void> TwoFaController::verifyBiometric()
                     co_await service->verify2fa(m_challenge, m_selectedMethod, placeholder, m_userId);
                 if (!self)
                     co_return;
-                routeIfAccepted(answer, QStringLiteral("Échec de la vérification biométrique"));
+                routeIfAccepted(answer, t("2fa_biometric_failed"));
             }
         }
     } catch (const std::exception &e) {
@@ -357,7 +359,8 @@ QCoro::Task<void> TwoFaController::verifyBiometric()
     if (!self)
         co_return;
     if (failed)
-        setErrorMessage(QStringLiteral("Erreur: ") + failure);
+        setErrorMessage(
+            AppTranslations::trParams(QStringLiteral("2fa_error_detail"), {{QStringLiteral("error"), failure}}));
     setVerifying(false);
 }
 
@@ -382,7 +385,7 @@ QCoro::Task<void> TwoFaController::resendOtp()
             startResendCountdown();
             clearOtp();
         } else {
-            setErrorMessage(messageOr(answer, QStringLiteral("Impossible de renvoyer le code")));
+            setErrorMessage(messageOr(answer, t("2fa_resend_failed")));
         }
     } catch (const std::exception &e) {
         failed = true;
@@ -391,7 +394,8 @@ QCoro::Task<void> TwoFaController::resendOtp()
     if (!self)
         co_return;
     if (failed)
-        setErrorMessage(QStringLiteral("Erreur: ") + failure);
+        setErrorMessage(
+            AppTranslations::trParams(QStringLiteral("2fa_error_detail"), {{QStringLiteral("error"), failure}}));
     m_isResending = false;
     Q_EMIT isResendingChanged(false);
 }
