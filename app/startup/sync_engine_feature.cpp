@@ -6,8 +6,9 @@ FeatureModule syncEngineFeature()
 {
     FeatureModule f;
     f.name = QStringLiteral("sync_engine");
-    // Rows these tables hold on purpose stay out of the discard: attendance,
-    // biometric queues, the user's class scope and the marks cache.
+    // The last nine stay out of the discard on purpose: attendance, the
+    // biometric queue, the user's class, group and establishment links, and
+    // the marks and rankings caches.
     f.syncedTables = {
         QStringLiteral("users"),
         QStringLiteral("roles"),
@@ -52,8 +53,12 @@ FeatureModule syncEngineFeature()
         QStringLiteral("pending_presence_eleves"),
         QStringLiteral("pending_presence_biometrique"),
         QStringLiteral("utilisateur_classe"),
-        QStringLiteral("notes_list_cache"),
         QStringLiteral("presence_eleves"),
+        QStringLiteral("presence_enseignants"),
+        QStringLiteral("utilisateur_groupe"),
+        QStringLiteral("utilisateur_instance"),
+        QStringLiteral("classement_resultats_cache"),
+        QStringLiteral("notes_list_cache"),
     };
     // The view's groups in their place: queues first, then the tables the
     // structure, finance and planning families push.

@@ -213,10 +213,12 @@ private Q_SLOTS:
             QVERIFY2(names.contains(table), qPrintable(table));
             QVERIFY2(SchemaCatalog::table(table).hasColumn(QStringLiteral("sync_status")), qPrintable(table));
         }
+        QStringList undeclared;
         for (const QString &table : names) {
-            if (SchemaCatalog::table(table).hasColumn(QStringLiteral("sync_status")))
-                QVERIFY2(synced.contains(table), qPrintable(table));
+            if (SchemaCatalog::table(table).hasColumn(QStringLiteral("sync_status")) && !synced.contains(table))
+                undeclared << table;
         }
+        QVERIFY2(undeclared.isEmpty(), qPrintable(undeclared.join(QLatin1Char(' '))));
     }
 };
 

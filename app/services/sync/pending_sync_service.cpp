@@ -441,7 +441,6 @@ QCoro::Task<QList<PendingSyncItem>> readPendingInscriptions(PendingReadContext &
 QCoro::Task<QList<PendingSyncItem>> readPendingScolarites(PendingReadContext &c)
 {
     PendingSyncDaos &d = c.daos;
-    SyncService *sync = c.sync;
     QList<PendingSyncItem> items;
     const QList<QVariantMap> queued = co_await d.pendingPaiementScolarite.getPending();
     for (const QVariantMap &row : queued) {
