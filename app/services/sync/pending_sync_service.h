@@ -82,7 +82,6 @@ Q_SIGNALS:
     void totalCountChanged(int count);
 
 private:
-
     QCoro::Task<QList<PendingSyncGroup>> readGroups();
     void setLoading(bool on);
     void setSyncing(bool on);
