@@ -100,10 +100,10 @@ QCoro::Task<SqliteConnection *> AppDatabase::database()
     co_return m_connection.get();
 }
 
-QCoro::Task<qint64> AppDatabase::discardUnsyncedLocalData()
+QCoro::Task<qint64> AppDatabase::discardUnsyncedLocalData(QStringList tables)
 {
     SqliteConnection *db = co_await database();
-    co_return UnsyncedDataDiscard::run(*db);
+    co_return UnsyncedDataDiscard::run(*db, tables);
 }
 
 void AppDatabase::openSequence()

@@ -55,11 +55,12 @@ public:
     QCoro::Task<SqliteConnection *> database();
     QCoro::Task<QString> getDatabasePath();
 
-    // Deletes every row that still waits to be sent or was refused
-    // (SyncedTableConfig's conditions), the queue rows of an unfinished push
-    // ("syncing") and the generic change queue, in one transaction; returns
-    // how many rows went.
-    QCoro::Task<qint64> discardUnsyncedLocalData();
+    // Deletes every row of `tables` that still waits to be sent or was
+    // refused (SyncedTableConfig's conditions), the queue rows of an
+    // unfinished push ("syncing") and the generic change queue, in one
+    // transaction; returns how many rows went. The tables are the ones the
+    // features declare (PendingSyncCatalog::discardTables).
+    QCoro::Task<qint64> discardUnsyncedLocalData(QStringList tables);
 
 signals:
     // The tables whose rows committed writes changed, each named once, at

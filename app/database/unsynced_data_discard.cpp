@@ -7,60 +7,11 @@
 
 namespace app {
 
-const QStringList &UnsyncedDataDiscard::tables()
-{
-    // Attendance, biometric, user-scope tables, keyed caches and drafts are
-    // left alone on purpose.
-    static const QStringList list{
-        QStringLiteral("users"),
-        QStringLiteral("roles"),
-        QStringLiteral("permissions"),
-        QStringLiteral("role_permission"),
-        QStringLiteral("classes"),
-        QStringLiteral("groupes"),
-        QStringLiteral("matieres"),
-        QStringLiteral("annees"),
-        QStringLiteral("parametres_paiement"),
-        QStringLiteral("frais_fournitures"),
-        QStringLiteral("parametre_frais_scolarite"),
-        QStringLiteral("matiere_classe"),
-        QStringLiteral("sections"),
-        QStringLiteral("mentions"),
-        QStringLiteral("banques"),
-        QStringLiteral("api_externes"),
-        QStringLiteral("cours"),
-        QStringLiteral("parametre_app"),
-        QStringLiteral("salaires_personnel"),
-        QStringLiteral("avances_salaire"),
-        QStringLiteral("petites_caisses"),
-        QStringLiteral("depenses"),
-        QStringLiteral("types_compte_journalier"),
-        QStringLiteral("comptes_journaliers"),
-        QStringLiteral("historiques_journaux_comptables"),
-        QStringLiteral("types_document"),
-        QStringLiteral("types_prime"),
-        QStringLiteral("transferts"),
-        QStringLiteral("pending_inscriptions"),
-        QStringLiteral("inscriptions"),
-        QStringLiteral("eleves"),
-        QStringLiteral("scolarites"),
-        QStringLiteral("pending_paiements_scolarite"),
-        QStringLiteral("paiements_inscription"),
-        QStringLiteral("finances_dashboard_cache"),
-        QStringLiteral("planification_evaluations"),
-        QStringLiteral("evenements_scolaires"),
-        QStringLiteral("pending_notes"),
-        QStringLiteral("pending_classement_resultats"),
-        QStringLiteral("schools"),
-    };
-    return list;
-}
-
-qint64 UnsyncedDataDiscard::run(SqliteConnection &db)
+qint64 UnsyncedDataDiscard::run(SqliteConnection &db, const QStringList &tables)
 {
     UnitOfWork unit(db);
     qint64 count = 0;
-    for (const QString &table : tables()) {
+    for (const QString &table : tables) {
         if (!db.tableExists(table))
             continue;
         // Waiting, refused, or in a push of a queue when the process ended.

@@ -11,12 +11,10 @@ class SqliteConnection;
 // version of what was discarded.
 class UnsyncedDataDiscard {
 public:
-    // The tables whose waiting rows are removed, in the order they are visited.
-    static const QStringList &tables();
-
-    // Returns the number of rows deleted. On any failure nothing is deleted
-    // and the error is thrown.
-    static qint64 run(SqliteConnection &db);
+    // Visits `tables` in order (a table missing from the file is skipped),
+    // then empties the generic change queue. Returns the number of rows
+    // deleted. On any failure nothing is deleted and the error is thrown.
+    static qint64 run(SqliteConnection &db, const QStringList &tables);
 };
 
 } // namespace app

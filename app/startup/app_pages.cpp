@@ -9,15 +9,19 @@
 #include "app/modules/settings/settings_feature.h"
 #include "app/modules/splash/splash_feature.h"
 #include "app/modules/two_fa/two_fa_feature.h"
+#include "app/shell/layouts/menu_model.h"
 #include "app/shell/route_guards.h"
+#include "app/startup/core_feature.h"
+#include "app/startup/sync_engine_feature.h"
 
 namespace app {
 
 const std::vector<FeatureModule> &AppPages::features()
 {
-    static const std::vector<FeatureModule> list{splashFeature(),  onboardingFeature(), authFeature(),
-                                                 twoFaFeature(),   otpFeature(),        homeFeature(),
-                                                 profileFeature(), settingsFeature()};
+    static const std::vector<FeatureModule> list{coreFeature(),    splashFeature(),   onboardingFeature(),
+                                                 authFeature(),    twoFaFeature(),    otpFeature(),
+                                                 homeFeature(),    profileFeature(),  settingsFeature(),
+                                                 syncEngineFeature()};
     return list;
 }
 
@@ -41,6 +45,38 @@ std::vector<RouteDefinition> AppPages::routes()
         return r;
     }();
     return table;
+}
+
+QList<MenuEntrySpec> AppPages::menuEntries()
+{
+    QList<MenuEntrySpec> entries;
+    for (const FeatureModule &feature : features())
+        entries.append(feature.menuEntries);
+    return entries;
+}
+
+std::vector<ServiceRow> AppPages::startupRows()
+{
+    std::vector<ServiceRow> rows;
+    for (const FeatureModule &feature : features())
+        rows.insert(rows.end(), feature.startupRows.begin(), feature.startupRows.end());
+    return rows;
+}
+
+PendingSyncCatalog AppPages::pendingSyncCatalog()
+{
+    PendingSyncCatalog catalog;
+    for (const FeatureModule &feature : features()) {
+        catalog.groups.append(feature.pendingGroups);
+        catalog.discardTables.append(feature.discardTables);
+    }
+    return catalog;
+}
+
+void AppPages::installDeclarations()
+{
+    MenuModel::installEntries(menuEntries());
+    PendingSyncCatalog::install(pendingSyncCatalog());
 }
 
 } // namespace app

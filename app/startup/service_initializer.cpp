@@ -12,18 +12,9 @@
 #include "app/legacy/repositories/annee_repository.h"
 #include "app/legacy/repositories/data_repository.h"
 #include "app/legacy/repositories/school_repository.h"
-#include "app/services/api/api_service.h"
 #include "app/services/auth_service.h"
 #include "app/legacy/cache/cache_manager.h"
-#include "app/services/connectivity/connectivity_service.h"
-#include "app/services/http/http_client.h"
-#include "app/legacy/performance/performance_monitor.h"
-#include "app/legacy/preload/preload_service.h"
-#include "app/services/sync/sync_service.h"
-#include "app/legacy/sync_optimized/optimized_sync_service.h"
 #include "app/services/http/trust_roots.h"
-#include "app/services/language/language_service.h"
-#include "app/services/session/jwt_api_service.h"
 
 #include <memory>
 
@@ -31,6 +22,9 @@ namespace app {
 
 QCoro::Task<> ServiceInitializer::initializeBase()
 {
+    // The menu and the pending-changes view read what the features declare.
+    AppPages::installDeclarations();
+
     // Extra TLS roots for every HTTP client; a root that cannot be read is skipped.
     TrustRoots::loadExtraRootCertificatesImpl();
 
@@ -40,115 +34,9 @@ QCoro::Task<> ServiceInitializer::initializeBase()
                                                        : QStringLiteral("ℹ️ SQLite local désactivé (API uniquement)"));
 }
 
-namespace {
-
-template<class T>
-std::function<bool()> registeredTest()
-{
-    return []() { return ServiceRegistry::instance().isRegistered<T>(); };
-}
-
-} // namespace
-
 std::vector<ServiceRow> ServiceInitializer::serviceRows()
 {
-    // Each later service joins this list at its place in the order.
-    std::vector<ServiceRow> rows;
-
-    // The four legacy services are skipped on a restart too: a second
-    // preload service would leave its callbacks in the first cache manager
-    // after being discarded.
-    rows.push_back({QStringLiteral("CacheManager"), registeredTest<CacheManager>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<CacheManager>();
-                        co_await service->init();
-                        ServiceRegistry::instance().put<CacheManager>(std::move(service));
-                    },
-                    {}});
-    rows.push_back({QStringLiteral("PerformanceMonitor"), registeredTest<PerformanceMonitor>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<PerformanceMonitor>();
-                        co_await service->init();
-                        ServiceRegistry::instance().put<PerformanceMonitor>(std::move(service));
-                    },
-                    {}});
-    rows.push_back({QStringLiteral("PreloadService"), registeredTest<PreloadService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<PreloadService>();
-                        co_await service->init();
-                        ServiceRegistry::instance().put<PreloadService>(std::move(service));
-                    },
-                    {}});
-    rows.push_back({QStringLiteral("OptimizedSyncService"), registeredTest<OptimizedSyncService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<OptimizedSyncService>();
-                        co_await service->init();
-                        ServiceRegistry::instance().put<OptimizedSyncService>(std::move(service));
-                    },
-                    {}});
-
-    rows.push_back({QStringLiteral("ConnectivityService"), registeredTest<ConnectivityService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<ConnectivityService>();
-                        co_await service->onInit();
-                        ServiceRegistry::instance().put<ConnectivityService>(std::move(service));
-                    },
-                    {}});
-
-    rows.push_back({QStringLiteral("JwtApiService"), registeredTest<JwtApiService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<JwtApiService>();
-                        co_await service->onInit();
-                        ServiceRegistry::instance().put<JwtApiService>(std::move(service));
-                    },
-                    {}});
-
-    // Registered before its saved language is read: the registry starts it,
-    // and the root shows French until then.
-    rows.push_back({QStringLiteral("LanguageService"), registeredTest<LanguageService>(), true,
-                    []() -> QCoro::Task<> {
-                        RegistryOptions options;
-                        options.permanent = false;
-                        co_await ServiceRegistry::instance().putAsync<LanguageService>(
-                            []() -> QCoro::Task<std::unique_ptr<LanguageService>> {
-                                co_return std::make_unique<LanguageService>(AppLocale::frFR());
-                            },
-                            options);
-                    },
-                    {}});
-
-    // Needs the connectivity service; without it start-up goes on without sync.
-    rows.push_back({QStringLiteral("SyncService"), registeredTest<SyncService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<SyncService>(SyncService::Options{});
-                        co_await service->onInit();
-                        ServiceRegistry::instance().put<SyncService>(std::move(service));
-                    },
-                    {}});
-
-    rows.push_back({QStringLiteral("ApiService"), registeredTest<ApiService>(), false,
-                    []() -> QCoro::Task<> {
-                        ApiService::Options options;
-                        options.baseUrl = defaultApiBaseUrl();
-                        auto service = std::make_unique<ApiService>(options);
-                        co_await service->onInit();
-                        ServiceRegistry::instance().put<ApiService>(std::move(service));
-                    },
-                    {}});
-    rows.push_back({QStringLiteral("AuthService"), registeredTest<AuthService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<AuthService>();
-                        co_await service->init();
-                        ServiceRegistry::instance().put<AuthService>(std::move(service));
-                    },
-                    []() {
-                        // The shell and the profile rely on the service being there.
-                        if (!ServiceRegistry::instance().isRegistered<AuthService>()) {
-                            ServiceRegistry::instance().put<AuthService>(std::make_unique<AuthService>());
-                            startupLog(QStringLiteral("⚠️ AuthService enregistré avec l'état par défaut"));
-                        }
-                    }});
-    return rows;
+    return AppPages::startupRows();
 }
 
 QCoro::Task<> ServiceInitializer::providersAndRepositories()

@@ -8,10 +8,12 @@
 
 namespace app {
 
-// The one place that lists what start-up registers, in order.
+// What start-up runs, phase by phase; the service rows are the ones the
+// features declare (AppPages::startupRows), in feature order.
 class ServiceInitializer {
 public:
-    // Phase 1: the TLS trust roots and the local database.
+    // Phase 1: the features' declarations handed down, the TLS trust roots
+    // and the local database.
     static QCoro::Task<> initializeBase();
     // Phase 2: the long-lived services, one guarded row each.
     static std::vector<ServiceRow> serviceRows();

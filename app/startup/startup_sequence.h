@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/service_row.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -11,19 +13,6 @@
 #include <QWidget>
 
 namespace app {
-
-// One row of the service phase: constructs, starts and registers one
-// long-lived service. A row whose type is registered already is skipped.
-struct ServiceRow {
-    QString typeName;
-    // Empty: the row has no is-registered test and always runs.
-    std::function<bool()> isRegistered;
-    // A skipped silent row writes no line.
-    bool silent = false;
-    std::function<QCoro::Task<>()> run;
-    // Runs after the row failed and its line was written.
-    std::function<void()> afterFailure;
-};
 
 // What the start-up runs, phase by phase. The defaults are the program's
 // own; tests replace them.

@@ -8,6 +8,7 @@
 #include "app/database/sqlite/sqlite_error.h"
 #include "app/database/sqlite/unit_of_work.h"
 #include "app/database/unsynced_data_discard.h"
+#include "app/startup/app_pages.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_registry.h"
@@ -370,7 +371,7 @@ private slots:
 
         daotest::Database fresh;
         dbtest::insertRow(*fresh.db, table, values);
-        app::UnsyncedDataDiscard::run(*fresh.db);
+        app::UnsyncedDataDiscard::run(*fresh.db, app::AppPages::pendingSyncCatalog().discardTables);
         QCOMPARE(dbtest::rowCount(*fresh.db, table), qint64((waiting || refused) ? 0 : 1));
     }
 };

@@ -3,6 +3,7 @@
 #include "app/database/app_database.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_error.h"
+#include "app/startup/app_pages.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_registry.h"
@@ -17,6 +18,9 @@ class UnsyncedDataDiscardTest : public QObject {
     Q_OBJECT
 
 private:
+    // The tables the features declare, as the pending-changes view hands them down.
+    static QStringList declaredTables() { return app::AppPages::pendingSyncCatalog().discardTables; }
+
     qint64 add(const char *table, const char *status)
     {
         return dbtest::insertRow(*m_db, QString::fromLatin1(table),
@@ -54,7 +58,7 @@ private slots:
             dbtest::insertRow(*m_db, QStringLiteral("sync_queue"));
 
         dbtest::LogCapture log;
-        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData()), 5);
+        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData(declaredTables())), 5);
         QVERIFY(log.contains(QStringLiteral("🧹 AppDatabase: 5 ligne(s) locale(s) non synchronisée(s) effacée(s)")));
         for (const char *table : {"classes", "pending_notes", "schools"}) {
             QCOMPARE(dbtest::rowCount(*m_db, QString::fromLatin1(table)), 1);
@@ -93,15 +97,28 @@ private slots:
         QFETCH(bool, removed);
         dbtest::insertRow(*m_db, table,
                           {{QStringLiteral("sync_status"), status.isEmpty() ? QVariant() : QVariant(status)}});
-        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData()), removed ? 1 : 0);
+        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData(declaredTables())), removed ? 1 : 0);
         QCOMPARE(dbtest::rowCount(*m_db, table), removed ? 0 : 1);
+    }
+
+    // Every declared table is visited: a waiting row goes from each.
+    void everyDeclaredTableIsEmptied()
+    {
+        const QStringList tables = declaredTables();
+        QVERIFY(!tables.isEmpty());
+        for (const QString &table : tables)
+            dbtest::insertRow(*m_db, table, {{QStringLiteral("sync_status"), QStringLiteral("pending")}});
+        // A row that a deleted parent's cascade takes away is not counted.
+        QVERIFY(dbtest::await(m_owner->discardUnsyncedLocalData(tables)) > 0);
+        for (const QString &table : tables)
+            QVERIFY2(dbtest::rowCount(*m_db, table) == 0, qPrintable(table));
     }
 
     void nothingToDiscardStillReports()
     {
         add("roles", "synced");
         dbtest::LogCapture log;
-        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData()), 0);
+        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData(declaredTables())), 0);
         QVERIFY(log.contains(QStringLiteral("🧹 AppDatabase: 0 ligne(s) locale(s) non synchronisée(s) effacée(s)")));
     }
 
@@ -110,7 +127,7 @@ private slots:
         m_db->exec(QStringLiteral("DROP TABLE transferts"));
         m_db->exec(QStringLiteral("DROP TABLE sync_queue"));
         add("depenses", "pending");
-        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData()), 1);
+        QCOMPARE(dbtest::await(m_owner->discardUnsyncedLocalData(declaredTables())), 1);
     }
 
     void failureDeletesNothing()
@@ -122,7 +139,7 @@ private slots:
         m_db->exec(QStringLiteral("CREATE TABLE inscriptions (id INTEGER PRIMARY KEY)"));
 
         dbtest::LogCapture log;
-        QVERIFY_THROWS_EXCEPTION(SqliteError, dbtest::await(m_owner->discardUnsyncedLocalData()));
+        QVERIFY_THROWS_EXCEPTION(SqliteError, dbtest::await(m_owner->discardUnsyncedLocalData(declaredTables())));
         QVERIFY(m_db->isAutocommit());
         QCOMPARE(dbtest::rowCount(*m_db, QStringLiteral("classes")), 1);
         QCOMPARE(dbtest::rowCount(*m_db, QStringLiteral("eleves")), 1);

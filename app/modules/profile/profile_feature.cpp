@@ -12,6 +12,8 @@ FeatureModule profileFeature()
     f.name = QStringLiteral("profile");
     f.routes.push_back({QStringLiteral("/profile"), []() -> QWidget * { return new MainLayout(new ProfileView()); },
                         []() { return std::make_unique<ProfileBinding>(); }, {}, RouteAccess::signedIn()});
+    // A profile change kept for the back end shows after the payments queue.
+    f.pendingGroups.append({QStringLiteral("profile"), 30});
     return f;
 }
 

@@ -44,6 +44,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <map>
+
 #include <exception>
 
 namespace app {
@@ -191,28 +193,21 @@ PendingSyncItem fixedItem(const Entry &entry, const QString &title, const QStrin
     return item;
 }
 
-void addGroup(QList<PendingSyncGroup> &groups, const QString &key, QList<PendingSyncItem> items)
-{
-    if (items.isEmpty())
-        return;
-    groups.append(PendingSyncGroup{key, std::move(items)});
-}
-
 // Live rows "pending", deleted rows "pending_delete"; no failure look-up.
-void addFixed(QList<PendingSyncGroup> &groups, const QString &key, const QString &title, const QString &deletedTitle,
-              const QList<Entry> &live, const QList<Entry> &deleted)
+QList<PendingSyncItem> fixedItems(const QString &title, const QString &deletedTitle, const QList<Entry> &live,
+                                  const QList<Entry> &deleted)
 {
     QList<PendingSyncItem> items;
     for (const Entry &e : live)
         items << fixedItem(e, title, QStringLiteral("pending"));
     for (const Entry &e : deleted)
         items << fixedItem(e, deletedTitle, QStringLiteral("pending_delete"));
-    addGroup(groups, key, items);
+    return items;
 }
 
 // The tables whose items carry the failure recorded for their local id.
-void addPair(QList<PendingSyncGroup> &groups, const QString &key, const QString &title, const QList<Entry> &live,
-             const QList<Entry> &deleted, SyncService *sync)
+QList<PendingSyncItem> pairItems(const QString &title, const QList<Entry> &live, const QList<Entry> &deleted,
+                                 SyncService *sync)
 {
     QList<PendingSyncItem> items;
     const auto build = [&](const Entry &e, bool isDeleted) {
@@ -236,7 +231,7 @@ void addPair(QList<PendingSyncGroup> &groups, const QString &key, const QString 
         build(e, false);
     for (const Entry &e : deleted)
         build(e, true);
-    addGroup(groups, key, items);
+    return items;
 }
 
 // Petty cash and expenses share their detail labels.
@@ -348,9 +343,10 @@ T *call(const std::function<T *()> &finder)
 
 } // namespace
 
-struct PendingSyncService::Daos
+// The stores the readers list their rows from.
+struct PendingSyncDaos
 {
-    explicit Daos(AppDatabase &db)
+    explicit PendingSyncDaos(AppDatabase &db)
         : pendingInscription(db), inscription(db), pendingPaiementScolarite(db), user(db), role(db),
           rolePermission(db), classe(db), groupe(db), matiere(db), annee(db), parametrePaiement(db),
           fraisFourniture(db), parametreFraisScolarite(db), matiereClasse(db), section(db), mention(db), banque(db),
@@ -394,6 +390,703 @@ struct PendingSyncService::Daos
     ClassementResultatDao classementResultat;
 };
 
+namespace {
+
+// What a reader needs: the stores, and the engine and session, each may be absent.
+struct PendingReadContext
+{
+    PendingSyncDaos &daos;
+    SyncService *sync;
+    JwtApiService *session;
+};
+
+// Enrolments: the queue, then the deleted enrolments.
+QCoro::Task<QList<PendingSyncItem>> readPendingInscriptions(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    QList<PendingSyncItem> items;
+    const QList<QVariantMap> queued = co_await d.pendingInscription.getPending();
+    for (const QVariantMap &row : queued) {
+        const QString kind = textAt(row, "kind", QStringLiteral("single"));
+        const bool multiple = kind == QLatin1String("multiple");
+        Entry e = enrolmentQueueEntry(row, multiple);
+        PendingSyncItem item;
+        item.title = multiple ? QStringLiteral("Inscription multiple") : QStringLiteral("Inscription");
+        item.subtitle = e.subtitle;
+        item.syncStatus = statusOf(row);
+        item.createdAt = e.createdAt;
+        item.localId = e.localId;
+        item.details = e.details;
+        items << item;
+    }
+    const QList<QVariantMap> deleted = co_await d.inscription.getUnsyncedDeleted();
+    for (const QVariantMap &row : deleted) {
+        const QVariantMap eleve = mapAt(row, "eleve");
+        QString name = (textAt(eleve, "prenom") + QLatin1Char(' ') + textAt(eleve, "nom")).trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("ID ") + textAt(row, "id");
+        PendingSyncItem item;
+        item.title = QStringLiteral("Suppression inscription");
+        item.subtitle = name;
+        item.syncStatus = textAt(row, "sync_status") == QLatin1String("error") ? QStringLiteral("error")
+                                                                               : QStringLiteral("pending_delete");
+        item.createdAt = parseDate(row.value(QStringLiteral("updated_at")));
+        item.localId = textAt(row, "id");
+        items << item;
+    }
+    co_return items;
+}
+
+// Tuition payments queue.
+QCoro::Task<QList<PendingSyncItem>> readPendingScolarites(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    QList<PendingSyncItem> items;
+    const QList<QVariantMap> queued = co_await d.pendingPaiementScolarite.getPending();
+    for (const QVariantMap &row : queued) {
+        const QVariantMap p = mapAt(row, "payload");
+        QStringList parts;
+        Details details;
+        if (present(p, "scolarite_id")) {
+            parts << QStringLiteral("Scolarité #") + textAt(p, "scolarite_id");
+            details.append({QStringLiteral("Scolarité"), QStringLiteral("#") + textAt(p, "scolarite_id")});
+        }
+        if (present(p, "montant")) {
+            parts << textAt(p, "montant") + QStringLiteral(" GNF");
+            details.append({QStringLiteral("Montant"), textAt(p, "montant") + QStringLiteral(" GNF")});
+        }
+        if (present(p, "mois"))
+            details.append({QStringLiteral("Mois"), textAt(p, "mois")});
+        if (present(p, "tranche"))
+            details.append({QStringLiteral("Tranche"), textAt(p, "tranche")});
+        if (present(p, "mode_paiement"))
+            details.append({QStringLiteral("Mode paiement"), textAt(p, "mode_paiement")});
+        details.append({QStringLiteral("Statut sync"), statusOf(row)});
+        details.append({QStringLiteral("ID local"), textAt(row, "id")});
+        details.append({QStringLiteral("Créé le"), textAt(row, "created_at", kDash)});
+        PendingSyncItem item = queueItem(row, QStringLiteral("Paiement scolarité"), parts.join(kDot), statusOf(row));
+        item.details = details;
+        items << item;
+    }
+    co_return items;
+}
+
+// The signed-in user's own profile change.
+QCoro::Task<QList<PendingSyncItem>> readPendingProfile(PendingReadContext &c)
+{
+    JwtApiService *session = c.session;
+    if (!session || !session->hasPendingProfileChanges())
+        co_return QList<PendingSyncItem>();
+    PendingSyncItem item;
+    item.title = QStringLiteral("Profil utilisateur");
+    if (const auto user = session->user()) {
+        const QString name = (user->prenom + QLatin1Char(' ') + user->nom).trimmed();
+        item.subtitle = name.isEmpty() ? QStringLiteral("Modifications en attente") : name;
+    } else {
+        item.subtitle = QStringLiteral("Profil");
+    }
+    item.syncStatus = QStringLiteral("pending");
+    co_return QList<PendingSyncItem>{item};
+}
+
+// Users.
+QCoro::Task<QList<PendingSyncItem>> readPendingUsers(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const User &)> toEntry = [](const User &u) {
+        const QString name = (u.prenom + QLatin1Char(' ') + u.nom).trimmed();
+        const QString id = idText(u.id);
+        Entry e;
+        e.localId = id;
+        e.subtitle = !name.isEmpty() ? name : (!u.email.isEmpty() ? u.email : QStringLiteral("ID ") + id);
+        e.details = {{QStringLiteral("Nom"), name},
+                     {QStringLiteral("Email"), u.email.isEmpty() ? kDash : u.email},
+                     {QStringLiteral("Téléphone"), u.telephone.isEmpty() ? kDash : u.telephone},
+                     {QStringLiteral("ID local"), id.isEmpty() ? kDash : id}};
+        return e;
+    };
+    const auto liveList = co_await d.user.pending(false);
+    const auto live = co_await collect<User>(liveList, &d.user.table(), false, &UserDao::fromRow, toEntry);
+    const auto deletedList = co_await d.user.pending(true);
+    auto deleted = co_await collect<User>(deletedList, &d.user.table(), true, &UserDao::fromRow, toEntry);
+    for (Entry &e : deleted)
+        e.details.append({QStringLiteral("Action"), QStringLiteral("Suppression")});
+    co_return fixedItems(QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur (suppression)"),
+             live, deleted);
+}
+
+// Roles.
+QCoro::Task<QList<PendingSyncItem>> readPendingRoles(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const Role &)> toEntry = [](const Role &r) {
+        Entry e;
+        e.localId = idText(r.id);
+        e.subtitle = r.nom;
+        return e;
+    };
+    const auto liveList = co_await d.role.pending(false);
+    const auto live = co_await collect<Role>(liveList, &d.role.table(), false, &RoleDao::fromRow, toEntry);
+    const auto deletedList = co_await d.role.pending(true);
+    const auto deleted = co_await collect<Role>(deletedList, &d.role.table(), true, &RoleDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Rôle"), QStringLiteral("Rôle (suppression)"), live,
+             deleted);
+}
+
+// Grants of permissions to roles (the table has no establishment of its own).
+QCoro::Task<QList<PendingSyncItem>> readPendingRolePermissions(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const auto toEntry = [](const RolePermission &p) {
+        Entry e;
+        e.localId = idText(p.id);
+        e.subtitle = (QStringLiteral("Rôle ") + idText(p.roleId) + kDot + p.permission.value_or(QString())).trimmed();
+        return e;
+    };
+    QList<Entry> live;
+    QList<Entry> deleted;
+    const auto liveList = co_await d.rolePermission.getUnsyncedRolePermissions();
+    for (const RolePermission &p : liveList)
+        live << toEntry(p);
+    const auto deletedList = co_await d.rolePermission.getUnsyncedDeletedRolePermissions();
+    for (const RolePermission &p : deletedList)
+        deleted << toEntry(p);
+    co_return fixedItems(QStringLiteral("Permission rôle"),
+             QStringLiteral("Permission rôle (retrait)"), live, deleted);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingClasses(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const Classe &)> toEntry = [](const Classe &classe) {
+        return Entry{classe.id, classe.nom, std::nullopt, {}, false};
+    };
+    const auto liveList = co_await d.classe.pending(false);
+    const auto live = co_await collect<Classe>(liveList, &d.classe.table(), false, &ClasseDao::fromRow, toEntry);
+    const auto deletedList = co_await d.classe.pending(true);
+    const auto deleted =
+        co_await collect<Classe>(deletedList, &d.classe.table(), true, &ClasseDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Classe"), QStringLiteral("Classe (suppression)"), live,
+             deleted);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingGroupes(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const Groupe &)> toEntry = [](const Groupe &g) {
+        return Entry{g.id, g.nom, std::nullopt, {}, false};
+    };
+    const auto liveList = co_await d.groupe.pending(false);
+    const auto live = co_await collect<Groupe>(liveList, &d.groupe.table(), false, &GroupeDao::fromRow, toEntry);
+    const auto deletedList = co_await d.groupe.pending(true);
+    const auto deleted =
+        co_await collect<Groupe>(deletedList, &d.groupe.table(), true, &GroupeDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Groupe"), QStringLiteral("Groupe (suppression)"), live,
+             deleted);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingMatieres(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const Matiere &)> toEntry = [](const Matiere &m) {
+        return Entry{m.id, m.nom, std::nullopt, {}, false};
+    };
+    const auto liveList = co_await d.matiere.pending(false);
+    const auto live =
+        co_await collect<Matiere>(liveList, &d.matiere.table(), false, &MatiereDao::fromRow, toEntry);
+    const auto deletedList = co_await d.matiere.pending(true);
+    const auto deleted =
+        co_await collect<Matiere>(deletedList, &d.matiere.table(), true, &MatiereDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Matière"), QStringLiteral("Matière (suppression)"),
+             live, deleted);
+}
+
+// A school year awaiting deletion reads "pending" too.
+QCoro::Task<QList<PendingSyncItem>> readPendingAnnees(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const Annee &)> toEntry = [](const Annee &a) {
+        return Entry{a.id, a.anneePrecedente + QLatin1Char('-') + a.anneeEnCours, std::nullopt, {}, false};
+    };
+    const auto list = co_await d.annee.getUnsyncedAnnees();
+    auto entries = co_await collect<Annee>(list, &d.annee.table(), false, &AnneeDao::fromRow, toEntry);
+    const auto refusedDeleted = co_await collect<Annee>({}, &d.annee.table(), true, &AnneeDao::fromRow, toEntry);
+    mergeRefused(entries, refusedDeleted);
+    co_return fixedItems(QStringLiteral("Année scolaire"), QString(), entries, {});
+}
+
+// Payment settings.
+QCoro::Task<QList<PendingSyncItem>> readPendingParametresPaiement(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const ParametrePaiement &)> toEntry = [](const ParametrePaiement &p) {
+        return Entry{idText(p.id), p.nom, std::nullopt, {}, false};
+    };
+    const auto list = co_await d.parametrePaiement.pending(false);
+    const auto live = co_await collect<ParametrePaiement>(list, &d.parametrePaiement.table(), false,
+                                                          &ParametrePaiementDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Paramètre de paiement"), QString(), live,
+             {});
+}
+
+// Supplies fees.
+QCoro::Task<QList<PendingSyncItem>> readPendingFraisFournitures(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const FraisFourniture &)> toEntry = [](const FraisFourniture &f) {
+        return Entry{idText(f.id), f.nom + kDot + amount(f.montant), std::nullopt, {}, false};
+    };
+    const auto liveList = co_await d.fraisFourniture.pending(false);
+    const auto live = co_await collect<FraisFourniture>(liveList, &d.fraisFourniture.table(), false,
+                                                        &FraisFournitureDao::fromRow, toEntry);
+    const auto deletedList = co_await d.fraisFourniture.pending(true);
+    const auto deleted = co_await collect<FraisFourniture>(deletedList, &d.fraisFourniture.table(), true,
+                                                           &FraisFournitureDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Frais de fourniture"),
+             QStringLiteral("Frais de fourniture (suppression)"), live, deleted);
+}
+
+// Tuition fee settings.
+QCoro::Task<QList<PendingSyncItem>> readPendingFraisScolarite(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const ParametreFraisScolarite &)> toEntry = [](const ParametreFraisScolarite &p) {
+        QString subtitle;
+        if (p.classe)
+            subtitle = p.classe->nom;
+        else
+            subtitle = QStringLiteral("Classe ") + (p.classeId ? QString::number(*p.classeId) : QStringLiteral("-")) +
+                       kDot + p.montant;
+        return Entry{p.id, subtitle, std::nullopt, {}, false};
+    };
+    const auto liveList = co_await d.parametreFraisScolarite.pending(false);
+    const auto live = co_await collect<ParametreFraisScolarite>(liveList, &d.parametreFraisScolarite.table(), false,
+                                                                &ParametreFraisScolariteDao::fromRow, toEntry);
+    const auto deletedList = co_await d.parametreFraisScolarite.pending(true);
+    const auto deleted = co_await collect<ParametreFraisScolarite>(
+        deletedList, &d.parametreFraisScolarite.table(), true, &ParametreFraisScolariteDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Frais de scolarité"),
+             QStringLiteral("Frais de scolarité (suppression)"), live, deleted);
+}
+
+// Subjects of classes.
+QCoro::Task<QList<PendingSyncItem>> readPendingMatiereClasse(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const MatiereClasse &)> toEntry = [](const MatiereClasse &m) {
+        const QString subtitle = m.matiere ? m.matiere->nom : QStringLiteral("ID ") + idText(m.id);
+        return Entry{m.id, subtitle, std::nullopt, {}, false};
+    };
+    const auto liveList = co_await d.matiereClasse.pending(false);
+    const auto live = co_await collect<MatiereClasse>(liveList, &d.matiereClasse.table(), false,
+                                                      &MatiereClasseDao::fromRow, toEntry);
+    const auto deletedList = co_await d.matiereClasse.pending(true);
+    const auto deleted = co_await collect<MatiereClasse>(deletedList, &d.matiereClasse.table(), true,
+                                                         &MatiereClasseDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Matière de classe"),
+             QStringLiteral("Matière de classe (suppression)"), live, deleted);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingSections(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const Section &)> toEntry = [](const Section &s) {
+        return Entry{s.id, s.nom, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.section.pending(false);
+    const auto live = co_await collect<Section>(a, &d.section.table(), false, &SectionDao::fromRow, toEntry);
+    const auto b = co_await d.section.pending(true);
+    const auto deleted = co_await collect<Section>(b, &d.section.table(), true, &SectionDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Section"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingMentions(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const Mention &)> toEntry = [](const Mention &m) {
+        return Entry{m.id, m.mention, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.mention.pending(false);
+    const auto live = co_await collect<Mention>(a, &d.mention.table(), false, &MentionDao::fromRow, toEntry);
+    const auto b = co_await d.mention.pending(true);
+    const auto deleted = co_await collect<Mention>(b, &d.mention.table(), true, &MentionDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Mention"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingBanques(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const Banque &)> toEntry = [](const Banque &x) {
+        return Entry{x.id, x.nomBanque, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.banque.pending(false);
+    const auto live = co_await collect<Banque>(a, &d.banque.table(), false, &BanqueDao::fromRow, toEntry);
+    const auto b = co_await d.banque.pending(true);
+    const auto deleted = co_await collect<Banque>(b, &d.banque.table(), true, &BanqueDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Banque"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingTypesCompteJournalier(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const TypeCompteJournalier &)> toEntry = [](const TypeCompteJournalier &x) {
+        return Entry{x.id, x.nom, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.typeCompteJournalier.pending(false);
+    const auto live = co_await collect<TypeCompteJournalier>(a, &d.typeCompteJournalier.table(), false,
+                                                             &TypeCompteJournalierDao::fromRow, toEntry);
+    const auto b = co_await d.typeCompteJournalier.pending(true);
+    const auto deleted = co_await collect<TypeCompteJournalier>(b, &d.typeCompteJournalier.table(), true,
+                                                                &TypeCompteJournalierDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Type compte"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingTypesDocument(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const TypeDocument &)> toEntry = [](const TypeDocument &x) {
+        return Entry{x.id, x.nom, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.typeDocument.pending(false);
+    const auto live =
+        co_await collect<TypeDocument>(a, &d.typeDocument.table(), false, &TypeDocumentDao::fromRow, toEntry);
+    const auto b = co_await d.typeDocument.pending(true);
+    const auto deleted =
+        co_await collect<TypeDocument>(b, &d.typeDocument.table(), true, &TypeDocumentDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Type de document"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingComptesJournaliers(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const CompteJournalier &)> toEntry = [](const CompteJournalier &x) {
+        QString subtitle = x.nomCompte;
+        if (x.numeroCompte && !x.numeroCompte->isEmpty())
+            subtitle += kDot + *x.numeroCompte;
+        return Entry{x.id, subtitle, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.compteJournalier.pending(false);
+    const auto live = co_await collect<CompteJournalier>(a, &d.compteJournalier.table(), false,
+                                                         &CompteJournalierDao::fromRow, toEntry);
+    const auto b = co_await d.compteJournalier.pending(true);
+    const auto deleted = co_await collect<CompteJournalier>(b, &d.compteJournalier.table(), true,
+                                                            &CompteJournalierDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Compte journalier"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingPetitesCaisses(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const PetiteCaiseApiModel &)> toEntry = [](const PetiteCaiseApiModel &x) {
+        const std::optional<QString> fullName =
+            x.utilisateur ? std::optional<QString>(x.utilisateur->fullName()) : std::nullopt;
+        QStringList parts{amount(x.montant) + QStringLiteral(" GNF")};
+        if (x.date && !x.date->isEmpty())
+            parts << *x.date;
+        if (fullName && !fullName->isEmpty())
+            parts << *fullName;
+        Entry e{idText(x.id), parts.join(kDot), parseDate(x.createdAt), {}, false};
+        e.details = moneyDetails(x.montant, x.date, fullName, x.annee ? x.annee->nom : std::nullopt);
+        const QString source = x.sourceLabel();
+        e.details.insert(2, {QStringLiteral("Source"), source.isEmpty() ? kDash : source});
+        if (x.uuid)
+            e.details.append({QStringLiteral("UUID"), *x.uuid});
+        e.details.append({QStringLiteral("Créé le"), x.createdAt.value_or(kDash)});
+        e.details.append({QStringLiteral("Mis à jour"), x.updatedAt.value_or(kDash)});
+        return e;
+    };
+    const auto a = co_await d.petiteCaise.pending(false);
+    const auto live = co_await collect<PetiteCaiseApiModel>(a, &d.petiteCaise.table(), false,
+                                                            &PetiteCaiseDao::fromRow, toEntry);
+    const auto b = co_await d.petiteCaise.pending(true);
+    const auto deleted = co_await collect<PetiteCaiseApiModel>(b, &d.petiteCaise.table(), true,
+                                                               &PetiteCaiseDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Petite caisse"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingDepenses(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const DepenseApiModel &)> toEntry = [](const DepenseApiModel &x) {
+        const std::optional<QString> fullName =
+            x.utilisateur ? std::optional<QString>(x.utilisateur->fullName()) : std::nullopt;
+        QString subtitle = amount(x.montant) + QStringLiteral(" GNF");
+        const QString description = x.description.value_or(QString()).trimmed();
+        if (!description.isEmpty())
+            subtitle += kDot + PendingSyncService::shortDescription(description);
+        Entry e{idText(x.id), subtitle, parseDate(x.createdAt), {}, false};
+        e.details = moneyDetails(x.montant, x.date, fullName, x.annee ? x.annee->nom : std::nullopt);
+        e.details.insert(2, {QStringLiteral("Description"), description.isEmpty() ? kDash : *x.description});
+        e.details.append({QStringLiteral("Justificatif"), x.justificatif && !x.justificatif->isEmpty()
+                                                             ? QStringLiteral("Oui")
+                                                             : QStringLiteral("Non")});
+        if (x.uuid)
+            e.details.append({QStringLiteral("UUID"), *x.uuid});
+        e.details.append({QStringLiteral("Créé le"), x.createdAt.value_or(kDash)});
+        e.details.append({QStringLiteral("Mis à jour"), x.updatedAt.value_or(kDash)});
+        return e;
+    };
+    const auto a = co_await d.depense.pending(false);
+    const auto live =
+        co_await collect<DepenseApiModel>(a, &d.depense.table(), false, &DepenseDao::fromRow, toEntry);
+    const auto b = co_await d.depense.pending(true);
+    const auto deleted =
+        co_await collect<DepenseApiModel>(b, &d.depense.table(), true, &DepenseDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Dépense"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingApiExternes(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const ApiExterne &)> toEntry = [](const ApiExterne &x) {
+        return Entry{x.id, x.nom, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.apiExterne.pending(false);
+    const auto live =
+        co_await collect<ApiExterne>(a, &d.apiExterne.table(), false, &ApiExterneDao::fromRow, toEntry);
+    const auto b = co_await d.apiExterne.pending(true);
+    const auto deleted =
+        co_await collect<ApiExterne>(b, &d.apiExterne.table(), true, &ApiExterneDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("API externe"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingCours(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const Cour &)> toEntry = [](const Cour &x) {
+        return Entry{QString::number(x.id),
+                     x.jour + QLatin1Char(' ') + x.heureDebut + QLatin1Char('-') + x.heureFin, std::nullopt, {},
+                     false};
+    };
+    const auto a = co_await d.cour.pending(false);
+    const auto live = co_await collect<Cour>(a, &d.cour.table(), false, &CourDao::fromRow, toEntry);
+    const auto b = co_await d.cour.pending(true);
+    const auto deleted = co_await collect<Cour>(b, &d.cour.table(), true, &CourDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Cours"), live, deleted, sync);
+}
+
+// The establishment's configuration.
+QCoro::Task<QList<PendingSyncItem>> readPendingParametreApp(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const ParametreApp &)> toEntry = [](const ParametreApp &x) {
+        const QString subtitle =
+            x.nom ? *x.nom
+                  : QStringLiteral("Instance ") + (x.instanceId ? QString::number(*x.instanceId) : QStringLiteral("-"));
+        return Entry{idText(x.id), subtitle, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.parametreApp.pending(false);
+    const auto live =
+        co_await collect<ParametreApp>(a, &d.parametreApp.table(), false, &ParametreAppDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Configuration app"), QString(), live, {});
+}
+
+// Staff pay sheets.
+QCoro::Task<QList<PendingSyncItem>> readPendingSalairesPersonnel(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const SalairePersonnelListItem &)> toEntry = [](const SalairePersonnelListItem &x) {
+        Entry e;
+        if (x.salaire && x.salaire->id)
+            e.localId = *x.salaire->id;
+        e.subtitle = x.utilisateur.fullName();
+        return e;
+    };
+    const auto a = co_await d.salairePersonnel.pending(false);
+    const auto live = co_await collect<SalairePersonnelListItem>(a, &d.salairePersonnel.table(), false,
+                                                                 &SalairePersonnelDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("Salaire personnel"), QString(), live, {});
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingAvancesSalaire(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const AvanceSalaireItem &)> toEntry = [](const AvanceSalaireItem &x) {
+        QString name = x.utilisateur.fullName.value_or(QString());
+        if (!x.utilisateur.fullName)
+            name = (x.utilisateur.prenom.value_or(QString()) + QLatin1Char(' ') + x.utilisateur.nom.value_or(QString()))
+                       .trimmed();
+        return Entry{QString::number(x.id), name, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.avanceSalaire.pending(false);
+    const auto live =
+        co_await collect<AvanceSalaireItem>(a, &d.avanceSalaire.table(), false, &AvanceSalaireDao::fromRow, toEntry);
+    const auto b = co_await d.avanceSalaire.pending(true);
+    const auto deleted =
+        co_await collect<AvanceSalaireItem>(b, &d.avanceSalaire.table(), true, &AvanceSalaireDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Avance salaire"), live, deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingPlanificationEvaluations(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const PlanificationEvaluationItem &)> toEntry =
+        [](const PlanificationEvaluationItem &x) {
+            const QString subtitle = x.titre && !x.titre->isEmpty()
+                                         ? *x.titre
+                                         : QStringLiteral("Classe ") + QString::number(x.classeId) + kDot +
+                                               x.datePrevue;
+            return Entry{QString::number(x.id), subtitle, std::nullopt, {}, false};
+        };
+    const auto a = co_await d.planificationEvaluation.pending(false);
+    const auto live = co_await collect<PlanificationEvaluationItem>(
+        a, &d.planificationEvaluation.table(), false, &PlanificationEvaluationDao::fromRow, toEntry);
+    const auto b = co_await d.planificationEvaluation.pending(true);
+    const auto deleted = co_await collect<PlanificationEvaluationItem>(
+        b, &d.planificationEvaluation.table(), true, &PlanificationEvaluationDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Planification d'évaluation"), live,
+            deleted, sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingEvenementsScolaires(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    SyncService *sync = c.sync;
+    const std::function<Entry(const EvenementScolaireItem &)> toEntry = [](const EvenementScolaireItem &x) {
+        return Entry{QString::number(x.id), x.titre, std::nullopt, {}, false};
+    };
+    const auto a = co_await d.evenementScolaire.pending(false);
+    const auto live = co_await collect<EvenementScolaireItem>(a, &d.evenementScolaire.table(), false,
+                                                              &EvenementScolaireDao::fromRow, toEntry);
+    const auto b = co_await d.evenementScolaire.pending(true);
+    const auto deleted = co_await collect<EvenementScolaireItem>(b, &d.evenementScolaire.table(), true,
+                                                                 &EvenementScolaireDao::fromRow, toEntry);
+    co_return pairItems(QStringLiteral("Événement scolaire"), live, deleted,
+            sync);
+}
+
+// Grades queue.
+QCoro::Task<QList<PendingSyncItem>> readPendingNotes(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    QList<PendingSyncItem> items;
+    const QList<QVariantMap> queued = co_await d.note.getPending();
+    for (const QVariantMap &row : queued) {
+        const QVariantMap p = mapAt(row, "payload");
+        const QString operation = textAt(row, "operation");
+        const auto v = [&p](const char *key) { return textAt(p, key, QStringLiteral("-")); };
+        if (operation == QLatin1String("save_bonus"))
+            items << queueItem(row, QStringLiteral("Bonus notes"),
+                               QStringLiteral("Classe ") + v("classe_id") + QStringLiteral(" · Matière ") +
+                                   v("matiere_id"),
+                               queueStatus(row, false));
+        else if (operation == QLatin1String("delete_note"))
+            items << queueItem(row, QStringLiteral("Suppression note"), QStringLiteral("Note #") + v("id"),
+                               queueStatus(row, true));
+        else
+            items << queueItem(row, QStringLiteral("Note"),
+                               QStringLiteral("Inscription ") + v("inscription_id") + QStringLiteral(" · Matière ") +
+                                   v("matiere_id"),
+                               queueStatus(row, false));
+    }
+    co_return items;
+}
+
+// Ranking results queue.
+QCoro::Task<QList<PendingSyncItem>> readPendingClassementResultats(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    QList<PendingSyncItem> items;
+    const QList<QVariantMap> queued = co_await d.classementResultat.getPending();
+    for (const QVariantMap &row : queued) {
+        const QVariantMap p = mapAt(row, "payload");
+        const bool deletion = textAt(row, "operation") == QLatin1String("delete");
+        const QString target = present(row, "target_id") ? textAt(row, "target_id") : textAt(p, "id");
+        items << queueItem(row, deletion ? QStringLiteral("Classement (suppression)") : QStringLiteral("Classement"),
+                           QStringLiteral("Résultat #") + target, queueStatus(row, deletion));
+    }
+    co_return items;
+}
+// Class and school transfers share one table and show as two groups.
+QCoro::Task<QList<PendingSyncItem>> readPendingTransfers(PendingReadContext &c, QString type)
+{
+    PendingSyncDaos &d = c.daos;
+    const bool classe = type == QLatin1String("classe");
+    const std::function<Entry(const Transfert &)> toEntry = [classe](const Transfert &x) {
+        const QString extra = (classe ? x.classeNom : x.destinationInstanceNom).value_or(QString());
+        QString subtitle = x.eleveFullName();
+        if (!extra.isEmpty())
+            subtitle += kDot + extra;
+        return Entry{x.id, subtitle, std::nullopt, {}, false};
+    };
+    const std::function<bool(const Transfert &)> ofType = [type](const Transfert &x) { return x.type == type; };
+    const auto a = co_await d.transfert.getUnsynced(type);
+    const auto live = co_await collect<Transfert>(a, &d.transfert.table(), false, &TransfertDao::fromRow, toEntry, ofType);
+    const auto b = co_await d.transfert.getUnsyncedDeleted(type);
+    const auto deleted =
+        co_await collect<Transfert>(b, &d.transfert.table(), true, &TransfertDao::fromRow, toEntry, ofType);
+    const QString title = classe ? QStringLiteral("Transfert de classe") : QStringLiteral("Transfert d'école");
+    co_return pairItems(title, live, deleted, c.sync);
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingTransfertsClasse(PendingReadContext &c)
+{
+    return readPendingTransfers(c, QStringLiteral("classe"));
+}
+
+QCoro::Task<QList<PendingSyncItem>> readPendingTransfertsEcole(PendingReadContext &c)
+{
+    return readPendingTransfers(c, QStringLiteral("ecole"));
+}
+
+using PendingReader = QCoro::Task<QList<PendingSyncItem>> (*)(PendingReadContext &);
+
+// Every group the view knows how to read, by key; which of them show, and
+// in what order, comes from the features' declarations.
+const std::map<QString, PendingReader> &pendingReaders()
+{
+    static const std::map<QString, PendingReader> readers{
+        {QStringLiteral("inscriptions"), &readPendingInscriptions},
+        {QStringLiteral("scolarites"), &readPendingScolarites},
+        {QStringLiteral("profile"), &readPendingProfile},
+        {QStringLiteral("users"), &readPendingUsers},
+        {QStringLiteral("roles"), &readPendingRoles},
+        {QStringLiteral("role_permissions"), &readPendingRolePermissions},
+        {QStringLiteral("classes"), &readPendingClasses},
+        {QStringLiteral("groupes"), &readPendingGroupes},
+        {QStringLiteral("matieres"), &readPendingMatieres},
+        {QStringLiteral("annees"), &readPendingAnnees},
+        {QStringLiteral("parametres_paiement"), &readPendingParametresPaiement},
+        {QStringLiteral("frais_fournitures"), &readPendingFraisFournitures},
+        {QStringLiteral("frais_scolarite"), &readPendingFraisScolarite},
+        {QStringLiteral("matiere_classe"), &readPendingMatiereClasse},
+        {QStringLiteral("sections"), &readPendingSections},
+        {QStringLiteral("mentions"), &readPendingMentions},
+        {QStringLiteral("banques"), &readPendingBanques},
+        {QStringLiteral("types_compte_journalier"), &readPendingTypesCompteJournalier},
+        {QStringLiteral("types_document"), &readPendingTypesDocument},
+        {QStringLiteral("comptes_journaliers"), &readPendingComptesJournaliers},
+        {QStringLiteral("petites_caisses"), &readPendingPetitesCaisses},
+        {QStringLiteral("depenses"), &readPendingDepenses},
+        {QStringLiteral("api_externes"), &readPendingApiExternes},
+        {QStringLiteral("cours"), &readPendingCours},
+        {QStringLiteral("parametre_app"), &readPendingParametreApp},
+        {QStringLiteral("salaires_personnel"), &readPendingSalairesPersonnel},
+        {QStringLiteral("avances_salaire"), &readPendingAvancesSalaire},
+        {QStringLiteral("planification_evaluations"), &readPendingPlanificationEvaluations},
+        {QStringLiteral("evenements_scolaires"), &readPendingEvenementsScolaires},
+        {QStringLiteral("notes"), &readPendingNotes},
+        {QStringLiteral("classement_resultats"), &readPendingClassementResultats},
+        {QStringLiteral("transferts_classe"), &readPendingTransfertsClasse},
+        {QStringLiteral("transferts_ecole"), &readPendingTransfertsEcole},
+    };
+    return readers;
+}
+
+} // namespace
+
 PendingSyncService::Options PendingSyncService::Options::fromRegistry()
 {
     Options o;
@@ -412,7 +1105,7 @@ PendingSyncService::PendingSyncService(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_database(m_options.database ? *m_options.database : AppDatabase::instance())
-    , m_daos(std::make_unique<Daos>(m_database))
+    , m_daos(std::make_unique<PendingSyncDaos>(m_database))
 {
 }
 
@@ -492,553 +1185,27 @@ QCoro::Task<void> PendingSyncService::refresh()
 
 QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
 {
-    Daos &d = *m_daos;
-    SyncService *sync = syncService();
+    PendingReadContext context{*m_daos, syncService(), call(m_options.session)};
     QList<PendingSyncGroup> groups;
-
-    // 1. Enrolments: the queue, then the deleted enrolments.
-    {
-        QList<PendingSyncItem> items;
-        const QList<QVariantMap> queued = co_await d.pendingInscription.getPending();
-        for (const QVariantMap &row : queued) {
-            const QString kind = textAt(row, "kind", QStringLiteral("single"));
-            const bool multiple = kind == QLatin1String("multiple");
-            Entry e = enrolmentQueueEntry(row, multiple);
-            PendingSyncItem item;
-            item.title = multiple ? QStringLiteral("Inscription multiple") : QStringLiteral("Inscription");
-            item.subtitle = e.subtitle;
-            item.syncStatus = statusOf(row);
-            item.createdAt = e.createdAt;
-            item.localId = e.localId;
-            item.details = e.details;
-            items << item;
+    for (const PendingGroupSpec &spec : m_options.catalog.orderedGroups()) {
+        const auto reader = pendingReaders().find(spec.key);
+        if (reader == pendingReaders().end()) {
+            print(QStringLiteral("⚠️ PendingSyncService: aucun lecteur pour le groupe ") + spec.key);
+            continue;
         }
-        const QList<QVariantMap> deleted = co_await d.inscription.getUnsyncedDeleted();
-        for (const QVariantMap &row : deleted) {
-            const QVariantMap eleve = mapAt(row, "eleve");
-            QString name = (textAt(eleve, "prenom") + QLatin1Char(' ') + textAt(eleve, "nom")).trimmed();
-            if (name.isEmpty())
-                name = QStringLiteral("ID ") + textAt(row, "id");
-            PendingSyncItem item;
-            item.title = QStringLiteral("Suppression inscription");
-            item.subtitle = name;
-            item.syncStatus = textAt(row, "sync_status") == QLatin1String("error") ? QStringLiteral("error")
-                                                                                   : QStringLiteral("pending_delete");
-            item.createdAt = parseDate(row.value(QStringLiteral("updated_at")));
-            item.localId = textAt(row, "id");
-            items << item;
-        }
-        addGroup(groups, QStringLiteral("inscriptions"), items);
+        QList<PendingSyncItem> items = co_await reader->second(context);
+        if (!items.isEmpty())
+            groups.append(PendingSyncGroup{spec.key, std::move(items)});
     }
-
-    // 2. Tuition payments queue.
-    {
-        QList<PendingSyncItem> items;
-        const QList<QVariantMap> queued = co_await d.pendingPaiementScolarite.getPending();
-        for (const QVariantMap &row : queued) {
-            const QVariantMap p = mapAt(row, "payload");
-            QStringList parts;
-            Details details;
-            if (present(p, "scolarite_id")) {
-                parts << QStringLiteral("Scolarité #") + textAt(p, "scolarite_id");
-                details.append({QStringLiteral("Scolarité"), QStringLiteral("#") + textAt(p, "scolarite_id")});
-            }
-            if (present(p, "montant")) {
-                parts << textAt(p, "montant") + QStringLiteral(" GNF");
-                details.append({QStringLiteral("Montant"), textAt(p, "montant") + QStringLiteral(" GNF")});
-            }
-            if (present(p, "mois"))
-                details.append({QStringLiteral("Mois"), textAt(p, "mois")});
-            if (present(p, "tranche"))
-                details.append({QStringLiteral("Tranche"), textAt(p, "tranche")});
-            if (present(p, "mode_paiement"))
-                details.append({QStringLiteral("Mode paiement"), textAt(p, "mode_paiement")});
-            details.append({QStringLiteral("Statut sync"), statusOf(row)});
-            details.append({QStringLiteral("ID local"), textAt(row, "id")});
-            details.append({QStringLiteral("Créé le"), textAt(row, "created_at", kDash)});
-            PendingSyncItem item = queueItem(row, QStringLiteral("Paiement scolarité"), parts.join(kDot), statusOf(row));
-            item.details = details;
-            items << item;
-        }
-        addGroup(groups, QStringLiteral("scolarites"), items);
-    }
-
-    // 3. The signed-in user's own profile change.
-    if (JwtApiService *session = call(m_options.session); session && session->hasPendingProfileChanges()) {
-        PendingSyncItem item;
-        item.title = QStringLiteral("Profil utilisateur");
-        if (const auto user = session->user()) {
-            const QString name = (user->prenom + QLatin1Char(' ') + user->nom).trimmed();
-            item.subtitle = name.isEmpty() ? QStringLiteral("Modifications en attente") : name;
-        } else {
-            item.subtitle = QStringLiteral("Profil");
-        }
-        item.syncStatus = QStringLiteral("pending");
-        addGroup(groups, QStringLiteral("profile"), {item});
-    }
-
-    // 4. Users.
-    {
-        const std::function<Entry(const User &)> toEntry = [](const User &u) {
-            const QString name = (u.prenom + QLatin1Char(' ') + u.nom).trimmed();
-            const QString id = idText(u.id);
-            Entry e;
-            e.localId = id;
-            e.subtitle = !name.isEmpty() ? name : (!u.email.isEmpty() ? u.email : QStringLiteral("ID ") + id);
-            e.details = {{QStringLiteral("Nom"), name},
-                         {QStringLiteral("Email"), u.email.isEmpty() ? kDash : u.email},
-                         {QStringLiteral("Téléphone"), u.telephone.isEmpty() ? kDash : u.telephone},
-                         {QStringLiteral("ID local"), id.isEmpty() ? kDash : id}};
-            return e;
-        };
-        const auto liveList = co_await d.user.pending(false);
-        const auto live = co_await collect<User>(liveList, &d.user.table(), false, &UserDao::fromRow, toEntry);
-        const auto deletedList = co_await d.user.pending(true);
-        auto deleted = co_await collect<User>(deletedList, &d.user.table(), true, &UserDao::fromRow, toEntry);
-        for (Entry &e : deleted)
-            e.details.append({QStringLiteral("Action"), QStringLiteral("Suppression")});
-        addFixed(groups, QStringLiteral("users"), QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur (suppression)"),
-                 live, deleted);
-    }
-
-    // 5. Roles.
-    {
-        const std::function<Entry(const Role &)> toEntry = [](const Role &r) {
-            Entry e;
-            e.localId = idText(r.id);
-            e.subtitle = r.nom;
-            return e;
-        };
-        const auto liveList = co_await d.role.pending(false);
-        const auto live = co_await collect<Role>(liveList, &d.role.table(), false, &RoleDao::fromRow, toEntry);
-        const auto deletedList = co_await d.role.pending(true);
-        const auto deleted = co_await collect<Role>(deletedList, &d.role.table(), true, &RoleDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("roles"), QStringLiteral("Rôle"), QStringLiteral("Rôle (suppression)"), live,
-                 deleted);
-    }
-
-    // 6. Grants of permissions to roles (the table has no establishment of its own).
-    {
-        const auto toEntry = [](const RolePermission &p) {
-            Entry e;
-            e.localId = idText(p.id);
-            e.subtitle = (QStringLiteral("Rôle ") + idText(p.roleId) + kDot + p.permission.value_or(QString())).trimmed();
-            return e;
-        };
-        QList<Entry> live;
-        QList<Entry> deleted;
-        const auto liveList = co_await d.rolePermission.getUnsyncedRolePermissions();
-        for (const RolePermission &p : liveList)
-            live << toEntry(p);
-        const auto deletedList = co_await d.rolePermission.getUnsyncedDeletedRolePermissions();
-        for (const RolePermission &p : deletedList)
-            deleted << toEntry(p);
-        addFixed(groups, QStringLiteral("role_permissions"), QStringLiteral("Permission rôle"),
-                 QStringLiteral("Permission rôle (retrait)"), live, deleted);
-    }
-
-    // 7-9. Classes, groups, subjects.
-    {
-        const std::function<Entry(const Classe &)> toEntry = [](const Classe &c) {
-            return Entry{c.id, c.nom, std::nullopt, {}, false};
-        };
-        const auto liveList = co_await d.classe.pending(false);
-        const auto live = co_await collect<Classe>(liveList, &d.classe.table(), false, &ClasseDao::fromRow, toEntry);
-        const auto deletedList = co_await d.classe.pending(true);
-        const auto deleted =
-            co_await collect<Classe>(deletedList, &d.classe.table(), true, &ClasseDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("classes"), QStringLiteral("Classe"), QStringLiteral("Classe (suppression)"), live,
-                 deleted);
-    }
-    {
-        const std::function<Entry(const Groupe &)> toEntry = [](const Groupe &g) {
-            return Entry{g.id, g.nom, std::nullopt, {}, false};
-        };
-        const auto liveList = co_await d.groupe.pending(false);
-        const auto live = co_await collect<Groupe>(liveList, &d.groupe.table(), false, &GroupeDao::fromRow, toEntry);
-        const auto deletedList = co_await d.groupe.pending(true);
-        const auto deleted =
-            co_await collect<Groupe>(deletedList, &d.groupe.table(), true, &GroupeDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("groupes"), QStringLiteral("Groupe"), QStringLiteral("Groupe (suppression)"), live,
-                 deleted);
-    }
-    {
-        const std::function<Entry(const Matiere &)> toEntry = [](const Matiere &m) {
-            return Entry{m.id, m.nom, std::nullopt, {}, false};
-        };
-        const auto liveList = co_await d.matiere.pending(false);
-        const auto live =
-            co_await collect<Matiere>(liveList, &d.matiere.table(), false, &MatiereDao::fromRow, toEntry);
-        const auto deletedList = co_await d.matiere.pending(true);
-        const auto deleted =
-            co_await collect<Matiere>(deletedList, &d.matiere.table(), true, &MatiereDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("matieres"), QStringLiteral("Matière"), QStringLiteral("Matière (suppression)"),
-                 live, deleted);
-    }
-
-    // 10. School years: a year awaiting deletion reads "pending" too.
-    {
-        const std::function<Entry(const Annee &)> toEntry = [](const Annee &a) {
-            return Entry{a.id, a.anneePrecedente + QLatin1Char('-') + a.anneeEnCours, std::nullopt, {}, false};
-        };
-        const auto list = co_await d.annee.getUnsyncedAnnees();
-        auto entries = co_await collect<Annee>(list, &d.annee.table(), false, &AnneeDao::fromRow, toEntry);
-        const auto refusedDeleted = co_await collect<Annee>({}, &d.annee.table(), true, &AnneeDao::fromRow, toEntry);
-        mergeRefused(entries, refusedDeleted);
-        addFixed(groups, QStringLiteral("annees"), QStringLiteral("Année scolaire"), QString(), entries, {});
-    }
-
-    // 11. Payment settings.
-    {
-        const std::function<Entry(const ParametrePaiement &)> toEntry = [](const ParametrePaiement &p) {
-            return Entry{idText(p.id), p.nom, std::nullopt, {}, false};
-        };
-        const auto list = co_await d.parametrePaiement.pending(false);
-        const auto live = co_await collect<ParametrePaiement>(list, &d.parametrePaiement.table(), false,
-                                                              &ParametrePaiementDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("parametres_paiement"), QStringLiteral("Paramètre de paiement"), QString(), live,
-                 {});
-    }
-
-    // 12. Supplies fees.
-    {
-        const std::function<Entry(const FraisFourniture &)> toEntry = [](const FraisFourniture &f) {
-            return Entry{idText(f.id), f.nom + kDot + amount(f.montant), std::nullopt, {}, false};
-        };
-        const auto liveList = co_await d.fraisFourniture.pending(false);
-        const auto live = co_await collect<FraisFourniture>(liveList, &d.fraisFourniture.table(), false,
-                                                            &FraisFournitureDao::fromRow, toEntry);
-        const auto deletedList = co_await d.fraisFourniture.pending(true);
-        const auto deleted = co_await collect<FraisFourniture>(deletedList, &d.fraisFourniture.table(), true,
-                                                               &FraisFournitureDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("frais_fournitures"), QStringLiteral("Frais de fourniture"),
-                 QStringLiteral("Frais de fourniture (suppression)"), live, deleted);
-    }
-
-    // 13. Tuition fee settings.
-    {
-        const std::function<Entry(const ParametreFraisScolarite &)> toEntry = [](const ParametreFraisScolarite &p) {
-            QString subtitle;
-            if (p.classe)
-                subtitle = p.classe->nom;
-            else
-                subtitle = QStringLiteral("Classe ") + (p.classeId ? QString::number(*p.classeId) : QStringLiteral("-")) +
-                           kDot + p.montant;
-            return Entry{p.id, subtitle, std::nullopt, {}, false};
-        };
-        const auto liveList = co_await d.parametreFraisScolarite.pending(false);
-        const auto live = co_await collect<ParametreFraisScolarite>(liveList, &d.parametreFraisScolarite.table(), false,
-                                                                    &ParametreFraisScolariteDao::fromRow, toEntry);
-        const auto deletedList = co_await d.parametreFraisScolarite.pending(true);
-        const auto deleted = co_await collect<ParametreFraisScolarite>(
-            deletedList, &d.parametreFraisScolarite.table(), true, &ParametreFraisScolariteDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("frais_scolarite"), QStringLiteral("Frais de scolarité"),
-                 QStringLiteral("Frais de scolarité (suppression)"), live, deleted);
-    }
-
-    // 14. Subjects of classes.
-    {
-        const std::function<Entry(const MatiereClasse &)> toEntry = [](const MatiereClasse &m) {
-            const QString subtitle = m.matiere ? m.matiere->nom : QStringLiteral("ID ") + idText(m.id);
-            return Entry{m.id, subtitle, std::nullopt, {}, false};
-        };
-        const auto liveList = co_await d.matiereClasse.pending(false);
-        const auto live = co_await collect<MatiereClasse>(liveList, &d.matiereClasse.table(), false,
-                                                          &MatiereClasseDao::fromRow, toEntry);
-        const auto deletedList = co_await d.matiereClasse.pending(true);
-        const auto deleted = co_await collect<MatiereClasse>(deletedList, &d.matiereClasse.table(), true,
-                                                             &MatiereClasseDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("matiere_classe"), QStringLiteral("Matière de classe"),
-                 QStringLiteral("Matière de classe (suppression)"), live, deleted);
-    }
-
-    // 15-26 and 29-31: the tables whose items carry their recorded failure.
-    {
-        const std::function<Entry(const Section &)> toEntry = [](const Section &s) {
-            return Entry{s.id, s.nom, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.section.pending(false);
-        const auto live = co_await collect<Section>(a, &d.section.table(), false, &SectionDao::fromRow, toEntry);
-        const auto b = co_await d.section.pending(true);
-        const auto deleted = co_await collect<Section>(b, &d.section.table(), true, &SectionDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("sections"), QStringLiteral("Section"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const Mention &)> toEntry = [](const Mention &m) {
-            return Entry{m.id, m.mention, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.mention.pending(false);
-        const auto live = co_await collect<Mention>(a, &d.mention.table(), false, &MentionDao::fromRow, toEntry);
-        const auto b = co_await d.mention.pending(true);
-        const auto deleted = co_await collect<Mention>(b, &d.mention.table(), true, &MentionDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("mentions"), QStringLiteral("Mention"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const Banque &)> toEntry = [](const Banque &x) {
-            return Entry{x.id, x.nomBanque, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.banque.pending(false);
-        const auto live = co_await collect<Banque>(a, &d.banque.table(), false, &BanqueDao::fromRow, toEntry);
-        const auto b = co_await d.banque.pending(true);
-        const auto deleted = co_await collect<Banque>(b, &d.banque.table(), true, &BanqueDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("banques"), QStringLiteral("Banque"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const TypeCompteJournalier &)> toEntry = [](const TypeCompteJournalier &x) {
-            return Entry{x.id, x.nom, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.typeCompteJournalier.pending(false);
-        const auto live = co_await collect<TypeCompteJournalier>(a, &d.typeCompteJournalier.table(), false,
-                                                                 &TypeCompteJournalierDao::fromRow, toEntry);
-        const auto b = co_await d.typeCompteJournalier.pending(true);
-        const auto deleted = co_await collect<TypeCompteJournalier>(b, &d.typeCompteJournalier.table(), true,
-                                                                    &TypeCompteJournalierDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("types_compte_journalier"), QStringLiteral("Type compte"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const TypeDocument &)> toEntry = [](const TypeDocument &x) {
-            return Entry{x.id, x.nom, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.typeDocument.pending(false);
-        const auto live =
-            co_await collect<TypeDocument>(a, &d.typeDocument.table(), false, &TypeDocumentDao::fromRow, toEntry);
-        const auto b = co_await d.typeDocument.pending(true);
-        const auto deleted =
-            co_await collect<TypeDocument>(b, &d.typeDocument.table(), true, &TypeDocumentDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("types_document"), QStringLiteral("Type de document"), live, deleted, sync);
-    }
-    for (const QString type : {QStringLiteral("classe"), QStringLiteral("ecole")}) {
-        const bool classe = type == QLatin1String("classe");
-        const std::function<Entry(const Transfert &)> toEntry = [classe](const Transfert &x) {
-            const QString extra = (classe ? x.classeNom : x.destinationInstanceNom).value_or(QString());
-            QString subtitle = x.eleveFullName();
-            if (!extra.isEmpty())
-                subtitle += kDot + extra;
-            return Entry{x.id, subtitle, std::nullopt, {}, false};
-        };
-        const std::function<bool(const Transfert &)> ofType = [type](const Transfert &x) { return x.type == type; };
-        const auto a = co_await d.transfert.getUnsynced(type);
-        const auto live =
-            co_await collect<Transfert>(a, &d.transfert.table(), false, &TransfertDao::fromRow, toEntry, ofType);
-        const auto b = co_await d.transfert.getUnsyncedDeleted(type);
-        const auto deleted =
-            co_await collect<Transfert>(b, &d.transfert.table(), true, &TransfertDao::fromRow, toEntry, ofType);
-        addPair(groups, classe ? QStringLiteral("transferts_classe") : QStringLiteral("transferts_ecole"),
-                classe ? QStringLiteral("Transfert de classe") : QStringLiteral("Transfert d'école"), live, deleted,
-                sync);
-    }
-    {
-        const std::function<Entry(const CompteJournalier &)> toEntry = [](const CompteJournalier &x) {
-            QString subtitle = x.nomCompte;
-            if (x.numeroCompte && !x.numeroCompte->isEmpty())
-                subtitle += kDot + *x.numeroCompte;
-            return Entry{x.id, subtitle, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.compteJournalier.pending(false);
-        const auto live = co_await collect<CompteJournalier>(a, &d.compteJournalier.table(), false,
-                                                             &CompteJournalierDao::fromRow, toEntry);
-        const auto b = co_await d.compteJournalier.pending(true);
-        const auto deleted = co_await collect<CompteJournalier>(b, &d.compteJournalier.table(), true,
-                                                                &CompteJournalierDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("comptes_journaliers"), QStringLiteral("Compte journalier"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const PetiteCaiseApiModel &)> toEntry = [](const PetiteCaiseApiModel &x) {
-            const std::optional<QString> fullName =
-                x.utilisateur ? std::optional<QString>(x.utilisateur->fullName()) : std::nullopt;
-            QStringList parts{amount(x.montant) + QStringLiteral(" GNF")};
-            if (x.date && !x.date->isEmpty())
-                parts << *x.date;
-            if (fullName && !fullName->isEmpty())
-                parts << *fullName;
-            Entry e{idText(x.id), parts.join(kDot), parseDate(x.createdAt), {}, false};
-            e.details = moneyDetails(x.montant, x.date, fullName, x.annee ? x.annee->nom : std::nullopt);
-            const QString source = x.sourceLabel();
-            e.details.insert(2, {QStringLiteral("Source"), source.isEmpty() ? kDash : source});
-            if (x.uuid)
-                e.details.append({QStringLiteral("UUID"), *x.uuid});
-            e.details.append({QStringLiteral("Créé le"), x.createdAt.value_or(kDash)});
-            e.details.append({QStringLiteral("Mis à jour"), x.updatedAt.value_or(kDash)});
-            return e;
-        };
-        const auto a = co_await d.petiteCaise.pending(false);
-        const auto live = co_await collect<PetiteCaiseApiModel>(a, &d.petiteCaise.table(), false,
-                                                                &PetiteCaiseDao::fromRow, toEntry);
-        const auto b = co_await d.petiteCaise.pending(true);
-        const auto deleted = co_await collect<PetiteCaiseApiModel>(b, &d.petiteCaise.table(), true,
-                                                                   &PetiteCaiseDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("petites_caisses"), QStringLiteral("Petite caisse"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const DepenseApiModel &)> toEntry = [](const DepenseApiModel &x) {
-            const std::optional<QString> fullName =
-                x.utilisateur ? std::optional<QString>(x.utilisateur->fullName()) : std::nullopt;
-            QString subtitle = amount(x.montant) + QStringLiteral(" GNF");
-            const QString description = x.description.value_or(QString()).trimmed();
-            if (!description.isEmpty())
-                subtitle += kDot + shortDescription(description);
-            Entry e{idText(x.id), subtitle, parseDate(x.createdAt), {}, false};
-            e.details = moneyDetails(x.montant, x.date, fullName, x.annee ? x.annee->nom : std::nullopt);
-            e.details.insert(2, {QStringLiteral("Description"), description.isEmpty() ? kDash : *x.description});
-            e.details.append({QStringLiteral("Justificatif"), x.justificatif && !x.justificatif->isEmpty()
-                                                                 ? QStringLiteral("Oui")
-                                                                 : QStringLiteral("Non")});
-            if (x.uuid)
-                e.details.append({QStringLiteral("UUID"), *x.uuid});
-            e.details.append({QStringLiteral("Créé le"), x.createdAt.value_or(kDash)});
-            e.details.append({QStringLiteral("Mis à jour"), x.updatedAt.value_or(kDash)});
-            return e;
-        };
-        const auto a = co_await d.depense.pending(false);
-        const auto live =
-            co_await collect<DepenseApiModel>(a, &d.depense.table(), false, &DepenseDao::fromRow, toEntry);
-        const auto b = co_await d.depense.pending(true);
-        const auto deleted =
-            co_await collect<DepenseApiModel>(b, &d.depense.table(), true, &DepenseDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("depenses"), QStringLiteral("Dépense"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const ApiExterne &)> toEntry = [](const ApiExterne &x) {
-            return Entry{x.id, x.nom, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.apiExterne.pending(false);
-        const auto live =
-            co_await collect<ApiExterne>(a, &d.apiExterne.table(), false, &ApiExterneDao::fromRow, toEntry);
-        const auto b = co_await d.apiExterne.pending(true);
-        const auto deleted =
-            co_await collect<ApiExterne>(b, &d.apiExterne.table(), true, &ApiExterneDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("api_externes"), QStringLiteral("API externe"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const Cour &)> toEntry = [](const Cour &x) {
-            return Entry{QString::number(x.id),
-                         x.jour + QLatin1Char(' ') + x.heureDebut + QLatin1Char('-') + x.heureFin, std::nullopt, {},
-                         false};
-        };
-        const auto a = co_await d.cour.pending(false);
-        const auto live = co_await collect<Cour>(a, &d.cour.table(), false, &CourDao::fromRow, toEntry);
-        const auto b = co_await d.cour.pending(true);
-        const auto deleted = co_await collect<Cour>(b, &d.cour.table(), true, &CourDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("cours"), QStringLiteral("Cours"), live, deleted, sync);
-    }
-
-    // 27. The establishment's configuration.
-    {
-        const std::function<Entry(const ParametreApp &)> toEntry = [](const ParametreApp &x) {
-            const QString subtitle =
-                x.nom ? *x.nom
-                      : QStringLiteral("Instance ") + (x.instanceId ? QString::number(*x.instanceId) : QStringLiteral("-"));
-            return Entry{idText(x.id), subtitle, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.parametreApp.pending(false);
-        const auto live =
-            co_await collect<ParametreApp>(a, &d.parametreApp.table(), false, &ParametreAppDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("parametre_app"), QStringLiteral("Configuration app"), QString(), live, {});
-    }
-
-    // 28. Staff pay sheets.
-    {
-        const std::function<Entry(const SalairePersonnelListItem &)> toEntry = [](const SalairePersonnelListItem &x) {
-            Entry e;
-            if (x.salaire && x.salaire->id)
-                e.localId = *x.salaire->id;
-            e.subtitle = x.utilisateur.fullName();
-            return e;
-        };
-        const auto a = co_await d.salairePersonnel.pending(false);
-        const auto live = co_await collect<SalairePersonnelListItem>(a, &d.salairePersonnel.table(), false,
-                                                                     &SalairePersonnelDao::fromRow, toEntry);
-        addFixed(groups, QStringLiteral("salaires_personnel"), QStringLiteral("Salaire personnel"), QString(), live, {});
-    }
-
-    {
-        const std::function<Entry(const AvanceSalaireItem &)> toEntry = [](const AvanceSalaireItem &x) {
-            QString name = x.utilisateur.fullName.value_or(QString());
-            if (!x.utilisateur.fullName)
-                name = (x.utilisateur.prenom.value_or(QString()) + QLatin1Char(' ') + x.utilisateur.nom.value_or(QString()))
-                           .trimmed();
-            return Entry{QString::number(x.id), name, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.avanceSalaire.pending(false);
-        const auto live =
-            co_await collect<AvanceSalaireItem>(a, &d.avanceSalaire.table(), false, &AvanceSalaireDao::fromRow, toEntry);
-        const auto b = co_await d.avanceSalaire.pending(true);
-        const auto deleted =
-            co_await collect<AvanceSalaireItem>(b, &d.avanceSalaire.table(), true, &AvanceSalaireDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("avances_salaire"), QStringLiteral("Avance salaire"), live, deleted, sync);
-    }
-    {
-        const std::function<Entry(const PlanificationEvaluationItem &)> toEntry =
-            [](const PlanificationEvaluationItem &x) {
-                const QString subtitle = x.titre && !x.titre->isEmpty()
-                                             ? *x.titre
-                                             : QStringLiteral("Classe ") + QString::number(x.classeId) + kDot +
-                                                   x.datePrevue;
-                return Entry{QString::number(x.id), subtitle, std::nullopt, {}, false};
-            };
-        const auto a = co_await d.planificationEvaluation.pending(false);
-        const auto live = co_await collect<PlanificationEvaluationItem>(
-            a, &d.planificationEvaluation.table(), false, &PlanificationEvaluationDao::fromRow, toEntry);
-        const auto b = co_await d.planificationEvaluation.pending(true);
-        const auto deleted = co_await collect<PlanificationEvaluationItem>(
-            b, &d.planificationEvaluation.table(), true, &PlanificationEvaluationDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("planification_evaluations"), QStringLiteral("Planification d'évaluation"), live,
-                deleted, sync);
-    }
-    {
-        const std::function<Entry(const EvenementScolaireItem &)> toEntry = [](const EvenementScolaireItem &x) {
-            return Entry{QString::number(x.id), x.titre, std::nullopt, {}, false};
-        };
-        const auto a = co_await d.evenementScolaire.pending(false);
-        const auto live = co_await collect<EvenementScolaireItem>(a, &d.evenementScolaire.table(), false,
-                                                                  &EvenementScolaireDao::fromRow, toEntry);
-        const auto b = co_await d.evenementScolaire.pending(true);
-        const auto deleted = co_await collect<EvenementScolaireItem>(b, &d.evenementScolaire.table(), true,
-                                                                     &EvenementScolaireDao::fromRow, toEntry);
-        addPair(groups, QStringLiteral("evenements_scolaires"), QStringLiteral("Événement scolaire"), live, deleted,
-                sync);
-    }
-
-    // 32. Grades queue.
-    {
-        QList<PendingSyncItem> items;
-        const QList<QVariantMap> queued = co_await d.note.getPending();
-        for (const QVariantMap &row : queued) {
-            const QVariantMap p = mapAt(row, "payload");
-            const QString operation = textAt(row, "operation");
-            const auto v = [&p](const char *key) { return textAt(p, key, QStringLiteral("-")); };
-            if (operation == QLatin1String("save_bonus"))
-                items << queueItem(row, QStringLiteral("Bonus notes"),
-                                   QStringLiteral("Classe ") + v("classe_id") + QStringLiteral(" · Matière ") +
-                                       v("matiere_id"),
-                                   queueStatus(row, false));
-            else if (operation == QLatin1String("delete_note"))
-                items << queueItem(row, QStringLiteral("Suppression note"), QStringLiteral("Note #") + v("id"),
-                                   queueStatus(row, true));
-            else
-                items << queueItem(row, QStringLiteral("Note"),
-                                   QStringLiteral("Inscription ") + v("inscription_id") + QStringLiteral(" · Matière ") +
-                                       v("matiere_id"),
-                                   queueStatus(row, false));
-        }
-        addGroup(groups, QStringLiteral("notes"), items);
-    }
-
-    // 33. Ranking results queue.
-    {
-        QList<PendingSyncItem> items;
-        const QList<QVariantMap> queued = co_await d.classementResultat.getPending();
-        for (const QVariantMap &row : queued) {
-            const QVariantMap p = mapAt(row, "payload");
-            const bool deletion = textAt(row, "operation") == QLatin1String("delete");
-            const QString target = present(row, "target_id") ? textAt(row, "target_id") : textAt(p, "id");
-            items << queueItem(row, deletion ? QStringLiteral("Classement (suppression)") : QStringLiteral("Classement"),
-                               QStringLiteral("Résultat #") + target, queueStatus(row, deletion));
-        }
-        addGroup(groups, QStringLiteral("classement_resultats"), items);
-    }
-
     co_return groups;
+}
+
+QStringList PendingSyncService::readableGroups()
+{
+    QStringList keys;
+    for (const auto &entry : pendingReaders())
+        keys << entry.first;
+    return keys;
 }
 
 QCoro::Task<QVariantMap> PendingSyncService::syncNow()
@@ -1154,7 +1321,7 @@ QCoro::Task<QVariantMap> PendingSyncService::discardLocalPendingAndReload()
     QVariantMap result;
     std::exception_ptr failure;
     try {
-        qint64 n = co_await m_database.discardUnsyncedLocalData();
+        qint64 n = co_await m_database.discardUnsyncedLocalData(m_options.catalog.discardTables);
         if (JwtApiService *session = call(m_options.session)) {
             // The queued profile change goes too, and is counted.
             const bool hadProfile = session->hasPendingProfileChanges();

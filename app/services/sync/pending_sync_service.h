@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/sync/pending_sync_catalog.h"
 #include "app/services/sync/pending_sync_group.h"
 
 #include <QCoroTask>
@@ -16,6 +17,7 @@ class AppDatabase;
 class ConnectivityService;
 class JwtApiService;
 class SyncService;
+struct PendingSyncDaos;
 
 // What the local database still holds for the back end, for the signed-in
 // user's establishment, grouped by table or queue; and the two actions on
@@ -35,6 +37,9 @@ public:
         std::function<SyncService *()> syncService;
         std::function<ConnectivityService *()> connectivity;
         std::function<JwtApiService *()> session;
+        // The groups shown and the tables the discard empties; by default
+        // what start-up installed from the features' declarations.
+        PendingSyncCatalog catalog = PendingSyncCatalog::installed();
 
         // All three from the service registry.
         static Options fromRegistry();
@@ -63,6 +68,9 @@ public:
 
     SyncService *syncService() const;
 
+    // The keys of every group the view can read.
+    static QStringList readableGroups();
+
     // The subtitle of an expense description: cut to 40 characters and "…".
     static QString shortDescription(const QString &description);
 
@@ -74,8 +82,6 @@ Q_SIGNALS:
     void totalCountChanged(int count);
 
 private:
-    struct Daos;
-
     QCoro::Task<QList<PendingSyncGroup>> readGroups();
     void setLoading(bool on);
     void setSyncing(bool on);
@@ -84,7 +90,7 @@ private:
 
     Options m_options;
     AppDatabase &m_database;
-    std::unique_ptr<Daos> m_daos;
+    std::unique_ptr<PendingSyncDaos> m_daos;
     bool m_isLoading = false;
     bool m_isSyncing = false;
     bool m_isDiscarding = false;

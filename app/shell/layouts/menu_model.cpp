@@ -5,175 +5,123 @@
 namespace app {
 
 namespace {
-using Kind = MenuItem::Kind;
-using Action = MenuItem::Action;
+QList<MenuEntrySpec> &installedMenuEntries()
+{
+    static QList<MenuEntrySpec> entries;
+    return entries;
+}
 
-MenuItem entry(const char *key, const char *route, Action action, const char *icon = "", const char *identity = "")
+MenuItem itemOfEntry(const MenuEntrySpec &spec)
 {
     MenuItem m;
-    m.kind = Kind::Entry;
-    m.titleKey = QString::fromUtf8(key);
-    m.route = QString::fromUtf8(route);
-    m.action = action;
-    m.icon = QString::fromUtf8(icon);
-    m.identity = QString::fromUtf8(identity);
+    m.kind = MenuItem::Kind::Entry;
+    m.titleKey = spec.titleKey;
+    m.route = spec.route;
+    m.action = spec.action;
+    m.icon = spec.icon;
+    m.identity = spec.identity;
     return m;
 }
 
-MenuItem group(const char *key, const char *icon, const char *route)
+MenuSection menuGroup(const char *id, const char *titleKey, const char *icon, const char *route)
 {
-    MenuItem m;
-    m.kind = Kind::Group;
-    m.titleKey = QString::fromUtf8(key);
-    m.icon = QString::fromUtf8(icon);
-    m.route = QString::fromUtf8(route);
-    return m;
+    return {QString::fromUtf8(id), true, QString::fromUtf8(titleKey), QString::fromUtf8(icon), QString::fromUtf8(route)};
 }
 
-QString k(const char *key)
+MenuSection menuPlace(const char *id)
 {
-    return QString::fromUtf8(key);
+    return {QString::fromUtf8(id), false, {}, {}, {}};
 }
 } // namespace
 
-QList<MenuItem> MenuModel::build(const MenuAccess &a, const RouteExists &routeExists)
+const QList<MenuSection> &MenuModel::sections()
 {
-    const auto has = [&](const char *key) { return MenuRules::has(a, k(key)); };
-    const auto exists = [&](const QString &route) { return !routeExists || routeExists(route); };
-    QList<MenuItem> out;
-    // Adds an entry when its gate holds and its page exists.
-    const auto add = [&](QList<MenuItem> &list, bool gate, MenuItem item) {
-        if (gate && exists(item.route))
-            list.append(std::move(item));
+    static const QList<MenuSection> list{
+        menuGroup("schools", "nav_schools_management", "apartment", "/schools"),
+        menuGroup("users", "nav_users", "admin_panel_settings", "/utilisateurs"),
+        menuGroup("community", "nav_community", "groups_2", "__sidebar_community__"),
+        menuGroup("inscriptions", "nav_inscriptions_management", "how_to_reg", "/inscriptions"),
+        menuPlace("finances_overview"),
+        menuGroup("scolarites", "nav_scolarites", "payments", "/scolarites"),
+        menuGroup("payroll", "nav_payroll_management", "account_balance", "__sidebar_payroll__"),
+        menuGroup("grades", "nav_grades_management", "menu_book", "/notes"),
+        menuGroup("attendance", "nav_attendance_management", "event_available", "/presence-eleves"),
+        menuGroup("cartes_nfc", "cartes_nfc_title", "badge", "/cartes-nfc"),
+        menuGroup("expenses", "nav_expenses_management", "account_balance_wallet", "/depenses"),
+        menuGroup("daily_accounts", "nav_daily_accounts", "receipt_long", "/types-compte-journalier"),
+        menuPlace("document_types"),
+        menuGroup("transfers", "nav_transfers_management", "swap_horiz", "/transferts"),
+        menuGroup("settings", "nav_settings", "tune", "/parametres"),
     };
-    const auto addGroup = [&](MenuItem g, QList<MenuItem> children) {
-        if (children.isEmpty())
-            return;
-        g.children = std::move(children);
-        out.append(std::move(g));
-    };
+    return list;
+}
 
-    MenuItem home = entry("nav_dashboard", "", Action::Push, "dashboard", "menu_home_");
+void MenuModel::installEntries(QList<MenuEntrySpec> entries)
+{
+    installedMenuEntries() = std::move(entries);
+}
+
+const QList<MenuEntrySpec> &MenuModel::installedEntries()
+{
+    return installedMenuEntries();
+}
+
+bool MenuModel::allows(const MenuEntrySpec &entry, const MenuAccess &access)
+{
+    if (entry.brindelOnly && !MenuRules::isBrindelUser(access))
+        return false;
+    for (const QStringList &anyOf : entry.keys) {
+        bool held = false;
+        for (const QString &key : anyOf)
+            held = held || MenuRules::has(access, key);
+        if (!held)
+            return false;
+    }
+    return true;
+}
+
+QList<MenuItem> MenuModel::build(const MenuAccess &access, const RouteExists &routeExists)
+{
+    return build(installedEntries(), access, routeExists);
+}
+
+QList<MenuItem> MenuModel::build(const QList<MenuEntrySpec> &entries, const MenuAccess &a,
+                                 const RouteExists &routeExists)
+{
+    const auto shown = [&](const MenuEntrySpec &e) {
+        return allows(e, a) && (!routeExists || routeExists(e.route));
+    };
+    QList<MenuItem> out;
+    MenuItem home;
+    home.titleKey = QStringLiteral("nav_dashboard");
+    home.icon = QStringLiteral("dashboard");
+    home.identity = QStringLiteral("menu_home_");
     home.route = a.homeRoute;
-    add(out, true, home);
+    if (!routeExists || routeExists(home.route))
+        out.append(home);
     MenuItem gap;
-    gap.kind = Kind::Gap;
+    gap.kind = MenuItem::Kind::Gap;
     out.append(gap);
 
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_ecole"), entry("nav_schools_list", "/schools", Action::Routine));
-        addGroup(group("nav_schools_management", "apartment", "/schools"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_utilisateur"), entry("nav_users_list", "/utilisateurs", Action::Routine));
-        add(c, has("afficher_utilisateur"), entry("nav_users_connected", "/utilisateurs/connectes", Action::Push));
-        add(c, has("afficher_role"), entry("nav_roles", "/roles", Action::Push));
-        addGroup(group("nav_users", "admin_panel_settings", "/utilisateurs"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_enseignant"), entry("nav_enseignants_list", "/enseignants", Action::Routine));
-        add(c, has("afficher_utilisateur"), entry("nav_parents_list", "/parents", Action::Routine));
-        addGroup(group("nav_community", "groups_2", "__sidebar_community__"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_inscription"), entry("nav_inscription", "/inscriptions", Action::Routine));
-        add(c, has("afficher_eleve"), entry("nav_students_list", "/eleves", Action::Routine));
-        addGroup(group("nav_inscriptions_management", "how_to_reg", "/inscriptions"), c);
-    }
-    add(out, MenuRules::canAfficherVueEnsembleFinances(a),
-        entry("nav_finances_vue_ensemble", "/finances-vue-ensemble", Action::Push, "dashboard"));
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_paiement_scolarite"), entry("nav_scolarites_list", "/scolarites", Action::Routine));
-        add(c, has("afficher_paiement_inscription"),
-            entry("nav_payment_inscription_fees", "/paiement-frais-inscription", Action::Routine));
-        add(c, has("afficher_paiement_frais_fourniture"),
-            entry("nav_payment_fourniture_fees", "/paiement-frais-fourniture", Action::Routine));
-        addGroup(group("nav_scolarites", "payments", "/scolarites"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_type_prime"), entry("nav_types_prime", "/types-prime", Action::Routine));
-        add(c, has("afficher_avance_salaire"), entry("nav_avances_salaire", "/avances-salaire", Action::Routine));
-        add(c, has("afficher_paiement_personnel"),
-            entry("nav_salaires_personnel", "/salaires-personnel", Action::Routine));
-        add(c, has("afficher_paiement_personnel"), entry("nav_etats_salaire", "/paiements-personnel", Action::Routine));
-        addGroup(group("nav_payroll_management", "account_balance", "__sidebar_payroll__"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_note"), entry("nav_grades_list", "/notes", Action::Routine));
-        add(c, has("afficher_resultat"), entry("nav_results_list", "/classement-resultats", Action::Routine));
-        add(c, has("afficher_envoi_notification_personnel"),
-            entry("nav_notifications_groupees", "/envois-notifications-personnel", Action::Routine));
-        addGroup(group("nav_grades_management", "menu_book", "/notes"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, MenuRules::canAfficherPointage(a), entry("presence_eleve_title", "/presence-eleves", Action::Push));
-        add(c, MenuRules::canAfficherPointage(a),
-            entry("presence_enseignant_title", "/presence-enseignants", Action::Push));
-        add(c, MenuRules::canSaisirPointage(a), entry("presence_pointer", "/presence-eleve-pointer", Action::Push));
-        add(c, MenuRules::canSaisirPointage(a),
-            entry("presence_enseignant_pointer", "/presence-enseignant-pointer", Action::Push));
-        addGroup(group("nav_attendance_management", "event_available", "/presence-eleves"), c);
-    }
-    if (has("afficher_carte_nfc") || has("afficher_eleve")) {
-        QList<MenuItem> c;
-        add(c, true, entry("cartes_nfc_dashboard", "/cartes-nfc", Action::Push));
-        add(c, has("créer_carte_nfc") || has("modifier_carte_nfc") || has("créer_eleve"),
-            entry("cartes_nfc_generate", "/cartes-nfc/generer", Action::Push));
-        addGroup(group("cartes_nfc_title", "badge", "/cartes-nfc"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_depense"), entry("nav_expenses_list", "/depenses", Action::Push));
-        add(c, has("afficher_petite_caise"), entry("nav_petty_cash", "/petite-caise", Action::Push));
-        addGroup(group("nav_expenses_management", "account_balance_wallet", "/depenses"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_type_compte_journalier"),
-            entry("nav_daily_account_types", "/types-compte-journalier", Action::Push));
-        add(c, has("afficher_compte_journalier"),
-            entry("nav_daily_accounts_list", "/comptes-journalier", Action::Push));
-        add(c, has("afficher_compte_journalier"),
-            entry("nav_historique_journaux_comptables", "/historiques-journaux-comptables", Action::Push));
-        addGroup(group("nav_daily_accounts", "receipt_long", "/types-compte-journalier"), c);
-    }
-    add(out, has("afficher_type_document"),
-        entry("nav_document_types", "/types-document", Action::Routine, "description"));
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_transfert_classe"),
-            entry("transferts_submenu_classe", "/transfert-classe", Action::Routine));
-        add(c, has("afficher_transfert_ecole"), entry("transferts_submenu_ecole", "/transfert-ecole", Action::Routine));
-        addGroup(group("nav_transfers_management", "swap_horiz", "/transferts"), c);
-    }
-    {
-        QList<MenuItem> c;
-        add(c, has("afficher_configuration"),
-            entry("nav_general_settings", "/config-app", Action::Routine, "", "submenu_config_"));
-        add(c, has("afficher_signature_cachet") || has("afficher_configuration"),
-            entry("nav_signatures_cachets", "/signatures-cachets", Action::Routine));
-        add(c, has("afficher_entete_recu") || has("afficher_configuration"),
-            entry("nav_entete_recu", "/entete-recu", Action::Routine));
-        add(c, has("afficher_matiere"), entry("nav_subjects", "/matieres", Action::Routine));
-        add(c, has("afficher_classe"), entry("nav_classes", "/classes", Action::Routine));
-        add(c, has("afficher_groupe"), entry("nav_groups", "/groupes", Action::Routine));
-        add(c, has("afficher_section"), entry("nav_sections", "/sections", Action::Routine));
-        add(c, has("afficher_mention"), entry("nav_mentions", "/mentions", Action::Routine));
-        add(c, has("afficher_emploi_du_temps"), entry("nav_emploi_du_temps", "/emploi-du-temps", Action::Routine));
-        add(c, has("afficher_frais_scolarite"), entry("nav_school_fees", "/frais-scolarites", Action::Routine));
-        add(c, has("afficher_banque"), entry("nav_banques", "/banques", Action::Routine));
-        add(c, MenuRules::isBrindelUser(a) && has("afficher_version_app"),
-            entry("nav_app_versions", "/app-versions", Action::Routine));
-        add(c, has("afficher_api_externe"), entry("nav_api_externe", "/api-externes", Action::Routine));
-        addGroup(group("nav_settings", "tune", "/parametres"), c);
+    for (const MenuSection &section : sections()) {
+        QList<MenuItem> items;
+        for (const MenuEntrySpec &e : entries) {
+            if (e.section == section.id && shown(e))
+                items.append(itemOfEntry(e));
+        }
+        if (!section.grouped) {
+            out.append(items);
+            continue;
+        }
+        if (items.isEmpty())
+            continue;
+        MenuItem g;
+        g.kind = MenuItem::Kind::Group;
+        g.titleKey = section.titleKey;
+        g.icon = section.icon;
+        g.route = section.route;
+        g.children = std::move(items);
+        out.append(std::move(g));
     }
     return out;
 }
@@ -182,7 +130,7 @@ QStringList MenuModel::allRoutes(const MenuAccess &access)
 {
     QStringList routes;
     for (const MenuItem &item : build(access, {})) {
-        if (item.kind == Kind::Entry)
+        if (item.kind == MenuItem::Kind::Entry)
             routes << item.route;
         for (const MenuItem &child : item.children)
             routes << child.route;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/shell/layouts/menu_entry_spec.h"
 #include "app/shell/layouts/menu_rules.h"
+#include "app/shell/layouts/menu_section.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +14,7 @@ namespace app {
 // One element of the navigation menu as shown for a given user.
 struct MenuItem {
     enum class Kind { Entry, Group, Gap };
-    enum class Action { Push, Routine };
+    using Action = MenuAction;
     Kind kind = Kind::Entry;
     QString titleKey;
     QString icon; // name in the standard icon set
@@ -22,13 +24,26 @@ struct MenuItem {
     QList<MenuItem> children;
 };
 
-// The menu's entries in order, each kept only when its gate holds and its
-// route has a page; a group whose entries are all hidden is dropped.
+// The menu: the home entry, then the declared entries section by section,
+// each kept only when the user holds its keys and its route has a page; a
+// group whose entries are all hidden is dropped.
 class MenuModel {
 public:
     using RouteExists = std::function<bool(const QString &route)>;
 
+    // The sections in menu order.
+    static const QList<MenuSection> &sections();
+
+    // Start-up installs the features' declared entries once.
+    static void installEntries(QList<MenuEntrySpec> entries);
+    static const QList<MenuEntrySpec> &installedEntries();
+
+    // From the installed entries.
     static QList<MenuItem> build(const MenuAccess &access, const RouteExists &routeExists);
+    static QList<MenuItem> build(const QList<MenuEntrySpec> &entries, const MenuAccess &access,
+                                 const RouteExists &routeExists);
+    // Whether the user's keys let the entry show.
+    static bool allows(const MenuEntrySpec &entry, const MenuAccess &access);
     // Every route the menu can lead to, for the full-access case.
     static QStringList allRoutes(const MenuAccess &access);
 };

@@ -40,27 +40,6 @@ bool MenuRules::has(const MenuAccess &access, const QString &key)
     return access.hasPermission && !key.isEmpty() && access.hasPermission(key);
 }
 
-bool MenuRules::canAfficherPointage(const MenuAccess &a)
-{
-    return has(a, QStringLiteral("afficher_pointage"));
-}
-
-bool MenuRules::canSaisirPointage(const MenuAccess &a)
-{
-    return has(a, QStringLiteral("créer_pointage")) || has(a, QStringLiteral("modifier_pointage"));
-}
-
-bool MenuRules::canAfficherVueEnsembleFinances(const MenuAccess &a)
-{
-    for (const char *key : {"afficher_paiement_scolarite", "afficher_paiement_inscription",
-                            "afficher_paiement_frais_fourniture", "afficher_depense", "afficher_petite_caise",
-                            "afficher_compte_journalier"}) {
-        if (has(a, QString::fromUtf8(key)))
-            return true;
-    }
-    return false;
-}
-
 bool MenuRules::isBrindelUser(const MenuAccess &a)
 {
     return a.hasPermission && a.roleLabel.toLower().trimmed() == QLatin1String("brindel");

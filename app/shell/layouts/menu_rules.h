@@ -19,13 +19,10 @@ struct MenuAccess {
     static MenuAccess fromSession(const JwtApiService *session);
 };
 
-// The menu's permission gates and its route tests, on route names only.
+// The menu's key test, the brindel role and its route tests, on route names only.
 class MenuRules {
 public:
     static bool has(const MenuAccess &access, const QString &key);
-    static bool canAfficherPointage(const MenuAccess &access);
-    static bool canSaisirPointage(const MenuAccess &access);
-    static bool canAfficherVueEnsembleFinances(const MenuAccess &access);
     static bool isBrindelUser(const MenuAccess &access);
 
     static bool isRoleRelatedRoute(const QString &r);

@@ -228,6 +228,42 @@ private Q_SLOTS:
         QCOMPARE(note.syncStatus, QStringLiteral("pending_delete"));
     }
 
+    // The view shows the declared groups only, in their declared places,
+    // whatever order the reader table has.
+    void groupsFollowTheDeclarations()
+    {
+        const qint64 me = synctest::Env::kInstance;
+        addClass(10, QStringLiteral("6ème A"));
+        insert(m_env->db, QStringLiteral("sections"), with(synced(me, "pending"), {{"id", 5}, {"nom", "Section A"}}));
+        insert(m_env->db, QStringLiteral("depenses"), with(synced(me, "pending"), {{"id", 8}, {"montant", 25000}}));
+
+        PendingSyncService::Options o = options();
+        o.catalog.groups = {{QStringLiteral("classes"), 20}, {QStringLiteral("depenses"), 10}};
+        PendingSyncService service(o);
+        QCoro::waitFor(service.refresh());
+        QStringList keys;
+        for (const PendingSyncGroup &g : service.groups())
+            keys << g.key;
+        QCOMPARE(keys, (QStringList{"depenses", "classes"}));
+        QCOMPARE(service.totalCount(), 2);
+    }
+
+    // The discard empties the declared tables and leaves the others alone.
+    void discardEmptiesTheDeclaredTablesOnly()
+    {
+        const qint64 me = synctest::Env::kInstance;
+        addClass(10, QStringLiteral("6ème A"));
+        insert(m_env->db, QStringLiteral("depenses"), with(synced(me, "pending"), {{"id", 8}, {"montant", 25000}}));
+
+        PendingSyncService::Options o = options(false);
+        o.catalog.discardTables = {QStringLiteral("classes")};
+        PendingSyncService service(o);
+        const QVariantMap result = QCoro::waitFor(service.discardLocalPendingAndReload());
+        QCOMPARE(result.value("deleted").toInt(), 1);
+        QCOMPARE(m_env->db->queryValue(QStringLiteral("SELECT COUNT(*) FROM classes")).toInt(), 0);
+        QCOMPARE(m_env->db->queryValue(QStringLiteral("SELECT COUNT(*) FROM depenses")).toInt(), 1);
+    }
+
     void expenseDescriptionCut_data()
     {
         QTest::addColumn<int>("length");
