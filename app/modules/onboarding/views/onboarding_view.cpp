@@ -1,5 +1,7 @@
 #include "app/modules/onboarding/views/onboarding_view.h"
 
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
 
@@ -111,7 +113,7 @@ QWidget *buildPage(const OnboardingView::Slide &slide, bool compact, QWidget *pa
     auto *text = new QLabel(slide.text, card);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:#616161;font-size:%1px;").arg(compact ? 13.5 : 14.5));
+    text->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:%1px;")).arg(compact ? 13.5 : 14.5));
     cc->addWidget(text);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
@@ -143,22 +145,22 @@ const QList<OnboardingView::Slide> &OnboardingView::slides()
          QStringLiteral("Pilotez votre établissement en toute simplicité : élèves, finances, notes et organisation "
                         "au même endroit."),
          {QStringLiteral("Multi-écoles"), QStringLiteral("Web + Mobile"), QStringLiteral("Sécurisé")},
-         QColor(0x1A, 0x52, 0x76)},
+         ThemeTokens::current().primary},
         {QStringLiteral("☁"), QStringLiteral("OFFLINE"), QStringLiteral("Travaillez hors ligne"),
          QStringLiteral("Inscrivez, pointez et suivez même sans connexion. La synchronisation se fait dès le retour "
                         "d’internet."),
          {QStringLiteral("Mode offline"), QStringLiteral("Sync auto"), QStringLiteral("Zéro perte")},
-         QColor(0x14, 0x8F, 0x77)},
+         ThemeTokens::current().info},
         {QStringLiteral("✨"), QStringLiteral("IA"), QStringLiteral("Assistance IA intégrée"),
          QStringLiteral("Un assistant intelligent pour trouver une action, comprendre un écran ou gagner du temps "
                         "au quotidien."),
          {QStringLiteral("Aide contextuelle"), QStringLiteral("Gain de temps"), QStringLiteral("Toujours disponible")},
-         QColor(0x6C, 0x34, 0x83)},
+         ThemeTokens::current().highlight},
         {QStringLiteral("📊"), QStringLiteral("COMPLET"), QStringLiteral("Tout pour votre école"),
          QStringLiteral("Tableau de bord, inscriptions, scolarité, présences et paiements — une expérience fluide et "
                         "complète."),
          {QStringLiteral("Dashboard"), QStringLiteral("Inscriptions"), QStringLiteral("Finances")},
-         QColor(0x1E, 0x84, 0x49)},
+         ThemeTokens::current().success},
     };
     return list;
 }
@@ -220,8 +222,8 @@ OnboardingView::OnboardingView(OnboardingController *controller, QWidget *parent
     dots->addStretch(1);
     root->addWidget(m_dots);
 
-    const QString white = QStringLiteral("QPushButton{background:white;border:none;border-radius:14px;color:#1A5276;"
-                                         "font-weight:bold;font-size:15px;}QPushButton:disabled{color:#9E9E9E;}");
+    const QString white = StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:white;border:none;border-radius:14px;color:{primary};"
+                                         "font-weight:bold;font-size:15px;}QPushButton:disabled{color:{textDisabled};}"));
     m_continue = new QPushButton(QStringLiteral("Continuer  →"), this);
     m_continue->setObjectName(QStringLiteral("onboarding_continue"));
     m_continue->setFixedHeight(52);

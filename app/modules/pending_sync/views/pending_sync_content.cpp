@@ -1,5 +1,6 @@
 #include "app/modules/pending_sync/views/pending_sync_content.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/pending_sync/widgets/pending_sync_detail_sheet.h"
 #include "app/modules/pending_sync/widgets/pending_sync_item_tile.h"
@@ -27,7 +28,6 @@
 namespace app {
 
 namespace {
-
 
 QString tc(const char *key, int count)
 {
@@ -148,7 +148,7 @@ QCoro::Task<void> runDiscard(QPointer<PendingSyncService> service, QPointer<QWid
             column->setSpacing(12);
             column->addWidget(label(t("settings_pending_discard_title"), QStringLiteral("font-size:18px;font-weight:bold;"),
                                     content));
-            column->addWidget(label(t("settings_pending_discard_desc"), QStringLiteral("font-size:14px;color:#424242;"),
+            column->addWidget(label(t("settings_pending_discard_desc"), StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textPrimary};")),
                                     content));
             auto *buttons = new QHBoxLayout;
             buttons->addStretch(1);
@@ -216,11 +216,11 @@ QCoro::Task<void> PendingSyncContent::showErrorsDialog(QStringList errors, QWidg
                 if (i > 0) {
                     auto *divider = new QFrame(content);
                     divider->setFrameShape(QFrame::HLine);
-                    divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+                    divider->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{border};")));
                     divider->setFixedHeight(16);
                     column->addWidget(divider);
                 }
-                auto *line = label(errors.at(i), QStringLiteral("font-size:13px;color:#424242;"), content,
+                auto *line = label(errors.at(i), StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textPrimary};")), content,
                                    "pending_sync_errors_dialog_line");
                 line->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 column->addWidget(line);
@@ -317,7 +317,7 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     auto *emptyTitle = label(t("settings_pending_sync_empty"), QStringLiteral("font-size:16px;font-weight:600;"), empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyTitle);
-    auto *emptyDesc = label(t("settings_pending_sync_empty_desc"), QStringLiteral("font-size:13px;color:#757575;"), empty);
+    auto *emptyDesc = label(t("settings_pending_sync_empty_desc"), StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), empty);
     emptyDesc->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyDesc);
     auto *refresh = new QPushButton(QStringLiteral("⟳ ") + t("common_refresh"), empty);
@@ -435,7 +435,7 @@ void PendingSyncContent::rebuildBody()
     const int scrollY = m_scroll->verticalScrollBar()->value();
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pending_sync_page"));
-    page->setStyleSheet(QStringLiteral("#pending_sync_page{background:#F5F7FA;}"));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#pending_sync_page{background:{surfaceMuted};}")));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -500,7 +500,7 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     }
     if (log.size() > 8)
         column->addWidget(label(tc("settings_pending_sync_errors_more", int(log.size()) - 8),
-                                QStringLiteral("font-size:12px;color:#757575;"), card, "pending_sync_errors_more"));
+                                StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card, "pending_sync_errors_more"));
     return card;
 }
 
@@ -514,7 +514,7 @@ QWidget *PendingSyncContent::buildOverviewCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setSpacing(6);
     column->addWidget(label(t("settings_pending_overview_title"), QStringLiteral("font-size:14px;font-weight:bold;"), card));
-    column->addWidget(label(t("settings_pending_overview_hint"), QStringLiteral("font-size:12px;color:#757575;"), card));
+    column->addWidget(label(t("settings_pending_overview_hint"), StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card));
     int errors = 0;
     int deletes = 0;
     for (const PendingSyncGroup &g : m_service->groups()) {
@@ -572,10 +572,10 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
                    : tc("settings_pending_sync_count", int(group.items.size()));
     titles->addWidget(label(subtitle,
                             QStringLiteral("font-size:13px;color:%1;")
-                                .arg(errors > 0 ? PendingSyncLabels::red700().name() : QStringLiteral("#757575")),
+                                .arg(errors > 0 ? PendingSyncLabels::red700().name() : StyleSheetBuilder::themed(QStringLiteral("{textMuted}"))),
                             head, "pending_sync_group_subtitle"));
     hl->addLayout(titles, 1);
-    auto *arrow = label(QStringLiteral("▾"), QStringLiteral("font-size:16px;color:#757575;"), head);
+    auto *arrow = label(QStringLiteral("▾"), StyleSheetBuilder::themed(QStringLiteral("font-size:16px;color:{textMuted};")), head);
     hl->addWidget(arrow);
     for (QLabel *l : head->findChildren<QLabel *>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);

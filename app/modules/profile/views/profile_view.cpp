@@ -1,5 +1,7 @@
 #include "app/modules/profile/views/profile_view.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/profile/controllers/profile_controller.h"
 #include "app/services/http/http_client.h"
@@ -23,7 +25,6 @@
 namespace app {
 
 namespace {
-
 
 bool hasText(const std::optional<QString> &v)
 {
@@ -98,7 +99,7 @@ QWidget *card(const QString &name, QWidget *parent)
     auto *w = new QWidget(parent);
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E6EAF0;border-radius:16px;}").arg(name));
+    w->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#%1{background:white;border:1px solid {border};border-radius:16px;}")).arg(name));
     return w;
 }
 
@@ -176,11 +177,11 @@ ProfileView::ProfileView(ProfileController *controller, QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_states = new QStackedWidget(this);
     root->addWidget(m_states);
-    auto *loading = text(QStringLiteral("…"), QStringLiteral("color:#1A5276;font-size:28px;"), m_states);
+    auto *loading = text(QStringLiteral("…"), StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:28px;")), m_states);
     loading->setObjectName(QStringLiteral("profile_loading"));
     loading->setAlignment(Qt::AlignCenter);
     m_states->addWidget(loading);
-    auto *none = text(t("profile_not_logged"), QStringLiteral("color:#7F8C8D;font-size:16px;"), m_states);
+    auto *none = text(t("profile_not_logged"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:16px;")), m_states);
     none->setObjectName(QStringLiteral("profile_not_logged"));
     none->setAlignment(Qt::AlignCenter);
     m_states->addWidget(none);
@@ -200,7 +201,7 @@ ProfileView::ProfileView(ProfileController *controller, QWidget *parent)
 
 bool ProfileView::isWideLayout() const
 {
-    return width() - 32 >= 900;
+    return ResponsiveLayout::fitsTwoColumns(width() - 32);
 }
 
 void ProfileView::rebuild()
@@ -229,7 +230,7 @@ void ProfileView::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("profile_page"));
-    page->setStyleSheet(QStringLiteral("#profile_page{background:#F5F7FA;}"));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#profile_page{background:{surfaceMuted};}")));
     scroll->setWidget(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 48);
@@ -238,11 +239,11 @@ void ProfileView::rebuild()
     m_banner = new QWidget(page);
     m_banner->setObjectName(QStringLiteral("profile_pending_banner"));
     m_banner->setAttribute(Qt::WA_StyledBackground);
-    m_banner->setStyleSheet(QStringLiteral("#profile_pending_banner{background:#FFF3E0;border:1px solid #FFCC80;"
-                                           "border-radius:12px;}"));
+    m_banner->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#profile_pending_banner{background:{warningContainer};border:1px solid {warningBorder};"
+                                           "border-radius:12px;}")));
     auto *bl = new QHBoxLayout(m_banner);
-    bl->addWidget(text(QStringLiteral("☁̸"), QStringLiteral("color:#F57C00;font-size:18px;"), m_banner));
-    bl->addWidget(text(t("profile_pending_sync"), QStringLiteral("color:#E65100;"), m_banner), 1);
+    bl->addWidget(text(QStringLiteral("☁̸"), StyleSheetBuilder::themed(QStringLiteral("color:{warning};font-size:18px;")), m_banner));
+    bl->addWidget(text(t("profile_pending_sync"), StyleSheetBuilder::themed(QStringLiteral("color:{warning};")), m_banner), 1);
     column->addWidget(m_banner);
 
     m_columns = new QBoxLayout(QBoxLayout::TopToBottom);
@@ -319,13 +320,13 @@ QWidget *ProfileView::buildHero(const User &user)
     auto *lower = new QWidget(hero);
     lower->setObjectName(QStringLiteral("profile_hero_lower"));
     lower->setAttribute(Qt::WA_StyledBackground);
-    lower->setStyleSheet(QStringLiteral("#profile_hero_lower{background:white;border-bottom-left-radius:20px;"
-                                        "border-bottom-right-radius:20px;border:1px solid #E6EAF0;}"));
+    lower->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#profile_hero_lower{background:white;border-bottom-left-radius:20px;"
+                                        "border-bottom-right-radius:20px;border:1px solid {border};}")));
     auto *ll = new QVBoxLayout(lower);
     ll->setContentsMargins(18, 16, 18, 18);
     ll->setSpacing(12);
     ll->addWidget(text(t("profile_school_section"),
-                       QStringLiteral("color:#7F8C8D;font-size:11px;font-weight:bold;letter-spacing:1px;"), lower));
+                       StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:11px;font-weight:bold;letter-spacing:1px;")), lower));
     const struct {
         std::optional<QString> value;
         const char *key;
@@ -349,8 +350,8 @@ QWidget *ProfileView::buildHero(const User &user)
         r->addWidget(text(QString::fromUtf8(row.icon), QStringLiteral("color:%1;").arg(m_accent.name()), lower));
         auto *pair = new QVBoxLayout;
         pair->setSpacing(0);
-        pair->addWidget(text(t(row.key), QStringLiteral("color:#95A5A6;font-size:11px;"), lower));
-        pair->addWidget(text(*row.value, QStringLiteral("color:#2C3E50;"), lower));
+        pair->addWidget(text(t(row.key), StyleSheetBuilder::themed(QStringLiteral("color:{textDisabled};font-size:11px;")), lower));
+        pair->addWidget(text(*row.value, StyleSheetBuilder::themed(QStringLiteral("color:{textPrimary};")), lower));
         r->addLayout(pair, 1);
         ll->addLayout(r);
     }
@@ -358,8 +359,8 @@ QWidget *ProfileView::buildHero(const User &user)
     auto *logout = new QPushButton(QStringLiteral("⎋ ") + t("profile_logout"), lower);
     logout->setObjectName(QStringLiteral("profile_logout"));
     logout->setMinimumHeight(42);
-    logout->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1.5px solid #E53935;color:#E53935;"
-                                         "border-radius:10px;font-weight:600;}"));
+    logout->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:white;border:1.5px solid {error};color:{error};"
+                                         "border-radius:10px;font-weight:600;}")));
     connect(logout, &QPushButton::clicked, m_controller, [c = QPointer<ProfileController>(m_controller)]() {
         if (c)
             c->logout();
@@ -379,7 +380,7 @@ QWidget *ProfileView::buildForm()
     header->addWidget(text(QStringLiteral("👤"), QStringLiteral("font-size:20px;"), form));
     auto *titles = new QVBoxLayout;
     titles->addWidget(text(t("profile_personal_section"), QStringLiteral("font-weight:bold;font-size:16px;"), form));
-    titles->addWidget(text(t("profile_subtitle"), QStringLiteral("color:#7F8C8D;"), form));
+    titles->addWidget(text(t("profile_subtitle"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), form));
     header->addLayout(titles, 1);
     m_edit = new QPushButton(QStringLiteral("✎ ") + t("common_edit"), form);
     m_edit->setObjectName(QStringLiteral("profile_edit_button"));
@@ -392,7 +393,7 @@ QWidget *ProfileView::buildForm()
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(0, 0, 0, 0);
         bl->setSpacing(4);
-        bl->addWidget(text(icon + QStringLiteral("  ") + t(key), QStringLiteral("color:#34495E;font-size:12px;"), box));
+        bl->addWidget(text(icon + QStringLiteral("  ") + t(key), StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:12px;")), box));
         auto *edit = new QLineEdit(box);
         edit->setObjectName(name);
         edit->setText(controller->text());
@@ -425,7 +426,7 @@ QWidget *ProfileView::buildForm()
     auto *genreBox = new QWidget(form);
     auto *gl = new QVBoxLayout(genreBox);
     gl->setContentsMargins(0, 0, 0, 0);
-    gl->addWidget(text(t("profile_detail_gender"), QStringLiteral("color:#34495E;font-size:12px;"), genreBox));
+    gl->addWidget(text(t("profile_detail_gender"), StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:12px;")), genreBox));
     m_genre = new QComboBox(genreBox);
     m_genre->setObjectName(QStringLiteral("profile_genre"));
     m_genre->addItem(t("inscription_form_gender_male"), QStringLiteral("Masculin"));
@@ -440,14 +441,14 @@ QWidget *ProfileView::buildForm()
     auto *roleBox = new QWidget(form);
     roleBox->setObjectName(QStringLiteral("profile_role_box"));
     roleBox->setAttribute(Qt::WA_StyledBackground);
-    roleBox->setStyleSheet(QStringLiteral("#profile_role_box{background:#F4F6F8;border:1px solid #E0E4E8;"
-                                          "border-radius:10px;}"));
+    roleBox->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#profile_role_box{background:{surfaceMuted};border:1px solid {border};"
+                                          "border-radius:10px;}")));
     auto *rl = new QHBoxLayout(roleBox);
     rl->addWidget(text(QStringLiteral("🛡"), QString(), roleBox));
     auto *rc = new QVBoxLayout;
-    rc->addWidget(text(t("users_role_label"), QStringLiteral("color:#7F8C8D;font-size:11px;"), roleBox));
+    rc->addWidget(text(t("users_role_label"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:11px;")), roleBox));
     rc->addWidget(text(roleDisplay(*m_controller->user()), QStringLiteral("font-weight:600;"), roleBox));
-    rc->addWidget(text(t("profile_role_readonly_hint"), QStringLiteral("color:#95A5A6;font-size:11px;"), roleBox));
+    rc->addWidget(text(t("profile_role_readonly_hint"), StyleSheetBuilder::themed(QStringLiteral("color:{textDisabled};font-size:11px;")), roleBox));
     rl->addLayout(rc, 1);
     fl->addWidget(roleBox);
 
@@ -482,7 +483,7 @@ QWidget *ProfileView::buildPassword()
     pl->setSpacing(12);
     pl->addWidget(text(QStringLiteral("🔒  ") + t("profile_security_section"),
                        QStringLiteral("font-weight:bold;font-size:16px;"), box));
-    pl->addWidget(text(t("profile_security_subtitle"), QStringLiteral("color:#7F8C8D;"), box));
+    pl->addWidget(text(t("profile_security_subtitle"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), box));
     const struct {
         const char *name;
         const char *key;
@@ -527,7 +528,7 @@ void ProfileView::refreshForm()
     const bool saving = m_controller->isSaving();
     for (QWidget *w : m_editable) {
         w->setEnabled(editing);
-        w->setStyleSheet(editing ? QStringLiteral("background:white;") : QStringLiteral("background:#FAFAFA;"));
+        w->setStyleSheet(editing ? QStringLiteral("background:white;") : StyleSheetBuilder::themed(QStringLiteral("background:{surfaceMuted};")));
     }
     m_genre->setEnabled(editing);
     m_genre->setCurrentIndex(m_controller->selectedGenre() == QLatin1String("Feminin") ? 1 : 0);
