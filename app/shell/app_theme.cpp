@@ -129,14 +129,15 @@ QPalette AppTheme::palette() const
 QString AppTheme::styleSheet() const
 {
     return StyleSheetBuilder(tokens())
-        .rule(QStringLiteral("QWidget#appBar"), QStringLiteral("background:%1;color:%2;")
-                                                    .arg(StyleSheetBuilder::css(appBarBackground),
-                                                         StyleSheetBuilder::css(appBarForeground)))
+        .rule(QStringLiteral("QWidget#appBar"),
+              QStringLiteral("background:%1;color:%2;")
+                  .arg(StyleSheetBuilder::css(appBarBackground), StyleSheetBuilder::css(appBarForeground)))
         .rule(QStringLiteral("QPushButton[raised=\"true\"]"),
               QStringLiteral("background:%1;color:%2;padding:12px 24px;border-radius:{radius.md};border:none;")
                   .arg(StyleSheetBuilder::css(buttonBackground), StyleSheetBuilder::css(buttonForeground)))
-        .rule(QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox"),
-              QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};padding:16px;"))
+        .rule(
+            QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox"),
+            QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};padding:16px;"))
         .rule(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus"),
               QStringLiteral("border:2px solid %1;").arg(StyleSheetBuilder::css(inputFocus)))
         .rule(QStringLiteral("QFrame[card=\"true\"]"), QStringLiteral("background:{card};border-radius:{radius.lg};"))

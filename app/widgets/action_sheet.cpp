@@ -117,22 +117,24 @@ QCoro::Task<int> ActionSheet::choose(Options options, QWidget *host)
 
 void ActionSheet::applyStyle()
 {
-    const QString corners = m_docked ? QStringLiteral("border-top-left-radius:{radius.xl};border-top-right-radius:{radius.xl};")
-                                     : QStringLiteral("border-radius:{radius.xl};");
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#action_sheet"), QStringLiteral("background:{surface};") + corners)
-                      .rule(QStringLiteral("#action_sheet_title"),
-                            QStringLiteral("color:{textSecondary};font-size:{type.small};font-weight:600;"))
-                      .rule(QStringLiteral("#action_sheet_action"),
-                            QStringLiteral("text-align:left;padding:0 {space.md};background:transparent;border:none;"
-                                           "border-radius:{radius.md};color:{textPrimary};font-size:{type.bodyLarge};"))
-                      .rule(QStringLiteral("#action_sheet_action[destructive=\"true\"]"), QStringLiteral("color:{error};"))
-                      .rule(QStringLiteral("#action_sheet_action:hover, #action_sheet_action:focus"),
-                            QStringLiteral("background:{surfaceMuted};"))
-                      .rule(QStringLiteral("#action_sheet_cancel"),
-                            QStringLiteral("background:{surfaceMuted};border:none;border-radius:{radius.md};"
-                                           "color:{textMuted};font-weight:600;"))
-                      .build());
+    const QString corners = m_docked
+        ? QStringLiteral("border-top-left-radius:{radius.xl};border-top-right-radius:{radius.xl};")
+        : QStringLiteral("border-radius:{radius.xl};");
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#action_sheet"), QStringLiteral("background:{surface};") + corners)
+            .rule(QStringLiteral("#action_sheet_title"),
+                  QStringLiteral("color:{textSecondary};font-size:{type.small};font-weight:600;"))
+            .rule(QStringLiteral("#action_sheet_action"),
+                  QStringLiteral("text-align:left;padding:0 {space.md};background:transparent;border:none;"
+                                 "border-radius:{radius.md};color:{textPrimary};font-size:{type.bodyLarge};"))
+            .rule(QStringLiteral("#action_sheet_action[destructive=\"true\"]"), QStringLiteral("color:{error};"))
+            .rule(QStringLiteral("#action_sheet_action:hover, #action_sheet_action:focus"),
+                  QStringLiteral("background:{surfaceMuted};"))
+            .rule(QStringLiteral("#action_sheet_cancel"),
+                  QStringLiteral("background:{surfaceMuted};border:none;border-radius:{radius.md};"
+                                 "color:{textMuted};font-weight:600;"))
+            .build());
 }
 
 } // namespace app

@@ -30,11 +30,11 @@ void AppCard::setTinted(bool tinted)
 void AppCard::applyStyle()
 {
     const QString background = m_tinted ? QStringLiteral("{primaryContainer}") : QStringLiteral("{card}");
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("QFrame[uiRole=\"card\"]"),
-                            QStringLiteral("background:%1;border:1px solid {border};border-radius:{radius.lg};")
-                                .arg(background))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("QFrame[uiRole=\"card\"]"),
+                  QStringLiteral("background:%1;border:1px solid {border};border-radius:{radius.lg};").arg(background))
+            .build());
 }
 
 } // namespace app

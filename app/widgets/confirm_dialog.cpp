@@ -67,9 +67,9 @@ ConfirmDialog *ConfirmDialog::create(const Options &options, QWidget *host)
     overlay->setPlacement([dialog](const QSize &size) {
         const int margin = ThemeTokens::current().spacing.xl;
         const int width = std::min(420, std::max(0, size.width() - 2 * margin));
-        const int height = std::min(dialog->heightForWidth(width) > 0 ? dialog->heightForWidth(width)
-                                                                        : dialog->sizeHint().height(),
-                                    size.height() - 2 * margin);
+        const int height
+            = std::min(dialog->heightForWidth(width) > 0 ? dialog->heightForWidth(width) : dialog->sizeHint().height(),
+                       size.height() - 2 * margin);
         dialog->setGeometry((size.width() - width) / 2, (size.height() - height) / 2, width, height);
     });
     overlay->show();
@@ -86,11 +86,10 @@ ConfirmDialog *ConfirmDialog::open(const Options &options, std::function<void(bo
             done(false);
         return nullptr;
     }
-    QObject::connect(dialog->m_overlay, &WindowOverlay::closed, dialog->m_overlay,
-                     [done](const QVariant &value) {
-                         if (done)
-                             done(value.toBool());
-                     });
+    QObject::connect(dialog->m_overlay, &WindowOverlay::closed, dialog->m_overlay, [done](const QVariant &value) {
+        if (done)
+            done(value.toBool());
+    });
     return dialog;
 }
 
@@ -107,21 +106,21 @@ void ConfirmDialog::applyStyle()
 {
     const QString confirmColour = m_destructive ? QStringLiteral("{error}") : QStringLiteral("{primary}");
     const QString confirmText = m_destructive ? QStringLiteral("{onError}") : QStringLiteral("{onPrimary}");
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#confirm_dialog"),
-                            QStringLiteral("background:{surface};border-radius:{radius.xl};"))
-                      .rule(QStringLiteral("#confirm_dialog_title"),
-                            QStringLiteral("color:{textPrimary};font-size:{type.title};font-weight:700;"))
-                      .rule(QStringLiteral("#confirm_dialog_message"),
-                            QStringLiteral("color:{textSecondary};font-size:{type.body};"))
-                      .rule(QStringLiteral("#confirm_dialog_cancel"),
-                            QStringLiteral("background:transparent;color:{textMuted};border:1px solid {border};"
-                                           "border-radius:{radius.md};padding:10px 18px;font-weight:600;"))
-                      .rule(QStringLiteral("#confirm_dialog_confirm"),
-                            QStringLiteral("background:%1;color:%2;border:none;border-radius:{radius.md};"
-                                           "padding:10px 18px;font-weight:600;")
-                                .arg(confirmColour, confirmText))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#confirm_dialog"), QStringLiteral("background:{surface};border-radius:{radius.xl};"))
+            .rule(QStringLiteral("#confirm_dialog_title"),
+                  QStringLiteral("color:{textPrimary};font-size:{type.title};font-weight:700;"))
+            .rule(QStringLiteral("#confirm_dialog_message"),
+                  QStringLiteral("color:{textSecondary};font-size:{type.body};"))
+            .rule(QStringLiteral("#confirm_dialog_cancel"),
+                  QStringLiteral("background:transparent;color:{textMuted};border:1px solid {border};"
+                                 "border-radius:{radius.md};padding:10px 18px;font-weight:600;"))
+            .rule(QStringLiteral("#confirm_dialog_confirm"),
+                  QStringLiteral("background:%1;color:%2;border:none;border-radius:{radius.md};"
+                                 "padding:10px 18px;font-weight:600;")
+                      .arg(confirmColour, confirmText))
+            .build());
 }
 
 } // namespace app

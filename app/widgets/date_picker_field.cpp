@@ -90,14 +90,15 @@ void DatePickerField::refresh()
 
 void DatePickerField::applyStyle()
 {
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#date_picker_button"),
-                            QStringLiteral("text-align:left;background:{inputFill};border:1px solid {border};"
-                                           "border-radius:{radius.md};padding:0 {space.md};color:{textPrimary};"
-                                           "font-size:{type.body};"))
-                      .rule(QStringLiteral("#date_picker_button[empty=\"true\"]"), QStringLiteral("color:{textDisabled};"))
-                      .rule(QStringLiteral("#date_picker_button:focus"), QStringLiteral("border:2px solid {primary};"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#date_picker_button"),
+                  QStringLiteral("text-align:left;background:{inputFill};border:1px solid {border};"
+                                 "border-radius:{radius.md};padding:0 {space.md};color:{textPrimary};"
+                                 "font-size:{type.body};"))
+            .rule(QStringLiteral("#date_picker_button[empty=\"true\"]"), QStringLiteral("color:{textDisabled};"))
+            .rule(QStringLiteral("#date_picker_button:focus"), QStringLiteral("border:2px solid {primary};"))
+            .build());
 }
 
 } // namespace app

@@ -107,14 +107,15 @@ void DateRangePickerField::refresh()
 
 void DateRangePickerField::applyStyle()
 {
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#date_range_button"),
-                            QStringLiteral("text-align:left;background:{inputFill};border:1px solid {border};"
-                                           "border-radius:{radius.md};padding:0 {space.md};color:{textPrimary};"
-                                           "font-size:{type.body};"))
-                      .rule(QStringLiteral("#date_range_button[empty=\"true\"]"), QStringLiteral("color:{textDisabled};"))
-                      .rule(QStringLiteral("#date_range_button:focus"), QStringLiteral("border:2px solid {primary};"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#date_range_button"),
+                  QStringLiteral("text-align:left;background:{inputFill};border:1px solid {border};"
+                                 "border-radius:{radius.md};padding:0 {space.md};color:{textPrimary};"
+                                 "font-size:{type.body};"))
+            .rule(QStringLiteral("#date_range_button[empty=\"true\"]"), QStringLiteral("color:{textDisabled};"))
+            .rule(QStringLiteral("#date_range_button:focus"), QStringLiteral("border:2px solid {primary};"))
+            .build());
 }
 
 } // namespace app

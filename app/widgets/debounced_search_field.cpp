@@ -99,13 +99,14 @@ void DebouncedSearchField::report()
 
 void DebouncedSearchField::applyStyle()
 {
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#search_field"),
-                            QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};"))
-                      .rule(QStringLiteral("#search_field_input"),
-                            QStringLiteral("background:transparent;border:none;padding:0;color:{textPrimary};"
-                                           "font-size:{type.body};"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#search_field"),
+                  QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};"))
+            .rule(QStringLiteral("#search_field_input"),
+                  QStringLiteral("background:transparent;border:none;padding:0;color:{textPrimary};"
+                                 "font-size:{type.body};"))
+            .build());
 }
 
 } // namespace app

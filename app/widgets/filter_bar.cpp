@@ -91,20 +91,22 @@ void FilterBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_row->setDirection(ResponsiveLayout::isMobile(event->size().width()) ? QBoxLayout::TopToBottom
-                                                                         : QBoxLayout::LeftToRight);
+                                                                          : QBoxLayout::LeftToRight);
 }
 
 void FilterBar::applyStyle()
 {
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#filter_bar QComboBox"),
-                            QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};"
-                                           "padding:0 {space.md};min-height:42px;color:{textPrimary};"))
-                      .rule(QStringLiteral("#filter_bar_reset"),
-                            QStringLiteral("background:transparent;border:none;color:{primary};font-weight:600;"
-                                           "padding:0 {space.sm};min-height:42px;"))
-                      .rule(QStringLiteral("#filter_bar_reset:disabled"), QStringLiteral("color:{textDisabled};"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#filter_bar QComboBox"),
+                  QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};"
+                                 "padding:0 {space.md};min-height:42px;color:{textPrimary};"))
+            .rule(QStringLiteral("#filter_bar QComboBox::drop-down"), QStringLiteral("border:none;width:{space.xl};"))
+            .rule(QStringLiteral("#filter_bar_reset"),
+                  QStringLiteral("background:transparent;border:none;color:{primary};font-weight:600;"
+                                 "padding:0 {space.sm};min-height:42px;"))
+            .rule(QStringLiteral("#filter_bar_reset:disabled"), QStringLiteral("color:{textDisabled};"))
+            .build());
 }
 
 } // namespace app

@@ -85,7 +85,8 @@ void KpiTile::applyStyle()
                             QStringLiteral("color:{textPrimary};font-size:{type.headline};font-weight:800;"))
                       .rule(QStringLiteral("#kpi_trend"),
                             QStringLiteral("color:{%1};font-size:{type.caption};font-weight:600;").arg(trendToken))
-                      .rule(QStringLiteral("#kpi_icon"), QStringLiteral("background:{primaryContainer};border-radius:{radius.md};"))
+                      .rule(QStringLiteral("#kpi_icon"),
+                            QStringLiteral("background:{primaryContainer};border-radius:{radius.md};"))
                       .build());
     const QString icon = m_trend == Trend::Down ? QStringLiteral("trending-down") : QStringLiteral("trending-up");
     m_trendIcon->setVisible(m_trend != Trend::None);

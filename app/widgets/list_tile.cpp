@@ -48,8 +48,8 @@ void ListTile::setLeadingIcon(const QString &iconName, const QString &colorToken
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(AppIcons::label(iconName, colorToken, 20, bubble), 0, Qt::AlignCenter);
     ThemeTokenSource::follow(bubble, [bubble]() {
-        bubble->setStyleSheet(
-            StyleSheetBuilder::themed(QStringLiteral("#list_tile_icon{background:{primaryContainer};border-radius:20px;}")));
+        bubble->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("#list_tile_icon{background:{primaryContainer};border-radius:20px;}")));
     });
     setLeading(bubble);
 }
@@ -130,15 +130,16 @@ void ListTile::leaveEvent(QEvent *event)
 void ListTile::applyStyle()
 {
     const QString background = m_hovered ? QStringLiteral("{surfaceMuted}") : QStringLiteral("transparent");
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("QWidget[uiRole=\"listTile\"]"),
-                            QStringLiteral("background:%1;border-radius:{radius.md};").arg(background))
-                      .rule(QStringLiteral("QWidget[uiRole=\"listTile\"]:focus"), QStringLiteral("border:1px solid {primary};"))
-                      .rule(QStringLiteral("#list_tile_title"),
-                            QStringLiteral("color:{textPrimary};font-size:{type.body};font-weight:600;background:transparent;"))
-                      .rule(QStringLiteral("#list_tile_subtitle"),
-                            QStringLiteral("color:{textSecondary};font-size:{type.small};background:transparent;"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("QWidget[uiRole=\"listTile\"]"),
+                  QStringLiteral("background:%1;border-radius:{radius.md};").arg(background))
+            .rule(QStringLiteral("QWidget[uiRole=\"listTile\"]:focus"), QStringLiteral("border:1px solid {primary};"))
+            .rule(QStringLiteral("#list_tile_title"),
+                  QStringLiteral("color:{textPrimary};font-size:{type.body};font-weight:600;background:transparent;"))
+            .rule(QStringLiteral("#list_tile_subtitle"),
+                  QStringLiteral("color:{textSecondary};font-size:{type.small};background:transparent;"))
+            .build());
 }
 
 } // namespace app

@@ -96,8 +96,10 @@ ModernChartContainer::Parts ModernChartContainer::makeCard(QWidget *chart, const
     auto *title = new QLabel(o.title);
     title->setObjectName(QStringLiteral("chart_title"));
     title->setWordWrap(true);
-    title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textPrimary};font-weight:700;font-size:%1px;background:transparent;"))
-                             .arg(wide ? 18 : 15));
+    title->setStyleSheet(
+        StyleSheetBuilder::themed(
+            QStringLiteral("color:{textPrimary};font-weight:700;font-size:%1px;background:transparent;"))
+            .arg(wide ? 18 : 15));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 3 + 8);
     row->addWidget(title, 1);
     if (!o.menuItems.isEmpty() && o.onMenuSelected) {

@@ -159,10 +159,13 @@ void OtpInputField::restyle()
     const int digit = b > 40 ? 22 : 18;
     for (QLineEdit *box : m_boxes) {
         const bool focused = box->hasFocus();
-        const QString border = focused ? StyleSheetBuilder::themed(QStringLiteral("{primary}"))
-            : (!box->text().isEmpty() ? QStringLiteral("rgba(46,204,113,0.7)") : StyleSheetBuilder::themed(QStringLiteral("{border}")));
-        box->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QLineEdit{background:white;border-radius:12px;border:1.5px solid %1;"
-                                          "color:{textPrimary};font-weight:700;font-size:%2px;}"))
+        const QString border = focused
+            ? StyleSheetBuilder::themed(QStringLiteral("{primary}"))
+            : (!box->text().isEmpty() ? QStringLiteral("rgba(46,204,113,0.7)")
+                                      : StyleSheetBuilder::themed(QStringLiteral("{border}")));
+        box->setStyleSheet(StyleSheetBuilder::themed(
+                               QStringLiteral("QLineEdit{background:white;border-radius:12px;border:1.5px solid %1;"
+                                              "color:{textPrimary};font-weight:700;font-size:%2px;}"))
                                .arg(border)
                                .arg(digit));
         box->setPlaceholderText(focused ? QString() : QStringLiteral("•"));

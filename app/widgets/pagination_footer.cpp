@@ -75,7 +75,8 @@ void PaginationFooter::refresh()
     const QLocale locale;
     const int first = m_total == 0 ? 0 : (m_page - 1) * m_pageSize + 1;
     const int last = std::min(m_total, m_page * m_pageSize);
-    m_range->setText(QStringLiteral("%1-%2 / %3").arg(locale.toString(first), locale.toString(last), locale.toString(m_total)));
+    m_range->setText(
+        QStringLiteral("%1-%2 / %3").arg(locale.toString(first), locale.toString(last), locale.toString(m_total)));
     QString pageText = t("common_page_info");
     pageText.replace(QStringLiteral("{current}"), QString::number(m_page));
     pageText.replace(QStringLiteral("{total}"), QString::number(pageCount()));
@@ -86,15 +87,16 @@ void PaginationFooter::refresh()
 
 void PaginationFooter::applyStyle()
 {
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#pagination_range"), QStringLiteral("color:{textSecondary};font-size:{type.small};"))
-                      .rule(QStringLiteral("#pagination_page"),
-                            QStringLiteral("color:{textPrimary};font-size:{type.small};font-weight:600;"))
-                      .rule(QStringLiteral("#pagination_footer QToolButton"),
-                            QStringLiteral("background:{surface};border:1px solid {border};border-radius:{radius.md};"))
-                      .rule(QStringLiteral("#pagination_footer QToolButton:disabled"),
-                            QStringLiteral("background:{surfaceMuted};border-color:{surfaceMuted};"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#pagination_range"), QStringLiteral("color:{textSecondary};font-size:{type.small};"))
+            .rule(QStringLiteral("#pagination_page"),
+                  QStringLiteral("color:{textPrimary};font-size:{type.small};font-weight:600;"))
+            .rule(QStringLiteral("#pagination_footer QToolButton"),
+                  QStringLiteral("background:{surface};border:1px solid {border};border-radius:{radius.md};"))
+            .rule(QStringLiteral("#pagination_footer QToolButton:disabled"),
+                  QStringLiteral("background:{surfaceMuted};border-color:{surfaceMuted};"))
+            .build());
 }
 
 } // namespace app

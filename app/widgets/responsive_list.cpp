@@ -34,7 +34,7 @@ ResponsiveList::ResponsiveList(QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setShowGrid(false);
     m_table->setAlternatingRowColors(true);
@@ -42,9 +42,12 @@ ResponsiveList::ResponsiveList(QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(48);
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_table);
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_table)}) {
-        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { Q_EMIT activated(index.row()); });
-        connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex &index) { Q_EMIT activated(index.row()); });
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_table)}) {
+        connect(view, &QAbstractItemView::clicked, this,
+                [this](const QModelIndex &index) { Q_EMIT activated(index.row()); });
+        connect(view, &QAbstractItemView::activated, this,
+                [this](const QModelIndex &index) { Q_EMIT activated(index.row()); });
     }
     apply(modeFor(width()));
     ThemeTokenSource::follow(this, [this]() { applyStyle(); });
@@ -53,9 +56,12 @@ ResponsiveList::ResponsiveList(QWidget *parent)
 ResponsiveList::Mode ResponsiveList::modeFor(double width)
 {
     switch (ResponsiveLayout::classify(width)) {
-    case ResponsiveLayout::WidthClass::Desktop: return Mode::Table;
-    case ResponsiveLayout::WidthClass::Tablet: return Mode::Compact;
-    case ResponsiveLayout::WidthClass::Mobile: break;
+    case ResponsiveLayout::WidthClass::Desktop:
+        return Mode::Table;
+    case ResponsiveLayout::WidthClass::Tablet:
+        return Mode::Compact;
+    case ResponsiveLayout::WidthClass::Mobile:
+        break;
     }
     return Mode::Cards;
 }
@@ -137,18 +143,19 @@ void ResponsiveList::updateContent()
 
 void ResponsiveList::applyStyle()
 {
-    setStyleSheet(StyleSheetBuilder()
-                      .rule(QStringLiteral("#responsive_list_list"), QStringLiteral("background:transparent;border:none;"))
-                      .rule(QStringLiteral("#responsive_list_table"),
-                            QStringLiteral("background:{surface};alternate-background-color:{surfaceMuted};"
-                                           "color:{textPrimary};border:1px solid {border};border-radius:{radius.lg};"
-                                           "selection-background-color:{primaryContainer};selection-color:{textPrimary};"))
-                      .rule(QStringLiteral("#responsive_list_table QHeaderView::section"),
-                            QStringLiteral("background:{surfaceMuted};color:{textSecondary};font-weight:600;"
-                                           "font-size:{type.small};border:none;border-bottom:1px solid {border};"
-                                           "padding:{space.sm} {space.md};"))
-                      .rule(QStringLiteral("#responsive_list_table::item"), QStringLiteral("padding:0 {space.md};"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#responsive_list_list"), QStringLiteral("background:transparent;border:none;"))
+            .rule(QStringLiteral("#responsive_list_table"),
+                  QStringLiteral("background:{surface};alternate-background-color:{surfaceMuted};"
+                                 "color:{textPrimary};border:1px solid {border};border-radius:{radius.lg};"
+                                 "selection-background-color:{primaryContainer};selection-color:{textPrimary};"))
+            .rule(QStringLiteral("#responsive_list_table QHeaderView::section"),
+                  QStringLiteral("background:{surfaceMuted};color:{textSecondary};font-weight:600;"
+                                 "font-size:{type.small};border:none;border-bottom:1px solid {border};"
+                                 "padding:{space.sm} {space.md};"))
+            .rule(QStringLiteral("#responsive_list_table::item"), QStringLiteral("padding-left:{space.md};"))
+            .build());
 }
 
 } // namespace app

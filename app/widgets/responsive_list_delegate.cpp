@@ -53,7 +53,8 @@ QSize ResponsiveListDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return QSize(option.rect.width(), height + kCardGap);
 }
 
-void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
     const ThemeTokens &t = ThemeTokens::current();
     painter->save();
@@ -81,7 +82,8 @@ void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             painter->setFont(titleFont);
             painter->setPen(t.primary);
             const int w = QFontMetrics(titleFont).horizontalAdvance(trailing);
-            painter->drawText(QRect(inner.right() - w, y, w, fm.height() + 4), Qt::AlignRight | Qt::AlignVCenter, trailing);
+            painter->drawText(QRect(inner.right() - w, y, w, fm.height() + 4), Qt::AlignRight | Qt::AlignVCenter,
+                              trailing);
             titleRight -= w + t.spacing.md;
         }
         painter->setFont(titleFont);
@@ -110,8 +112,9 @@ void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, header);
             painter->setPen(t.textPrimary);
             const int headerWidth = fm.horizontalAdvance(header) + t.spacing.md;
-            painter->drawText(line.adjusted(headerWidth, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter,
-                              fm.elidedText(cell(index, column), Qt::ElideRight, std::max(0, line.width() - headerWidth)));
+            painter->drawText(
+                line.adjusted(headerWidth, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter,
+                fm.elidedText(cell(index, column), Qt::ElideRight, std::max(0, line.width() - headerWidth)));
             y += fm.height() + 4;
         }
     } else {
@@ -126,8 +129,8 @@ void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             painter->setFont(titleFont);
             painter->setPen(t.primary);
             const int w = QFontMetrics(titleFont).horizontalAdvance(trailing);
-            painter->drawText(QRect(inner.right() - w, inner.top(), w, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
-                              trailing);
+            painter->drawText(QRect(inner.right() - w, inner.top(), w, inner.height()),
+                              Qt::AlignRight | Qt::AlignVCenter, trailing);
             textRight -= w + t.spacing.md;
         }
         const int width = textRight - inner.left();

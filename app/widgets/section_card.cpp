@@ -29,8 +29,8 @@ SectionCard::SectionCard(const QString &title, const QString &subtitle, QWidget 
     m_body->setSpacing(ThemeTokens::current().spacing.sm);
     contentLayout()->addLayout(m_body, 1);
     ThemeTokenSource::follow(this, [this]() {
-        m_title->setStyleSheet(StyleSheetBuilder::themed(
-            QStringLiteral("color:{textPrimary};font-size:{type.bodyLarge};font-weight:700;background:transparent;border:none;")));
+        m_title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral(
+            "color:{textPrimary};font-size:{type.bodyLarge};font-weight:700;background:transparent;border:none;")));
         m_subtitle->setStyleSheet(StyleSheetBuilder::themed(
             QStringLiteral("color:{textSecondary};font-size:{type.small};background:transparent;border:none;")));
     });

@@ -64,10 +64,14 @@ StateView::StateView(Kind kind, const QString &title, const QString &message, QW
 QString StateView::iconName(Kind kind)
 {
     switch (kind) {
-    case Kind::Empty: return QStringLiteral("inbox");
-    case Kind::Error: return QStringLiteral("alert-circle");
-    case Kind::Offline: return QStringLiteral("wifi-off");
-    case Kind::Locked: return QStringLiteral("lock");
+    case Kind::Empty:
+        return QStringLiteral("inbox");
+    case Kind::Error:
+        return QStringLiteral("alert-circle");
+    case Kind::Offline:
+        return QStringLiteral("wifi-off");
+    case Kind::Locked:
+        return QStringLiteral("lock");
     }
     return QStringLiteral("inbox");
 }
@@ -75,10 +79,14 @@ QString StateView::iconName(Kind kind)
 QString StateView::defaultTitle(Kind kind)
 {
     switch (kind) {
-    case Kind::Empty: return t("common_no_data");
-    case Kind::Error: return t("common_error");
-    case Kind::Offline: return t("common_offline");
-    case Kind::Locked: return t("common_access_denied");
+    case Kind::Empty:
+        return t("common_no_data");
+    case Kind::Error:
+        return t("common_error");
+    case Kind::Offline:
+        return t("common_offline");
+    case Kind::Locked:
+        return t("common_access_denied");
     }
     return {};
 }
@@ -125,16 +133,17 @@ void StateView::applyStyle()
         tone = QStringLiteral("textMuted");
         container = QStringLiteral("surfaceMuted");
     }
-    setStyleSheet(StyleSheetBuilder(t)
-                      .rule(QStringLiteral("#state_icon"),
-                            QStringLiteral("background:{%1};border-radius:%2px;").arg(container).arg((kStateIconSize + 32) / 2))
-                      .rule(QStringLiteral("#state_title"),
-                            QStringLiteral("color:{textPrimary};font-size:{type.title};font-weight:700;"))
-                      .rule(QStringLiteral("#state_message"), QStringLiteral("color:{textSecondary};font-size:{type.body};"))
-                      .rule(QStringLiteral("#state_action"),
-                            QStringLiteral("background:{primary};color:{onPrimary};border:none;border-radius:{radius.md};"
-                                           "padding:10px 20px;font-weight:600;"))
-                      .build());
+    setStyleSheet(
+        StyleSheetBuilder(t)
+            .rule(QStringLiteral("#state_icon"),
+                  QStringLiteral("background:{%1};border-radius:%2px;").arg(container).arg((kStateIconSize + 32) / 2))
+            .rule(QStringLiteral("#state_title"),
+                  QStringLiteral("color:{textPrimary};font-size:{type.title};font-weight:700;"))
+            .rule(QStringLiteral("#state_message"), QStringLiteral("color:{textSecondary};font-size:{type.body};"))
+            .rule(QStringLiteral("#state_action"),
+                  QStringLiteral("background:{primary};color:{onPrimary};border:none;border-radius:{radius.md};"
+                                 "padding:10px 20px;font-weight:600;"))
+            .build());
     m_icon->setPixmap(AppIcons::pixmap(iconName(m_kind), t.color(tone), kStateIconSize, devicePixelRatioF()));
 }
 

@@ -25,12 +25,18 @@ QColor StatusChip::foreground(Tone tone)
 {
     const ThemeTokens &t = ThemeTokens::current();
     switch (tone) {
-    case Tone::Primary: return t.primary;
-    case Tone::Info: return t.info;
-    case Tone::Success: return t.success;
-    case Tone::Warning: return t.warning;
-    case Tone::Error: return t.error;
-    case Tone::Neutral: break;
+    case Tone::Primary:
+        return t.primary;
+    case Tone::Info:
+        return t.info;
+    case Tone::Success:
+        return t.success;
+    case Tone::Warning:
+        return t.warning;
+    case Tone::Error:
+        return t.error;
+    case Tone::Neutral:
+        break;
     }
     return t.textMuted;
 }
@@ -39,12 +45,18 @@ QColor StatusChip::background(Tone tone)
 {
     const ThemeTokens &t = ThemeTokens::current();
     switch (tone) {
-    case Tone::Primary: return t.primaryContainer;
-    case Tone::Info: return t.infoContainer;
-    case Tone::Success: return t.successContainer;
-    case Tone::Warning: return t.warningContainer;
-    case Tone::Error: return t.errorContainer;
-    case Tone::Neutral: break;
+    case Tone::Primary:
+        return t.primaryContainer;
+    case Tone::Info:
+        return t.infoContainer;
+    case Tone::Success:
+        return t.successContainer;
+    case Tone::Warning:
+        return t.warningContainer;
+    case Tone::Error:
+        return t.errorContainer;
+    case Tone::Neutral:
+        break;
     }
     return t.surfaceMuted;
 }

@@ -51,14 +51,17 @@ namespace {
 QStandardItemModel *pupilModel(QObject *parent)
 {
     auto *model = new QStandardItemModel(0, 4, parent);
-    model->setHorizontalHeaderLabels({QStringLiteral("Nom"), QStringLiteral("Classe"), QStringLiteral("Solde"),
-                                      QStringLiteral("Statut")});
+    model->setHorizontalHeaderLabels(
+        {QStringLiteral("Nom"), QStringLiteral("Classe"), QStringLiteral("Solde"), QStringLiteral("Statut")});
     const QList<QStringList> rows = {
         {QStringLiteral("Aminata Camara"), QStringLiteral("6e A"), QStringLiteral("0 GNF"), QStringLiteral("Payé")},
-        {QStringLiteral("Mamadou Diallo"), QStringLiteral("5e B"), QStringLiteral("150 000 GNF"), QStringLiteral("En attente")},
-        {QStringLiteral("Fatoumata Bah"), QStringLiteral("4e A"), QStringLiteral("75 000 GNF"), QStringLiteral("Partiel")},
+        {QStringLiteral("Mamadou Diallo"), QStringLiteral("5e B"), QStringLiteral("150 000 GNF"),
+         QStringLiteral("En attente")},
+        {QStringLiteral("Fatoumata Bah"), QStringLiteral("4e A"), QStringLiteral("75 000 GNF"),
+         QStringLiteral("Partiel")},
         {QStringLiteral("Ibrahima Sow"), QStringLiteral("3e C"), QStringLiteral("0 GNF"), QStringLiteral("Payé")},
-        {QStringLiteral("Kadiatou Barry"), QStringLiteral("Terminale"), QStringLiteral("300 000 GNF"), QStringLiteral("Retard")},
+        {QStringLiteral("Kadiatou Barry"), QStringLiteral("Terminale"), QStringLiteral("300 000 GNF"),
+         QStringLiteral("Retard")},
     };
     for (const QStringList &row : rows) {
         QList<QStandardItem *> items;
@@ -71,8 +74,7 @@ QStandardItemModel *pupilModel(QObject *parent)
 
 // Runs a task to its end without waiting: the result appears once the
 // dialog is answered.
-template <typename T>
-QCoro::Task<void> storeAnswer(QCoro::Task<T> task, std::optional<T> *answer)
+template <typename T> QCoro::Task<void> storeAnswer(QCoro::Task<T> task, std::optional<T> *answer)
 {
     *answer = co_await std::move(task);
 }
@@ -143,8 +145,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(int(list.mode()), mode);
         const bool table = mode == int(ResponsiveList::Mode::Table);
-        QCOMPARE(list.currentView(), table ? static_cast<QAbstractItemView *>(list.tableView())
-                                           : static_cast<QAbstractItemView *>(list.listView()));
+        QCOMPARE(list.currentView(),
+                 table ? static_cast<QAbstractItemView *>(list.tableView())
+                       : static_cast<QAbstractItemView *>(list.listView()));
         QVERIFY(list.currentView()->isVisible());
         QVERIFY(table ? !list.listView()->isVisible() : !list.tableView()->isVisible());
         // A card is taller than a compact line: it shows every other column.
@@ -230,14 +233,16 @@ private Q_SLOTS:
     {
         ThemeTokens tokens = ThemeTokens::lightDefaults().withPrimary(QColor(0x12, 0x34, 0x56), QColor(Qt::white));
         const QString sheet = StyleSheetBuilder(tokens)
-                                  .rule(QStringLiteral("#a"), QStringLiteral("color:{primary};padding:{space.md};"
-                                                                             "font-size:{type.title};"))
+                                  .rule(QStringLiteral("#a"),
+                                        QStringLiteral("color:{primary};padding:{space.md};"
+                                                       "font-size:{type.title};"))
                                   .rule(QStringLiteral("QPushButton"), QStringLiteral("background:{barrier};"))
                                   .plain(QStringLiteral("border:{unknownToken};margin:{space.huge};"))
                                   .build();
-        QCOMPARE(sheet, QStringLiteral("#a{color:#123456;padding:12px;font-size:18px;}"
-                                       "QPushButton{background:rgba(0,0,0,138);}"
-                                       "border:{unknownToken};margin:{space.huge};"));
+        QCOMPARE(sheet,
+                 QStringLiteral("#a{color:#123456;padding:12px;font-size:18px;}"
+                                "QPushButton{background:rgba(0,0,0,138);}"
+                                "border:{unknownToken};margin:{space.huge};"));
     }
 
     void confirmDialogAnswersWithoutNestedLoop_data()
@@ -282,9 +287,9 @@ private Q_SLOTS:
     {
         QWidget *host = window();
         QList<bool> answers;
-        ConfirmDialog *dialog = ConfirmDialog::open({QStringLiteral("Valider ?"), QString(), QStringLiteral("Oui"),
-                                                     QStringLiteral("Non"), false},
-                                                    [&answers](bool yes) { answers << yes; }, host);
+        ConfirmDialog *dialog = ConfirmDialog::open(
+            {QStringLiteral("Valider ?"), QString(), QStringLiteral("Oui"), QStringLiteral("Non"), false},
+            [&answers](bool yes) { answers << yes; }, host);
         QVERIFY(dialog);
         QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("Oui"));
         testsupport::saveShot(host, QStringLiteral("ui_kit_confirm"));
@@ -373,9 +378,10 @@ private Q_SLOTS:
     {
         FilterBar bar;
         bar.addSearch(QStringLiteral("Rechercher un élève"), 20);
-        QComboBox *status = bar.addChoice(QStringLiteral("statut"), {{QStringLiteral("Tous"), QVariant()},
-                                                                     {QStringLiteral("Payé"), QStringLiteral("paye")},
-                                                                     {QStringLiteral("Retard"), QStringLiteral("retard")}});
+        QComboBox *status = bar.addChoice(QStringLiteral("statut"),
+                                          {{QStringLiteral("Tous"), QVariant()},
+                                           {QStringLiteral("Payé"), QStringLiteral("paye")},
+                                           {QStringLiteral("Retard"), QStringLiteral("retard")}});
         QSignalSpy changes(&bar, &FilterBar::filtersChanged);
         bar.resize(1000, 60);
         bar.show();
@@ -469,10 +475,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("title");
-        QTest::newRow("empty") << int(StateView::Kind::Empty) << "inbox" << "Aucune donnée";
-        QTest::newRow("error") << int(StateView::Kind::Error) << "alert-circle" << "Erreur";
-        QTest::newRow("offline") << int(StateView::Kind::Offline) << "wifi-off" << "Hors ligne";
-        QTest::newRow("locked") << int(StateView::Kind::Locked) << "lock" << "Accès refusé";
+        QTest::newRow("empty") << int(StateView::Kind::Empty) << "inbox"
+                               << "Aucune donnée";
+        QTest::newRow("error") << int(StateView::Kind::Error) << "alert-circle"
+                               << "Erreur";
+        QTest::newRow("offline") << int(StateView::Kind::Offline) << "wifi-off"
+                                 << "Hors ligne";
+        QTest::newRow("locked") << int(StateView::Kind::Locked) << "lock"
+                                << "Accès refusé";
     }
     void stateViewsTellTheirKind()
     {
@@ -515,10 +525,13 @@ private Q_SLOTS:
         QWidget page;
         auto *column = new QVBoxLayout(&page);
         auto *chips = new QHBoxLayout();
-        const QList<QPair<QString, StatusChip::Tone>> tones = {
-            {QStringLiteral("Brouillon"), StatusChip::Tone::Neutral}, {QStringLiteral("Actif"), StatusChip::Tone::Primary},
-            {QStringLiteral("Nouveau"), StatusChip::Tone::Info},      {QStringLiteral("Payé"), StatusChip::Tone::Success},
-            {QStringLiteral("En attente"), StatusChip::Tone::Warning}, {QStringLiteral("Retard"), StatusChip::Tone::Error}};
+        const QList<QPair<QString, StatusChip::Tone>> tones
+            = {{QStringLiteral("Brouillon"), StatusChip::Tone::Neutral},
+               {QStringLiteral("Actif"), StatusChip::Tone::Primary},
+               {QStringLiteral("Nouveau"), StatusChip::Tone::Info},
+               {QStringLiteral("Payé"), StatusChip::Tone::Success},
+               {QStringLiteral("En attente"), StatusChip::Tone::Warning},
+               {QStringLiteral("Retard"), StatusChip::Tone::Error}};
         QList<StatusChip *> made;
         for (const auto &[text, tone] : tones) {
             auto *chip = new StatusChip(text, tone, &page);
@@ -528,9 +541,11 @@ private Q_SLOTS:
         chips->addStretch(1);
         column->addLayout(chips);
         auto *tiles = new QHBoxLayout();
-        auto *pupils = new KpiTile(QStringLiteral("Élèves inscrits"), QStringLiteral("1 250"), QStringLiteral("users"), &page);
+        auto *pupils
+            = new KpiTile(QStringLiteral("Élèves inscrits"), QStringLiteral("1 250"), QStringLiteral("users"), &page);
         pupils->setTrend(KpiTile::Trend::Up, QStringLiteral("+4 % ce mois"));
-        auto *late = new KpiTile(QStringLiteral("Paiements en retard"), QStringLiteral("37"), QStringLiteral("alert-circle"), &page);
+        auto *late = new KpiTile(QStringLiteral("Paiements en retard"), QStringLiteral("37"),
+                                 QStringLiteral("alert-circle"), &page);
         late->setTrend(KpiTile::Trend::Down, QStringLiteral("-12 % ce mois"));
         tiles->addWidget(pupils);
         tiles->addWidget(late);
@@ -563,15 +578,17 @@ private Q_SLOTS:
         column->setSpacing(12);
         auto *kpis = new QHBoxLayout();
         kpis->addWidget(new KpiTile(QStringLiteral("Élèves"), QStringLiteral("1 250"), QStringLiteral("users"), &page));
-        kpis->addWidget(new KpiTile(QStringLiteral("Encaissé"), QStringLiteral("48 M GNF"), QStringLiteral("trending-up"), &page));
+        kpis->addWidget(
+            new KpiTile(QStringLiteral("Encaissé"), QStringLiteral("48 M GNF"), QStringLiteral("trending-up"), &page));
         column->addLayout(kpis);
         auto *section = new SectionCard(QStringLiteral("Élèves"), QStringLiteral("Année 2025-2026"), &page);
         auto *add = new QPushButton(QStringLiteral("Ajouter"), section);
         section->setTrailing(add);
         auto *filters = new FilterBar(section);
         filters->addSearch(QStringLiteral("Rechercher un élève"));
-        filters->addChoice(QStringLiteral("classe"), {{QStringLiteral("Toutes les classes"), QVariant()},
-                                                      {QStringLiteral("6e A"), QStringLiteral("6A")}});
+        filters->addChoice(
+            QStringLiteral("classe"),
+            {{QStringLiteral("Toutes les classes"), QVariant()}, {QStringLiteral("6e A"), QStringLiteral("6A")}});
         section->bodyLayout()->addWidget(filters);
         auto *range = new DateRangePickerField(QString(), section);
         range->setRange(QDate(2025, 10, 1), QDate(2026, 6, 30));
@@ -585,7 +602,8 @@ private Q_SLOTS:
         footer->setState(1, 5, 23);
         section->bodyLayout()->addWidget(footer);
         column->addWidget(section, 1);
-        auto *tile = new ListTile(QStringLiteral("Données hors ligne"), QStringLiteral("3 changements en attente"), &page);
+        auto *tile
+            = new ListTile(QStringLiteral("Données hors ligne"), QStringLiteral("3 changements en attente"), &page);
         tile->setLeadingIcon(QStringLiteral("cloud-off"));
         tile->setTrailing(new StatusChip(QStringLiteral("En attente"), StatusChip::Tone::Warning));
         tile->setShowsChevron(true);

@@ -122,9 +122,10 @@ QList<int> hexColourLiterals(const QString &text)
 {
     const QString code = codeOnly(text, true);
     static const QRegularExpression literal(QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\""));
-    static const QRegularExpression hex(QStringLiteral("#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})(?![0-9A-Za-z_])"));
+    static const QRegularExpression hex(
+        QStringLiteral("#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})(?![0-9A-Za-z_])"));
     static const QRegularExpression numeric(
-        QStringLiteral("\\bQColor\\s*(?:\\(|\\{|::fromRgba?\\s*\\()\\s*0[xX][0-9A-Fa-f]"));
+        QStringLiteral("\\bQColor(?:\\s+\\w+)?\\s*(?:\\(|\\{|::fromRgba?\\s*\\()\\s*0[xX][0-9A-Fa-f]"));
     QList<int> lines;
     for (auto it = literal.globalMatch(code); it.hasNext();) {
         const auto match = it.next();
@@ -143,7 +144,8 @@ QList<int> breakpointComparisons(const QString &text)
 {
     const QString code = codeOnly(text);
     static const QString numbers = QStringLiteral("(?:600|800|900|1000|1024|1200|1280|1400)(?:\\.0*)?(?:[fF])?");
-    static const QRegularExpression after(QStringLiteral("(?<![<>\\-])[<>]=?\\s*") + numbers + QStringLiteral("(?![0-9.])"));
+    static const QRegularExpression after(QStringLiteral("(?<![<>\\-])[<>]=?\\s*") + numbers
+                                          + QStringLiteral("(?![0-9.])"));
     static const QRegularExpression before(QStringLiteral("(?<![0-9A-Za-z_.])") + numbers
                                            + QStringLiteral("\\s*[<>]=?(?![<>=])"));
     QList<int> lines;

@@ -32,6 +32,7 @@ private Q_SLOTS:
             << "s = QStringLiteral(\"a{}\"\n  \"b{color:#abcdef;}\");" << QList<int>{2};
         QTest::newRow("hexadecimal channels") << "p.fillRect(r, QColor(0x1A, 0x52, 0x76));" << QList<int>{1};
         QTest::newRow("fromRgba") << "auto c = QColor::fromRgba(0x8A000000);" << QList<int>{1};
+        QTest::newRow("named variable") << "QColor ring(0x1A, 0x52, 0x76);" << QList<int>{1};
         QTest::newRow("token placeholder") << "s = StyleSheetBuilder::themed(\"color:{primary};\");" << QList<int>{};
         QTest::newRow("object name selector") << "s = \"#login_card{border:none;}\";" << QList<int>{};
         QTest::newRow("selector with hex-looking name") << "s = \"#face{border:none;}\";" << QList<int>{};

@@ -68,18 +68,22 @@ QString StyleSheetBuilder::css(const QColor &color)
 
 QString StyleSheetBuilder::fingerprint(const ThemeTokens &tokens)
 {
-    static const QStringList colours = {
-        QStringLiteral("primary"), QStringLiteral("onPrimary"), QStringLiteral("primaryMuted"),
-        QStringLiteral("primaryContainer"), QStringLiteral("secondary"), QStringLiteral("accent"),
-        QStringLiteral("error"), QStringLiteral("onError"), QStringLiteral("errorContainer"),
-        QStringLiteral("errorBorder"), QStringLiteral("success"), QStringLiteral("successContainer"),
-        QStringLiteral("warning"), QStringLiteral("warningContainer"), QStringLiteral("warningBorder"),
-        QStringLiteral("info"), QStringLiteral("infoContainer"), QStringLiteral("highlight"),
-        QStringLiteral("background"), QStringLiteral("surface"), QStringLiteral("surfaceMuted"),
-        QStringLiteral("card"), QStringLiteral("inputFill"), QStringLiteral("textPrimary"),
-        QStringLiteral("textLabel"), QStringLiteral("textSecondary"), QStringLiteral("textMuted"),
-        QStringLiteral("textDisabled"), QStringLiteral("border"), QStringLiteral("borderStrong"),
-        QStringLiteral("barrier"), QStringLiteral("shadow")};
+    static const QStringList colours = {QStringLiteral("primary"),        QStringLiteral("onPrimary"),
+                                        QStringLiteral("primaryMuted"),   QStringLiteral("primaryContainer"),
+                                        QStringLiteral("secondary"),      QStringLiteral("accent"),
+                                        QStringLiteral("error"),          QStringLiteral("onError"),
+                                        QStringLiteral("errorContainer"), QStringLiteral("errorBorder"),
+                                        QStringLiteral("success"),        QStringLiteral("successContainer"),
+                                        QStringLiteral("warning"),        QStringLiteral("warningContainer"),
+                                        QStringLiteral("warningBorder"),  QStringLiteral("info"),
+                                        QStringLiteral("infoContainer"),  QStringLiteral("highlight"),
+                                        QStringLiteral("background"),     QStringLiteral("surface"),
+                                        QStringLiteral("surfaceMuted"),   QStringLiteral("card"),
+                                        QStringLiteral("inputFill"),      QStringLiteral("textPrimary"),
+                                        QStringLiteral("textLabel"),      QStringLiteral("textSecondary"),
+                                        QStringLiteral("textMuted"),      QStringLiteral("textDisabled"),
+                                        QStringLiteral("border"),         QStringLiteral("borderStrong"),
+                                        QStringLiteral("barrier"),        QStringLiteral("shadow")};
     QStringList parts;
     parts << (tokens.dark ? QStringLiteral("dark") : QStringLiteral("light"));
     for (const QString &name : colours)

@@ -140,26 +140,44 @@ int ThemeTokens::size(const QString &name) const
     const QStringView key = QStringView(name).mid(dot + 1);
     auto is = [&key](const char *k) { return key == QLatin1String(k); };
     if (group == QLatin1String("space")) {
-        if (is("xs")) return spacing.xs;
-        if (is("sm")) return spacing.sm;
-        if (is("md")) return spacing.md;
-        if (is("lg")) return spacing.lg;
-        if (is("xl")) return spacing.xl;
-        if (is("xxl")) return spacing.xxl;
+        if (is("xs"))
+            return spacing.xs;
+        if (is("sm"))
+            return spacing.sm;
+        if (is("md"))
+            return spacing.md;
+        if (is("lg"))
+            return spacing.lg;
+        if (is("xl"))
+            return spacing.xl;
+        if (is("xxl"))
+            return spacing.xxl;
     } else if (group == QLatin1String("radius")) {
-        if (is("sm")) return radius.sm;
-        if (is("md")) return radius.md;
-        if (is("lg")) return radius.lg;
-        if (is("xl")) return radius.xl;
-        if (is("pill")) return radius.pill;
+        if (is("sm"))
+            return radius.sm;
+        if (is("md"))
+            return radius.md;
+        if (is("lg"))
+            return radius.lg;
+        if (is("xl"))
+            return radius.xl;
+        if (is("pill"))
+            return radius.pill;
     } else if (group == QLatin1String("type")) {
-        if (is("caption")) return type.caption;
-        if (is("small")) return type.small;
-        if (is("body")) return type.body;
-        if (is("bodyLarge")) return type.bodyLarge;
-        if (is("title")) return type.title;
-        if (is("headline")) return type.headline;
-        if (is("display")) return type.display;
+        if (is("caption"))
+            return type.caption;
+        if (is("small"))
+            return type.small;
+        if (is("body"))
+            return type.body;
+        if (is("bodyLarge"))
+            return type.bodyLarge;
+        if (is("title"))
+            return type.title;
+        if (is("headline"))
+            return type.headline;
+        if (is("display"))
+            return type.display;
     }
     return -1;
 }

@@ -151,7 +151,8 @@ void NavigationMenu::rebuild()
         header->setProperty("active", active);
         const QColor fg = active ? m_colors.active : m_colors.text;
         header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        header->setIcon(AppIcons::icon(open ? QStringLiteral("chevron-down") : QStringLiteral("chevron-right"), fg, 16));
+        header->setIcon(
+            AppIcons::icon(open ? QStringLiteral("chevron-down") : QStringLiteral("chevron-right"), fg, 16));
         header->setStyleSheet(QStringLiteral("QToolButton{font-family:'ProductSans';text-align:left;border:none;border-radius:8px;"
                                              "padding:10px 12px;color:%1;font-weight:%2;background:%3;}")
                                   .arg(fg.name(), active ? QStringLiteral("bold") : QStringLiteral("normal"),

@@ -101,7 +101,6 @@ class PendingSyncContentTest : public QObject {
         return view;
     }
 
-
     QWidget *body(PendingSyncContent *view) const
     {
         return view->findChild<QStackedWidget *>(QStringLiteral("pending_sync_body"))->currentWidget();

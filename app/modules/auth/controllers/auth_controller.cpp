@@ -1,13 +1,14 @@
 #include "app/modules/auth/controllers/auth_controller.h"
 
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/services/password_change_requirement.h"
-#include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/auth/services/password_recovery_client.h"
+#include "app/modules/auth/services/sign_in_destination.h"
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
-#include "app/services/recovery_error.h"
 #include "app/services/demande_ecole_api_service.h"
+#include "app/services/recovery_error.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/widgets/app_form.h"
 #include "app/widgets/snackbar_helper.h"
@@ -25,8 +26,6 @@
 namespace app {
 
 namespace {
-
-const QColor kSuccessGreen(0x27, 0xAE, 0x60);
 
 QString errorTextForm(const std::exception &e)
 {
@@ -512,7 +511,8 @@ QCoro::Task<bool> AuthController::changePassword(QString current, QString newPas
         co_return false;
     }
     PasswordChangeRequirement::clear();
-    snackbar(QStringLiteral("Mot de passe mis à jour avec succès"), QStringLiteral("Succès"), kSuccessGreen, 3000);
+    snackbar(QStringLiteral("Mot de passe mis à jour avec succès"), QStringLiteral("Succès"),
+             ThemeTokens::current().success, 3000);
     setLoading(false);
     co_return true;
 }
@@ -586,8 +586,8 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
             rememberPasswordResetContext(
                 resultInstance.isNull() ? (instanceId ? QVariant(*instanceId) : QVariant()) : resultInstance,
                 resultUser.isNull() ? (utilisateurId ? QVariant(*utilisateurId) : QVariant()) : resultUser);
-            snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Code envoyé"), kSuccessGreen,
-                     4000);
+            snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Code envoyé"),
+                     ThemeTokens::current().success, 4000);
             co_await wait(1000);
             if (!self)
                 co_return;
@@ -679,7 +679,8 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
             co_return;
         if (!isExactlyTrue(result.value(QStringLiteral("success"))))
             throw RecoveryError(result.value(QStringLiteral("message")).toString());
-        snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Succès"), kSuccessGreen, 3000);
+        snackbar(result.value(QStringLiteral("message")).toString(), QStringLiteral("Succès"),
+                 ThemeTokens::current().success, 3000);
         co_await wait(2000);
         if (!self)
             co_return;
@@ -755,7 +756,7 @@ QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
             snackbar(message.isEmpty()
                          ? QStringLiteral("Votre demande a été enregistrée. Notre équipe BRINDEL va l'examiner.")
                          : message,
-                     QStringLiteral("Demande envoyée"), kSuccessGreen, 5000);
+                     QStringLiteral("Demande envoyée"), ThemeTokens::current().success, 5000);
         } else {
             snackbar(message.isEmpty() ? QStringLiteral("Échec de l'envoi de la demande") : message,
                      QStringLiteral("Erreur"), SnackbarHelper::defaultColor(), 3000);

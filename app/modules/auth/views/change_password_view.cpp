@@ -48,8 +48,9 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("change_password_bar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#change_password_bar{background:{primary};}QLabel{color:{onPrimary};font-size:16px;"
-                                      "font-weight:600;}QPushButton{color:{onPrimary};border:none;font-size:18px;}")));
+    bar->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#change_password_bar{background:{primary};}QLabel{color:{onPrimary};font-size:16px;"
+                       "font-weight:600;}QPushButton{color:{onPrimary};border:none;font-size:18px;}")));
     auto *barRow = new QHBoxLayout(bar);
     if (!m_forced) {
         auto *back = new QPushButton(bar);
@@ -79,7 +80,8 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     auto *column = new QVBoxLayout(holder);
     column->setSpacing(14);
 
-    column->addWidget(AppIcons::label(QStringLiteral("lock"), QStringLiteral("primary"), 44, holder), 0, Qt::AlignHCenter);
+    column->addWidget(AppIcons::label(QStringLiteral("lock"), QStringLiteral("primary"), 44, holder), 0,
+                      Qt::AlignHCenter);
     auto *big = new QLabel(title, holder);
     big->setObjectName(QStringLiteral("change_password_title"));
     big->setAlignment(Qt::AlignCenter);
@@ -114,8 +116,9 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     }
     m_button = new QPushButton(t("auth_save_password"), card);
     m_button->setObjectName(QStringLiteral("change_password_submit"));
-    m_button->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
-                                           "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
+    m_button->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
     cardLayout->addWidget(m_button);
     column->addWidget(card);
     column->addStretch(1);

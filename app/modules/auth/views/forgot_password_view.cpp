@@ -50,13 +50,15 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent)
     cardLayout->addWidget(m_email);
     m_button = new QPushButton(card);
     m_button->setObjectName(QStringLiteral("forgot_password_submit"));
-    m_button->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
-                                           "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
+    m_button->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
     cardLayout->addWidget(m_button);
     column->addWidget(card);
     auto *back = new QPushButton(QStringLiteral("Retour à la connexion"), m_form);
     back->setObjectName(QStringLiteral("forgot_password_back"));
-    back->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;}")));
+    back->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;}")));
     connect(back, &QPushButton::clicked, this, []() {
         if (auto *r = Router::current())
             r->back();

@@ -26,8 +26,9 @@ namespace {
 
 QString loginPrimaryButtonSheet()
 {
-    return StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;padding:12px;"
-                          "font-size:15px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}"));
+    return StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;padding:12px;"
+                       "font-size:15px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}"));
 }
 
 QString loginLinkSheet()
@@ -43,12 +44,13 @@ LoginView::LoginView(QWidget *parent)
     , m_controller(ServiceRegistry::instance().find<AuthController>())
 {
     AuthPageParts::stylePage(this, QStringLiteral("login_view"));
-    m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
-                                 {AuthBrandPanel::Feature{QStringLiteral("school"), QStringLiteral("Gestion simplifiée des étudiants")},
-                                  AuthBrandPanel::Feature{QStringLiteral("notes"), QStringLiteral("Suivi des notes et évaluations")},
-                                  AuthBrandPanel::Feature{QStringLiteral("calendar"), QStringLiteral("Planification des cours")},
-                                  AuthBrandPanel::Feature{QStringLiteral("cloud-off"), QStringLiteral("Utilisation sans internet")}},
-                                 this);
+    m_brand = new AuthBrandPanel(
+        QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
+        {AuthBrandPanel::Feature{QStringLiteral("school"), QStringLiteral("Gestion simplifiée des étudiants")},
+         AuthBrandPanel::Feature{QStringLiteral("notes"), QStringLiteral("Suivi des notes et évaluations")},
+         AuthBrandPanel::Feature{QStringLiteral("calendar"), QStringLiteral("Planification des cours")},
+         AuthBrandPanel::Feature{QStringLiteral("cloud-off"), QStringLiteral("Utilisation sans internet")}},
+        this);
     const AuthPageParts::Panes panes =
         AuthPageParts::brandAndForm(this, m_brand, QStringLiteral("login_scroll"), QStringLiteral("login_form"));
     panes.root->setSpacing(0);
@@ -70,7 +72,8 @@ LoginView::LoginView(QWidget *parent)
     cardLayout->setContentsMargins(22, 22, 22, 22);
     cardLayout->setSpacing(12);
     m_cardTitle = new QLabel(card);
-    m_cardTitle->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:18px;font-weight:bold;")));
+    m_cardTitle->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:18px;font-weight:bold;")));
     cardLayout->addWidget(m_cardTitle);
     auto *caption = new QLabel(QStringLiteral("Méthode de connexion"), card);
     caption->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
@@ -79,7 +82,8 @@ LoginView::LoginView(QWidget *parent)
     auto *toggle = new QWidget(card);
     toggle->setObjectName(QStringLiteral("login_method_toggle"));
     toggle->setAttribute(Qt::WA_StyledBackground);
-    toggle->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#login_method_toggle{background:{border};border-radius:12px;}")));
+    toggle->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#login_method_toggle{background:{border};border-radius:12px;}")));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(4, 4, 4, 4);
     m_emailToggle = new QPushButton(QStringLiteral("Email"), toggle);
@@ -151,7 +155,8 @@ LoginView::LoginView(QWidget *parent)
     auto *registerCard = new QWidget(m_form);
     registerCard->setObjectName(QStringLiteral("login_register_card"));
     registerCard->setAttribute(Qt::WA_StyledBackground);
-    registerCard->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#login_register_card{background:{border};border-radius:12px;}")));
+    registerCard->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#login_register_card{background:{border};border-radius:12px;}")));
     auto *rr = new QHBoxLayout(registerCard);
     auto *noAccount = new QLabel(QStringLiteral("Pas de compte?"), registerCard);
     noAccount->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
@@ -215,10 +220,12 @@ void LoginView::refreshMode()
 {
     const bool phone = m_controller->isPhoneLogin();
     m_identifier->setCurrentIndex(phone ? 1 : 0);
-    const QString on = StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:10px;"
-                                      "padding:8px;font-weight:600;}"));
-    const QString off = StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:transparent;color:{textLabel};border:none;"
-                                       "border-radius:10px;padding:8px;}"));
+    const QString on = StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:10px;"
+                       "padding:8px;font-weight:600;}"));
+    const QString off
+        = StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:transparent;color:{textLabel};border:none;"
+                                                   "border-radius:10px;padding:8px;}"));
     m_emailToggle->setStyleSheet(phone ? off : on);
     m_phoneToggle->setStyleSheet(phone ? on : off);
 }

@@ -30,7 +30,10 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent)
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
-    return label(text, StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:15px;font-weight:bold;margin-top:6px;")), parent);
+    return label(
+        text,
+        StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:15px;font-weight:bold;margin-top:6px;")),
+        parent);
 }
 
 } // namespace
@@ -41,12 +44,13 @@ RegisterView::RegisterView(QWidget *parent)
 {
     m_controller->onInit();
     AuthPageParts::stylePage(this, QStringLiteral("register_view"));
-    m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
-                                 {AuthBrandPanel::Feature{QStringLiteral("school"), QStringLiteral("Gestion simplifiée des étudiants")},
-                                  AuthBrandPanel::Feature{QStringLiteral("notes"), QStringLiteral("Suivi des notes et évaluations")},
-                                  AuthBrandPanel::Feature{QStringLiteral("calendar"), QStringLiteral("Planification des cours")},
-                                  AuthBrandPanel::Feature{QStringLiteral("bell"), QStringLiteral("Notifications en temps réel")}},
-                                 this);
+    m_brand = new AuthBrandPanel(
+        QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
+        {AuthBrandPanel::Feature{QStringLiteral("school"), QStringLiteral("Gestion simplifiée des étudiants")},
+         AuthBrandPanel::Feature{QStringLiteral("notes"), QStringLiteral("Suivi des notes et évaluations")},
+         AuthBrandPanel::Feature{QStringLiteral("calendar"), QStringLiteral("Planification des cours")},
+         AuthBrandPanel::Feature{QStringLiteral("bell"), QStringLiteral("Notifications en temps réel")}},
+        this);
     const AuthPageParts::Panes panes = AuthPageParts::brandAndForm(this, m_brand, QStringLiteral("register_scroll"),
                                                                    QStringLiteral("register_form"));
     panes.root->setSpacing(0);
@@ -109,15 +113,16 @@ RegisterView::RegisterView(QWidget *parent)
                                 m_controller->emailController(), card);
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     cl->addWidget(m_email);
-    cl->addWidget(label(QStringLiteral("Téléphone *"), StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-weight:600;")), card));
+    cl->addWidget(label(QStringLiteral("Téléphone *"),
+                        StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-weight:600;")), card));
     m_phone = new PhoneNumberField(QStringLiteral("register_phone"), m_controller->phoneController(), card);
     m_phone->edit()->setPlaceholderText(QStringLiteral("Numéro de contact"));
     connect(m_phone, &PhoneNumberField::numberChanged, this,
             [this](const QString &full) { m_controller->setFullPhoneNumber(full); });
     cl->addWidget(m_phone);
     auto *message = new AuthTextField(QStringLiteral("register_message"), QStringLiteral("Message (optionnel)"),
-                                      QStringLiteral("Précisez vos besoins ou votre contexte"), QStringLiteral("message"),
-                                      m_controller->messageController(), card);
+                                      QStringLiteral("Précisez vos besoins ou votre contexte"),
+                                      QStringLiteral("message"), m_controller->messageController(), card);
     cl->addWidget(message);
     column->addWidget(card, 0, Qt::AlignHCenter);
 
@@ -126,8 +131,9 @@ RegisterView::RegisterView(QWidget *parent)
     m_submit->setMinimumHeight(50);
     m_submit->setMaximumWidth(520);
     AppIcons::setButtonIcon(m_submit, QStringLiteral("send"), QStringLiteral("onPrimary"), 18);
-    m_submit->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
-                                           "font-weight:bold;font-size:15px;}")));
+    m_submit->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "font-weight:bold;font-size:15px;}")));
     connect(m_submit, &QPushButton::clicked, this, [this]() { m_controller->submitSchoolRequest(m_form); });
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
     m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -135,13 +141,16 @@ RegisterView::RegisterView(QWidget *parent)
     auto *loginCard = new QWidget(m_form);
     loginCard->setObjectName(QStringLiteral("register_login_card"));
     loginCard->setAttribute(Qt::WA_StyledBackground);
-    loginCard->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#register_login_card{background:{border};border-radius:12px;}")));
+    loginCard->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#register_login_card{background:{border};border-radius:12px;}")));
     auto *lr = new QHBoxLayout(loginCard);
     lr->addStretch(1);
-    lr->addWidget(label(QStringLiteral("Vous avez déjà un compte?"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), loginCard));
+    lr->addWidget(label(QStringLiteral("Vous avez déjà un compte?"),
+                        StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), loginCard));
     auto *signIn = new QPushButton(QStringLiteral("Se connecter"), loginCard);
     signIn->setObjectName(QStringLiteral("register_login_link"));
-    signIn->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:transparent;border:none;color:{primary};font-weight:bold;}")));
+    signIn->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:transparent;border:none;color:{primary};font-weight:bold;}")));
     connect(signIn, &QPushButton::clicked, this, [this]() { m_controller->goToLogin(); });
     lr->addWidget(signIn);
     lr->addStretch(1);

@@ -25,8 +25,9 @@ namespace {
 
 QString resetPrimaryButtonSheet()
 {
-    return StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
-                                     "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}"));
+    return StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}"));
 }
 
 } // namespace
@@ -70,12 +71,13 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
     if (!address.isEmpty()) {
         auto *row = new QLabel(address, card);
         row->setObjectName(QStringLiteral("reset_email_row"));
-        row->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};color:{textPrimary};border-radius:10px;padding:10px;")));
+        row->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("background:{primaryContainer};color:{textPrimary};border-radius:10px;padding:10px;")));
         cardLayout->addWidget(row);
     } else {
-        m_emailField = new AuthTextField(QStringLiteral("reset_email_field"), QStringLiteral("Email"),
-                                         QStringLiteral("Entrez votre adresse email"), QStringLiteral("mail"), nullptr,
-                                         card);
+        m_emailField
+            = new AuthTextField(QStringLiteral("reset_email_field"), QStringLiteral("Email"),
+                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("mail"), nullptr, card);
         cardLayout->addWidget(m_emailField);
         m_form->addField(
             m_emailField,
@@ -109,15 +111,15 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
     m_verify->setStyleSheet(resetPrimaryButtonSheet());
     cardLayout->addWidget(m_verify);
 
-    m_new = new AuthTextField(QStringLiteral("reset_new_password_field"), QStringLiteral("Nouveau mot de passe"),
-                              QStringLiteral("Entrez votre nouveau mot de passe"), QStringLiteral("lock"), nullptr, card);
+    m_new
+        = new AuthTextField(QStringLiteral("reset_new_password_field"), QStringLiteral("Nouveau mot de passe"),
+                            QStringLiteral("Entrez votre nouveau mot de passe"), QStringLiteral("lock"), nullptr, card);
     m_new->setObscurable([this]() { m_controller->togglePasswordVisibility(); });
     m_new->setObscured(m_controller->obscurePassword());
     connect(m_controller, &AuthController::obscurePasswordChanged, m_new, &AuthTextField::setObscured);
-    m_confirm = new AuthTextField(QStringLiteral("reset_confirm_password_field"),
-                                  QStringLiteral("Confirmer le mot de passe"),
-                                  QStringLiteral("Confirmez votre nouveau mot de passe"), QStringLiteral("lock"), nullptr,
-                                  card);
+    m_confirm = new AuthTextField(
+        QStringLiteral("reset_confirm_password_field"), QStringLiteral("Confirmer le mot de passe"),
+        QStringLiteral("Confirmez votre nouveau mot de passe"), QStringLiteral("lock"), nullptr, card);
     m_confirm->setObscurable([this]() { m_controller->toggleConfirmPasswordVisibility(); });
     m_confirm->setObscured(m_controller->obscureConfirmPassword());
     connect(m_controller, &AuthController::obscureConfirmPasswordChanged, m_confirm, &AuthTextField::setObscured);
@@ -155,8 +157,9 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
 
     m_resend = new QPushButton(QStringLiteral("Renvoyer le code OTP"), card);
     m_resend->setObjectName(QStringLiteral("reset_resend_button"));
-    m_resend->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;}"
-                                           "QPushButton:disabled{color:{primaryMuted};}")));
+    m_resend->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;}"
+                                                 "QPushButton:disabled{color:{primaryMuted};}")));
     cardLayout->addWidget(m_resend);
     m_submit = new QPushButton(QStringLiteral("Réinitialiser"), card);
     AppIcons::setButtonIcon(m_submit, QStringLiteral("check"), QStringLiteral("onPrimary"), 18);
@@ -239,7 +242,8 @@ void ResetPasswordView::refresh()
 {
     const bool loading = m_controller->isLoading();
     m_validity->setText(validityText());
-    m_validity->setStyleSheet(m_otpExpired ? StyleSheetBuilder::themed(QStringLiteral("color:{error};")) : StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
+    m_validity->setStyleSheet(m_otpExpired ? StyleSheetBuilder::themed(QStringLiteral("color:{error};"))
+                                           : StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     m_verify->setEnabled(!m_otpExpired && !loading);
     m_verify->setText(loading ? QStringLiteral("…") : QStringLiteral("Vérifier le code"));
     const bool showPasswords = m_otpVerified && !m_otpExpired;

@@ -1,5 +1,6 @@
 #include "app/modules/otp/controllers/otp_controller.h"
 
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/second_ticker.h"
@@ -14,13 +15,6 @@
 #include <exception>
 
 namespace app {
-
-namespace {
-
-const QColor kSuccessGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
-
-} // namespace
 
 OtpController::OtpController(QObject *parent)
     : OtpController(Options{}, parent)
@@ -149,7 +143,8 @@ QCoro::Task<void> OtpController::validateOtp()
     const QString code = m_otp->text();
     if (code.size() != m_otpLength) {
         snack(QStringLiteral("Code incomplet"),
-              QStringLiteral("Veuillez saisir le code complet à %1 chiffres").arg(m_otpLength), kRed);
+              QStringLiteral("Veuillez saisir le code complet à %1 chiffres").arg(m_otpLength),
+              ThemeTokens::current().error);
         co_return;
     }
     QPointer<OtpController> self(this);
@@ -167,16 +162,17 @@ QCoro::Task<void> OtpController::validateOtp()
     if (!self)
         co_return;
     if (failed) {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Une erreur est survenue: ") + failure, kRed);
+        snack(QStringLiteral("Erreur"), QStringLiteral("Une erreur est survenue: ") + failure,
+              ThemeTokens::current().error);
     } else if (accepted) {
-        snack(QStringLiteral("Succès"), QStringLiteral("Code OTP validé avec succès"), kSuccessGreen);
+        snack(QStringLiteral("Succès"), QStringLiteral("Code OTP validé avec succès"), ThemeTokens::current().success);
         const QString home = homeRoute();
         if (m_options.replaceAll)
             m_options.replaceAll(home);
         else if (Router *router = Router::current())
             router->offAllNamed(home);
     } else {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Code OTP invalide"), kRed);
+        snack(QStringLiteral("Erreur"), QStringLiteral("Code OTP invalide"), ThemeTokens::current().error);
     }
     if (self)
         setVerifying(false);
@@ -185,7 +181,8 @@ QCoro::Task<void> OtpController::validateOtp()
 QCoro::Task<void> OtpController::resendOtp()
 {
     if (!m_phoneNumber) {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Numéro de téléphone non disponible"), kRed);
+        snack(QStringLiteral("Erreur"), QStringLiteral("Numéro de téléphone non disponible"),
+              ThemeTokens::current().error);
         co_return;
     }
     QPointer<OtpController> self(this);
@@ -202,13 +199,14 @@ QCoro::Task<void> OtpController::resendOtp()
     if (!self)
         co_return;
     if (failed) {
-        snack(QStringLiteral("Erreur"), QStringLiteral("Impossible de renvoyer le code: ") + failure, kRed);
+        snack(QStringLiteral("Erreur"), QStringLiteral("Impossible de renvoyer le code: ") + failure,
+              ThemeTokens::current().error);
         co_return;
     }
     startTimer();
     // Nothing goes to the telephone; saying a code was sent would mislead.
     snack(QStringLiteral("Code"), QStringLiteral("Aucun SMS n'est envoyé : saisissez le code de démonstration"),
-          kSuccessGreen);
+          ThemeTokens::current().success);
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/otp/controllers/otp_controller.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/custom_button.h"
 #include "app/widgets/otp_input_field.h"
 
@@ -56,18 +57,17 @@ protected:
         const double scale = 0.8 + 0.2 * qMin(1.0, m_t);
         p.translate(width() / 2.0, height() / 2.0);
         p.scale(scale, scale);
-        QColor ring(0x1A, 0x52, 0x76);
+        QColor ring = ThemeTokens::current().primary;
         ring.setAlphaF(0.15 * qBound(0.0, m_t, 1.0));
         p.setPen(Qt::NoPen);
         p.setBrush(ring);
         p.drawEllipse(QPointF(0, 0), 80, 80);
         p.setBrush(ThemeTokens::current().primary);
         p.drawEllipse(QPointF(0, 0), 56, 56);
+        const QPixmap envelope
+            = AppIcons::pixmap(QStringLiteral("mail"), ThemeTokens::current().onPrimary, 48, devicePixelRatioF());
+        p.drawPixmap(QRectF(-24, -24, 48, 48), envelope, QRectF(envelope.rect()));
         QFont f = font();
-        f.setPixelSize(44);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(-56, -56, 112, 112), Qt::AlignCenter, QStringLiteral("✉"));
         p.setPen(Qt::NoPen);
         p.setBrush(ThemeTokens::current().success);
         p.drawEllipse(QPointF(38, -38), 14, 14);
@@ -109,7 +109,9 @@ OtpView::OtpView(OtpController *controller, QWidget *parent)
     bar->setObjectName(QStringLiteral("otp_app_bar"));
     bar->setAlignment(Qt::AlignCenter);
     bar->setFixedHeight(56);
-    bar->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:%1;color:{onPrimary};font-size:18px;font-weight:600;")).arg(otpPrimaryColour()));
+    bar->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("background:%1;color:{onPrimary};font-size:18px;font-weight:600;"))
+            .arg(otpPrimaryColour()));
     root->addWidget(bar);
 
     const Column narrow = buildColumn(0, false);
@@ -143,8 +145,9 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#otp_page{background:{surfaceMuted};}")));
     scroll->setWidget(page);
     auto *outer = new QHBoxLayout(page);
-    QWidget *content = maxWidth > 0 ? card(page, QStringLiteral("otp_card"), StyleSheetBuilder::themed(QStringLiteral("{surfaceMuted}")))
-                                    : new QWidget(page);
+    QWidget *content = maxWidth > 0
+        ? card(page, QStringLiteral("otp_card"), StyleSheetBuilder::themed(QStringLiteral("{surfaceMuted}")))
+        : new QWidget(page);
     if (maxWidth > 0)
         content->setMaximumWidth(maxWidth);
     outer->addWidget(content);
@@ -198,7 +201,7 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     c.waiting = new QWidget(resendArea);
     auto *wl = new QHBoxLayout(c.waiting);
     wl->addStretch(1);
-    wl->addWidget(new QLabel(QStringLiteral("⏱"), c.waiting));
+    wl->addWidget(AppIcons::label(QStringLiteral("clock"), QStringLiteral("textSecondary"), 16, c.waiting));
     c.countdown = new QLabel(c.waiting);
     c.countdown->setObjectName(QStringLiteral("otp_countdown"));
     c.countdown->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
@@ -208,11 +211,12 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     c.resendBox = new QWidget(resendArea);
     c.resendBox->setObjectName(QStringLiteral("otp_resend_box"));
     auto *bl = new QVBoxLayout(c.resendBox);
-    auto *none = new QLabel(QStringLiteral("↻ Vous n'avez pas reçu de code ?"), c.resendBox);
+    auto *none = new QLabel(QStringLiteral("Vous n'avez pas reçu de code ?"), c.resendBox);
     none->setAlignment(Qt::AlignCenter);
     none->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{success};font-weight:bold;")));
     bl->addWidget(none);
-    auto *resend = new QPushButton(QStringLiteral("➤ Renvoyer le code"), c.resendBox);
+    auto *resend = new QPushButton(QStringLiteral("Renvoyer le code"), c.resendBox);
+    AppIcons::setButtonIcon(resend, QStringLiteral("refresh"), QStringLiteral("primary"), 16);
     resend->setObjectName(QStringLiteral("otp_resend"));
     resend->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;}")
                               .arg(otpPrimaryColour()));
@@ -222,7 +226,8 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     column->addWidget(resendArea);
 
     CustomButton::Params params;
-    params.label = QStringLiteral("✓ Vérifier");
+    params.label = QStringLiteral("Vérifier");
+    params.icon = AppIcons::icon(QStringLiteral("check"), ThemeTokens::current().onPrimary, 18);
     params.onPressed = [controller]() {
         if (controller && !controller->isVerifying())
             controller->validateOtp();
@@ -240,7 +245,8 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
 
     auto *help = new QPushButton(QStringLiteral("? Besoin d'aide ?"), content);
     help->setObjectName(QStringLiteral("otp_help"));
-    help->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(otpPrimaryColour()));
+    help->setStyleSheet(
+        QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(otpPrimaryColour()));
     connect(help, &QPushButton::clicked, this, [this]() {
         QWidget *dialog = makeHelpDialog();
         static_cast<QDialog *>(dialog)->open();

@@ -148,7 +148,8 @@ QCoro::Task<void> runDiscard(QPointer<PendingSyncService> service, QPointer<QWid
             column->setSpacing(12);
             column->addWidget(label(t("settings_pending_discard_title"), QStringLiteral("font-size:18px;font-weight:bold;"),
                                     content));
-            column->addWidget(label(t("settings_pending_discard_desc"), StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textPrimary};")),
+            column->addWidget(label(t("settings_pending_discard_desc"),
+                                    StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textPrimary};")),
                                     content));
             auto *buttons = new QHBoxLayout;
             buttons->addStretch(1);
@@ -220,8 +221,9 @@ QCoro::Task<void> PendingSyncContent::showErrorsDialog(QStringList errors, QWidg
                     divider->setFixedHeight(16);
                     column->addWidget(divider);
                 }
-                auto *line = label(errors.at(i), StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textPrimary};")), content,
-                                   "pending_sync_errors_dialog_line");
+                auto *line = label(errors.at(i),
+                                   StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textPrimary};")),
+                                   content, "pending_sync_errors_dialog_line");
                 line->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 column->addWidget(line);
             }
@@ -317,7 +319,8 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     auto *emptyTitle = label(t("settings_pending_sync_empty"), QStringLiteral("font-size:16px;font-weight:600;"), empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyTitle);
-    auto *emptyDesc = label(t("settings_pending_sync_empty_desc"), StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), empty);
+    auto *emptyDesc = label(t("settings_pending_sync_empty_desc"),
+                            StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), empty);
     emptyDesc->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyDesc);
     auto *refresh = new QPushButton(QStringLiteral("⟳ ") + t("common_refresh"), empty);
@@ -500,7 +503,8 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     }
     if (log.size() > 8)
         column->addWidget(label(tc("settings_pending_sync_errors_more", int(log.size()) - 8),
-                                StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card, "pending_sync_errors_more"));
+                                StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card,
+                                "pending_sync_errors_more"));
     return card;
 }
 
@@ -514,7 +518,8 @@ QWidget *PendingSyncContent::buildOverviewCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setSpacing(6);
     column->addWidget(label(t("settings_pending_overview_title"), QStringLiteral("font-size:14px;font-weight:bold;"), card));
-    column->addWidget(label(t("settings_pending_overview_hint"), StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card));
+    column->addWidget(label(t("settings_pending_overview_hint"),
+                            StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card));
     int errors = 0;
     int deletes = 0;
     for (const PendingSyncGroup &g : m_service->groups()) {
@@ -572,10 +577,12 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
                    : tc("settings_pending_sync_count", int(group.items.size()));
     titles->addWidget(label(subtitle,
                             QStringLiteral("font-size:13px;color:%1;")
-                                .arg(errors > 0 ? PendingSyncLabels::red700().name() : StyleSheetBuilder::themed(QStringLiteral("{textMuted}"))),
+                                .arg(errors > 0 ? PendingSyncLabels::red700().name()
+                                                : StyleSheetBuilder::themed(QStringLiteral("{textMuted}"))),
                             head, "pending_sync_group_subtitle"));
     hl->addLayout(titles, 1);
-    auto *arrow = label(QStringLiteral("▾"), StyleSheetBuilder::themed(QStringLiteral("font-size:16px;color:{textMuted};")), head);
+    auto *arrow = label(QStringLiteral("▾"),
+                        StyleSheetBuilder::themed(QStringLiteral("font-size:16px;color:{textMuted};")), head);
     hl->addWidget(arrow);
     for (QLabel *l : head->findChildren<QLabel *>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -39,8 +39,9 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
     overlay->setObjectName(QStringLiteral("pending_sync_detail_overlay"));
     auto *sheet = new BottomSheetFrame(overlay);
     sheet->setObjectName(QStringLiteral("pending_sync_detail_sheet"));
-    sheet->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#pending_sync_detail_sheet{background:white;border-top-left-radius:20px;"
-                                        "border-top-right-radius:20px;border:1px solid {border};}")));
+    sheet->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#pending_sync_detail_sheet{background:white;border-top-left-radius:20px;"
+                       "border-top-right-radius:20px;border:1px solid {border};}")));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 16);
     column->setSpacing(10);
@@ -52,9 +53,11 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(detailLabel(t("settings_pending_detail_title"),
-                            StyleSheetBuilder::themed(QStringLiteral("font-size:18px;font-weight:800;color:{textPrimary};")), sheet));
-    titles->addWidget(detailLabel(item.title, StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textMuted};")), sheet));
+    titles->addWidget(detailLabel(
+        t("settings_pending_detail_title"),
+        StyleSheetBuilder::themed(QStringLiteral("font-size:18px;font-weight:800;color:{textPrimary};")), sheet));
+    titles->addWidget(
+        detailLabel(item.title, StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textMuted};")), sheet));
     header->addLayout(titles, 1);
     auto *close = new QPushButton(QStringLiteral("✕"), sheet);
     close->setObjectName(QStringLiteral("pending_sync_detail_close"));
@@ -97,16 +100,19 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
     for (const auto &row : PendingSyncLabels::detailRows(groupKey, item)) {
         auto *line = new QFrame(body);
         line->setObjectName(QStringLiteral("pending_sync_detail_row"));
-        line->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#pending_sync_detail_row{background:{surfaceMuted};border:1px solid {border};"
-                                           "border-radius:10px;}")));
+        line->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("#pending_sync_detail_row{background:{surfaceMuted};border:1px solid {border};"
+                           "border-radius:10px;}")));
         auto *ll = new QHBoxLayout(line);
-        auto *name = detailLabel(row.first, StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), line);
+        auto *name = detailLabel(row.first,
+                                 StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), line);
         name->setFixedWidth(120);
         ll->addWidget(name, 0, Qt::AlignTop);
         ll->addWidget(detailLabel(row.second, QStringLiteral("font-size:13px;"), line, true), 1);
         bl->addWidget(line);
     }
-    bl->addWidget(detailLabel(t("settings_pending_detail_hint"), StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), body));
+    bl->addWidget(detailLabel(t("settings_pending_detail_hint"),
+                              StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), body));
     bl->addStretch(1);
     column->addWidget(scroll, 1);
 

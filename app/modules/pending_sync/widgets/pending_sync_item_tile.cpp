@@ -50,9 +50,11 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(tileLabel(item.title, StyleSheetBuilder::themed(QStringLiteral("font-size:14px;font-weight:bold;color:{textPrimary};")), this,
-                              "pending_sync_item_title"),
-                        1);
+    titleRow->addWidget(
+        tileLabel(item.title,
+                  StyleSheetBuilder::themed(QStringLiteral("font-size:14px;font-weight:bold;color:{textPrimary};")),
+                  this, "pending_sync_item_title"),
+        1);
     auto *pill = tileLabel(PendingSyncLabels::statusLabel(item.syncStatus),
                        QStringLiteral("font-size:11px;font-weight:bold;color:%1;background:%2;border-radius:8px;"
                                       "padding:2px 8px;")
@@ -61,16 +63,18 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     pill->setWordWrap(false);
     titleRow->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(titleRow);
-    column->addWidget(
-        tileLabel(item.subtitle, StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), this, "pending_sync_item_subtitle"));
+    column->addWidget(tileLabel(item.subtitle,
+                                StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), this,
+                                "pending_sync_item_subtitle"));
     if (!item.details.isEmpty()) {
         auto *chips = new QHBoxLayout;
         chips->setSpacing(6);
         for (int i = 0; i < item.details.size() && i < 2; ++i) {
             auto *chip = tileLabel(item.details.at(i).first + QStringLiteral(": ") + item.details.at(i).second,
-                               StyleSheetBuilder::themed(QStringLiteral("font-size:11px;color:{textMuted};background:{surfaceMuted};border-radius:6px;"
-                                              "padding:2px 6px;")),
-                               this, "pending_sync_item_chip");
+                                   StyleSheetBuilder::themed(QStringLiteral(
+                                       "font-size:11px;color:{textMuted};background:{surfaceMuted};border-radius:6px;"
+                                       "padding:2px 6px;")),
+                                   this, "pending_sync_item_chip");
             chips->addWidget(chip);
         }
         chips->addStretch(1);
@@ -78,7 +82,8 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     }
     if (item.createdAt)
         column->addWidget(tileLabel(PendingSyncLabels::dateTimeText(*item.createdAt),
-                                StyleSheetBuilder::themed(QStringLiteral("font-size:11px;color:{textDisabled};")), this, "pending_sync_item_date"));
+                                    StyleSheetBuilder::themed(QStringLiteral("font-size:11px;color:{textDisabled};")),
+                                    this, "pending_sync_item_date"));
     if (item.error && !item.error->trimmed().isEmpty()) {
         // Two lines at most, then an ellipsis.
         const QString first = item.error->trimmed();
@@ -92,8 +97,9 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     column->addWidget(tileLabel(AppTranslations::tr(QStringLiteral("settings_pending_tap_details")),
                             QStringLiteral("font-size:11px;font-weight:600;color:%1;").arg(accent.name()), this));
     row->addLayout(column, 1);
-    row->addWidget(tileLabel(QStringLiteral("›"), StyleSheetBuilder::themed(QStringLiteral("font-size:20px;color:{textDisabled};")), this), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(tileLabel(QStringLiteral("›"),
+                             StyleSheetBuilder::themed(QStringLiteral("font-size:20px;color:{textDisabled};")), this),
+                   0, Qt::AlignVCenter);
 }
 
 void PendingSyncItemTile::mouseReleaseEvent(QMouseEvent *event)

@@ -140,9 +140,15 @@ void ProfileController::notify(const QString &title, const QString &text, Notice
         return m_hooks.notify(Notice{title, text, style});
     QColor colour;
     switch (style) {
-    case NoticeStyle::success: colour = ThemeTokens::current().successContainer; break;
-    case NoticeStyle::queued: colour = ThemeTokens::current().warningContainer; break;
-    case NoticeStyle::error: colour = ThemeTokens::current().errorContainer; break;
+    case NoticeStyle::success:
+        colour = ThemeTokens::current().successContainer;
+        break;
+    case NoticeStyle::queued:
+        colour = ThemeTokens::current().warningContainer;
+        break;
+    case NoticeStyle::error:
+        colour = ThemeTokens::current().errorContainer;
+        break;
     case NoticeStyle::plain: colour = SnackbarHelper::defaultColor(); break;
     }
     SnackbarHelper::show(text, title, colour);

@@ -53,11 +53,13 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
 
     auto *card = new QFrame(page);
     card->setObjectName(QStringLiteral("settings_pending_sync_card"));
-    card->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#settings_pending_sync_card{background:white;border:1px solid {border};"
-                                       "border-radius:16px;}")));
+    card->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#settings_pending_sync_card{background:white;border:1px solid {border};"
+                       "border-radius:16px;}")));
     auto *cl = new QVBoxLayout(card);
     cl->addWidget(label(t("settings_pending_sync"), QStringLiteral("font-size:16px;font-weight:bold;"), card));
-    cl->addWidget(label(t("settings_pending_sync_desc"), StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), card));
+    cl->addWidget(label(t("settings_pending_sync_desc"),
+                        StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), card));
     auto *open = new QPushButton(card);
     open->setObjectName(QStringLiteral("settings_pending_sync_open"));
     open->setFlat(true);
@@ -66,9 +68,11 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
     auto *row = new QHBoxLayout(open);
     auto *texts = new QVBoxLayout;
     texts->addWidget(label(t("settings_pending_sync_open"), QStringLiteral("font-size:14px;font-weight:600;"), open));
-    texts->addWidget(label(t("settings_pending_sync_open_desc"), StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), open));
+    texts->addWidget(label(t("settings_pending_sync_open_desc"),
+                           StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), open));
     row->addLayout(texts, 1);
-    row->addWidget(label(QStringLiteral("›"), StyleSheetBuilder::themed(QStringLiteral("font-size:20px;color:{textDisabled};")), open));
+    row->addWidget(label(QStringLiteral("›"),
+                         StyleSheetBuilder::themed(QStringLiteral("font-size:20px;color:{textDisabled};")), open));
     cl->addWidget(open);
     column->addWidget(card);
     column->addStretch(1);

@@ -104,7 +104,8 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     auto *cp = new QVBoxLayout(codePage);
     m_notice = new QLabel(codePage);
     m_notice->setObjectName(QStringLiteral("two_fa_notice"));
-    m_notice->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{infoContainer};color:{info};border-radius:10px;padding:10px;")));
+    m_notice->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("background:{infoContainer};color:{info};border-radius:10px;padding:10px;")));
     cp->addWidget(m_notice);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(6);
@@ -117,9 +118,10 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
         box->setValidator(digitsOnly);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
         box->setFixedSize(48, 56);
-        box->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QLineEdit{border:1px solid {borderStrong};border-radius:10px;font-size:20px;"
-                                          "font-weight:bold;color:{primary};background:white;}"
-                                          "QLineEdit:focus{border:2px solid {primary};}")));
+        box->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("QLineEdit{border:1px solid {borderStrong};border-radius:10px;font-size:20px;"
+                           "font-weight:bold;color:{primary};background:white;}"
+                           "QLineEdit:focus{border:2px solid {primary};}")));
         TextController *field = m_controller->otpField(i);
         connect(box, &QLineEdit::textEdited, this, [this, i](const QString &text) { m_controller->onBoxChanged(i, text); });
         connect(field, &TextController::textChanged, box, [box](const QString &text) {
@@ -133,8 +135,9 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     cp->addLayout(boxes);
     m_resend = new QPushButton(codePage);
     m_resend->setObjectName(QStringLiteral("two_fa_resend"));
-    m_resend->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:none;background:transparent;color:{primary};}"
-                                           "QPushButton:disabled{color:{textDisabled};}")));
+    m_resend->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:none;background:transparent;color:{primary};}"
+                                                 "QPushButton:disabled{color:{textDisabled};}")));
     connect(m_resend, &QPushButton::clicked, this, [this]() { m_controller->resendOtp(); });
     cp->addWidget(m_resend, 0, Qt::AlignHCenter);
     m_section->addWidget(codePage);
@@ -143,13 +146,15 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     bioPage->setObjectName(QStringLiteral("two_fa_biometric_section"));
     auto *bp = new QVBoxLayout(bioPage);
     m_bioNotice = new QLabel(bioPage);
-    m_bioNotice->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{successContainer};color:{success};border-radius:10px;padding:10px;")));
+    m_bioNotice->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("background:{successContainer};color:{success};border-radius:10px;padding:10px;")));
     bp->addWidget(m_bioNotice);
     m_bioButton = new QPushButton(bioPage);
     m_bioButton->setObjectName(QStringLiteral("two_fa_biometric_button"));
     m_bioButton->setFixedSize(96, 96);
-    m_bioButton->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{success};color:{onPrimary};border-radius:48px;"
-                                              "font-size:36px;border:none;}")));
+    m_bioButton->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{success};color:{onPrimary};border-radius:48px;"
+                       "font-size:36px;border:none;}")));
     connect(m_bioButton, &QPushButton::clicked, this, [this]() { m_controller->verifyBiometric(); });
     bp->addWidget(m_bioButton, 0, Qt::AlignHCenter);
     auto *tap = new QLabel(t("2fa_tap_to_verify"), bioPage);
@@ -161,13 +166,15 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     m_error = new QLabel(content);
     m_error->setObjectName(QStringLiteral("two_fa_error"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{errorContainer};color:{error};border-radius:10px;padding:10px;")));
+    m_error->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("background:{errorContainer};color:{error};border-radius:10px;padding:10px;")));
     column->addWidget(m_error);
 
     m_verify = new QPushButton(content);
     m_verify->setObjectName(QStringLiteral("two_fa_verify_button"));
-    m_verify->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
-                                           "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
+    m_verify->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
     connect(m_verify, &QPushButton::clicked, this, [this]() {
         if (m_controller->isBiometric())
             m_controller->verifyBiometric();
@@ -178,7 +185,8 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     auto *back = new QPushButton(t("2fa_back_to_login"), content);
     AppIcons::setButtonIcon(back, QStringLiteral("arrow-left"), QStringLiteral("primary"), 16);
     back->setObjectName(QStringLiteral("two_fa_back"));
-    back->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:none;background:transparent;color:{primary};}")));
+    back->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:none;background:transparent;color:{primary};}")));
     connect(back, &QPushButton::clicked, this, [this]() { m_controller->goBackToLogin(); });
     column->addWidget(back, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -225,11 +233,13 @@ void TwoFaVerifyView::rebuildChips()
         auto *chip = new QPushButton(methodLabel(method), m_chips);
         AppIcons::setButtonIcon(chip, look.icon, selected ? look.colour : QStringLiteral("textSecondary"), 16);
         chip->setObjectName(QStringLiteral("two_fa_chip_") + method);
-        chip->setStyleSheet(selected ? StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:2px solid {%1};color:{%1};background:{surface};"
-                                                      "border-radius:16px;padding:6px 12px;}")
-                                           .arg(look.colour))
-                                     : StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:1px solid {borderStrong};color:{textSecondary};"
-                                                      "background:{surface};border-radius:16px;padding:6px 12px;}")));
+        chip->setStyleSheet(selected ? StyleSheetBuilder::themed(
+                                QStringLiteral("QPushButton{border:2px solid {%1};color:{%1};background:{surface};"
+                                               "border-radius:16px;padding:6px 12px;}")
+                                    .arg(look.colour))
+                                     : StyleSheetBuilder::themed(QStringLiteral(
+                                         "QPushButton{border:1px solid {borderStrong};color:{textSecondary};"
+                                         "background:{surface};border-radius:16px;padding:6px 12px;}")));
         connect(chip, &QPushButton::clicked, this, [this, method]() { m_controller->selectMethod(method); });
         row->addWidget(chip);
     }

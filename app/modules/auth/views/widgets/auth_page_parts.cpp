@@ -63,7 +63,8 @@ QWidget *AuthPageParts::heading(QWidget *parent, int logoSize, const QString &ti
             l->setAlignment(Qt::AlignCenter);
         column->addWidget(l);
     };
-    add(title, StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:%1px;font-weight:bold;")).arg(titlePixels));
+    add(title,
+        StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:%1px;font-weight:bold;")).arg(titlePixels));
     add(subtitle, StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     return block;
 }
@@ -74,7 +75,8 @@ QWidget *AuthPageParts::card(const QString &objectName, QWidget *parent)
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
-        StyleSheetBuilder::themed(QStringLiteral("#%1{background:white;border:1px solid {border};border-radius:16px;}")).arg(objectName));
+        StyleSheetBuilder::themed(QStringLiteral("#%1{background:white;border:1px solid {border};border-radius:16px;}"))
+            .arg(objectName));
     return card;
 }
 

@@ -22,14 +22,16 @@ AuthTextField::AuthTextField(const QString &objectName, const QString &label, co
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new QLabel(label, this);
-    caption->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
+    caption->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
     column->addWidget(caption);
 
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("auth_field_box"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#auth_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
-                                      "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
+    box->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#auth_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
+                       "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 6, 0);
     row->addWidget(AppIcons::label(iconName, QStringLiteral("primary"), 18, box));
@@ -88,7 +90,8 @@ void AuthTextField::setObscured(bool obscured)
 {
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     if (m_eye)
-        AppIcons::setButtonIcon(m_eye, obscured ? QStringLiteral("eye") : QStringLiteral("eye-off"), QStringLiteral("textMuted"), 18);
+        AppIcons::setButtonIcon(m_eye, obscured ? QStringLiteral("eye") : QStringLiteral("eye-off"),
+                                QStringLiteral("textMuted"), 18);
 }
 
 void AuthTextField::setExternalError(const QString &text)

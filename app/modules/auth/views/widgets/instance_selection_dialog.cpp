@@ -1,6 +1,7 @@
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
 
 #include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_tokens.h"
 #include "app/services/http/http_client.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
@@ -24,8 +25,6 @@ namespace app {
 
 namespace {
 
-const QColor kAccent(0x1A, 0x52, 0x76);
-
 // One candidate: avatar, name, short name, blocked reason, arrow.
 class SchoolChoiceTile : public QFrame {
 public:
@@ -46,8 +45,9 @@ public:
         m_avatar->setObjectName(QStringLiteral("school_choice_avatar"));
         m_avatar->setFixedSize(52, 52);
         m_avatar->setAlignment(Qt::AlignCenter);
-        m_avatar->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:14px;color:{primary};"
-                                               "font-size:16px;font-weight:800;letter-spacing:1px;")));
+        m_avatar->setStyleSheet(
+            StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:14px;color:{primary};"
+                                                     "font-size:16px;font-weight:800;letter-spacing:1px;")));
         row->addWidget(m_avatar);
 
         auto *column = new QVBoxLayout;
@@ -55,14 +55,16 @@ public:
         auto *title = new QLabel(name, this);
         title->setObjectName(QStringLiteral("school_choice_name"));
         title->setWordWrap(true);
-        title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:bold;font-size:15px;color:{textPrimary};")));
+        title->setStyleSheet(
+            StyleSheetBuilder::themed(QStringLiteral("font-weight:bold;font-size:15px;color:{textPrimary};")));
         column->addWidget(title);
         const QString sigle = entry.value(QStringLiteral("sigle")).toString().trimmed();
         if (!sigle.isEmpty()) {
             auto *badge = new QLabel(sigle, this);
             badge->setObjectName(QStringLiteral("school_choice_sigle"));
-            badge->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};color:{primary};border-radius:6px;"
-                                                "padding:2px 6px;font-size:11px;font-weight:600;")));
+            badge->setStyleSheet(StyleSheetBuilder::themed(
+                QStringLiteral("background:{primaryContainer};color:{primary};border-radius:6px;"
+                               "padding:2px 6px;font-size:11px;font-weight:600;")));
             badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
             column->addWidget(badge, 0, Qt::AlignLeft);
         }
@@ -81,8 +83,10 @@ public:
         auto *arrow = new QLabel(this);
         arrow->setFixedSize(32, 32);
         arrow->setAlignment(Qt::AlignCenter);
-        arrow->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:16px;")));
-        arrow->setPixmap(AppIcons::pixmap(QStringLiteral("arrow-right"), ThemeTokens::current().primary, 18, devicePixelRatioF()));
+        arrow->setStyleSheet(
+            StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:16px;")));
+        arrow->setPixmap(
+            AppIcons::pixmap(QStringLiteral("arrow-right"), ThemeTokens::current().primary, 18, devicePixelRatioF()));
         row->addWidget(arrow);
         restyle();
         loadLogo();
@@ -109,10 +113,12 @@ protected:
 private:
     void restyle()
     {
-        setStyleSheet(m_hovered ? StyleSheetBuilder::themed(QStringLiteral("#school_choice_tile{border:1px solid {primary};border-radius:14px;"
-                                                 "background:{surfaceMuted};}"))
-                                : StyleSheetBuilder::themed(QStringLiteral("#school_choice_tile{border:1px solid {border};border-radius:14px;"
-                                                 "background:white;}")));
+        setStyleSheet(m_hovered ? StyleSheetBuilder::themed(
+                          QStringLiteral("#school_choice_tile{border:1px solid {primary};border-radius:14px;"
+                                         "background:{surfaceMuted};}"))
+                                : StyleSheetBuilder::themed(
+                                    QStringLiteral("#school_choice_tile{border:1px solid {border};border-radius:14px;"
+                                                   "background:white;}")));
     }
 
     QCoro::Task<void> loadLogo()
@@ -143,7 +149,8 @@ InstanceSelectionDialog::InstanceSelectionDialog(const QList<QVariantMap> &candi
 {
     setObjectName(QStringLiteral("instance_selection_dialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#instance_selection_dialog{background:{surface};border-radius:20px;}")));
+    setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#instance_selection_dialog{background:{surface};border-radius:20px;}")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -153,12 +160,14 @@ InstanceSelectionDialog::InstanceSelectionDialog(const QList<QVariantMap> &candi
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:12px;")));
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("building"), ThemeTokens::current().primary, 22, devicePixelRatioF()));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("building"), ThemeTokens::current().primary, 22, devicePixelRatioF()));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(AppTranslations::tr(QStringLiteral("auth_select_school")), this);
     title->setObjectName(QStringLiteral("instance_selection_title"));
-    title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:800;font-size:17px;color:{textPrimary};")));
+    title->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("font-weight:800;font-size:17px;color:{textPrimary};")));
     auto *hint = new QLabel(AppTranslations::tr(QStringLiteral("auth_select_school_hint")), this);
     hint->setWordWrap(true);
     hint->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
@@ -180,8 +189,9 @@ InstanceSelectionDialog::InstanceSelectionDialog(const QList<QVariantMap> &candi
 
     auto *pill = new QLabel(countText(int(candidates.size())), this);
     pill->setObjectName(QStringLiteral("instance_selection_count"));
-    pill->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};color:{primary};border-radius:10px;"
-                                       "padding:3px 10px;font-size:12px;font-weight:600;")));
+    pill->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};color:{primary};border-radius:10px;"
+                                                 "padding:3px 10px;font-size:12px;font-weight:600;")));
     column->addWidget(pill, 0, Qt::AlignLeft);
 
     auto *list = new QWidget;

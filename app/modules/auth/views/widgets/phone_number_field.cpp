@@ -36,14 +36,16 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new QLabel(QStringLiteral("Numéro de téléphone"), this);
-    caption->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
+    caption->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
     column->addWidget(caption);
 
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("phone_field_box"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#phone_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
-                                      "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
+    box->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#phone_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
+                       "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 0, 8, 0);
     m_country = new QComboBox(box);
