@@ -185,7 +185,8 @@ private Q_SLOTS:
         // A key without a label shows itself and the crossed-out cloud.
         QWidget *transfers = view->findChild<QWidget *>("pending_sync_group_transferts_ecole");
         QCOMPARE(transfers->findChild<QLabel *>("pending_sync_group_title")->text(), QStringLiteral("transferts_ecole"));
-        QCOMPARE(transfers->findChild<QLabel *>("pending_sync_group_icon")->text(), QStringLiteral("☁̸"));
+        QCOMPARE(transfers->findChild<QLabel *>("pending_sync_group_icon")->property("iconName").toString(),
+                 QStringLiteral("cloud-off"));
         testsupport::saveShot(m_window.get(), QStringLiteral("pending_sync_%1").arg(width));
     }
 

@@ -9,6 +9,7 @@
 #include "app/services/sync/sync_service.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_form_dialog.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/window_overlay.h"
 
@@ -51,12 +52,21 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent, const 
 
 QWidget *chip(const QString &icon, const QString &text, const QColor &color, const char *name, QWidget *parent)
 {
-    auto *w = label(icon + QLatin1Char(' ') + text,
-                    QStringLiteral("font-size:12px;font-weight:600;color:%1;background:%2;border:1px solid %3;"
-                                   "border-radius:12px;padding:4px 10px;")
-                        .arg(color.name(), rgba(color, 0.10), rgba(color, 0.25)),
-                    parent, name);
-    w->setWordWrap(false);
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name) + QStringLiteral("_chip"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
+                         .arg(w->objectName(), rgba(color, 0.10), rgba(color, 0.25)));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(6);
+    auto *glyph = new QLabel(w);
+    glyph->setPixmap(AppIcons::pixmap(icon, color, 14, w->devicePixelRatioF()));
+    row->addWidget(glyph);
+    auto *l = label(text, QStringLiteral("font-size:12px;font-weight:600;color:%1;background:transparent;").arg(color.name()),
+                    w, name);
+    l->setWordWrap(false);
+    row->addWidget(l);
     return w;
 }
 
@@ -263,7 +273,8 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     hl->setSpacing(8);
     auto *back = new QToolButton(header);
     back->setObjectName(QStringLiteral("pending_sync_back"));
-    back->setText(QStringLiteral("←"));
+    back->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), QColor(Qt::white), 22));
+    back->setIconSize(QSize(22, 22));
     back->setToolTip(t("settings_back"));
     back->setAutoRaise(true);
     back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:20px;border:none;}"));
@@ -313,7 +324,10 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     auto *el = new QVBoxLayout(empty);
     el->setSpacing(8);
     el->addStretch(1);
-    auto *cloud = label(QStringLiteral("☁✓"), QStringLiteral("font-size:56px;color:%1;").arg(rgba(m_accent, 0.5)), empty);
+    QColor cloudColour = m_accent;
+    cloudColour.setAlphaF(0.5);
+    auto *cloud = new QLabel(empty);
+    cloud->setPixmap(AppIcons::pixmap(QStringLiteral("cloud-check"), cloudColour, 64, empty->devicePixelRatioF()));
     cloud->setAlignment(Qt::AlignCenter);
     el->addWidget(cloud);
     auto *emptyTitle = label(t("settings_pending_sync_empty"), QStringLiteral("font-size:16px;font-weight:600;"), empty);
@@ -323,7 +337,8 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
                             StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), empty);
     emptyDesc->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyDesc);
-    auto *refresh = new QPushButton(QStringLiteral("⟳ ") + t("common_refresh"), empty);
+    auto *refresh = new QPushButton(t("common_refresh"), empty);
+    refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), m_accent, 16));
     refresh->setObjectName(QStringLiteral("pending_sync_empty_refresh"));
     refresh->setFlat(true);
     refresh->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;}").arg(m_accent.name()));
@@ -341,7 +356,8 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     root->addWidget(m_body, 1);
 
     // Footer.
-    auto *footer = new QPushButton(QStringLiteral("← ") + t("settings_back"), this);
+    auto *footer = new QPushButton(t("settings_back"), this);
+    footer->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), m_accent, 16));
     footer->setObjectName(QStringLiteral("pending_sync_footer_back"));
     footer->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;color:%1;border-radius:8px;padding:10px;"
                                          "background:white;}")
@@ -414,9 +430,9 @@ void PendingSyncContent::updateHeader()
     const bool syncing = m_service && m_service->isSyncing();
     const bool discarding = m_service && m_service->isDiscarding();
     m_count->setText(tc("settings_pending_sync_count", m_service ? m_service->totalCount() : 0));
-    m_discard->setText(discarding ? QStringLiteral("⟳") : QStringLiteral("🧹"));
-    m_syncNow->setText(syncing ? QStringLiteral("⟳ ") + t("settings_pending_sync_syncing")
-                               : QStringLiteral("⬆ ") + t("settings_pending_sync_now"));
+    m_discard->setIcon(AppIcons::icon(discarding ? QStringLiteral("refresh") : QStringLiteral("trash"), QColor(Qt::white), 20));
+    m_syncNow->setIcon(AppIcons::icon(syncing ? QStringLiteral("refresh") : QStringLiteral("upload"), m_accent, 16));
+    m_syncNow->setText(syncing ? t("settings_pending_sync_syncing") : t("settings_pending_sync_now"));
     m_discard->setEnabled(!syncing && !discarding);
     m_syncNow->setEnabled(!syncing && !discarding);
 }
@@ -469,7 +485,10 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     column->setSpacing(6);
     const QList<SyncLogEntry> &log = m_sync->syncErrorLogs();
     auto *head = new QHBoxLayout;
-    head->addWidget(label(QStringLiteral("⚠"), QStringLiteral("color:%1;font-size:16px;").arg(red7), card));
+    auto *warning = new QLabel(card);
+    warning->setPixmap(AppIcons::pixmap(QStringLiteral("alert-triangle"), PendingSyncLabels::red700(), 18,
+                                        card->devicePixelRatioF()));
+    head->addWidget(warning);
     head->addWidget(label(tc("settings_pending_sync_errors_count", int(log.size())),
                           QStringLiteral("font-size:14px;font-weight:bold;color:%1;").arg(red8), card,
                           "pending_sync_errors_count"),
@@ -527,15 +546,15 @@ QWidget *PendingSyncContent::buildOverviewCard(QWidget *parent)
         deletes += g.deleteCount();
     }
     auto *chips = new WrapRow(card);
-    chips->add(chip(QStringLiteral("⬆"), tc("settings_pending_overview_total", m_service->totalCount()), m_accent,
+    chips->add(chip(QStringLiteral("upload"), tc("settings_pending_overview_total", m_service->totalCount()), m_accent,
                     "pending_sync_chip_total", chips));
-    chips->add(chip(QStringLiteral("📁"), tc("settings_pending_overview_categories", int(m_service->groups().size())),
+    chips->add(chip(QStringLiteral("folder"), tc("settings_pending_overview_categories", int(m_service->groups().size())),
                     PendingSyncLabels::blueGrey(), "pending_sync_chip_categories", chips));
     if (errors > 0)
-        chips->add(chip(QStringLiteral("⚠"), tc("settings_pending_overview_errors", errors), PendingSyncLabels::red700(),
+        chips->add(chip(QStringLiteral("alert-triangle"), tc("settings_pending_overview_errors", errors), PendingSyncLabels::red700(),
                         "pending_sync_chip_errors", chips));
     if (deletes > 0)
-        chips->add(chip(QStringLiteral("🗑"), tc("settings_pending_overview_deletes", deletes),
+        chips->add(chip(QStringLiteral("trash"), tc("settings_pending_overview_deletes", deletes),
                         PendingSyncLabels::orange800(), "pending_sync_chip_deletes", chips));
     column->addWidget(chips);
     return card;
@@ -560,10 +579,11 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
     head->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     auto *hl = new QHBoxLayout(head);
     hl->setContentsMargins(12, 10, 12, 10);
-    auto *icon = label(PendingSyncLabels::categoryIcon(group.key),
-                       QStringLiteral("font-size:18px;color:%1;background:%2;border-radius:20px;")
-                           .arg(m_accent.name(), rgba(m_accent, 0.12)),
-                       head, "pending_sync_group_icon");
+    auto *icon = label(QString(), QStringLiteral("background:%1;border-radius:20px;").arg(rgba(m_accent, 0.12)), head,
+                       "pending_sync_group_icon");
+    icon->setProperty("iconName", PendingSyncLabels::categoryIcon(group.key));
+    icon->setPixmap(
+        AppIcons::pixmap(PendingSyncLabels::categoryIcon(group.key), m_accent, 20, head->devicePixelRatioF()));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     hl->addWidget(icon);
@@ -581,8 +601,12 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
                                                 : StyleSheetBuilder::themed(QStringLiteral("{textMuted}"))),
                             head, "pending_sync_group_subtitle"));
     hl->addLayout(titles, 1);
-    auto *arrow = label(QStringLiteral("▾"),
-                        StyleSheetBuilder::themed(QStringLiteral("font-size:16px;color:{textMuted};")), head);
+    auto *arrow = new QLabel(head);
+    const auto arrowFor = [](bool open) {
+        return AppIcons::pixmap(open ? QStringLiteral("chevron-down") : QStringLiteral("chevron-right"),
+                                ThemeTokens::current().textMuted, 18);
+    };
+    arrow->setPixmap(arrowFor(true));
     hl->addWidget(arrow);
     for (QLabel *l : head->findChildren<QLabel *>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -601,9 +625,9 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
         il->addWidget(tile);
     }
     column->addWidget(items);
-    connect(head, &QPushButton::clicked, card, [items, arrow]() {
+    connect(head, &QPushButton::clicked, card, [items, arrow, arrowFor]() {
         items->setVisible(!items->isVisible());
-        arrow->setText(items->isVisible() ? QStringLiteral("▾") : QStringLiteral("▸"));
+        arrow->setPixmap(arrowFor(items->isVisible()));
     });
     return card;
 }

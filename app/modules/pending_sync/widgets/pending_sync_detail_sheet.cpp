@@ -4,6 +4,7 @@
 #include "app/modules/pending_sync/widgets/pending_sync_labels.h"
 #include "app/services/sync/pending_sync_item.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/bottom_sheet_frame.h"
 #include "app/widgets/window_overlay.h"
 
@@ -59,7 +60,8 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
     titles->addWidget(
         detailLabel(item.title, StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textMuted};")), sheet));
     header->addLayout(titles, 1);
-    auto *close = new QPushButton(QStringLiteral("✕"), sheet);
+    auto *close = new QPushButton(sheet);
+    AppIcons::setButtonIcon(close, QStringLiteral("close"), QStringLiteral("textMuted"), 20);
     close->setObjectName(QStringLiteral("pending_sync_detail_close"));
     close->setFlat(true);
     close->setFixedSize(36, 36);

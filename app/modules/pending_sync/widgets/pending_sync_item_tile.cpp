@@ -4,6 +4,7 @@
 #include "app/modules/pending_sync/widgets/pending_sync_labels.h"
 #include "app/services/sync/pending_sync_item.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,9 +98,8 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     column->addWidget(tileLabel(AppTranslations::tr(QStringLiteral("settings_pending_tap_details")),
                             QStringLiteral("font-size:11px;font-weight:600;color:%1;").arg(accent.name()), this));
     row->addLayout(column, 1);
-    row->addWidget(tileLabel(QStringLiteral("›"),
-                             StyleSheetBuilder::themed(QStringLiteral("font-size:20px;color:{textDisabled};")), this),
-                   0, Qt::AlignVCenter);
+    row->addWidget(AppIcons::label(QStringLiteral("chevron-right"), QStringLiteral("textDisabled"), 18, this), 0,
+                   Qt::AlignVCenter);
 }
 
 void PendingSyncItemTile::mouseReleaseEvent(QMouseEvent *event)

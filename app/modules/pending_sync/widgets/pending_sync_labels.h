@@ -31,6 +31,7 @@ public:
     // The translated label; the key itself where none is kept.
     static QString categoryLabel(const QString &key);
     // A glyph standing for the category; a crossed-out cloud by default.
+    // The name of the category's icon in the icon set.
     static QString categoryIcon(const QString &key);
     static QString statusLabel(const QString &syncStatus);
     static QColor statusColor(const QString &syncStatus);

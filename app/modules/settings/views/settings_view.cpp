@@ -5,6 +5,7 @@
 #include "app/modules/pending_sync/views/pending_sync_content.h"
 #include "app/modules/settings/controllers/settings_controller.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,8 +72,7 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
     texts->addWidget(label(t("settings_pending_sync_open_desc"),
                            StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), open));
     row->addLayout(texts, 1);
-    row->addWidget(label(QStringLiteral("›"),
-                         StyleSheetBuilder::themed(QStringLiteral("font-size:20px;color:{textDisabled};")), open));
+    row->addWidget(AppIcons::label(QStringLiteral("chevron-right"), QStringLiteral("textDisabled"), 20, open));
     cl->addWidget(open);
     column->addWidget(card);
     column->addStretch(1);
