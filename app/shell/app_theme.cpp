@@ -1,30 +1,35 @@
 #include "app/shell/app_theme.h"
 
+#include "app/core/constants/dynamic_app_colors.h"
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_token_source.h"
+
 namespace app {
 
 namespace {
 
 AppTheme makeLight()
 {
+    const ThemeTokens base = ThemeTokens::lightDefaults();
     AppTheme t;
     t.dark = false;
-    t.primary = QColor(0x1A, 0x52, 0x76);
-    t.onPrimary = Qt::white;
-    t.secondary = QColor(0x2E, 0xCC, 0x71);
-    t.tertiary = QColor(0xF3, 0x9C, 0x12);
-    t.error = QColor(0xE7, 0x4C, 0x3C);
-    t.onError = Qt::white;
-    t.surface = Qt::white;
-    t.onSurface = QColor(0x2C, 0x3E, 0x50);
-    t.background = QColor(0xF5, 0xF5, 0xF5);
-    t.onBackground = QColor(0x2C, 0x3E, 0x50);
+    t.primary = base.primary;
+    t.onPrimary = base.onPrimary;
+    t.secondary = base.secondary;
+    t.tertiary = base.accent;
+    t.error = DynamicAppColors::error();
+    t.onError = base.onError;
+    t.surface = base.surface;
+    t.onSurface = base.textPrimary;
+    t.background = base.background;
+    t.onBackground = base.textPrimary;
     t.appBarBackground = t.primary;
-    t.appBarForeground = Qt::white;
+    t.appBarForeground = base.onPrimary;
     t.buttonBackground = t.primary;
-    t.buttonForeground = Qt::white;
-    t.card = Qt::white;
-    t.inputFill = Qt::white;
-    t.inputBorder = QColor(0xE0, 0xE0, 0xE0);
+    t.buttonForeground = base.onPrimary;
+    t.card = base.card;
+    t.inputFill = base.inputFill;
+    t.inputBorder = base.border;
     t.inputFocus = t.primary;
     t.fabBackground = t.secondary;
     return t;
@@ -32,16 +37,17 @@ AppTheme makeLight()
 
 AppTheme makeDark()
 {
+    const ThemeTokens base = ThemeTokens::darkDefaults();
     AppTheme t = makeLight();
     t.dark = true;
-    t.onError = Qt::black;
-    t.surface = QColor(0x1E, 0x1E, 0x1E);
-    t.onSurface = Qt::white;
-    t.background = QColor(0x12, 0x12, 0x12);
-    t.onBackground = Qt::white;
-    t.appBarBackground = QColor(0x1E, 0x1E, 0x1E);
-    t.card = QColor(0x2C, 0x2C, 0x2C);
-    t.inputFill = QColor(0xFA, 0xFA, 0xFA);
+    t.onError = base.onError;
+    t.surface = base.surface;
+    t.onSurface = base.textPrimary;
+    t.background = base.background;
+    t.onBackground = base.textPrimary;
+    t.appBarBackground = base.surface;
+    t.card = base.card;
+    t.inputFill = base.inputFill;
     return t;
 }
 
@@ -72,6 +78,36 @@ AppTheme AppTheme::withEstablishmentColours(const QColor &navbar, const QColor &
     return t;
 }
 
+AppTheme AppTheme::inEffect(bool dark)
+{
+    const AppTheme &base = dark ? darkTheme() : lightTheme();
+    const DynamicAppColors &colours = appColors();
+    if (!colours.hasThemeSource())
+        return base;
+    // A source that knows no theme answers the base colours.
+    return base.withEstablishmentColours(colours.primary(), colours.navbarText());
+}
+
+ThemeTokens AppTheme::tokens() const
+{
+    ThemeTokens t = dark ? ThemeTokens::darkDefaults() : ThemeTokens::lightDefaults();
+    t.secondary = secondary;
+    t.accent = tertiary;
+    t.error = error;
+    t.onError = onError;
+    t.surface = surface;
+    t.background = background;
+    t.card = card;
+    t.inputFill = inputFill;
+    t.border = inputBorder;
+    return t.withPrimary(primary, onPrimary);
+}
+
+void AppTheme::install() const
+{
+    ThemeTokenSource::instance().setTokens(tokens());
+}
+
 QPalette AppTheme::palette() const
 {
     QPalette p;
@@ -79,29 +115,33 @@ QPalette AppTheme::palette() const
     p.setColor(QPalette::WindowText, onBackground);
     p.setColor(QPalette::Base, dark ? inputFill : surface);
     // Input fields stay light in the dark theme, so their text stays dark.
-    p.setColor(QPalette::Text, dark ? QColor(0x2C, 0x3E, 0x50) : onSurface);
+    p.setColor(QPalette::Text, dark ? ThemeTokens::lightDefaults().textPrimary : onSurface);
     p.setColor(QPalette::Button, buttonBackground);
     p.setColor(QPalette::ButtonText, buttonForeground);
     p.setColor(QPalette::Highlight, primary);
     p.setColor(QPalette::HighlightedText, onPrimary);
     p.setColor(QPalette::ToolTipBase, surface);
     p.setColor(QPalette::ToolTipText, onSurface);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9E, 0x9E, 0x9E));
+    p.setColor(QPalette::PlaceholderText, ThemeTokens::lightDefaults().textDisabled);
     return p;
 }
 
 QString AppTheme::styleSheet() const
 {
-    return QStringLiteral(
-               "QWidget#appBar { background: %1; color: %2; }"
-               "QPushButton[raised=\"true\"] { background: %3; color: %4; padding: 12px 24px; border-radius: 10px; "
-               "border: none; }"
-               "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background: %5; border: 1px solid %6; "
-               "border-radius: 10px; padding: 16px; }"
-               "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %7; }"
-               "QFrame[card=\"true\"] { background: %8; border-radius: 12px; }")
-        .arg(appBarBackground.name(), appBarForeground.name(), buttonBackground.name(), buttonForeground.name(),
-             inputFill.name(), inputBorder.name(), inputFocus.name(), card.name());
+    return StyleSheetBuilder(tokens())
+        .rule(QStringLiteral("QWidget#appBar"),
+              QStringLiteral("background:%1;color:%2;")
+                  .arg(StyleSheetBuilder::css(appBarBackground), StyleSheetBuilder::css(appBarForeground)))
+        .rule(QStringLiteral("QPushButton[raised=\"true\"]"),
+              QStringLiteral("background:%1;color:%2;padding:12px 24px;border-radius:{radius.md};border:none;")
+                  .arg(StyleSheetBuilder::css(buttonBackground), StyleSheetBuilder::css(buttonForeground)))
+        .rule(
+            QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox"),
+            QStringLiteral("background:{inputFill};border:1px solid {border};border-radius:{radius.md};padding:16px;"))
+        .rule(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus"),
+              QStringLiteral("border:2px solid %1;").arg(StyleSheetBuilder::css(inputFocus)))
+        .rule(QStringLiteral("QFrame[card=\"true\"]"), QStringLiteral("background:{card};border-radius:{radius.lg};"))
+        .build();
 }
 
 bool themeModeIsDark(const QString &mode, bool systemIsDark)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/constants/theme_tokens.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QString>
@@ -36,6 +38,16 @@ struct AppTheme {
     // A copy coloured with the establishment's navigation-bar colour and the
     // colour of text on it: primary, app bar, raised buttons, focused inputs.
     AppTheme withEstablishmentColours(const QColor &navbar, const QColor &navbarText) const;
+
+    // The base theme of the mode with the establishment's colours when the
+    // establishment theme source (appColors) has them.
+    static AppTheme inEffect(bool dark);
+
+    // The tokens the screens draw with: this theme's colours over the base
+    // tokens of its mode.
+    ThemeTokens tokens() const;
+    // Makes tokens() the process's tokens; themed widgets restyle themselves.
+    void install() const;
 
     QPalette palette() const;
     QString styleSheet() const;

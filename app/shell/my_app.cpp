@@ -1,11 +1,10 @@
 #include "app/shell/my_app.h"
 
-#include "app/shell/error_page.h"
-
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/services/language/language_service.h"
 #include "app/services/permissions/permission_service.h"
+#include "app/shell/error_page.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/snackbar_helper.h"
 
@@ -90,8 +89,14 @@ void MyApp::refresh()
     QLocale::setDefault(toolkitLocale);
     setLocale(toolkitLocale);
 
+    refreshTheme();
+}
+
+void MyApp::refreshTheme()
+{
     const bool dark = themeModeIsDark(QStringLiteral("system"), systemIsDark());
-    m_theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+    m_theme = AppTheme::inEffect(dark);
+    m_theme.install();
     setAutoFillBackground(true);
     setPalette(m_theme.palette());
     setStyleSheet(m_theme.styleSheet());

@@ -40,6 +40,10 @@ public:
 
     // Re-reads the theme mode, the language and the colours.
     void refresh();
+    // Re-reads the theme mode and the establishment's colours and installs
+    // the tokens: every themed widget restyles itself. The establishment
+    // theme calls it when its colours change.
+    void refreshTheme();
 
     static QList<AppLocale> supportedLocales() { return {AppLocale::frFR(), AppLocale::enUS(), AppLocale::nkoGN()}; }
     // The locale the toolkit's own texts (dialogs, pickers, number and date

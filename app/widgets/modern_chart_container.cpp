@@ -1,7 +1,10 @@
 #include "app/widgets/modern_chart_container.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/animation_controller.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/pulsing_icon.h"
 
 #include <QApplication>
@@ -60,7 +63,7 @@ ModernChartContainer::Parts ModernChartContainer::makeCard(QWidget *chart, const
     QScrollArea **body = &parts.body;
     QLabel **iconTile = &parts.iconTile;
     const QScreen *screen = QApplication::primaryScreen();
-    const bool wide = screen ? screen->availableGeometry().width() > 600 : true;
+    const bool wide = screen ? screen->availableGeometry().width() > ResponsiveLayout::kTabletMinWidth : true;
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("chart_card"));
     card->setStyleSheet(QStringLiteral("#chart_card{background:white;border-radius:20px;border:1px solid %1;}")
@@ -93,16 +96,17 @@ ModernChartContainer::Parts ModernChartContainer::makeCard(QWidget *chart, const
     auto *title = new QLabel(o.title);
     title->setObjectName(QStringLiteral("chart_title"));
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("color:#2C3E50;font-weight:700;font-size:%1px;background:transparent;")
-                             .arg(wide ? 18 : 15));
+    title->setStyleSheet(
+        StyleSheetBuilder::themed(
+            QStringLiteral("color:{textPrimary};font-weight:700;font-size:%1px;background:transparent;"))
+            .arg(wide ? 18 : 15));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 3 + 8);
     row->addWidget(title, 1);
     if (!o.menuItems.isEmpty() && o.onMenuSelected) {
         *menuButton = new QToolButton();
         (*menuButton)->setObjectName(QStringLiteral("chart_menu_button"));
-        (*menuButton)->setText(QStringLiteral("⋮"));
+        AppIcons::setButtonIcon(*menuButton, QStringLiteral("more-vertical"), QStringLiteral("textSecondary"), 20);
         (*menuButton)->setAutoRaise(true);
-        (*menuButton)->setStyleSheet(QStringLiteral("color:rgba(44,62,80,0.7);font-size:18px;"));
         row->addWidget(*menuButton);
     }
     column->addWidget(header);

@@ -1,5 +1,6 @@
 #include "app/widgets/modern_stats_grid.h"
 
+#include "app/core/constants/responsive_layout.h"
 #include "app/widgets/modern_stat_card.h"
 
 #include <QResizeEvent>
@@ -35,9 +36,9 @@ ModernStatsGrid::ModernStatsGrid(QList<ModernStatCard *> cards, QWidget *parent)
 
 int ModernStatsGrid::columnsFor(double available)
 {
-    if (available < 600)
+    if (ResponsiveLayout::isMobile(available))
         return 0;
-    return available > 1200 ? 4 : 2;
+    return available > ResponsiveLayout::kWideDesktopMinWidth ? 4 : 2;
 }
 
 int ModernStatsGrid::heightForWidth(int width) const

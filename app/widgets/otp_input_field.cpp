@@ -1,5 +1,6 @@
 #include "app/widgets/otp_input_field.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/widgets/text_controller.h"
 
 #include <QEvent>
@@ -158,10 +159,13 @@ void OtpInputField::restyle()
     const int digit = b > 40 ? 22 : 18;
     for (QLineEdit *box : m_boxes) {
         const bool focused = box->hasFocus();
-        const QString border = focused ? QStringLiteral("#1A5276")
-            : (!box->text().isEmpty() ? QStringLiteral("rgba(46,204,113,0.7)") : QStringLiteral("#E0E0E0"));
-        box->setStyleSheet(QStringLiteral("QLineEdit{background:white;border-radius:12px;border:1.5px solid %1;"
-                                          "color:#2C3E50;font-weight:700;font-size:%2px;}")
+        const QString border = focused
+            ? StyleSheetBuilder::themed(QStringLiteral("{primary}"))
+            : (!box->text().isEmpty() ? QStringLiteral("rgba(46,204,113,0.7)")
+                                      : StyleSheetBuilder::themed(QStringLiteral("{border}")));
+        box->setStyleSheet(StyleSheetBuilder::themed(
+                               QStringLiteral("QLineEdit{background:white;border-radius:12px;border:1.5px solid %1;"
+                                              "color:{textPrimary};font-weight:700;font-size:%2px;}"))
                                .arg(border)
                                .arg(digit));
         box->setPlaceholderText(focused ? QString() : QStringLiteral("•"));

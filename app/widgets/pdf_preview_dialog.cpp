@@ -1,5 +1,6 @@
 #include "app/widgets/pdf_preview_dialog.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/documents/pdf_print_helper.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/snackbar_helper.h"
@@ -38,7 +39,7 @@ PdfPreviewDialog::PdfPreviewDialog(QByteArray bytes, QString documentName, QWidg
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *sheet = new QWidget();
-    sheet->setStyleSheet(QStringLiteral("background:#9E9E9E;"));
+    sheet->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{textDisabled};")));
     m_pages = new QVBoxLayout(sheet);
     m_pages->setContentsMargins(12, 12, 12, 12);
     m_pages->setSpacing(12);

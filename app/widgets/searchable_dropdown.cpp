@@ -1,6 +1,8 @@
 #include "app/widgets/searchable_dropdown.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/widgets/animation_controller.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/bottom_sheet_frame.h"
 #include "app/widgets/window_overlay.h"
 
@@ -44,14 +46,19 @@ SearchableDropdown::SearchableDropdown(QString label, QVariant value, QList<Item
     // With nothing to pick the box takes no taps, without looking disabled.
     box->setAttribute(Qt::WA_TransparentForMouseEvents, m_items.isEmpty());
     box->setFocusPolicy(m_items.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
-    box->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:1px solid #BDBDBD;border-radius:4px;padding:12px;}"));
+    box->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral(
+        "QPushButton{text-align:left;border:1px solid {borderStrong};border-radius:4px;padding:12px;}")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 12, 0);
     m_text = new QLabel(displayText());
     m_text->setObjectName(QStringLiteral("searchable_dropdown_text"));
-    m_text->setStyleSheet(showsHint() && !m_value.isValid() ? QStringLiteral("color:#757575;") : QString());
+    m_text->setStyleSheet(showsHint() && !m_value.isValid()
+                              ? StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};"))
+                              : QString());
     row->addWidget(m_text, 1);
-    row->addWidget(new QLabel(style == SearchableDropdownStyle::dropdown ? QStringLiteral("▾") : QStringLiteral("🔍")));
+    row->addWidget(AppIcons::label(style == SearchableDropdownStyle::dropdown ? QStringLiteral("chevron-down")
+                                                                              : QStringLiteral("search"),
+                                   QStringLiteral("textMuted"), 18, box));
     box->setMinimumHeight(44);
     column->addWidget(box);
     connect(box, &QPushButton::clicked, this, &SearchableDropdown::open);
@@ -114,8 +121,10 @@ QWidget *SearchableDropdown::buildSearchList(bool compact, std::function<void(co
     search->setClearButtonEnabled(false);
     const int iconSize = 20;
     search->addAction(magnifier(iconSize, palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
-    search->setStyleSheet(compact ? QStringLiteral("QLineEdit{border:1px solid #BDBDBD;border-radius:4px;padding:8px 10px;}")
-                                  : QStringLiteral("QLineEdit{border:1px solid #BDBDBD;border-radius:4px;padding:12px;}"));
+    search->setStyleSheet(compact ? StyleSheetBuilder::themed(QStringLiteral(
+                              "QLineEdit{border:1px solid {borderStrong};border-radius:4px;padding:8px 10px;}"))
+                                  : StyleSheetBuilder::themed(QStringLiteral(
+                                      "QLineEdit{border:1px solid {borderStrong};border-radius:4px;padding:12px;}")));
     auto *searchRow = new QVBoxLayout();
     const int inset = compact ? 8 : 12;
     searchRow->setContentsMargins(inset, inset, inset, inset);
@@ -137,8 +146,9 @@ QWidget *SearchableDropdown::buildSearchList(bool compact, std::function<void(co
     auto *empty = new QLabel(QStringLiteral("Aucun résultat"), body);
     empty->setObjectName(QStringLiteral("searchable_dropdown_empty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(compact ? QStringLiteral("color:#757575;font-size:13px;padding:16px;")
-                                 : QStringLiteral("color:#757575;padding:24px;"));
+    empty->setStyleSheet(
+        compact ? StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:13px;padding:16px;"))
+                : StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};padding:24px;")));
     column->addWidget(empty, 1);
 
     const QIcon check = checkMark(checkSize, palette().color(QPalette::Highlight));

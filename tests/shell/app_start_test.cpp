@@ -1,5 +1,6 @@
 // The program's own start-up list, the root it shows, and the splash and
 // welcome screens at three widths.
+#include "tests/support/render_at_widths.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_connectivity_plugin.h"
 #include "tests/support/fake_secure_storage.h"
@@ -34,14 +35,7 @@ using namespace app;
 
 namespace {
 
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+using testsupport::saveShot;
 
 QWidget *findVisible(QWidget *root, const QString &name)
 {

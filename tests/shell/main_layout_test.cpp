@@ -1,3 +1,4 @@
+#include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
 #include "tests/services/session_fixture.h"
@@ -191,11 +192,7 @@ private Q_SLOTS:
             QVERIFY(!frame.findChild<QWidget *>("desktop_sidebar")->isVisible());
             frame.toggleSidebar();
         }
-        const QString shots = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            frame.grab().save(QDir(shots).filePath(QStringLiteral("main_layout_%1.png").arg(width)));
-        }
+        testsupport::saveShot(&frame, QStringLiteral("main_layout_%1").arg(width));
         // A permission refresh reaches the menu of a live frame only.
         QVERIFY(!frame.desktopMenu()->visibleRoutes().isEmpty());
         MainLayout::hooks().routeExists = {};

@@ -70,6 +70,11 @@ QString strippedSource(const QString &text, bool keepLiterals)
         case String:
         case Char:
             if (c == QLatin1Char('\\')) {
+                if (keepLiterals) {
+                    out += c;
+                    if (i + 1 < text.size() && next != QLatin1Char('\n'))
+                        out += next;
+                }
                 ++i;
                 if (keepLiterals) {
                     out += c;
@@ -90,9 +95,9 @@ QString strippedSource(const QString &text, bool keepLiterals)
 
 } // namespace
 
-QString codeOnly(const QString &text)
+QString codeOnly(const QString &text, bool keepLiterals)
 {
-    return strippedSource(text, false);
+    return strippedSource(text, keepLiterals);
 }
 
 QString withoutComments(const QString &text)
@@ -133,6 +138,60 @@ QList<int> conditionalsInsideCoAwait(const QString &text)
         if (code.mid(start, end - start).contains(QLatin1Char('?')))
             lines.append(int(code.left(start).count(QLatin1Char('\n'))) + 1);
     }
+    return lines;
+}
+
+namespace {
+
+int lineOf(const QString &text, qsizetype position)
+{
+    return int(text.left(position).count(QLatin1Char('\n'))) + 1;
+}
+
+void addLine(QList<int> &lines, int line)
+{
+    if (!lines.contains(line))
+        lines.append(line);
+}
+
+} // namespace
+
+QList<int> hexColourLiterals(const QString &text)
+{
+    const QString code = codeOnly(text, true);
+    static const QRegularExpression literal(QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\""));
+    static const QRegularExpression hex(
+        QStringLiteral("#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})(?![0-9A-Za-z_])"));
+    static const QRegularExpression numeric(
+        QStringLiteral("\\bQColor(?:\\s+\\w+)?\\s*(?:\\(|\\{|::fromRgba?\\s*\\()\\s*0[xX][0-9A-Fa-f]"));
+    QList<int> lines;
+    for (auto it = literal.globalMatch(code); it.hasNext();) {
+        const auto match = it.next();
+        const auto found = hex.match(match.captured(0));
+        if (found.hasMatch())
+            addLine(lines, lineOf(code, match.capturedStart() + found.capturedStart()));
+    }
+    const QString bare = codeOnly(text);
+    for (auto it = numeric.globalMatch(bare); it.hasNext();)
+        addLine(lines, lineOf(bare, it.next().capturedStart()));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QList<int> breakpointComparisons(const QString &text)
+{
+    const QString code = codeOnly(text);
+    static const QString numbers = QStringLiteral("(?:600|800|900|1000|1024|1200|1280|1400)(?:\\.0*)?(?:[fF])?");
+    static const QRegularExpression after(QStringLiteral("(?<![<>\\-])[<>]=?\\s*") + numbers
+                                          + QStringLiteral("(?![0-9.])"));
+    static const QRegularExpression before(QStringLiteral("(?<![0-9A-Za-z_.])") + numbers
+                                           + QStringLiteral("\\s*[<>]=?(?![<>=])"));
+    QList<int> lines;
+    for (const QRegularExpression *pattern : {&after, &before}) {
+        for (auto it = pattern->globalMatch(code); it.hasNext();)
+            addLine(lines, lineOf(code, it.next().capturedStart()));
+    }
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 

@@ -16,9 +16,9 @@ struct SourceFile {
 // Every .h and .cpp below the given folders of the source root.
 QList<SourceFile> sourceFiles(const QStringList &folders);
 
-// The text with comments removed and string and character literals emptied;
-// line breaks are kept, so line numbers stay true.
-QString codeOnly(const QString &text);
+// The text with comments removed and string and character literals emptied
+// (kept with `keepLiterals`); line breaks are kept, so line numbers stay true.
+QString codeOnly(const QString &text, bool keepLiterals = false);
 
 // The text with comments removed; literals and line breaks are kept.
 QString withoutComments(const QString &text);
@@ -37,5 +37,13 @@ struct KeyUse {
 // in QStringLiteral, QLatin1String or QString::fromLatin1/fromUtf8; with
 // `menuTable`, also the first argument of the menu's entry and group.
 QList<KeyUse> translationKeysUsed(const QString &text, bool menuTable = false);
+
+// Lines (1-based) with a colour written as a literal: "#1A5276" (3, 6 or 8
+// digits) inside a string, or QColor(0x1A, ...), QColor::fromRgb(0x...) in code.
+QList<int> hexColourLiterals(const QString &text);
+
+// Lines (1-based) comparing with a screen-width breakpoint number (600, 800,
+// 900, 1000, 1024, 1200, 1280, 1400) instead of ResponsiveLayout.
+QList<int> breakpointComparisons(const QString &text);
 
 } // namespace sourcerules

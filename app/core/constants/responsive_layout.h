@@ -7,7 +7,8 @@ class QStackedLayout;
 namespace app {
 
 // Width classes of the screens: mobile below 600 logical pixels, tablet
-// from 600 to below 1000, desktop from 1000.
+// from 600 to below 1000, desktop from 1000. Every width rule of the screens
+// comes from here.
 //
 // The widget shows one of three children by the width its parent gives it
 // (not the window's width): 1000 or more the wide one, 600 or more the
@@ -17,6 +18,10 @@ class ResponsiveLayout : public QWidget {
 public:
     static constexpr double kTabletMinWidth = 600.0;
     static constexpr double kDesktopMinWidth = 1000.0;
+    // A desktop wide enough for four columns of tiles.
+    static constexpr double kWideDesktopMinWidth = 1200.0;
+    // The content width that holds two columns of form fields side by side.
+    static constexpr double kTwoColumnMinWidth = 900.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -24,6 +29,10 @@ public:
     static bool isMobile(double width) { return classify(width) == WidthClass::Mobile; }
     static bool isTablet(double width) { return classify(width) == WidthClass::Tablet; }
     static bool isDesktop(double width) { return classify(width) == WidthClass::Desktop; }
+    static bool isWideDesktop(double width) { return width >= kWideDesktopMinWidth; }
+    // From the tablet width on (the two-pane account screens).
+    static bool isAtLeastTablet(double width) { return width >= kTabletMinWidth; }
+    static bool fitsTwoColumns(double contentWidth) { return contentWidth >= kTwoColumnMinWidth; }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);
     static bool isTablet(const QWidget *widget);

@@ -1,5 +1,7 @@
 #include "app/core/constants/size_config.h"
 
+#include "app/core/constants/responsive_layout.h"
+
 #include <QWidget>
 
 namespace app {
@@ -32,7 +34,7 @@ void SizeConfig::init(const QSizeF &screen, double textScaleFactor)
     s.initialized = true;
     s.orientation = screen.width() > screen.height() ? Orientation::Landscape : Orientation::Portrait;
     s.textScaleFactor = textScaleFactor > 0.0 ? textScaleFactor : 1.0;
-    s.isTablet = screen.width() > 600.0;
+    s.isTablet = screen.width() > ResponsiveLayout::kTabletMinWidth;
     s.blockH = screen.width() / 100.0;
     s.blockV = screen.height() / 100.0;
 }

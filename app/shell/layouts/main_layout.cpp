@@ -2,17 +2,19 @@
 
 #include "app/core/constants/app_logo.h"
 #include "app/core/constants/dynamic_app_colors.h"
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/navigation/router.h"
+#include "app/core/service_registry.h"
+#include "app/data/models/user.h"
+#include "app/services/auth_service.h"
+#include "app/services/language/language_service.h"
+#include "app/services/session/jwt_api_service.h"
 #include "app/shell/layouts/bottom_nav_bar.h"
 #include "app/shell/layouts/menu_navigator.h"
 #include "app/shell/layouts/navbar_alerts_button.h"
 #include "app/shell/layouts/navbar_user_menu.h"
 #include "app/shell/layouts/navigation_menu.h"
-#include "app/core/navigation/router.h"
-#include "app/core/service_registry.h"
-#include "app/data/models/user.h"
-#include "app/services/auth_service.h"
-#include "app/services/session/jwt_api_service.h"
-#include "app/services/language/language_service.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/language_selector.h"
 
 #include <QDebug>
@@ -104,7 +106,8 @@ MainLayout::MainLayout(QWidget *child, QWidget *floatingActionButton, QWidget *p
     bar->setSpacing(0);
     m_leading = new QToolButton();
     m_leading->setObjectName(QStringLiteral("drawer_button"));
-    m_leading->setText(QStringLiteral("☰"));
+    m_leading->setIcon(AppIcons::icon(QStringLiteral("menu"), colors.barText, 22));
+    m_leading->setIconSize(QSize(22, 22));
     m_leading->setAutoRaise(true);
     m_leading->setStyleSheet(QStringLiteral("color:%1;font-size:20px;").arg(colors.barText.name()));
     connect(m_leading, &QToolButton::clicked, this, &MainLayout::openDrawer);
@@ -268,7 +271,7 @@ void MainLayout::rebuildBottomBar()
 
 bool MainLayout::isDesktop() const
 {
-    return window()->width() >= 1000;
+    return ResponsiveLayout::isDesktop(window()->width());
 }
 
 void MainLayout::toggleSidebar()
@@ -304,13 +307,15 @@ bool MainLayout::isDrawerOpen() const
 void MainLayout::applyWidth()
 {
     const int w = window()->width();
-    const bool desktop = w >= 1000;
+    const bool desktop = ResponsiveLayout::isDesktop(w);
     const bool narrow = w < 400;
-    const bool mobile = w < 600;
+    const bool mobile = ResponsiveLayout::isMobile(w);
     m_leading->setVisible(!desktop);
     m_logo->setVisible(!mobile);
     m_sidebarToggle->setVisible(desktop && !narrow);
-    m_sidebarToggle->setText(m_sidebarFlag ? QStringLiteral("⇤") : QStringLiteral("☰"));
+    m_sidebarToggle->setIcon(AppIcons::icon(m_sidebarFlag ? QStringLiteral("sidebar-collapse") : QStringLiteral("menu"),
+                                            frameColors().barText, 22));
+    m_sidebarToggle->setIconSize(QSize(22, 22));
     m_sidebarToggle->setToolTip(m_sidebarFlag ? QStringLiteral("Masquer le menu") : QStringLiteral("Afficher le menu"));
     m_sidebar->setVisible(desktop && m_sidebarFlag);
     m_bottomHolder->setVisible(!desktop);

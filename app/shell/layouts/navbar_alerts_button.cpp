@@ -1,10 +1,12 @@
 #include "app/shell/layouts/navbar_alerts_button.h"
 
-#include "app/shell/layouts/incomplete_dossier_alerts.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/shell/layouts/incomplete_dossier_alerts.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -55,11 +57,13 @@ QMenu *NavbarAlertsButton::buildMenu()
     menu->setObjectName(QStringLiteral("navbar_alerts_menu"));
     menu->setMinimumWidth(300);
     menu->setMaximumWidth(340);
-    QAction *header = menu->addAction(QStringLiteral("🔔  ") + AppTranslations::tr(QStringLiteral("nav_alerts_title")));
+    QAction *header = menu->addAction(AppIcons::icon(QStringLiteral("bell"), ThemeTokens::current().textMuted, 18),
+                                      AppTranslations::tr(QStringLiteral("nav_alerts_title")));
     header->setEnabled(false);
     menu->addSeparator();
     if (count <= 0) {
-        QAction *empty = menu->addAction(QStringLiteral("✔  ") + AppTranslations::tr(QStringLiteral("nav_alerts_empty")));
+        QAction *empty = menu->addAction(AppIcons::icon(QStringLiteral("check"), ThemeTokens::current().success, 18),
+                                         AppTranslations::tr(QStringLiteral("nav_alerts_empty")));
         empty->setEnabled(false);
         empty->setObjectName(QStringLiteral("alerts_empty"));
     } else {
@@ -69,11 +73,11 @@ QMenu *NavbarAlertsButton::buildMenu()
         auto *column = new QVBoxLayout(box);
         auto *title = new QLabel(AppTranslations::trParams(QStringLiteral("home_incomplete_dossiers_title"),
                                                            {{QStringLiteral("count"), QString::number(count)}}));
-        title->setStyleSheet(QStringLiteral("font-weight:bold;color:#92400E;"));
+        title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:bold;color:{warning};")));
         auto *subtitle = new QLabel(AppTranslations::tr(QStringLiteral("home_incomplete_dossiers_subtitle")));
         subtitle->setWordWrap(true);
         auto *cta = new QLabel(AppTranslations::tr(QStringLiteral("home_incomplete_dossiers_cta")));
-        cta->setStyleSheet(QStringLiteral("font-weight:bold;color:#D97706;"));
+        cta->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:bold;color:{warning};")));
         column->addWidget(title);
         column->addWidget(subtitle);
         column->addWidget(cta);

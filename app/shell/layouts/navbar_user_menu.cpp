@@ -3,8 +3,9 @@
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/services/auth_service.h"
-#include "app/translations/app_translations.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/network_image_cache.h"
 #include "app/widgets/person_photos.h"
 
@@ -190,7 +191,8 @@ void NavbarUserMenu::paintEvent(QPaintEvent *)
                    fontMetrics().elidedText(m_name, Qt::ElideRight, int(nameBox.width())));
         x = nameBox.right();
     }
-    p.drawText(QRectF(width() - 20, 0, 20, height()), Qt::AlignCenter, QStringLiteral("▾"));
+    const QPixmap caret = AppIcons::pixmap(QStringLiteral("chevron-down"), p.pen().color(), 16, devicePixelRatioF());
+    p.drawPixmap(QRectF(width() - 18, (height() - 16) / 2.0, 16, 16), caret, QRectF(caret.rect()));
 }
 
 } // namespace app

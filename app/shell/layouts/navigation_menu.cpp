@@ -1,6 +1,7 @@
 #include "app/shell/layouts/navigation_menu.h"
 
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -144,10 +145,14 @@ void NavigationMenu::rebuild()
         const bool open = m_expanded.value(item.route, active);
         auto *header = new QToolButton();
         header->setObjectName(QStringLiteral("menu_group_") + item.route);
-        header->setText(AppTranslations::tr(item.titleKey) + (open ? QStringLiteral("  ▾") : QStringLiteral("  ▸")));
+        header->setText(AppTranslations::tr(item.titleKey));
+        header->setProperty("open", open);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         header->setProperty("active", active);
         const QColor fg = active ? m_colors.active : m_colors.text;
+        header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        header->setIcon(
+            AppIcons::icon(open ? QStringLiteral("chevron-down") : QStringLiteral("chevron-right"), fg, 16));
         header->setStyleSheet(QStringLiteral("QToolButton{font-family:'ProductSans';text-align:left;border:none;border-radius:8px;"
                                              "padding:10px 12px;color:%1;font-weight:%2;background:%3;}")
                                   .arg(fg.name(), active ? QStringLiteral("bold") : QStringLiteral("normal"),

@@ -1,4 +1,5 @@
 // The onboarding's story clock, hold, completion and its screen.
+#include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -253,19 +254,14 @@ private Q_SLOTS:
         QVERIFY(!v.loginButton()->isVisible());
         QCOMPARE(v.findChild<QLabel *>("onboarding_badge")->text(), QStringLiteral("NOUVEAU"));
         r.advance(2500);
-        const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            v.grab().save(QDir(dir).filePath(QStringLiteral("onboarding_%1.png").arg(width)));
-        }
+        testsupport::saveShot(&v, QStringLiteral("onboarding_%1").arg(width));
         QCoro::waitFor(r.c->goToPage(3));
         QCoreApplication::processEvents();
         QVERIFY(v.loginButton()->isVisible());
         QVERIFY(v.homeButton()->isVisible());
         QVERIFY(!v.continueButton()->isVisible());
         QVERIFY(v.backButton()->isEnabled());
-        if (!dir.isEmpty())
-            v.grab().save(QDir(dir).filePath(QStringLiteral("onboarding_last_%1.png").arg(width)));
+        testsupport::saveShot(&v, QStringLiteral("onboarding_last_%1").arg(width));
         QTest::mouseClick(v.loginButton(), Qt::LeftButton);
         QTRY_COMPARE(r.routes, QStringList{"/login"});
     }

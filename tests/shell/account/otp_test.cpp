@@ -1,5 +1,6 @@
 // Phone-code sign-in: the countdown with a driven ticker, the code check
 // with and without the demonstration code, the resend, and the screen.
+#include "tests/support/render_at_widths.h"
 #include "tests/support/fake_secure_storage.h"
 #include "tests/support/test_registry.h"
 
@@ -219,11 +220,7 @@ private Q_SLOTS:
             QCOMPARE(view.layoutSwitch()->currentChild(), view.layoutSwitch()->wide());
         else if (width < 600)
             QCOMPARE(view.layoutSwitch()->currentChild(), view.layoutSwitch()->narrow());
-        const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            view.grab().save(QDir(dir).filePath(QStringLiteral("otp_%1.png").arg(width)));
-        }
+        testsupport::saveShot(&view, QStringLiteral("otp_%1").arg(width));
         for (int i = 0; i < 60; ++i)
             m_ticker->tickNow();
         QVERIFY(shown->findChild<QWidget *>("otp_resend_box")->isVisible());

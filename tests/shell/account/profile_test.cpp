@@ -1,5 +1,6 @@
 // The profile: local-first save online, offline and refused, password,
 // photo upload and removal, sign-out with queued changes, and the screen.
+#include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
 #include "tests/services/session_fixture.h"
@@ -390,11 +391,7 @@ private Q_SLOTS:
         QVERIFY(v.findChild<QWidget *>("profile_edit_button")->isVisible());
         QVERIFY(!v.findChild<QWidget *>("profile_save")->isVisible());
         QVERIFY(!v.findChild<QWidget *>("profile_prenom")->isEnabled());
-        const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            v.grab().save(QDir(dir).filePath(QStringLiteral("profile_%1.png").arg(width)));
-        }
+        testsupport::saveShot(&v, QStringLiteral("profile_%1").arg(width));
         m_c->toggleEditMode();
         QCoreApplication::processEvents();
         QVERIFY(!v.findChild<QWidget *>("profile_edit_button")->isVisible());

@@ -1,5 +1,6 @@
 // The school request: its client against the fake back end, the controller's
 // send and the screen at three widths.
+#include "tests/support/render_at_widths.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/test_registry.h"
 
@@ -241,12 +242,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(v.isWideLayout(), width >= 600);
         QVERIFY(v.findChild<QWidget *>("auth_brand_panel")->isVisible() == (width >= 600));
-        QCOMPARE(v.submitButton()->text(), QStringLiteral("➤  Envoyer la demande"));
-        const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            v.grab().save(QDir(dir).filePath(QStringLiteral("register_%1.png").arg(width)));
-        }
+        QCOMPARE(v.submitButton()->text(), QStringLiteral("Envoyer la demande"));
+        testsupport::saveShot(&v, QStringLiteral("register_%1").arg(width));
     }
 };
 

@@ -1,4 +1,5 @@
 // The account screens at phone, tablet and desktop widths.
+#include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -24,18 +25,6 @@ using namespace app;
 
 class AuthScreensTest : public QObject {
     Q_OBJECT
-
-    static void shoot(QWidget *w, const QString &name, int width)
-    {
-        w->resize(width, 844);
-        w->show();
-        QCoreApplication::processEvents();
-        const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            w->grab().save(QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(name).arg(width)));
-        }
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -64,23 +53,23 @@ private Q_SLOTS:
         QFETCH(int, width);
         {
             LoginView v;
-            shoot(&v, "login", width);
+            testsupport::renderAtWidth(&v, "login", width);
             QCOMPARE(v.isWideLayout(), width >= 600);
             QVERIFY(v.findChild<QWidget *>("auth_brand_panel")->isVisible() == (width >= 600));
         }
         {
             ForgotPasswordView v;
-            shoot(&v, "forgot_password", width);
+            testsupport::renderAtWidth(&v, "forgot_password", width);
         }
         {
             ManualTicker ticker;
             ResetPasswordView v(QStringLiteral("awa.diallo@ecole.gn"), &ticker);
-            shoot(&v, "reset_password", width);
+            testsupport::renderAtWidth(&v, "reset_password", width);
             QVERIFY(!v.newPasswordField()->isVisible());
         }
         {
             ChangePasswordView v;
-            shoot(&v, "change_password", width);
+            testsupport::renderAtWidth(&v, "change_password", width);
             QVERIFY(!v.isForced());
             QVERIFY(v.findChild<QWidget *>("change_password_back"));
         }
@@ -92,7 +81,7 @@ private Q_SLOTS:
             o.ticker = &ticker;
             TwoFaController c(o);
             TwoFaVerifyView v(&c);
-            shoot(&v, "two_fa_verify", width);
+            testsupport::renderAtWidth(&v, "two_fa_verify", width);
             QVERIFY(v.findChild<QWidget *>("two_fa_chip_custom"));
             QVERIFY(!v.resendButton()->isEnabled());
         }

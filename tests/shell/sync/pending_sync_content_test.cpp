@@ -1,6 +1,7 @@
 // The pending-changes screen: its states, its header actions and the
 // settings page that shows it.
 #include "tests/services/sync/sync_test_support.h"
+#include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/pending_sync/views/pending_sync_content.h"
@@ -100,15 +101,6 @@ class PendingSyncContentTest : public QObject {
         return view;
     }
 
-    void shoot(QWidget *w, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
-
     QWidget *body(PendingSyncContent *view) const
     {
         return view->findChild<QStackedWidget *>(QStringLiteral("pending_sync_body"))->currentWidget();
@@ -193,15 +185,16 @@ private Q_SLOTS:
         // A key without a label shows itself and the crossed-out cloud.
         QWidget *transfers = view->findChild<QWidget *>("pending_sync_group_transferts_ecole");
         QCOMPARE(transfers->findChild<QLabel *>("pending_sync_group_title")->text(), QStringLiteral("transferts_ecole"));
-        QCOMPARE(transfers->findChild<QLabel *>("pending_sync_group_icon")->text(), QStringLiteral("☁̸"));
-        shoot(m_window.get(), QStringLiteral("pending_sync_%1").arg(width));
+        QCOMPARE(transfers->findChild<QLabel *>("pending_sync_group_icon")->property("iconName").toString(),
+                 QStringLiteral("cloud-off"));
+        testsupport::saveShot(m_window.get(), QStringLiteral("pending_sync_%1").arg(width));
     }
 
     void emptyWhenNothingWaits()
     {
         PendingSyncContent *view = show(800);
         QCOMPARE(body(view)->objectName(), QStringLiteral("pending_sync_empty"));
-        shoot(m_window.get(), QStringLiteral("pending_sync_empty"));
+        testsupport::saveShot(m_window.get(), QStringLiteral("pending_sync_empty"));
     }
 
     void failuresOnlyShowTheLogCard()
@@ -212,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(body(view)->objectName(), QStringLiteral("pending_sync_list"));
         QVERIFY(view->findChild<QWidget *>("pending_sync_errors_card"));
         QVERIFY(!view->findChild<QWidget *>("pending_sync_overview_card"));
-        shoot(m_window.get(), QStringLiteral("pending_sync_failures"));
+        testsupport::saveShot(m_window.get(), QStringLiteral("pending_sync_failures"));
         // Clearing the log leaves the empty state.
         QTest::mouseClick(view->findChild<QPushButton *>("pending_sync_errors_clear"), Qt::LeftButton);
         QTRY_COMPARE(body(view)->objectName(), QStringLiteral("pending_sync_empty"));

@@ -1,5 +1,6 @@
 #include "app/modules/auth/controllers/auth_controller.h"
 
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/services/password_change_requirement.h"
@@ -27,8 +28,6 @@
 namespace app {
 
 namespace {
-
-const QColor kSuccessGreen(0x27, 0xAE, 0x60);
 
 QString errorTextForm(const std::exception &e)
 {
@@ -513,7 +512,7 @@ QCoro::Task<bool> AuthController::changePassword(QString current, QString newPas
         co_return false;
     }
     PasswordChangeRequirement::clear();
-    snackbar(t("auth_password_updated"), t("common_success"), kSuccessGreen, 3000);
+    snackbar(t("auth_password_updated"), t("common_success"), ThemeTokens::current().success, 3000);
     setLoading(false);
     co_return true;
 }
@@ -585,7 +584,7 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
             rememberPasswordResetContext(
                 resultInstance.isNull() ? (instanceId ? QVariant(*instanceId) : QVariant()) : resultInstance,
                 resultUser.isNull() ? (utilisateurId ? QVariant(*utilisateurId) : QVariant()) : resultUser);
-            snackbar(result.value(QStringLiteral("message")).toString(), t("auth_code_sent"), kSuccessGreen,
+            snackbar(result.value(QStringLiteral("message")).toString(), t("auth_code_sent"), ThemeTokens::current().success,
                      4000);
             co_await wait(1000);
             if (!self)
@@ -678,7 +677,7 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
             co_return;
         if (!isExactlyTrue(result.value(QStringLiteral("success"))))
             throw RecoveryError(result.value(QStringLiteral("message")).toString());
-        snackbar(result.value(QStringLiteral("message")).toString(), t("common_success"), kSuccessGreen, 3000);
+        snackbar(result.value(QStringLiteral("message")).toString(), t("common_success"), ThemeTokens::current().success, 3000);
         co_await wait(2000);
         if (!self)
             co_return;
@@ -752,7 +751,7 @@ QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
         if (isExactlyTrue(result.value(QStringLiteral("success")))) {
             replaceAll(QStringLiteral("/login"));
             snackbar(message.isEmpty() ? t("auth_school_request_recorded") : message, t("auth_school_request_sent"),
-                     kSuccessGreen, 5000);
+                     ThemeTokens::current().success, 5000);
         } else {
             snackbar(message.isEmpty() ? t("auth_school_request_failed") : message,
                      t("common_error"), SnackbarHelper::defaultColor(), 3000);

@@ -1,5 +1,6 @@
 #include "app/modules/auth/views/change_password_view.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
@@ -9,6 +10,7 @@
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_form.h"
+#include "app/widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +22,6 @@
 namespace app {
 
 namespace {
-
 
 } // namespace
 
@@ -47,11 +48,13 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("change_password_bar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#change_password_bar{background:#1A5276;}QLabel{color:white;font-size:16px;"
-                                      "font-weight:600;}QPushButton{color:white;border:none;font-size:18px;}"));
+    bar->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#change_password_bar{background:{primary};}QLabel{color:{onPrimary};font-size:16px;"
+                       "font-weight:600;}QPushButton{color:{onPrimary};border:none;font-size:18px;}")));
     auto *barRow = new QHBoxLayout(bar);
     if (!m_forced) {
-        auto *back = new QPushButton(QStringLiteral("←"), bar);
+        auto *back = new QPushButton(bar);
+        AppIcons::setButtonIcon(back, QStringLiteral("arrow-left"), QStringLiteral("onPrimary"), 22);
         back->setObjectName(QStringLiteral("change_password_back"));
         connect(back, &QPushButton::clicked, this, []() {
             if (auto *r = Router::current())
@@ -77,19 +80,17 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     auto *column = new QVBoxLayout(holder);
     column->setSpacing(14);
 
-    auto *lock = new QLabel(QStringLiteral("🔒"), holder);
-    lock->setAlignment(Qt::AlignCenter);
-    lock->setStyleSheet(QStringLiteral("font-size:36px;"));
-    column->addWidget(lock);
+    column->addWidget(AppIcons::label(QStringLiteral("lock"), QStringLiteral("primary"), 44, holder), 0,
+                      Qt::AlignHCenter);
     auto *big = new QLabel(title, holder);
     big->setObjectName(QStringLiteral("change_password_title"));
     big->setAlignment(Qt::AlignCenter);
-    big->setStyleSheet(QStringLiteral("color:#1A5276;font-size:22px;font-weight:bold;"));
+    big->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:22px;font-weight:bold;")));
     column->addWidget(big);
     auto *sub = new QLabel(m_forced ? t("auth_force_password_subtitle") : t("auth_change_password_subtitle"), holder);
     sub->setAlignment(Qt::AlignCenter);
     sub->setWordWrap(true);
-    sub->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    sub->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     column->addWidget(sub);
 
     auto *card = AuthPageParts::card(QStringLiteral("change_password_card"), holder);
@@ -98,11 +99,11 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     cardLayout->setSpacing(12);
     m_current = new AuthTextField(QStringLiteral("current_password_field"), t("auth_current_password"),
                                   m_forced ? t("auth_current_password_temp_hint") : t("auth_current_password_hint"),
-                                  QStringLiteral("🔑"), nullptr, card);
+                                  QStringLiteral("key"), nullptr, card);
     m_new = new AuthTextField(QStringLiteral("new_password_field"), t("auth_new_password"), t("auth_new_password_hint"),
-                              QStringLiteral("🔒"), nullptr, card);
+                              QStringLiteral("lock"), nullptr, card);
     m_confirm = new AuthTextField(QStringLiteral("confirm_password_field"), t("auth_confirm_password"),
-                                  t("auth_confirm_password_hint"), QStringLiteral("🔒"), nullptr, card);
+                                  t("auth_confirm_password_hint"), QStringLiteral("lock"), nullptr, card);
     for (AuthTextField *f : {m_current, m_new, m_confirm}) {
         QPointer<AuthTextField> field(f);
         auto hidden = std::make_shared<bool>(true);
@@ -115,8 +116,9 @@ ChangePasswordView::ChangePasswordView(QWidget *parent)
     }
     m_button = new QPushButton(t("auth_save_password"), card);
     m_button->setObjectName(QStringLiteral("change_password_submit"));
-    m_button->setStyleSheet(QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;"
-                                           "padding:12px;font-weight:600;}QPushButton:disabled{background:#5D7F95;}"));
+    m_button->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
     cardLayout->addWidget(m_button);
     column->addWidget(card);
     column->addStretch(1);

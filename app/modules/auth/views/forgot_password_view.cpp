@@ -1,5 +1,7 @@
 #include "app/modules/auth/views/forgot_password_view.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
@@ -7,6 +9,7 @@
 #include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/widgets/app_form.h"
+#include "app/widgets/app_icons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,31 +32,33 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Mot de passe oublié ?"), m_form);
     title->setObjectName(QStringLiteral("forgot_password_title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:#1A5276;font-size:24px;font-weight:bold;"));
+    title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:24px;font-weight:bold;")));
     column->addWidget(title);
     auto *line = new QLabel(QStringLiteral("Entrez votre adresse email et nous vous enverrons un code de "
                                            "réinitialisation (OTP) par email."),
                             m_form);
     line->setWordWrap(true);
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    line->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     column->addWidget(line);
 
     auto *card = AuthPageParts::card(QStringLiteral("forgot_password_card"), m_form);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 20, 20, 20);
     m_email = new AuthTextField(QStringLiteral("forgot_email_field"), QStringLiteral("Email"),
-                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("✉"), nullptr, card);
+                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("mail"), nullptr, card);
     cardLayout->addWidget(m_email);
     m_button = new QPushButton(card);
     m_button->setObjectName(QStringLiteral("forgot_password_submit"));
-    m_button->setStyleSheet(QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;"
-                                           "padding:12px;font-weight:600;}QPushButton:disabled{background:#5D7F95;}"));
+    m_button->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
     cardLayout->addWidget(m_button);
     column->addWidget(card);
     auto *back = new QPushButton(QStringLiteral("Retour à la connexion"), m_form);
     back->setObjectName(QStringLiteral("forgot_password_back"));
-    back->setStyleSheet(QStringLiteral("QPushButton{color:#1A5276;border:none;background:transparent;}"));
+    back->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;}")));
     connect(back, &QPushButton::clicked, this, []() {
         if (auto *r = Router::current())
             r->back();
@@ -72,7 +77,7 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent)
     const auto refresh = [this]() {
         const bool loading = m_controller->isLoading();
         m_button->setEnabled(!loading);
-        m_button->setText(loading ? QStringLiteral("…") : QStringLiteral("➤  Envoyer"));
+        m_button->setText(loading ? QStringLiteral("…") : QStringLiteral("Envoyer"));
     };
     connect(m_controller, &AuthController::isLoadingChanged, this, refresh);
     connect(m_button, &QPushButton::clicked, this, &ForgotPasswordView::submit);
@@ -83,7 +88,7 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent)
 void ForgotPasswordView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_brand->setVisible(width() >= 600);
+    m_brand->setVisible(ResponsiveLayout::isAtLeastTablet(width()));
 }
 
 void ForgotPasswordView::submit()

@@ -1,5 +1,7 @@
 #include "app/modules/auth/views/login_view.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
@@ -8,6 +10,7 @@
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/modules/auth/views/widgets/phone_number_field.h"
 #include "app/widgets/app_form.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/text_controller.h"
 
 #include <QHBoxLayout>
@@ -21,9 +24,18 @@ namespace app {
 
 namespace {
 
-const char *kBlueButton = "QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;padding:12px;"
-                          "font-size:15px;font-weight:600;}QPushButton:disabled{background:#5D7F95;}";
-const char *kLink = "QPushButton{color:#1A5276;border:none;background:transparent;font-weight:600;}";
+QString loginPrimaryButtonSheet()
+{
+    return StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;padding:12px;"
+                       "font-size:15px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}"));
+}
+
+QString loginLinkSheet()
+{
+    return StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;font-weight:600;}"));
+}
 
 } // namespace
 
@@ -32,12 +44,13 @@ LoginView::LoginView(QWidget *parent)
     , m_controller(ServiceRegistry::instance().find<AuthController>())
 {
     AuthPageParts::stylePage(this, QStringLiteral("login_view"));
-    m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
-                                 {QStringLiteral("🎓  Gestion simplifiée des étudiants"),
-                                  QStringLiteral("📝  Suivi des notes et évaluations"),
-                                  QStringLiteral("🗓  Planification des cours"),
-                                  QStringLiteral("☁  Utilisation sans internet")},
-                                 this);
+    m_brand = new AuthBrandPanel(
+        QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
+        {AuthBrandPanel::Feature{QStringLiteral("school"), QStringLiteral("Gestion simplifiée des étudiants")},
+         AuthBrandPanel::Feature{QStringLiteral("notes"), QStringLiteral("Suivi des notes et évaluations")},
+         AuthBrandPanel::Feature{QStringLiteral("calendar"), QStringLiteral("Planification des cours")},
+         AuthBrandPanel::Feature{QStringLiteral("cloud-off"), QStringLiteral("Utilisation sans internet")}},
+        this);
     const AuthPageParts::Panes panes =
         AuthPageParts::brandAndForm(this, m_brand, QStringLiteral("login_scroll"), QStringLiteral("login_form"));
     panes.root->setSpacing(0);
@@ -59,16 +72,18 @@ LoginView::LoginView(QWidget *parent)
     cardLayout->setContentsMargins(22, 22, 22, 22);
     cardLayout->setSpacing(12);
     m_cardTitle = new QLabel(card);
-    m_cardTitle->setStyleSheet(QStringLiteral("color:#1A5276;font-size:18px;font-weight:bold;"));
+    m_cardTitle->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:18px;font-weight:bold;")));
     cardLayout->addWidget(m_cardTitle);
     auto *caption = new QLabel(QStringLiteral("Méthode de connexion"), card);
-    caption->setStyleSheet(QStringLiteral("color:#7F8C8D;font-size:12px;"));
+    caption->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
     cardLayout->addWidget(caption);
 
     auto *toggle = new QWidget(card);
     toggle->setObjectName(QStringLiteral("login_method_toggle"));
     toggle->setAttribute(Qt::WA_StyledBackground);
-    toggle->setStyleSheet(QStringLiteral("#login_method_toggle{background:#ECF0F1;border-radius:12px;}"));
+    toggle->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#login_method_toggle{background:{border};border-radius:12px;}")));
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(4, 4, 4, 4);
     m_emailToggle = new QPushButton(QStringLiteral("Email"), toggle);
@@ -93,7 +108,7 @@ LoginView::LoginView(QWidget *parent)
     auto *ep = new QVBoxLayout(emailPage);
     ep->setContentsMargins(0, 0, 0, 0);
     m_email = new AuthTextField(QStringLiteral("login_email_field"), QStringLiteral("Email"),
-                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("✉"),
+                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("mail"),
                                 m_controller->emailController(), emailPage);
     ep->addWidget(m_email);
     auto *phonePage = new QWidget(m_identifier);
@@ -110,7 +125,7 @@ LoginView::LoginView(QWidget *parent)
     connect(m_email, &AuthTextField::submitted, this, [this]() { m_password->edit()->setFocus(); });
 
     m_password = new AuthTextField(QStringLiteral("login_password_field"), QStringLiteral("Mot de passe"),
-                                   QStringLiteral("Entrez votre mot de passe"), QStringLiteral("🔒"),
+                                   QStringLiteral("Entrez votre mot de passe"), QStringLiteral("lock"),
                                    m_controller->passwordController(), card);
     m_password->setObscurable([this]() { m_controller->togglePasswordVisibility(); });
     m_password->setObscured(m_controller->obscurePassword());
@@ -120,7 +135,7 @@ LoginView::LoginView(QWidget *parent)
 
     auto *forgot = new QPushButton(QStringLiteral("Mot de passe oublié ?"), card);
     forgot->setObjectName(QStringLiteral("login_forgot_password"));
-    forgot->setStyleSheet(QString::fromLatin1(kLink));
+    forgot->setStyleSheet(loginLinkSheet());
     forgot->setCursor(Qt::PointingHandCursor);
     connect(forgot, &QPushButton::clicked, this, []() {
         if (auto *router = Router::current())
@@ -130,7 +145,8 @@ LoginView::LoginView(QWidget *parent)
 
     m_button = new QPushButton(card);
     m_button->setObjectName(QStringLiteral("login_button"));
-    m_button->setStyleSheet(QString::fromLatin1(kBlueButton));
+    m_button->setStyleSheet(loginPrimaryButtonSheet());
+    AppIcons::setButtonIcon(m_button, QStringLiteral("login"), QStringLiteral("onPrimary"), 18);
     m_button->setCursor(Qt::PointingHandCursor);
     connect(m_button, &QPushButton::clicked, this, [this]() { m_controller->login(m_form); });
     cardLayout->addWidget(m_button);
@@ -139,14 +155,15 @@ LoginView::LoginView(QWidget *parent)
     auto *registerCard = new QWidget(m_form);
     registerCard->setObjectName(QStringLiteral("login_register_card"));
     registerCard->setAttribute(Qt::WA_StyledBackground);
-    registerCard->setStyleSheet(QStringLiteral("#login_register_card{background:#ECF0F1;border-radius:12px;}"));
+    registerCard->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#login_register_card{background:{border};border-radius:12px;}")));
     auto *rr = new QHBoxLayout(registerCard);
     auto *noAccount = new QLabel(QStringLiteral("Pas de compte?"), registerCard);
-    noAccount->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    noAccount->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     rr->addWidget(noAccount);
     auto *request = new QPushButton(QStringLiteral("Demander une école"), registerCard);
     request->setObjectName(QStringLiteral("login_register_link"));
-    request->setStyleSheet(QString::fromLatin1(kLink));
+    request->setStyleSheet(loginLinkSheet());
     connect(request, &QPushButton::clicked, this, [this]() { m_controller->goToRegister(); });
     rr->addWidget(request);
     column->addWidget(registerCard, 0, Qt::AlignHCenter);
@@ -181,7 +198,7 @@ LoginView::LoginView(QWidget *parent)
 
 bool LoginView::isWideLayout() const
 {
-    return width() >= 600;
+    return ResponsiveLayout::isAtLeastTablet(width());
 }
 
 void LoginView::resizeEvent(QResizeEvent *event)
@@ -203,10 +220,12 @@ void LoginView::refreshMode()
 {
     const bool phone = m_controller->isPhoneLogin();
     m_identifier->setCurrentIndex(phone ? 1 : 0);
-    const QString on = QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:10px;"
-                                      "padding:8px;font-weight:600;}");
-    const QString off = QStringLiteral("QPushButton{background:transparent;color:#34495E;border:none;"
-                                       "border-radius:10px;padding:8px;}");
+    const QString on = StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:10px;"
+                       "padding:8px;font-weight:600;}"));
+    const QString off
+        = StyleSheetBuilder::themed(QStringLiteral("QPushButton{background:transparent;color:{textLabel};border:none;"
+                                                   "border-radius:10px;padding:8px;}"));
     m_emailToggle->setStyleSheet(phone ? off : on);
     m_phoneToggle->setStyleSheet(phone ? on : off);
 }
@@ -215,7 +234,7 @@ void LoginView::refreshLoading()
 {
     const bool loading = m_controller->isLoading();
     m_button->setEnabled(!loading);
-    m_button->setText(loading ? QStringLiteral("…") : QStringLiteral("➜  Se connecter"));
+    m_button->setText(loading ? QStringLiteral("…") : QStringLiteral("Se connecter"));
 }
 
 } // namespace app

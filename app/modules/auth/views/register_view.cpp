@@ -1,5 +1,6 @@
 #include "app/modules/auth/views/register_view.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
@@ -7,6 +8,7 @@
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/modules/auth/views/widgets/phone_number_field.h"
 #include "app/widgets/app_form.h"
+#include "app/widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +30,10 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent)
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
-    return label(text, QStringLiteral("color:#1A5276;font-size:15px;font-weight:bold;margin-top:6px;"), parent);
+    return label(
+        text,
+        StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:15px;font-weight:bold;margin-top:6px;")),
+        parent);
 }
 
 } // namespace
@@ -39,12 +44,13 @@ RegisterView::RegisterView(QWidget *parent)
 {
     m_controller->onInit();
     AuthPageParts::stylePage(this, QStringLiteral("register_view"));
-    m_brand = new AuthBrandPanel(QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
-                                 {QStringLiteral("🎓  Gestion simplifiée des étudiants"),
-                                  QStringLiteral("📝  Suivi des notes et évaluations"),
-                                  QStringLiteral("🗓  Planification des cours"),
-                                  QStringLiteral("🔔  Notifications en temps réel")},
-                                 this);
+    m_brand = new AuthBrandPanel(
+        QStringLiteral("Tavelo"), QStringLiteral("Gestion scolaire simplifiée"),
+        {AuthBrandPanel::Feature{QStringLiteral("school"), QStringLiteral("Gestion simplifiée des étudiants")},
+         AuthBrandPanel::Feature{QStringLiteral("notes"), QStringLiteral("Suivi des notes et évaluations")},
+         AuthBrandPanel::Feature{QStringLiteral("calendar"), QStringLiteral("Planification des cours")},
+         AuthBrandPanel::Feature{QStringLiteral("bell"), QStringLiteral("Notifications en temps réel")}},
+        this);
     const AuthPageParts::Panes panes = AuthPageParts::brandAndForm(this, m_brand, QStringLiteral("register_scroll"),
                                                                    QStringLiteral("register_form"));
     panes.root->setSpacing(0);
@@ -68,7 +74,7 @@ RegisterView::RegisterView(QWidget *parent)
     cl->setSpacing(10);
     cl->addWidget(sectionTitle(QStringLiteral("Informations de l'établissement"), card));
     m_schoolName = new AuthTextField(QStringLiteral("register_school_name"), QStringLiteral("Nom de l'établissement *"),
-                                     QStringLiteral("Ex: Collège Les Palmiers"), QStringLiteral("🏫"),
+                                     QStringLiteral("Ex: Collège Les Palmiers"), QStringLiteral("school"),
                                      m_controller->schoolNameController(), card);
     cl->addWidget(m_schoolName);
     // Each word starts with a capital, as names of establishments do.
@@ -85,37 +91,38 @@ RegisterView::RegisterView(QWidget *parent)
         }
     });
     auto *address = new AuthTextField(QStringLiteral("register_address"), QStringLiteral("Adresse"),
-                                      QStringLiteral("Quartier, commune, ville"), QStringLiteral("📍"),
+                                      QStringLiteral("Quartier, commune, ville"), QStringLiteral("map-pin"),
                                       m_controller->addressController(), card);
     cl->addWidget(address);
     auto *students = new AuthTextField(QStringLiteral("register_students"),
                                        QStringLiteral("Nombre approximatif d'élèves"), QStringLiteral("Ex: 250"),
-                                       QStringLiteral("👥"), m_controller->studentsController(), card);
+                                       QStringLiteral("users"), m_controller->studentsController(), card);
     students->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     cl->addWidget(students);
     cl->addWidget(sectionTitle(QStringLiteral("Contact responsable"), card));
     m_contact = new AuthTextField(QStringLiteral("register_contact_name"), QStringLiteral("Nom du contact *"),
-                                  QStringLiteral("Nom et prénom du responsable"), QStringLiteral("👤"),
+                                  QStringLiteral("Nom et prénom du responsable"), QStringLiteral("user"),
                                   m_controller->nameController(), card);
     cl->addWidget(m_contact);
     auto *role = new AuthTextField(QStringLiteral("register_role"), QStringLiteral("Fonction"),
-                                   QStringLiteral("Ex: Directeur, Fondateur, Promoteur"), QStringLiteral("💼"),
+                                   QStringLiteral("Ex: Directeur, Fondateur, Promoteur"), QStringLiteral("briefcase"),
                                    m_controller->roleDemandeurController(), card);
     cl->addWidget(role);
     m_email = new AuthTextField(QStringLiteral("register_email"), QStringLiteral("Email *"),
-                                QStringLiteral("Email de contact"), QStringLiteral("✉"),
+                                QStringLiteral("Email de contact"), QStringLiteral("mail"),
                                 m_controller->emailController(), card);
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     cl->addWidget(m_email);
-    cl->addWidget(label(QStringLiteral("Téléphone *"), QStringLiteral("color:#34495E;font-weight:600;"), card));
+    cl->addWidget(label(QStringLiteral("Téléphone *"),
+                        StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-weight:600;")), card));
     m_phone = new PhoneNumberField(QStringLiteral("register_phone"), m_controller->phoneController(), card);
     m_phone->edit()->setPlaceholderText(QStringLiteral("Numéro de contact"));
     connect(m_phone, &PhoneNumberField::numberChanged, this,
             [this](const QString &full) { m_controller->setFullPhoneNumber(full); });
     cl->addWidget(m_phone);
     auto *message = new AuthTextField(QStringLiteral("register_message"), QStringLiteral("Message (optionnel)"),
-                                      QStringLiteral("Précisez vos besoins ou votre contexte"), QStringLiteral("💬"),
-                                      m_controller->messageController(), card);
+                                      QStringLiteral("Précisez vos besoins ou votre contexte"),
+                                      QStringLiteral("message"), m_controller->messageController(), card);
     cl->addWidget(message);
     column->addWidget(card, 0, Qt::AlignHCenter);
 
@@ -123,8 +130,10 @@ RegisterView::RegisterView(QWidget *parent)
     m_submit->setObjectName(QStringLiteral("register_submit"));
     m_submit->setMinimumHeight(50);
     m_submit->setMaximumWidth(520);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;"
-                                           "font-weight:bold;font-size:15px;}"));
+    AppIcons::setButtonIcon(m_submit, QStringLiteral("send"), QStringLiteral("onPrimary"), 18);
+    m_submit->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "font-weight:bold;font-size:15px;}")));
     connect(m_submit, &QPushButton::clicked, this, [this]() { m_controller->submitSchoolRequest(m_form); });
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
     m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -132,13 +141,16 @@ RegisterView::RegisterView(QWidget *parent)
     auto *loginCard = new QWidget(m_form);
     loginCard->setObjectName(QStringLiteral("register_login_card"));
     loginCard->setAttribute(Qt::WA_StyledBackground);
-    loginCard->setStyleSheet(QStringLiteral("#register_login_card{background:#ECF0F1;border-radius:12px;}"));
+    loginCard->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#register_login_card{background:{border};border-radius:12px;}")));
     auto *lr = new QHBoxLayout(loginCard);
     lr->addStretch(1);
-    lr->addWidget(label(QStringLiteral("Vous avez déjà un compte?"), QStringLiteral("color:#7F8C8D;"), loginCard));
+    lr->addWidget(label(QStringLiteral("Vous avez déjà un compte?"),
+                        StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), loginCard));
     auto *signIn = new QPushButton(QStringLiteral("Se connecter"), loginCard);
     signIn->setObjectName(QStringLiteral("register_login_link"));
-    signIn->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:#1A5276;font-weight:bold;}"));
+    signIn->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:transparent;border:none;color:{primary};font-weight:bold;}")));
     connect(signIn, &QPushButton::clicked, this, [this]() { m_controller->goToLogin(); });
     lr->addWidget(signIn);
     lr->addStretch(1);
@@ -181,7 +193,7 @@ void RegisterView::refreshLoading()
 {
     const bool loading = m_controller->isLoading();
     m_submit->setEnabled(!loading);
-    m_submit->setText(loading ? QStringLiteral("…") : QStringLiteral("➤  Envoyer la demande"));
+    m_submit->setText(loading ? QStringLiteral("…") : QStringLiteral("Envoyer la demande"));
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/constants/responsive_layout.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -20,7 +22,7 @@ class RegisterView : public QWidget {
 public:
     explicit RegisterView(QWidget *parent = nullptr);
 
-    bool isWideLayout() const { return width() >= 600; }
+    bool isWideLayout() const { return ResponsiveLayout::isAtLeastTablet(width()); }
     AppForm *form() const { return m_form; }
     QPushButton *submitButton() const { return m_submit; }
     AuthTextField *schoolNameField() const { return m_schoolName; }

@@ -1,5 +1,7 @@
 #include "app/modules/auth/views/reset_password_view.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/auth_controller.h"
@@ -8,6 +10,7 @@
 #include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 #include "app/widgets/app_form.h"
+#include "app/widgets/app_icons.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +23,12 @@ namespace app {
 
 namespace {
 
-const QString kBlue = QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;"
-                                     "padding:12px;font-weight:600;}QPushButton:disabled{background:#A9B7C2;}");
+QString resetPrimaryButtonSheet()
+{
+    return StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}"));
+}
 
 } // namespace
 
@@ -48,12 +55,12 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
     column->addStretch(1);
     auto *title = new QLabel(QStringLiteral("Réinitialiser le mot de passe"), m_form);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:#1A5276;font-size:22px;font-weight:bold;"));
+    title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:22px;font-weight:bold;")));
     column->addWidget(title);
     auto *line = new QLabel(QStringLiteral("Entrez le code OTP reçu par email et votre nouveau mot de passe."), m_form);
     line->setWordWrap(true);
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    line->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     column->addWidget(line);
 
     auto *card = AuthPageParts::card(QStringLiteral("reset_password_card"), m_form);
@@ -62,14 +69,15 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
     cardLayout->setSpacing(10);
     const QString address = emailValue();
     if (!address.isEmpty()) {
-        auto *row = new QLabel(QStringLiteral("✉  ") + address, card);
+        auto *row = new QLabel(address, card);
         row->setObjectName(QStringLiteral("reset_email_row"));
-        row->setStyleSheet(QStringLiteral("background:rgba(26,82,118,0.08);border-radius:10px;padding:10px;"));
+        row->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("background:{primaryContainer};color:{textPrimary};border-radius:10px;padding:10px;")));
         cardLayout->addWidget(row);
     } else {
-        m_emailField = new AuthTextField(QStringLiteral("reset_email_field"), QStringLiteral("Email"),
-                                         QStringLiteral("Entrez votre adresse email"), QStringLiteral("✉"), nullptr,
-                                         card);
+        m_emailField
+            = new AuthTextField(QStringLiteral("reset_email_field"), QStringLiteral("Email"),
+                                QStringLiteral("Entrez votre adresse email"), QStringLiteral("mail"), nullptr, card);
         cardLayout->addWidget(m_emailField);
         m_form->addField(
             m_emailField,
@@ -82,7 +90,7 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
         connect(m_controller, &AuthController::emailErrorChanged, m_emailField, &AuthTextField::setExternalError);
     }
     m_otp = new AuthTextField(QStringLiteral("reset_otp_field"), QStringLiteral("Code OTP"),
-                              QStringLiteral("Entrez le code reçu par email"), QStringLiteral("📌"), nullptr, card);
+                              QStringLiteral("Entrez le code reçu par email"), QStringLiteral("pin"), nullptr, card);
     m_otp->edit()->setMaxLength(6);
     m_otp->edit()->setAlignment(Qt::AlignCenter);
     cardLayout->addWidget(m_otp);
@@ -100,18 +108,18 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
     cardLayout->addWidget(m_validity);
     m_verify = new QPushButton(QStringLiteral("Vérifier le code"), card);
     m_verify->setObjectName(QStringLiteral("reset_verify_button"));
-    m_verify->setStyleSheet(kBlue);
+    m_verify->setStyleSheet(resetPrimaryButtonSheet());
     cardLayout->addWidget(m_verify);
 
-    m_new = new AuthTextField(QStringLiteral("reset_new_password_field"), QStringLiteral("Nouveau mot de passe"),
-                              QStringLiteral("Entrez votre nouveau mot de passe"), QStringLiteral("🔒"), nullptr, card);
+    m_new
+        = new AuthTextField(QStringLiteral("reset_new_password_field"), QStringLiteral("Nouveau mot de passe"),
+                            QStringLiteral("Entrez votre nouveau mot de passe"), QStringLiteral("lock"), nullptr, card);
     m_new->setObscurable([this]() { m_controller->togglePasswordVisibility(); });
     m_new->setObscured(m_controller->obscurePassword());
     connect(m_controller, &AuthController::obscurePasswordChanged, m_new, &AuthTextField::setObscured);
-    m_confirm = new AuthTextField(QStringLiteral("reset_confirm_password_field"),
-                                  QStringLiteral("Confirmer le mot de passe"),
-                                  QStringLiteral("Confirmez votre nouveau mot de passe"), QStringLiteral("🔒"), nullptr,
-                                  card);
+    m_confirm = new AuthTextField(
+        QStringLiteral("reset_confirm_password_field"), QStringLiteral("Confirmer le mot de passe"),
+        QStringLiteral("Confirmez votre nouveau mot de passe"), QStringLiteral("lock"), nullptr, card);
     m_confirm->setObscurable([this]() { m_controller->toggleConfirmPasswordVisibility(); });
     m_confirm->setObscured(m_controller->obscureConfirmPassword());
     connect(m_controller, &AuthController::obscureConfirmPasswordChanged, m_confirm, &AuthTextField::setObscured);
@@ -149,12 +157,14 @@ ResetPasswordView::ResetPasswordView(std::optional<QString> email, SecondTicker 
 
     m_resend = new QPushButton(QStringLiteral("Renvoyer le code OTP"), card);
     m_resend->setObjectName(QStringLiteral("reset_resend_button"));
-    m_resend->setStyleSheet(QStringLiteral("QPushButton{color:#1A5276;border:none;background:transparent;}"
-                                           "QPushButton:disabled{color:#A9B7C2;}"));
+    m_resend->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{color:{primary};border:none;background:transparent;}"
+                                                 "QPushButton:disabled{color:{primaryMuted};}")));
     cardLayout->addWidget(m_resend);
-    m_submit = new QPushButton(QStringLiteral("✓  Réinitialiser"), card);
+    m_submit = new QPushButton(QStringLiteral("Réinitialiser"), card);
+    AppIcons::setButtonIcon(m_submit, QStringLiteral("check"), QStringLiteral("onPrimary"), 18);
     m_submit->setObjectName(QStringLiteral("reset_submit_button"));
-    m_submit->setStyleSheet(kBlue);
+    m_submit->setStyleSheet(resetPrimaryButtonSheet());
     cardLayout->addWidget(m_submit);
     column->addWidget(card);
     column->addStretch(1);
@@ -202,7 +212,7 @@ QString ResetPasswordView::validityText() const
 void ResetPasswordView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_brand->setVisible(width() >= 600);
+    m_brand->setVisible(ResponsiveLayout::isAtLeastTablet(width()));
 }
 
 void ResetPasswordView::onTick()
@@ -232,7 +242,8 @@ void ResetPasswordView::refresh()
 {
     const bool loading = m_controller->isLoading();
     m_validity->setText(validityText());
-    m_validity->setStyleSheet(m_otpExpired ? QStringLiteral("color:#E74C3C;") : QStringLiteral("color:#7F8C8D;"));
+    m_validity->setStyleSheet(m_otpExpired ? StyleSheetBuilder::themed(QStringLiteral("color:{error};"))
+                                           : StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     m_verify->setEnabled(!m_otpExpired && !loading);
     m_verify->setText(loading ? QStringLiteral("…") : QStringLiteral("Vérifier le code"));
     const bool showPasswords = m_otpVerified && !m_otpExpired;

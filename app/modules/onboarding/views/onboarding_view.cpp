@@ -1,7 +1,10 @@
 #include "app/modules/onboarding/views/onboarding_view.h"
 
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
+#include "app/widgets/app_icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,8 +25,6 @@
 namespace app {
 
 namespace {
-
-const QColor kBrandGreen(0x2E, 0xCC, 0x71);
 
 QColor blend(const QColor &a, const QColor &b, double t)
 {
@@ -82,14 +83,15 @@ QWidget *buildPage(const OnboardingView::Slide &slide, bool compact, QWidget *pa
     col->addStretch(1);
 
     const int circle = compact ? 118 : 136;
-    auto *icon = new QLabel(slide.icon, page);
+    auto *icon = new QLabel(page);
+    const int glyph = compact ? 54 : 64;
+    icon->setPixmap(AppIcons::pixmap(slide.icon, QColor(Qt::white), glyph, page->devicePixelRatioF()));
     icon->setObjectName(QStringLiteral("onboarding_icon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(circle, circle);
     icon->setStyleSheet(QStringLiteral("background:rgba(255,255,255,56);border:2px solid rgba(255,255,255,90);"
-                                       "border-radius:%1px;color:white;font-size:%2px;")
-                            .arg(circle / 2)
-                            .arg(compact ? 50 : 58));
+                                       "border-radius:%1px;")
+                            .arg(circle / 2));
     col->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *card = new QWidget(page);
@@ -111,7 +113,8 @@ QWidget *buildPage(const OnboardingView::Slide &slide, bool compact, QWidget *pa
     auto *text = new QLabel(slide.text, card);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:#616161;font-size:%1px;").arg(compact ? 13.5 : 14.5));
+    text->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:%1px;")).arg(compact ? 13.5 : 14.5));
     cc->addWidget(text);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
@@ -139,26 +142,34 @@ QWidget *buildPage(const OnboardingView::Slide &slide, bool compact, QWidget *pa
 const QList<OnboardingView::Slide> &OnboardingView::slides()
 {
     static const QList<Slide> list{
-        {QStringLiteral("🏫"), QStringLiteral("NOUVEAU"), QStringLiteral("Bienvenue sur Tavelo"),
+        {QStringLiteral("school"),
+         QStringLiteral("NOUVEAU"),
+         QStringLiteral("Bienvenue sur Tavelo"),
          QStringLiteral("Pilotez votre établissement en toute simplicité : élèves, finances, notes et organisation "
                         "au même endroit."),
          {QStringLiteral("Multi-écoles"), QStringLiteral("Web + Mobile"), QStringLiteral("Sécurisé")},
-         QColor(0x1A, 0x52, 0x76)},
-        {QStringLiteral("☁"), QStringLiteral("OFFLINE"), QStringLiteral("Travaillez hors ligne"),
+         ThemeTokens::current().primary},
+        {QStringLiteral("cloud-off"),
+         QStringLiteral("OFFLINE"),
+         QStringLiteral("Travaillez hors ligne"),
          QStringLiteral("Inscrivez, pointez et suivez même sans connexion. La synchronisation se fait dès le retour "
                         "d’internet."),
          {QStringLiteral("Mode offline"), QStringLiteral("Sync auto"), QStringLiteral("Zéro perte")},
-         QColor(0x14, 0x8F, 0x77)},
-        {QStringLiteral("✨"), QStringLiteral("IA"), QStringLiteral("Assistance IA intégrée"),
+         ThemeTokens::current().info},
+        {QStringLiteral("sparkles"),
+         QStringLiteral("IA"),
+         QStringLiteral("Assistance IA intégrée"),
          QStringLiteral("Un assistant intelligent pour trouver une action, comprendre un écran ou gagner du temps "
                         "au quotidien."),
          {QStringLiteral("Aide contextuelle"), QStringLiteral("Gain de temps"), QStringLiteral("Toujours disponible")},
-         QColor(0x6C, 0x34, 0x83)},
-        {QStringLiteral("📊"), QStringLiteral("COMPLET"), QStringLiteral("Tout pour votre école"),
+         ThemeTokens::current().highlight},
+        {QStringLiteral("chart"),
+         QStringLiteral("COMPLET"),
+         QStringLiteral("Tout pour votre école"),
          QStringLiteral("Tableau de bord, inscriptions, scolarité, présences et paiements — une expérience fluide et "
                         "complète."),
          {QStringLiteral("Dashboard"), QStringLiteral("Inscriptions"), QStringLiteral("Finances")},
-         QColor(0x1E, 0x84, 0x49)},
+         ThemeTokens::current().success},
     };
     return list;
 }
@@ -178,7 +189,9 @@ OnboardingView::OnboardingView(OnboardingController *controller, QWidget *parent
     root->addWidget(m_bars);
 
     auto *top = new QHBoxLayout;
-    m_back = new QPushButton(QStringLiteral("←"), this);
+    m_back = new QPushButton(this);
+    m_back->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), QColor(Qt::white), 22));
+    m_back->setIconSize(QSize(22, 22));
     m_back->setObjectName(QStringLiteral("onboarding_back"));
     m_back->setToolTip(QStringLiteral("Précédent"));
     m_back->setFixedSize(40, 40);
@@ -220,14 +233,15 @@ OnboardingView::OnboardingView(OnboardingController *controller, QWidget *parent
     dots->addStretch(1);
     root->addWidget(m_dots);
 
-    const QString white = QStringLiteral("QPushButton{background:white;border:none;border-radius:14px;color:#1A5276;"
-                                         "font-weight:bold;font-size:15px;}QPushButton:disabled{color:#9E9E9E;}");
-    m_continue = new QPushButton(QStringLiteral("Continuer  →"), this);
+    const QString white = StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:white;border:none;border-radius:14px;color:{primary};"
+                       "font-weight:bold;font-size:15px;}QPushButton:disabled{color:{textDisabled};}"));
+    m_continue = new QPushButton(QStringLiteral("Continuer"), this);
     m_continue->setObjectName(QStringLiteral("onboarding_continue"));
     m_continue->setFixedHeight(52);
     m_continue->setStyleSheet(white);
     root->addWidget(m_continue);
-    m_login = new QPushButton(QStringLiteral("⇥  Se connecter"), this);
+    m_login = new QPushButton(QStringLiteral("Se connecter"), this);
     m_login->setObjectName(QStringLiteral("onboarding_login"));
     m_login->setFixedHeight(52);
     m_login->setStyleSheet(white);
@@ -335,7 +349,7 @@ void OnboardingView::refresh()
     m_home->setVisible(last);
     m_login->setEnabled(!completing);
     m_home->setEnabled(!completing);
-    m_login->setText(completing ? QStringLiteral("…") : QStringLiteral("⇥  Se connecter"));
+    m_login->setText(completing ? QStringLiteral("…") : QStringLiteral("Se connecter"));
     m_bars->update();
     update();
 }
@@ -348,8 +362,8 @@ void OnboardingView::paintEvent(QPaintEvent *)
     const QColor c = slides().at(index).colour;
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
     g.setColorAt(0, c);
-    g.setColorAt(0.5, blend(c, kBrandGreen, 0.55));
-    g.setColorAt(1, kBrandGreen);
+    g.setColorAt(0.5, blend(c, ThemeTokens::current().secondary, 0.55));
+    g.setColorAt(1, ThemeTokens::current().secondary);
     p.fillRect(rect(), g);
 
     // Three drifting circles behind the content.

@@ -1,5 +1,6 @@
 #include "app/modules/otp/controllers/otp_controller.h"
 
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/second_ticker.h"
@@ -15,13 +16,6 @@
 #include <exception>
 
 namespace app {
-
-namespace {
-
-const QColor kSuccessGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
-
-} // namespace
 
 OtpController::OtpController(QObject *parent)
     : OtpController(Options{}, parent)
@@ -152,7 +146,7 @@ QCoro::Task<void> OtpController::validateOtp()
         snack(t("otp_code_incomplete_title"),
               AppTranslations::trParams(QStringLiteral("otp_code_incomplete"),
                                         {{QStringLiteral("count"), QString::number(m_otpLength)}}),
-              kRed);
+              ThemeTokens::current().error);
         co_return;
     }
     QPointer<OtpController> self(this);
@@ -172,16 +166,16 @@ QCoro::Task<void> OtpController::validateOtp()
     if (failed) {
         snack(t("common_error"),
               AppTranslations::trParams(QStringLiteral("otp_error_detail"),
-                                        {{QStringLiteral("error"), failure}}), kRed);
+                                        {{QStringLiteral("error"), failure}}), ThemeTokens::current().error);
     } else if (accepted) {
-        snack(t("common_success"), t("otp_code_validated"), kSuccessGreen);
+        snack(t("common_success"), t("otp_code_validated"), ThemeTokens::current().success);
         const QString home = homeRoute();
         if (m_options.replaceAll)
             m_options.replaceAll(home);
         else if (Router *router = Router::current())
             router->offAllNamed(home);
     } else {
-        snack(t("common_error"), t("otp_code_invalid"), kRed);
+        snack(t("common_error"), t("otp_code_invalid"), ThemeTokens::current().error);
     }
     if (self)
         setVerifying(false);
@@ -190,7 +184,7 @@ QCoro::Task<void> OtpController::validateOtp()
 QCoro::Task<void> OtpController::resendOtp()
 {
     if (!m_phoneNumber) {
-        snack(t("common_error"), t("otp_phone_unavailable"), kRed);
+        snack(t("common_error"), t("otp_phone_unavailable"), ThemeTokens::current().error);
         co_return;
     }
     QPointer<OtpController> self(this);
@@ -209,12 +203,12 @@ QCoro::Task<void> OtpController::resendOtp()
     if (failed) {
         snack(t("common_error"),
               AppTranslations::trParams(QStringLiteral("otp_resend_failed_detail"),
-                                        {{QStringLiteral("error"), failure}}), kRed);
+                                        {{QStringLiteral("error"), failure}}), ThemeTokens::current().error);
         co_return;
     }
     startTimer();
     // Nothing goes to the telephone; saying a code was sent would mislead.
-    snack(t("common_code"), t("otp_demo_code_notice"), kSuccessGreen);
+    snack(t("common_code"), t("otp_demo_code_notice"), ThemeTokens::current().success);
 }
 
 } // namespace app

@@ -1,8 +1,10 @@
 #include "app/modules/otp/views/otp_view.h"
 
 #include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/otp/controllers/otp_controller.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/custom_button.h"
 #include "app/widgets/otp_input_field.h"
 
@@ -21,7 +23,10 @@ namespace app {
 
 namespace {
 
-const QString kPrimary = QStringLiteral("#1A5276");
+QString otpPrimaryColour()
+{
+    return StyleSheetBuilder::css(ThemeTokens::current().primary);
+}
 
 // The message symbol in its circle: the ring fades in and the whole grows
 // from 80 % during the first 0.8 s.
@@ -52,20 +57,19 @@ protected:
         const double scale = 0.8 + 0.2 * qMin(1.0, m_t);
         p.translate(width() / 2.0, height() / 2.0);
         p.scale(scale, scale);
-        QColor ring(0x1A, 0x52, 0x76);
+        QColor ring = ThemeTokens::current().primary;
         ring.setAlphaF(0.15 * qBound(0.0, m_t, 1.0));
         p.setPen(Qt::NoPen);
         p.setBrush(ring);
         p.drawEllipse(QPointF(0, 0), 80, 80);
-        p.setBrush(QColor(0x1A, 0x52, 0x76));
+        p.setBrush(ThemeTokens::current().primary);
         p.drawEllipse(QPointF(0, 0), 56, 56);
+        const QPixmap envelope
+            = AppIcons::pixmap(QStringLiteral("mail"), ThemeTokens::current().onPrimary, 48, devicePixelRatioF());
+        p.drawPixmap(QRectF(-24, -24, 48, 48), envelope, QRectF(envelope.rect()));
         QFont f = font();
-        f.setPixelSize(44);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(-56, -56, 112, 112), Qt::AlignCenter, QStringLiteral("✉"));
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x4C, 0xAF, 0x50));
+        p.setBrush(ThemeTokens::current().success);
         p.drawEllipse(QPointF(38, -38), 14, 14);
         f.setPixelSize(14);
         f.setBold(true);
@@ -97,7 +101,7 @@ OtpView::OtpView(OtpController *controller, QWidget *parent)
     m_controller->onInit();
     setObjectName(QStringLiteral("otp_view"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#otp_view{background:#F0F4F8;}"));
+    setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#otp_view{background:{surfaceMuted};}")));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -105,7 +109,9 @@ OtpView::OtpView(OtpController *controller, QWidget *parent)
     bar->setObjectName(QStringLiteral("otp_app_bar"));
     bar->setAlignment(Qt::AlignCenter);
     bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("background:%1;color:white;font-size:18px;font-weight:600;").arg(kPrimary));
+    bar->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("background:%1;color:{onPrimary};font-size:18px;font-weight:600;"))
+            .arg(otpPrimaryColour()));
     root->addWidget(bar);
 
     const Column narrow = buildColumn(0, false);
@@ -136,11 +142,12 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     c.root = scroll;
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("otp_page"));
-    page->setStyleSheet(QStringLiteral("#otp_page{background:#F0F4F8;}"));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#otp_page{background:{surfaceMuted};}")));
     scroll->setWidget(page);
     auto *outer = new QHBoxLayout(page);
-    QWidget *content = maxWidth > 0 ? card(page, QStringLiteral("otp_card"), QStringLiteral("#F8FAFC"))
-                                    : new QWidget(page);
+    QWidget *content = maxWidth > 0
+        ? card(page, QStringLiteral("otp_card"), StyleSheetBuilder::themed(QStringLiteral("{surfaceMuted}")))
+        : new QWidget(page);
     if (maxWidth > 0)
         content->setMaximumWidth(maxWidth);
     outer->addWidget(content);
@@ -152,7 +159,7 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
 
     auto *title = new QLabel(QStringLiteral("Vérification du code"), content);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:%1;font-size:22px;font-weight:bold;").arg(kPrimary));
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:22px;font-weight:bold;").arg(otpPrimaryColour()));
     column->addWidget(title);
     QWidget *header = card(content, QStringLiteral("otp_header"));
     auto *hl = new QVBoxLayout(header);
@@ -164,13 +171,13 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     c.phone = new QLabel(header);
     c.phone->setObjectName(QStringLiteral("otp_phone"));
     c.phone->setAlignment(Qt::AlignCenter);
-    c.phone->setStyleSheet(QStringLiteral("font-weight:bold;color:#2C3E50;"));
+    c.phone->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:bold;color:{textPrimary};")));
     hl->addWidget(c.phone);
     c.note = new QLabel(header);
     c.note->setObjectName(QStringLiteral("otp_note"));
     c.note->setAlignment(Qt::AlignCenter);
     c.note->setWordWrap(true);
-    c.note->setStyleSheet(QStringLiteral("color:#7F8C8D;font-size:12px;"));
+    c.note->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
     hl->addWidget(c.note);
     column->addWidget(header);
 
@@ -194,31 +201,33 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
     c.waiting = new QWidget(resendArea);
     auto *wl = new QHBoxLayout(c.waiting);
     wl->addStretch(1);
-    wl->addWidget(new QLabel(QStringLiteral("⏱"), c.waiting));
+    wl->addWidget(AppIcons::label(QStringLiteral("clock"), QStringLiteral("textSecondary"), 16, c.waiting));
     c.countdown = new QLabel(c.waiting);
     c.countdown->setObjectName(QStringLiteral("otp_countdown"));
-    c.countdown->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    c.countdown->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     wl->addWidget(c.countdown);
     wl->addStretch(1);
     rl->addWidget(c.waiting);
     c.resendBox = new QWidget(resendArea);
     c.resendBox->setObjectName(QStringLiteral("otp_resend_box"));
     auto *bl = new QVBoxLayout(c.resendBox);
-    auto *none = new QLabel(QStringLiteral("↻ Vous n'avez pas reçu de code ?"), c.resendBox);
+    auto *none = new QLabel(QStringLiteral("Vous n'avez pas reçu de code ?"), c.resendBox);
     none->setAlignment(Qt::AlignCenter);
-    none->setStyleSheet(QStringLiteral("color:#2E7D32;font-weight:bold;"));
+    none->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{success};font-weight:bold;")));
     bl->addWidget(none);
-    auto *resend = new QPushButton(QStringLiteral("➤ Renvoyer le code"), c.resendBox);
+    auto *resend = new QPushButton(QStringLiteral("Renvoyer le code"), c.resendBox);
+    AppIcons::setButtonIcon(resend, QStringLiteral("refresh"), QStringLiteral("primary"), 16);
     resend->setObjectName(QStringLiteral("otp_resend"));
     resend->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;}")
-                              .arg(kPrimary));
+                              .arg(otpPrimaryColour()));
     connect(resend, &QPushButton::clicked, this, [this]() { m_controller->resendOtp(); });
     bl->addWidget(resend, 0, Qt::AlignHCenter);
     rl->addWidget(c.resendBox);
     column->addWidget(resendArea);
 
     CustomButton::Params params;
-    params.label = QStringLiteral("✓ Vérifier");
+    params.label = QStringLiteral("Vérifier");
+    params.icon = AppIcons::icon(QStringLiteral("check"), ThemeTokens::current().onPrimary, 18);
     params.onPressed = [controller]() {
         if (controller && !controller->isVerifying())
             controller->validateOtp();
@@ -236,7 +245,8 @@ OtpView::Column OtpView::buildColumn(int maxWidth, bool indentButton)
 
     auto *help = new QPushButton(QStringLiteral("? Besoin d'aide ?"), content);
     help->setObjectName(QStringLiteral("otp_help"));
-    help->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(kPrimary));
+    help->setStyleSheet(
+        QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(otpPrimaryColour()));
     connect(help, &QPushButton::clicked, this, [this]() {
         QWidget *dialog = makeHelpDialog();
         static_cast<QDialog *>(dialog)->open();

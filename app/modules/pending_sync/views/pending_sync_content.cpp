@@ -1,5 +1,6 @@
 #include "app/modules/pending_sync/views/pending_sync_content.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/pending_sync/widgets/pending_sync_detail_sheet.h"
 #include "app/modules/pending_sync/widgets/pending_sync_item_tile.h"
@@ -8,6 +9,7 @@
 #include "app/services/sync/sync_service.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_form_dialog.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/window_overlay.h"
 
@@ -27,7 +29,6 @@
 namespace app {
 
 namespace {
-
 
 QString tc(const char *key, int count)
 {
@@ -51,12 +52,21 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent, const 
 
 QWidget *chip(const QString &icon, const QString &text, const QColor &color, const char *name, QWidget *parent)
 {
-    auto *w = label(icon + QLatin1Char(' ') + text,
-                    QStringLiteral("font-size:12px;font-weight:600;color:%1;background:%2;border:1px solid %3;"
-                                   "border-radius:12px;padding:4px 10px;")
-                        .arg(color.name(), rgba(color, 0.10), rgba(color, 0.25)),
-                    parent, name);
-    w->setWordWrap(false);
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name) + QStringLiteral("_chip"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
+                         .arg(w->objectName(), rgba(color, 0.10), rgba(color, 0.25)));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(6);
+    auto *glyph = new QLabel(w);
+    glyph->setPixmap(AppIcons::pixmap(icon, color, 14, w->devicePixelRatioF()));
+    row->addWidget(glyph);
+    auto *l = label(text, QStringLiteral("font-size:12px;font-weight:600;color:%1;background:transparent;").arg(color.name()),
+                    w, name);
+    l->setWordWrap(false);
+    row->addWidget(l);
     return w;
 }
 
@@ -148,7 +158,8 @@ QCoro::Task<void> runDiscard(QPointer<PendingSyncService> service, QPointer<QWid
             column->setSpacing(12);
             column->addWidget(label(t("settings_pending_discard_title"), QStringLiteral("font-size:18px;font-weight:bold;"),
                                     content));
-            column->addWidget(label(t("settings_pending_discard_desc"), QStringLiteral("font-size:14px;color:#424242;"),
+            column->addWidget(label(t("settings_pending_discard_desc"),
+                                    StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textPrimary};")),
                                     content));
             auto *buttons = new QHBoxLayout;
             buttons->addStretch(1);
@@ -216,12 +227,13 @@ QCoro::Task<void> PendingSyncContent::showErrorsDialog(QStringList errors, QWidg
                 if (i > 0) {
                     auto *divider = new QFrame(content);
                     divider->setFrameShape(QFrame::HLine);
-                    divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+                    divider->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{border};")));
                     divider->setFixedHeight(16);
                     column->addWidget(divider);
                 }
-                auto *line = label(errors.at(i), QStringLiteral("font-size:13px;color:#424242;"), content,
-                                   "pending_sync_errors_dialog_line");
+                auto *line = label(errors.at(i),
+                                   StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textPrimary};")),
+                                   content, "pending_sync_errors_dialog_line");
                 line->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 column->addWidget(line);
             }
@@ -261,7 +273,8 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     hl->setSpacing(8);
     auto *back = new QToolButton(header);
     back->setObjectName(QStringLiteral("pending_sync_back"));
-    back->setText(QStringLiteral("←"));
+    back->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), QColor(Qt::white), 22));
+    back->setIconSize(QSize(22, 22));
     back->setToolTip(t("settings_back"));
     back->setAutoRaise(true);
     back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:20px;border:none;}"));
@@ -311,16 +324,21 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     auto *el = new QVBoxLayout(empty);
     el->setSpacing(8);
     el->addStretch(1);
-    auto *cloud = label(QStringLiteral("☁✓"), QStringLiteral("font-size:56px;color:%1;").arg(rgba(m_accent, 0.5)), empty);
+    QColor cloudColour = m_accent;
+    cloudColour.setAlphaF(0.5);
+    auto *cloud = new QLabel(empty);
+    cloud->setPixmap(AppIcons::pixmap(QStringLiteral("cloud-check"), cloudColour, 64, empty->devicePixelRatioF()));
     cloud->setAlignment(Qt::AlignCenter);
     el->addWidget(cloud);
     auto *emptyTitle = label(t("settings_pending_sync_empty"), QStringLiteral("font-size:16px;font-weight:600;"), empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyTitle);
-    auto *emptyDesc = label(t("settings_pending_sync_empty_desc"), QStringLiteral("font-size:13px;color:#757575;"), empty);
+    auto *emptyDesc = label(t("settings_pending_sync_empty_desc"),
+                            StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), empty);
     emptyDesc->setAlignment(Qt::AlignCenter);
     el->addWidget(emptyDesc);
-    auto *refresh = new QPushButton(QStringLiteral("⟳ ") + t("common_refresh"), empty);
+    auto *refresh = new QPushButton(t("common_refresh"), empty);
+    refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), m_accent, 16));
     refresh->setObjectName(QStringLiteral("pending_sync_empty_refresh"));
     refresh->setFlat(true);
     refresh->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;}").arg(m_accent.name()));
@@ -338,7 +356,8 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     root->addWidget(m_body, 1);
 
     // Footer.
-    auto *footer = new QPushButton(QStringLiteral("← ") + t("settings_back"), this);
+    auto *footer = new QPushButton(t("settings_back"), this);
+    footer->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), m_accent, 16));
     footer->setObjectName(QStringLiteral("pending_sync_footer_back"));
     footer->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;color:%1;border-radius:8px;padding:10px;"
                                          "background:white;}")
@@ -411,9 +430,9 @@ void PendingSyncContent::updateHeader()
     const bool syncing = m_service && m_service->isSyncing();
     const bool discarding = m_service && m_service->isDiscarding();
     m_count->setText(tc("settings_pending_sync_count", m_service ? m_service->totalCount() : 0));
-    m_discard->setText(discarding ? QStringLiteral("⟳") : QStringLiteral("🧹"));
-    m_syncNow->setText(syncing ? QStringLiteral("⟳ ") + t("settings_pending_sync_syncing")
-                               : QStringLiteral("⬆ ") + t("settings_pending_sync_now"));
+    m_discard->setIcon(AppIcons::icon(discarding ? QStringLiteral("refresh") : QStringLiteral("trash"), QColor(Qt::white), 20));
+    m_syncNow->setIcon(AppIcons::icon(syncing ? QStringLiteral("refresh") : QStringLiteral("upload"), m_accent, 16));
+    m_syncNow->setText(syncing ? t("settings_pending_sync_syncing") : t("settings_pending_sync_now"));
     m_discard->setEnabled(!syncing && !discarding);
     m_syncNow->setEnabled(!syncing && !discarding);
 }
@@ -435,7 +454,7 @@ void PendingSyncContent::rebuildBody()
     const int scrollY = m_scroll->verticalScrollBar()->value();
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pending_sync_page"));
-    page->setStyleSheet(QStringLiteral("#pending_sync_page{background:#F5F7FA;}"));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#pending_sync_page{background:{surfaceMuted};}")));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -466,7 +485,10 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     column->setSpacing(6);
     const QList<SyncLogEntry> &log = m_sync->syncErrorLogs();
     auto *head = new QHBoxLayout;
-    head->addWidget(label(QStringLiteral("⚠"), QStringLiteral("color:%1;font-size:16px;").arg(red7), card));
+    auto *warning = new QLabel(card);
+    warning->setPixmap(AppIcons::pixmap(QStringLiteral("alert-triangle"), PendingSyncLabels::red700(), 18,
+                                        card->devicePixelRatioF()));
+    head->addWidget(warning);
     head->addWidget(label(tc("settings_pending_sync_errors_count", int(log.size())),
                           QStringLiteral("font-size:14px;font-weight:bold;color:%1;").arg(red8), card,
                           "pending_sync_errors_count"),
@@ -500,7 +522,8 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     }
     if (log.size() > 8)
         column->addWidget(label(tc("settings_pending_sync_errors_more", int(log.size()) - 8),
-                                QStringLiteral("font-size:12px;color:#757575;"), card, "pending_sync_errors_more"));
+                                StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card,
+                                "pending_sync_errors_more"));
     return card;
 }
 
@@ -514,7 +537,8 @@ QWidget *PendingSyncContent::buildOverviewCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setSpacing(6);
     column->addWidget(label(t("settings_pending_overview_title"), QStringLiteral("font-size:14px;font-weight:bold;"), card));
-    column->addWidget(label(t("settings_pending_overview_hint"), QStringLiteral("font-size:12px;color:#757575;"), card));
+    column->addWidget(label(t("settings_pending_overview_hint"),
+                            StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card));
     int errors = 0;
     int deletes = 0;
     for (const PendingSyncGroup &g : m_service->groups()) {
@@ -522,15 +546,15 @@ QWidget *PendingSyncContent::buildOverviewCard(QWidget *parent)
         deletes += g.deleteCount();
     }
     auto *chips = new WrapRow(card);
-    chips->add(chip(QStringLiteral("⬆"), tc("settings_pending_overview_total", m_service->totalCount()), m_accent,
+    chips->add(chip(QStringLiteral("upload"), tc("settings_pending_overview_total", m_service->totalCount()), m_accent,
                     "pending_sync_chip_total", chips));
-    chips->add(chip(QStringLiteral("📁"), tc("settings_pending_overview_categories", int(m_service->groups().size())),
+    chips->add(chip(QStringLiteral("folder"), tc("settings_pending_overview_categories", int(m_service->groups().size())),
                     PendingSyncLabels::blueGrey(), "pending_sync_chip_categories", chips));
     if (errors > 0)
-        chips->add(chip(QStringLiteral("⚠"), tc("settings_pending_overview_errors", errors), PendingSyncLabels::red700(),
+        chips->add(chip(QStringLiteral("alert-triangle"), tc("settings_pending_overview_errors", errors), PendingSyncLabels::red700(),
                         "pending_sync_chip_errors", chips));
     if (deletes > 0)
-        chips->add(chip(QStringLiteral("🗑"), tc("settings_pending_overview_deletes", deletes),
+        chips->add(chip(QStringLiteral("trash"), tc("settings_pending_overview_deletes", deletes),
                         PendingSyncLabels::orange800(), "pending_sync_chip_deletes", chips));
     column->addWidget(chips);
     return card;
@@ -555,10 +579,11 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
     head->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     auto *hl = new QHBoxLayout(head);
     hl->setContentsMargins(12, 10, 12, 10);
-    auto *icon = label(PendingSyncLabels::categoryIcon(group.key),
-                       QStringLiteral("font-size:18px;color:%1;background:%2;border-radius:20px;")
-                           .arg(m_accent.name(), rgba(m_accent, 0.12)),
-                       head, "pending_sync_group_icon");
+    auto *icon = label(QString(), QStringLiteral("background:%1;border-radius:20px;").arg(rgba(m_accent, 0.12)), head,
+                       "pending_sync_group_icon");
+    icon->setProperty("iconName", PendingSyncLabels::categoryIcon(group.key));
+    icon->setPixmap(
+        AppIcons::pixmap(PendingSyncLabels::categoryIcon(group.key), m_accent, 20, head->devicePixelRatioF()));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     hl->addWidget(icon);
@@ -572,10 +597,16 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
                    : tc("settings_pending_sync_count", int(group.items.size()));
     titles->addWidget(label(subtitle,
                             QStringLiteral("font-size:13px;color:%1;")
-                                .arg(errors > 0 ? PendingSyncLabels::red700().name() : QStringLiteral("#757575")),
+                                .arg(errors > 0 ? PendingSyncLabels::red700().name()
+                                                : StyleSheetBuilder::themed(QStringLiteral("{textMuted}"))),
                             head, "pending_sync_group_subtitle"));
     hl->addLayout(titles, 1);
-    auto *arrow = label(QStringLiteral("▾"), QStringLiteral("font-size:16px;color:#757575;"), head);
+    auto *arrow = new QLabel(head);
+    const auto arrowFor = [](bool open) {
+        return AppIcons::pixmap(open ? QStringLiteral("chevron-down") : QStringLiteral("chevron-right"),
+                                ThemeTokens::current().textMuted, 18);
+    };
+    arrow->setPixmap(arrowFor(true));
     hl->addWidget(arrow);
     for (QLabel *l : head->findChildren<QLabel *>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -594,9 +625,9 @@ QWidget *PendingSyncContent::buildGroupCard(const PendingSyncGroup &group, QWidg
         il->addWidget(tile);
     }
     column->addWidget(items);
-    connect(head, &QPushButton::clicked, card, [items, arrow]() {
+    connect(head, &QPushButton::clicked, card, [items, arrow, arrowFor]() {
         items->setVisible(!items->isVisible());
-        arrow->setText(items->isVisible() ? QStringLiteral("▾") : QStringLiteral("▸"));
+        arrow->setPixmap(arrowFor(items->isVisible()));
     });
     return card;
 }

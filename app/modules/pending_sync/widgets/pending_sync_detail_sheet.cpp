@@ -1,8 +1,10 @@
 #include "app/modules/pending_sync/widgets/pending_sync_detail_sheet.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/modules/pending_sync/widgets/pending_sync_labels.h"
 #include "app/services/sync/pending_sync_item.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/bottom_sheet_frame.h"
 #include "app/widgets/window_overlay.h"
 
@@ -16,7 +18,6 @@
 namespace app {
 
 namespace {
-
 
 QLabel *detailLabel(const QString &text, const QString &style, QWidget *parent, bool selectable = false)
 {
@@ -39,24 +40,28 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
     overlay->setObjectName(QStringLiteral("pending_sync_detail_overlay"));
     auto *sheet = new BottomSheetFrame(overlay);
     sheet->setObjectName(QStringLiteral("pending_sync_detail_sheet"));
-    sheet->setStyleSheet(QStringLiteral("#pending_sync_detail_sheet{background:white;border-top-left-radius:20px;"
-                                        "border-top-right-radius:20px;border:1px solid #E0E0E0;}"));
+    sheet->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#pending_sync_detail_sheet{background:white;border-top-left-radius:20px;"
+                       "border-top-right-radius:20px;border:1px solid {border};}")));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 16);
     column->setSpacing(10);
 
     auto *handle = new QFrame(sheet);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
+    handle->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{borderStrong};border-radius:2px;")));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(detailLabel(t("settings_pending_detail_title"),
-                            QStringLiteral("font-size:18px;font-weight:800;color:#212121;"), sheet));
-    titles->addWidget(detailLabel(item.title, QStringLiteral("font-size:14px;color:#757575;"), sheet));
+    titles->addWidget(detailLabel(
+        t("settings_pending_detail_title"),
+        StyleSheetBuilder::themed(QStringLiteral("font-size:18px;font-weight:800;color:{textPrimary};")), sheet));
+    titles->addWidget(
+        detailLabel(item.title, StyleSheetBuilder::themed(QStringLiteral("font-size:14px;color:{textMuted};")), sheet));
     header->addLayout(titles, 1);
-    auto *close = new QPushButton(QStringLiteral("✕"), sheet);
+    auto *close = new QPushButton(sheet);
+    AppIcons::setButtonIcon(close, QStringLiteral("close"), QStringLiteral("textMuted"), 20);
     close->setObjectName(QStringLiteral("pending_sync_detail_close"));
     close->setFlat(true);
     close->setFixedSize(36, 36);
@@ -97,16 +102,19 @@ WindowOverlay *PendingSyncDetailSheet::open(QWidget *window, const QString &grou
     for (const auto &row : PendingSyncLabels::detailRows(groupKey, item)) {
         auto *line = new QFrame(body);
         line->setObjectName(QStringLiteral("pending_sync_detail_row"));
-        line->setStyleSheet(QStringLiteral("#pending_sync_detail_row{background:#FAFAFA;border:1px solid #E0E0E0;"
-                                           "border-radius:10px;}"));
+        line->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("#pending_sync_detail_row{background:{surfaceMuted};border:1px solid {border};"
+                           "border-radius:10px;}")));
         auto *ll = new QHBoxLayout(line);
-        auto *name = detailLabel(row.first, QStringLiteral("font-size:12px;color:#757575;"), line);
+        auto *name = detailLabel(row.first,
+                                 StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), line);
         name->setFixedWidth(120);
         ll->addWidget(name, 0, Qt::AlignTop);
         ll->addWidget(detailLabel(row.second, QStringLiteral("font-size:13px;"), line, true), 1);
         bl->addWidget(line);
     }
-    bl->addWidget(detailLabel(t("settings_pending_detail_hint"), QStringLiteral("font-size:12px;color:#757575;"), body));
+    bl->addWidget(detailLabel(t("settings_pending_detail_hint"),
+                              StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), body));
     bl->addStretch(1);
     column->addWidget(scroll, 1);
 

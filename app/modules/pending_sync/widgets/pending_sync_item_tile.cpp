@@ -1,8 +1,10 @@
 #include "app/modules/pending_sync/widgets/pending_sync_item_tile.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/modules/pending_sync/widgets/pending_sync_labels.h"
 #include "app/services/sync/pending_sync_item.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +51,11 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(tileLabel(item.title, QStringLiteral("font-size:14px;font-weight:bold;color:#212121;"), this,
-                              "pending_sync_item_title"),
-                        1);
+    titleRow->addWidget(
+        tileLabel(item.title,
+                  StyleSheetBuilder::themed(QStringLiteral("font-size:14px;font-weight:bold;color:{textPrimary};")),
+                  this, "pending_sync_item_title"),
+        1);
     auto *pill = tileLabel(PendingSyncLabels::statusLabel(item.syncStatus),
                        QStringLiteral("font-size:11px;font-weight:bold;color:%1;background:%2;border-radius:8px;"
                                       "padding:2px 8px;")
@@ -60,16 +64,18 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     pill->setWordWrap(false);
     titleRow->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(titleRow);
-    column->addWidget(
-        tileLabel(item.subtitle, QStringLiteral("font-size:13px;color:#616161;"), this, "pending_sync_item_subtitle"));
+    column->addWidget(tileLabel(item.subtitle,
+                                StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), this,
+                                "pending_sync_item_subtitle"));
     if (!item.details.isEmpty()) {
         auto *chips = new QHBoxLayout;
         chips->setSpacing(6);
         for (int i = 0; i < item.details.size() && i < 2; ++i) {
             auto *chip = tileLabel(item.details.at(i).first + QStringLiteral(": ") + item.details.at(i).second,
-                               QStringLiteral("font-size:11px;color:#616161;background:#F5F5F5;border-radius:6px;"
-                                              "padding:2px 6px;"),
-                               this, "pending_sync_item_chip");
+                                   StyleSheetBuilder::themed(QStringLiteral(
+                                       "font-size:11px;color:{textMuted};background:{surfaceMuted};border-radius:6px;"
+                                       "padding:2px 6px;")),
+                                   this, "pending_sync_item_chip");
             chips->addWidget(chip);
         }
         chips->addStretch(1);
@@ -77,7 +83,8 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     }
     if (item.createdAt)
         column->addWidget(tileLabel(PendingSyncLabels::dateTimeText(*item.createdAt),
-                                QStringLiteral("font-size:11px;color:#9E9E9E;"), this, "pending_sync_item_date"));
+                                    StyleSheetBuilder::themed(QStringLiteral("font-size:11px;color:{textDisabled};")),
+                                    this, "pending_sync_item_date"));
     if (item.error && !item.error->trimmed().isEmpty()) {
         // Two lines at most, then an ellipsis.
         const QString first = item.error->trimmed();
@@ -91,7 +98,7 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
     column->addWidget(tileLabel(AppTranslations::tr(QStringLiteral("settings_pending_tap_details")),
                             QStringLiteral("font-size:11px;font-weight:600;color:%1;").arg(accent.name()), this));
     row->addLayout(column, 1);
-    row->addWidget(tileLabel(QStringLiteral("›"), QStringLiteral("font-size:20px;color:#9E9E9E;"), this), 0,
+    row->addWidget(AppIcons::label(QStringLiteral("chevron-right"), QStringLiteral("textDisabled"), 18, this), 0,
                    Qt::AlignVCenter);
 }
 

@@ -19,36 +19,36 @@ struct Category {
 const QHash<QString, Category> &categories()
 {
     static const QHash<QString, Category> table{
-        {QStringLiteral("inscriptions"), {"settings_pending_cat_inscriptions", "🏫"}},
-        {QStringLiteral("scolarites"), {"settings_pending_cat_scolarites", "💳"}},
-        {QStringLiteral("profile"), {"settings_pending_cat_profile", "👤"}},
-        {QStringLiteral("users"), {"settings_pending_cat_users", "👥"}},
-        {QStringLiteral("roles"), {"settings_pending_cat_roles", "🪪"}},
+        {QStringLiteral("inscriptions"), {"settings_pending_cat_inscriptions", "school"}},
+        {QStringLiteral("scolarites"), {"settings_pending_cat_scolarites", "wallet"}},
+        {QStringLiteral("profile"), {"settings_pending_cat_profile", "user"}},
+        {QStringLiteral("users"), {"settings_pending_cat_users", "users"}},
+        {QStringLiteral("roles"), {"settings_pending_cat_roles", "shield"}},
         {QStringLiteral("role_permissions"), {"settings_pending_cat_role_permissions", nullptr}},
-        {QStringLiteral("classes"), {"settings_pending_cat_classes", "🏷"}},
-        {QStringLiteral("groupes"), {"settings_pending_cat_groupes", "👪"}},
-        {QStringLiteral("matieres"), {"settings_pending_cat_matieres", "📖"}},
-        {QStringLiteral("annees"), {"settings_pending_cat_annees", "📅"}},
-        {QStringLiteral("parametres_paiement"), {"settings_pending_cat_paiement", "💳"}},
-        {QStringLiteral("frais_fournitures"), {nullptr, "🎒"}},
-        {QStringLiteral("frais_scolarite"), {"settings_pending_cat_frais", "👛"}},
-        {QStringLiteral("matiere_classe"), {"settings_pending_cat_matiere_classe", "☰"}},
-        {QStringLiteral("sections"), {"settings_pending_cat_sections", "🗂"}},
-        {QStringLiteral("mentions"), {"settings_pending_cat_mentions", "🏅"}},
-        {QStringLiteral("banques"), {"settings_pending_cat_banques", "🏦"}},
-        {QStringLiteral("types_compte_journalier"), {"settings_pending_cat_types_compte_journalier", "🗃"}},
-        {QStringLiteral("comptes_journaliers"), {"settings_pending_cat_comptes_journaliers", "👛"}},
-        {QStringLiteral("petites_caisses"), {"settings_pending_cat_petites_caisses", "🐷"}},
-        {QStringLiteral("depenses"), {"settings_pending_cat_depenses", "🧾"}},
-        {QStringLiteral("api_externes"), {"settings_pending_cat_api_externes", "🔌"}},
-        {QStringLiteral("cours"), {"settings_pending_cat_cours", "🕒"}},
-        {QStringLiteral("parametre_app"), {"settings_pending_cat_parametre_app", "⚙"}},
-        {QStringLiteral("salaires_personnel"), {"settings_pending_cat_salaires", "💲"}},
-        {QStringLiteral("avances_salaire"), {"settings_pending_cat_avances", "💵"}},
-        {QStringLiteral("planification_evaluations"), {"settings_pending_cat_planification_evaluations", "📝"}},
-        {QStringLiteral("evenements_scolaires"), {"settings_pending_cat_evenements_scolaires", "📆"}},
-        {QStringLiteral("notes"), {"settings_pending_cat_notes", "⭐"}},
-        {QStringLiteral("classement_resultats"), {"settings_pending_cat_classement", "📊"}},
+        {QStringLiteral("classes"), {"settings_pending_cat_classes", "tag"}},
+        {QStringLiteral("groupes"), {"settings_pending_cat_groupes", "users"}},
+        {QStringLiteral("matieres"), {"settings_pending_cat_matieres", "book"}},
+        {QStringLiteral("annees"), {"settings_pending_cat_annees", "calendar"}},
+        {QStringLiteral("parametres_paiement"), {"settings_pending_cat_paiement", "wallet"}},
+        {QStringLiteral("frais_fournitures"), {nullptr, "briefcase"}},
+        {QStringLiteral("frais_scolarite"), {"settings_pending_cat_frais", "wallet"}},
+        {QStringLiteral("matiere_classe"), {"settings_pending_cat_matiere_classe", "menu"}},
+        {QStringLiteral("sections"), {"settings_pending_cat_sections", "folder"}},
+        {QStringLiteral("mentions"), {"settings_pending_cat_mentions", "star"}},
+        {QStringLiteral("banques"), {"settings_pending_cat_banques", "building"}},
+        {QStringLiteral("types_compte_journalier"), {"settings_pending_cat_types_compte_journalier", "folder"}},
+        {QStringLiteral("comptes_journaliers"), {"settings_pending_cat_comptes_journaliers", "wallet"}},
+        {QStringLiteral("petites_caisses"), {"settings_pending_cat_petites_caisses", "wallet"}},
+        {QStringLiteral("depenses"), {"settings_pending_cat_depenses", "notes"}},
+        {QStringLiteral("api_externes"), {"settings_pending_cat_api_externes", "globe"}},
+        {QStringLiteral("cours"), {"settings_pending_cat_cours", "clock"}},
+        {QStringLiteral("parametre_app"), {"settings_pending_cat_parametre_app", "settings"}},
+        {QStringLiteral("salaires_personnel"), {"settings_pending_cat_salaires", "wallet"}},
+        {QStringLiteral("avances_salaire"), {"settings_pending_cat_avances", "wallet"}},
+        {QStringLiteral("planification_evaluations"), {"settings_pending_cat_planification_evaluations", "notes"}},
+        {QStringLiteral("evenements_scolaires"), {"settings_pending_cat_evenements_scolaires", "calendar"}},
+        {QStringLiteral("notes"), {"settings_pending_cat_notes", "star"}},
+        {QStringLiteral("classement_resultats"), {"settings_pending_cat_classement", "chart"}},
     };
     return table;
 }
@@ -77,8 +77,8 @@ QString PendingSyncLabels::categoryIcon(const QString &key)
 {
     const auto it = categories().constFind(key);
     if (it == categories().constEnd() || !it->icon)
-        return QStringLiteral("☁̸");
-    return QString::fromUtf8(it->icon);
+        return QStringLiteral("cloud-off");
+    return QString::fromLatin1(it->icon);
 }
 
 QString PendingSyncLabels::statusLabel(const QString &syncStatus)

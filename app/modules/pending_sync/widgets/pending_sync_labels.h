@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/constants/theme_tokens.h"
+
 #include <QColor>
 #include <QList>
 #include <QPair>
@@ -14,21 +16,22 @@ struct PendingSyncItem;
 // detail sheet.
 class PendingSyncLabels {
 public:
-    static QColor red700() { return QColor(0xD3, 0x2F, 0x2F); }
-    static QColor red800() { return QColor(0xC6, 0x28, 0x28); }
-    static QColor red50() { return QColor(0xFF, 0xEB, 0xEE); }
-    static QColor red200() { return QColor(0xEF, 0x9A, 0x9A); }
-    static QColor orange800() { return QColor(0xEF, 0x6C, 0x00); }
-    static QColor orange700() { return QColor(0xF5, 0x7C, 0x00); }
-    static QColor blueGrey() { return QColor(0x60, 0x7D, 0x8B); }
-    static QColor grey200() { return QColor(0xEE, 0xEE, 0xEE); }
-    static QColor green() { return QColor(0x4C, 0xAF, 0x50); }
+    static QColor red700() { return ThemeTokens::current().error; }
+    static QColor red800() { return ThemeTokens::current().error.darker(110); }
+    static QColor red50() { return ThemeTokens::current().errorContainer; }
+    static QColor red200() { return ThemeTokens::current().errorBorder; }
+    static QColor orange800() { return ThemeTokens::current().warning; }
+    static QColor orange700() { return ThemeTokens::current().warning.lighter(108); }
+    static QColor blueGrey() { return ThemeTokens::current().textSecondary; }
+    static QColor grey200() { return ThemeTokens::current().border; }
+    static QColor green() { return ThemeTokens::current().success; }
     // The school's navigation-bar colour.
     static QColor accent();
 
     // The translated label; the key itself where none is kept.
     static QString categoryLabel(const QString &key);
     // A glyph standing for the category; a crossed-out cloud by default.
+    // The name of the category's icon in the icon set.
     static QString categoryIcon(const QString &key);
     static QString statusLabel(const QString &syncStatus);
     static QColor statusColor(const QString &syncStatus);

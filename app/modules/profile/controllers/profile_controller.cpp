@@ -1,5 +1,6 @@
 #include "app/modules/profile/controllers/profile_controller.h"
 
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/services/auth_service.h"
@@ -127,9 +128,15 @@ void ProfileController::notify(const QString &title, const QString &text, Notice
         return m_hooks.notify(Notice{title, text, style});
     QColor colour;
     switch (style) {
-    case NoticeStyle::success: colour = QColor(0xE8, 0xF5, 0xE9); break;
-    case NoticeStyle::queued: colour = QColor(0xFF, 0xF3, 0xE0); break;
-    case NoticeStyle::error: colour = QColor(0xFF, 0xEB, 0xEE); break;
+    case NoticeStyle::success:
+        colour = ThemeTokens::current().successContainer;
+        break;
+    case NoticeStyle::queued:
+        colour = ThemeTokens::current().warningContainer;
+        break;
+    case NoticeStyle::error:
+        colour = ThemeTokens::current().errorContainer;
+        break;
     case NoticeStyle::plain: colour = SnackbarHelper::defaultColor(); break;
     }
     SnackbarHelper::show(text, title, colour);

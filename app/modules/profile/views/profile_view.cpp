@@ -1,9 +1,12 @@
 #include "app/modules/profile/views/profile_view.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/profile/controllers/profile_controller.h"
 #include "app/services/http/http_client.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/network_image_cache.h"
 #include "app/widgets/text_controller.h"
 
@@ -23,7 +26,6 @@
 namespace app {
 
 namespace {
-
 
 bool hasText(const std::optional<QString> &v)
 {
@@ -98,7 +100,9 @@ QWidget *card(const QString &name, QWidget *parent)
     auto *w = new QWidget(parent);
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E6EAF0;border-radius:16px;}").arg(name));
+    w->setStyleSheet(StyleSheetBuilder::themed(
+                         QStringLiteral("#%1{background:{card};border:1px solid {border};border-radius:16px;}"))
+                         .arg(name));
     return w;
 }
 
@@ -108,6 +112,27 @@ QLabel *text(const QString &s, const QString &style, QWidget *parent)
     l->setWordWrap(true);
     l->setStyleSheet(style);
     return l;
+}
+
+// An icon of the set in a fixed colour, for the rows of the profile.
+QLabel *profileIcon(const QString &name, const QColor &colour, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setFixedSize(size, size);
+    l->setPixmap(AppIcons::pixmap(name, colour, size, parent ? parent->devicePixelRatioF() : 1.0));
+    return l;
+}
+
+// An icon before a text, on one line.
+QWidget *iconText(const QString &icon, const QColor &colour, const QString &s, const QString &style, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(profileIcon(icon, colour, 16, row));
+    layout->addWidget(text(s, style, row), 1);
+    return row;
 }
 
 } // namespace
@@ -176,11 +201,13 @@ ProfileView::ProfileView(ProfileController *controller, QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_states = new QStackedWidget(this);
     root->addWidget(m_states);
-    auto *loading = text(QStringLiteral("…"), QStringLiteral("color:#1A5276;font-size:28px;"), m_states);
+    auto *loading = text(QStringLiteral("…"),
+                         StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:28px;")), m_states);
     loading->setObjectName(QStringLiteral("profile_loading"));
     loading->setAlignment(Qt::AlignCenter);
     m_states->addWidget(loading);
-    auto *none = text(t("profile_not_logged"), QStringLiteral("color:#7F8C8D;font-size:16px;"), m_states);
+    auto *none = text(t("profile_not_logged"),
+                      StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:16px;")), m_states);
     none->setObjectName(QStringLiteral("profile_not_logged"));
     none->setAlignment(Qt::AlignCenter);
     m_states->addWidget(none);
@@ -200,7 +227,7 @@ ProfileView::ProfileView(ProfileController *controller, QWidget *parent)
 
 bool ProfileView::isWideLayout() const
 {
-    return width() - 32 >= 900;
+    return ResponsiveLayout::fitsTwoColumns(width() - 32);
 }
 
 void ProfileView::rebuild()
@@ -229,7 +256,7 @@ void ProfileView::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("profile_page"));
-    page->setStyleSheet(QStringLiteral("#profile_page{background:#F5F7FA;}"));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#profile_page{background:{surfaceMuted};}")));
     scroll->setWidget(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 48);
@@ -238,11 +265,13 @@ void ProfileView::rebuild()
     m_banner = new QWidget(page);
     m_banner->setObjectName(QStringLiteral("profile_pending_banner"));
     m_banner->setAttribute(Qt::WA_StyledBackground);
-    m_banner->setStyleSheet(QStringLiteral("#profile_pending_banner{background:#FFF3E0;border:1px solid #FFCC80;"
-                                           "border-radius:12px;}"));
+    m_banner->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#profile_pending_banner{background:{warningContainer};border:1px solid {warningBorder};"
+                       "border-radius:12px;}")));
     auto *bl = new QHBoxLayout(m_banner);
-    bl->addWidget(text(QStringLiteral("☁̸"), QStringLiteral("color:#F57C00;font-size:18px;"), m_banner));
-    bl->addWidget(text(t("profile_pending_sync"), QStringLiteral("color:#E65100;"), m_banner), 1);
+    bl->addWidget(profileIcon(QStringLiteral("cloud-off"), ThemeTokens::current().warning, 20, m_banner));
+    bl->addWidget(
+        text(t("profile_pending_sync"), StyleSheetBuilder::themed(QStringLiteral("color:{warning};")), m_banner), 1);
     column->addWidget(m_banner);
 
     m_columns = new QBoxLayout(QBoxLayout::TopToBottom);
@@ -285,14 +314,16 @@ QWidget *ProfileView::buildHero(const User &user)
     auto *avatarRow = new QWidget(upper);
     avatarRow->setFixedSize(110, 110);
     m_avatar = new Avatar(initials(user), avatarRow);
-    auto *camera = new QPushButton(QStringLiteral("📷"), avatarRow);
+    auto *camera = new QPushButton(avatarRow);
+    AppIcons::setButtonIcon(camera, QStringLiteral("camera"), QStringLiteral("primary"), 18);
     camera->setObjectName(QStringLiteral("profile_photo_camera_button"));
     camera->setFixedSize(32, 32);
     camera->move(76, 76);
     camera->setStyleSheet(QStringLiteral("QPushButton{background:white;border-radius:16px;border:none;}"));
     connect(camera, &QPushButton::clicked, m_controller, &ProfileController::showPhotoOptions);
     ul->addWidget(avatarRow, 0, Qt::AlignHCenter);
-    auto *change = new QPushButton(QStringLiteral("✎ ") + t("profile_photo_change"), upper);
+    auto *change = new QPushButton(t("profile_photo_change"), upper);
+    AppIcons::setButtonIcon(change, QStringLiteral("edit"), QStringLiteral("onPrimary"), 16);
     change->setObjectName(QStringLiteral("profile_photo_change"));
     change->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:white;}"
                                          "QPushButton:disabled{color:rgba(255,255,255,120);}"));
@@ -319,47 +350,53 @@ QWidget *ProfileView::buildHero(const User &user)
     auto *lower = new QWidget(hero);
     lower->setObjectName(QStringLiteral("profile_hero_lower"));
     lower->setAttribute(Qt::WA_StyledBackground);
-    lower->setStyleSheet(QStringLiteral("#profile_hero_lower{background:white;border-bottom-left-radius:20px;"
-                                        "border-bottom-right-radius:20px;border:1px solid #E6EAF0;}"));
+    lower->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("#profile_hero_lower{background:white;border-bottom-left-radius:20px;"
+                                                 "border-bottom-right-radius:20px;border:1px solid {border};}")));
     auto *ll = new QVBoxLayout(lower);
     ll->setContentsMargins(18, 16, 18, 18);
     ll->setSpacing(12);
     ll->addWidget(text(t("profile_school_section"),
-                       QStringLiteral("color:#7F8C8D;font-size:11px;font-weight:bold;letter-spacing:1px;"), lower));
+                       StyleSheetBuilder::themed(
+                           QStringLiteral("color:{textSecondary};font-size:11px;font-weight:bold;letter-spacing:1px;")),
+                       lower));
     const struct {
         std::optional<QString> value;
         const char *key;
         const char *icon;
     } rows[] = {
-        {user.instanceName, "profile_instance", "🏢"},
-        {user.instanceSigle, "profile_school_sigle", "🏷"},
-        {user.anneeScolaire, "profile_school_year", "📅"},
-        {user.instanceAdresse, "profile_school_address", "📍"},
-        {user.instanceTelephone, "profile_school_phone", "☎"},
-        {user.instanceEmail, "profile_school_email", "✉"},
-        {user.instanceSite, "profile_school_site", "🌐"},
-        {user.code, "profile_detail_code", "▦"},
-        {user.profession, "profile_detail_profession", "💼"},
-        {user.telephone, "profile_field_phone", "📱"},
+        {user.instanceName, "profile_instance", "building"},
+        {user.instanceSigle, "profile_school_sigle", "tag"},
+        {user.anneeScolaire, "profile_school_year", "calendar"},
+        {user.instanceAdresse, "profile_school_address", "map-pin"},
+        {user.instanceTelephone, "profile_school_phone", "phone"},
+        {user.instanceEmail, "profile_school_email", "mail"},
+        {user.instanceSite, "profile_school_site", "globe"},
+        {user.code, "profile_detail_code", "hash"},
+        {user.profession, "profile_detail_profession", "briefcase"},
+        {user.telephone, "profile_field_phone", "smartphone"},
     };
     for (const auto &row : rows) {
         if (!hasText(row.value))
             continue;
         auto *r = new QHBoxLayout;
-        r->addWidget(text(QString::fromUtf8(row.icon), QStringLiteral("color:%1;").arg(m_accent.name()), lower));
+        r->addWidget(profileIcon(QString::fromLatin1(row.icon), m_accent, 18, lower), 0, Qt::AlignTop);
         auto *pair = new QVBoxLayout;
         pair->setSpacing(0);
-        pair->addWidget(text(t(row.key), QStringLiteral("color:#95A5A6;font-size:11px;"), lower));
-        pair->addWidget(text(*row.value, QStringLiteral("color:#2C3E50;"), lower));
+        pair->addWidget(
+            text(t(row.key), StyleSheetBuilder::themed(QStringLiteral("color:{textDisabled};font-size:11px;")), lower));
+        pair->addWidget(text(*row.value, StyleSheetBuilder::themed(QStringLiteral("color:{textPrimary};")), lower));
         r->addLayout(pair, 1);
         ll->addLayout(r);
     }
     ll->addSpacing(6);
-    auto *logout = new QPushButton(QStringLiteral("⎋ ") + t("profile_logout"), lower);
+    auto *logout = new QPushButton(t("profile_logout"), lower);
+    AppIcons::setButtonIcon(logout, QStringLiteral("logout"), QStringLiteral("error"), 18);
     logout->setObjectName(QStringLiteral("profile_logout"));
     logout->setMinimumHeight(42);
-    logout->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1.5px solid #E53935;color:#E53935;"
-                                         "border-radius:10px;font-weight:600;}"));
+    logout->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{surface};border:1.5px solid {error};color:{error};"
+                       "border-radius:10px;font-weight:600;}")));
     connect(logout, &QPushButton::clicked, m_controller, [c = QPointer<ProfileController>(m_controller)]() {
         if (c)
             c->logout();
@@ -376,12 +413,14 @@ QWidget *ProfileView::buildForm()
     fl->setContentsMargins(20, 20, 20, 20);
     fl->setSpacing(14);
     auto *header = new QHBoxLayout;
-    header->addWidget(text(QStringLiteral("👤"), QStringLiteral("font-size:20px;"), form));
+    header->addWidget(profileIcon(QStringLiteral("user"), ThemeTokens::current().primary, 22, form), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->addWidget(text(t("profile_personal_section"), QStringLiteral("font-weight:bold;font-size:16px;"), form));
-    titles->addWidget(text(t("profile_subtitle"), QStringLiteral("color:#7F8C8D;"), form));
+    titles->addWidget(
+        text(t("profile_subtitle"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), form));
     header->addLayout(titles, 1);
-    m_edit = new QPushButton(QStringLiteral("✎ ") + t("common_edit"), form);
+    m_edit = new QPushButton(t("common_edit"), form);
+    AppIcons::setButtonIcon(m_edit, QStringLiteral("edit"), QStringLiteral("primary"), 16);
     m_edit->setObjectName(QStringLiteral("profile_edit_button"));
     connect(m_edit, &QPushButton::clicked, m_controller, &ProfileController::toggleEditMode);
     header->addWidget(m_edit, 0, Qt::AlignTop);
@@ -392,7 +431,8 @@ QWidget *ProfileView::buildForm()
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(0, 0, 0, 0);
         bl->setSpacing(4);
-        bl->addWidget(text(icon + QStringLiteral("  ") + t(key), QStringLiteral("color:#34495E;font-size:12px;"), box));
+        bl->addWidget(iconText(icon, ThemeTokens::current().textLabel, t(key),
+                               StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:12px;")), box));
         auto *edit = new QLineEdit(box);
         edit->setObjectName(name);
         edit->setText(controller->text());
@@ -412,20 +452,21 @@ QWidget *ProfileView::buildForm()
         m_pairs << row;
         fl->addLayout(row);
     };
-    pair(field(QStringLiteral("profile_prenom"), "profile_detail_firstname", QStringLiteral("👤"),
+    pair(field(QStringLiteral("profile_prenom"), "profile_detail_firstname", QStringLiteral("user"),
                m_controller->prenomController()),
-         field(QStringLiteral("profile_nom"), "profile_detail_lastname", QStringLiteral("👤"),
+         field(QStringLiteral("profile_nom"), "profile_detail_lastname", QStringLiteral("user"),
                m_controller->nomController()));
-    pair(field(QStringLiteral("profile_email"), "profile_field_email", QStringLiteral("✉"),
+    pair(field(QStringLiteral("profile_email"), "profile_field_email", QStringLiteral("mail"),
                m_controller->emailController()),
-         field(QStringLiteral("profile_telephone"), "profile_field_phone", QStringLiteral("📱"),
+         field(QStringLiteral("profile_telephone"), "profile_field_phone", QStringLiteral("smartphone"),
                m_controller->telephoneController()));
-    fl->addWidget(field(QStringLiteral("profile_adresse"), "profile_field_address", QStringLiteral("📍"),
+    fl->addWidget(field(QStringLiteral("profile_adresse"), "profile_field_address", QStringLiteral("map-pin"),
                         m_controller->adresseController()));
     auto *genreBox = new QWidget(form);
     auto *gl = new QVBoxLayout(genreBox);
     gl->setContentsMargins(0, 0, 0, 0);
-    gl->addWidget(text(t("profile_detail_gender"), QStringLiteral("color:#34495E;font-size:12px;"), genreBox));
+    gl->addWidget(text(t("profile_detail_gender"),
+                       StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:12px;")), genreBox));
     m_genre = new QComboBox(genreBox);
     m_genre->setObjectName(QStringLiteral("profile_genre"));
     m_genre->addItem(t("inscription_form_gender_male"), QStringLiteral("Masculin"));
@@ -433,21 +474,24 @@ QWidget *ProfileView::buildForm()
     connect(m_genre, &QComboBox::activated, this,
             [this](int index) { m_controller->setSelectedGenre(m_genre->itemData(index).toString()); });
     gl->addWidget(m_genre);
-    pair(field(QStringLiteral("profile_profession"), "profile_detail_profession", QStringLiteral("💼"),
+    pair(field(QStringLiteral("profile_profession"), "profile_detail_profession", QStringLiteral("briefcase"),
                m_controller->professionController()),
          genreBox);
 
     auto *roleBox = new QWidget(form);
     roleBox->setObjectName(QStringLiteral("profile_role_box"));
     roleBox->setAttribute(Qt::WA_StyledBackground);
-    roleBox->setStyleSheet(QStringLiteral("#profile_role_box{background:#F4F6F8;border:1px solid #E0E4E8;"
-                                          "border-radius:10px;}"));
+    roleBox->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#profile_role_box{background:{surfaceMuted};border:1px solid {border};"
+                       "border-radius:10px;}")));
     auto *rl = new QHBoxLayout(roleBox);
-    rl->addWidget(text(QStringLiteral("🛡"), QString(), roleBox));
+    rl->addWidget(profileIcon(QStringLiteral("shield"), ThemeTokens::current().primary, 20, roleBox), 0, Qt::AlignTop);
     auto *rc = new QVBoxLayout;
-    rc->addWidget(text(t("users_role_label"), QStringLiteral("color:#7F8C8D;font-size:11px;"), roleBox));
+    rc->addWidget(text(t("users_role_label"),
+                       StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:11px;")), roleBox));
     rc->addWidget(text(roleDisplay(*m_controller->user()), QStringLiteral("font-weight:600;"), roleBox));
-    rc->addWidget(text(t("profile_role_readonly_hint"), QStringLiteral("color:#95A5A6;font-size:11px;"), roleBox));
+    rc->addWidget(text(t("profile_role_readonly_hint"),
+                       StyleSheetBuilder::themed(QStringLiteral("color:{textDisabled};font-size:11px;")), roleBox));
     rl->addLayout(rc, 1);
     fl->addWidget(roleBox);
 
@@ -480,9 +524,10 @@ QWidget *ProfileView::buildPassword()
     auto *pl = new QVBoxLayout(box);
     pl->setContentsMargins(20, 20, 20, 20);
     pl->setSpacing(12);
-    pl->addWidget(text(QStringLiteral("🔒  ") + t("profile_security_section"),
-                       QStringLiteral("font-weight:bold;font-size:16px;"), box));
-    pl->addWidget(text(t("profile_security_subtitle"), QStringLiteral("color:#7F8C8D;"), box));
+    pl->addWidget(iconText(QStringLiteral("lock"), ThemeTokens::current().primary, t("profile_security_section"),
+                           QStringLiteral("font-weight:bold;font-size:16px;"), box));
+    pl->addWidget(
+        text(t("profile_security_subtitle"), StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")), box));
     const struct {
         const char *name;
         const char *key;
@@ -527,7 +572,8 @@ void ProfileView::refreshForm()
     const bool saving = m_controller->isSaving();
     for (QWidget *w : m_editable) {
         w->setEnabled(editing);
-        w->setStyleSheet(editing ? QStringLiteral("background:white;") : QStringLiteral("background:#FAFAFA;"));
+        w->setStyleSheet(editing ? QStringLiteral("background:white;")
+                                 : StyleSheetBuilder::themed(QStringLiteral("background:{surfaceMuted};")));
     }
     m_genre->setEnabled(editing);
     m_genre->setCurrentIndex(m_controller->selectedGenre() == QLatin1String("Feminin") ? 1 : 0);
@@ -535,10 +581,10 @@ void ProfileView::refreshForm()
     m_editButtons->setVisible(editing);
     m_save->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
-    m_save->setText(saving ? t("common_loading") : QStringLiteral("✓ ") + t("common_save"));
+    m_save->setText(saving ? t("common_loading") : t("common_save"));
     const bool changing = m_controller->isChangingPassword();
     m_changePassword->setEnabled(!changing);
-    m_changePassword->setText(changing ? t("common_loading") : QStringLiteral("🛡 ") + t("profile_change_password"));
+    m_changePassword->setText(changing ? t("common_loading") : t("profile_change_password"));
     m_banner->setVisible(m_controller->hasPendingSync());
 }
 
@@ -590,14 +636,19 @@ void ProfileView::openSheet(bool canRemove)
                 co_await action(c.data());
         });
     };
-    menu->addAction(QStringLiteral("🖼  ") + t("eleve_detail_photo_gallery"), this, [run]() {
-        run([](ProfileController *x) { return x->pickAndUploadPhoto(ProfileController::PhotoSource::gallery); });
-    });
-    menu->addAction(QStringLiteral("📷  ") + t("eleve_detail_photo_camera"), this, [run]() {
-        run([](ProfileController *x) { return x->pickAndUploadPhoto(ProfileController::PhotoSource::camera); });
-    });
+    menu->addAction(
+        AppIcons::icon(QStringLiteral("image"), ThemeTokens::current().textLabel, 18), t("eleve_detail_photo_gallery"),
+        this, [run]() {
+            run([](ProfileController *x) { return x->pickAndUploadPhoto(ProfileController::PhotoSource::gallery); });
+        });
+    menu->addAction(
+        AppIcons::icon(QStringLiteral("camera"), ThemeTokens::current().textLabel, 18), t("eleve_detail_photo_camera"),
+        this, [run]() {
+            run([](ProfileController *x) { return x->pickAndUploadPhoto(ProfileController::PhotoSource::camera); });
+        });
     if (canRemove) {
-        menu->addAction(QStringLiteral("🗑  ") + t("profile_photo_remove"), this,
+        menu->addAction(AppIcons::icon(QStringLiteral("trash"), ThemeTokens::current().error, 18),
+                        t("profile_photo_remove"), this,
                         [run]() { run([](ProfileController *x) { return x->removePhoto(); }); });
     }
     connect(m_controller, &ProfileController::photoSheetCloseRequested, menu, &QMenu::close);

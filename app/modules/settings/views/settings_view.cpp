@@ -1,9 +1,11 @@
 #include "app/modules/settings/views/settings_view.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/pending_sync/views/pending_sync_content.h"
 #include "app/modules/settings/controllers/settings_controller.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +18,6 @@
 namespace app {
 
 namespace {
-
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent)
 {
@@ -43,7 +44,7 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
 
     auto *page = new QWidget(m_stack);
     page->setObjectName(QStringLiteral("settings_page"));
-    page->setStyleSheet(QStringLiteral("#settings_page{background:#F5F7FA;}"));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#settings_page{background:{surfaceMuted};}")));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -53,11 +54,13 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
 
     auto *card = new QFrame(page);
     card->setObjectName(QStringLiteral("settings_pending_sync_card"));
-    card->setStyleSheet(QStringLiteral("#settings_pending_sync_card{background:white;border:1px solid #E6EAF0;"
-                                       "border-radius:16px;}"));
+    card->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#settings_pending_sync_card{background:white;border:1px solid {border};"
+                       "border-radius:16px;}")));
     auto *cl = new QVBoxLayout(card);
     cl->addWidget(label(t("settings_pending_sync"), QStringLiteral("font-size:16px;font-weight:bold;"), card));
-    cl->addWidget(label(t("settings_pending_sync_desc"), QStringLiteral("font-size:13px;color:#757575;"), card));
+    cl->addWidget(label(t("settings_pending_sync_desc"),
+                        StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), card));
     auto *open = new QPushButton(card);
     open->setObjectName(QStringLiteral("settings_pending_sync_open"));
     open->setFlat(true);
@@ -66,9 +69,10 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
     auto *row = new QHBoxLayout(open);
     auto *texts = new QVBoxLayout;
     texts->addWidget(label(t("settings_pending_sync_open"), QStringLiteral("font-size:14px;font-weight:600;"), open));
-    texts->addWidget(label(t("settings_pending_sync_open_desc"), QStringLiteral("font-size:12px;color:#757575;"), open));
+    texts->addWidget(label(t("settings_pending_sync_open_desc"),
+                           StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), open));
     row->addLayout(texts, 1);
-    row->addWidget(label(QStringLiteral("›"), QStringLiteral("font-size:20px;color:#9E9E9E;"), open));
+    row->addWidget(AppIcons::label(QStringLiteral("chevron-right"), QStringLiteral("textDisabled"), 20, open));
     cl->addWidget(open);
     column->addWidget(card);
     column->addStretch(1);

@@ -2,6 +2,8 @@
 
 #include "app/core/constants/app_logo.h"
 #include "app/core/constants/size_config.h"
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_tokens.h"
 #include "app/core/service_registry.h"
 #include "app/modules/splash/controllers/splash_controller.h"
 
@@ -22,8 +24,6 @@
 namespace app {
 
 namespace {
-
-const QColor kPrimary(0x1A, 0x52, 0x76);
 
 QLabel *splashLabel(const QString &text, const QString &style, QWidget *parent, Qt::Alignment align = Qt::AlignLeft)
 {
@@ -54,8 +54,8 @@ void SplashView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QLinearGradient gradient(rect().topRight(), rect().bottomLeft());
-    gradient.setColorAt(0.0, kPrimary);
-    gradient.setColorAt(1.0, QColor(0x2E, 0xCC, 0x71));
+    gradient.setColorAt(0.0, ThemeTokens::current().primary);
+    gradient.setColorAt(1.0, ThemeTokens::current().secondary);
     painter.fillRect(rect(), gradient);
 }
 
@@ -145,18 +145,21 @@ QWidget *SplashView::buildCard(bool mobile)
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(14);
     const Qt::Alignment align = mobile ? Qt::AlignCenter : Qt::AlignLeft;
-    auto *title = splashLabel(mobile ? QStringLiteral("Bienvenue") : QStringLiteral("Bienvenue sur Tavelo"),
-                        QStringLiteral("color: #1A5276; font-size: 22px; font-weight: bold;"), card, align);
+    auto *title = splashLabel(
+        mobile ? QStringLiteral("Bienvenue") : QStringLiteral("Bienvenue sur Tavelo"),
+        StyleSheetBuilder::themed(QStringLiteral("color: {primary}; font-size: 22px; font-weight: bold;")), card,
+        align);
     title->setObjectName(QStringLiteral("welcomeTitle"));
     col->addWidget(title);
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    divider->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color: {border};")));
     col->addWidget(divider);
-    col->addWidget(splashLabel(mobile ? QStringLiteral("Commencez à gérer votre école efficacement")
-                                : QStringLiteral("Travaillez en ligne ou hors-ligne, avec l'assistance IA et tous les "
-                                                 "outils de gestion scolaire."),
-                         QStringLiteral("color: #7F8C8D; font-size: 14px;"), card, align));
+    col->addWidget(splashLabel(
+        mobile ? QStringLiteral("Commencez à gérer votre école efficacement")
+               : QStringLiteral("Travaillez en ligne ou hors-ligne, avec l'assistance IA et tous les "
+                                "outils de gestion scolaire."),
+        StyleSheetBuilder::themed(QStringLiteral("color: {textSecondary}; font-size: 14px;")), card, align));
 
     m_cardState = new QStackedWidget(card);
     auto *progress = new QProgressBar();
@@ -172,14 +175,16 @@ QWidget *SplashView::buildCard(bool mobile)
     auto *login = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Se connecter"),
                                   buttons);
     login->setObjectName(QStringLiteral("splashLoginButton"));
-    login->setStyleSheet(QStringLiteral("QPushButton { background: #1A5276; color: white; padding: 12px; "
-                                        "border-radius: 10px; border: none; }"));
+    login->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton { background: {primary}; color: {onPrimary}; padding: 12px; "
+                       "border-radius: 10px; border: none; }")));
     auto *second = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder),
                                    mobile ? QStringLiteral("Créer un compte") : QStringLiteral("Demander une école"),
                                    buttons);
     second->setObjectName(QStringLiteral("splashRegisterButton"));
-    second->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #1A5276; padding: 12px; "
-                                         "border: 1px solid #1A5276; border-radius: 10px; }"));
+    second->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton { background: transparent; color: {primary}; padding: 12px; "
+                       "border: 1px solid {primary}; border-radius: 10px; }")));
     connect(login, &QPushButton::clicked, this, [this]() {
         if (m_controller)
             m_controller->goToLogin();

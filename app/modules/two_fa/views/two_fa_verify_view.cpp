@@ -1,8 +1,11 @@
 #include "app/modules/two_fa/views/two_fa_verify_view.h"
 
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/two_fa/controllers/two_fa_controller.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/text_controller.h"
 
 #include <QHBoxLayout>
@@ -19,23 +22,23 @@ namespace app {
 
 namespace {
 
-
 struct MethodLook {
     QString icon;
+    // A colour token.
     QString colour;
 };
 
 MethodLook lookOf(const QString &method)
 {
     if (method == QLatin1String("otp_sms"))
-        return {QStringLiteral("💬"), QStringLiteral("#1E88E5")};
+        return {QStringLiteral("message"), QStringLiteral("info")};
     if (method == QLatin1String("otp_email"))
-        return {QStringLiteral("✉"), QStringLiteral("#FB8C00")};
+        return {QStringLiteral("mail"), QStringLiteral("warning")};
     if (method == QLatin1String("biometric_fingerprint"))
-        return {QStringLiteral("☝"), QStringLiteral("#43A047")};
+        return {QStringLiteral("fingerprint"), QStringLiteral("success")};
     if (method == QLatin1String("biometric_face"))
-        return {QStringLiteral("☺"), QStringLiteral("#8E24AA")};
-    return {QStringLiteral("🛡"), QStringLiteral("#757575")};
+        return {QStringLiteral("face"), QStringLiteral("highlight")};
+    return {QStringLiteral("shield"), QStringLiteral("textMuted")};
 }
 
 } // namespace
@@ -60,7 +63,7 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     m_controller->onInit();
     setObjectName(QStringLiteral("two_fa_verify_view"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#two_fa_verify_view{background:#F5F7FA;}"));
+    setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#two_fa_verify_view{background:{surfaceMuted};}")));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -77,19 +80,17 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     column->setSpacing(14);
     column->addStretch(1);
 
-    auto *shield = new QLabel(QStringLiteral("🛡"), content);
-    shield->setAlignment(Qt::AlignCenter);
-    shield->setStyleSheet(QStringLiteral("font-size:40px;"));
-    column->addWidget(shield);
+    column->addWidget(AppIcons::label(QStringLiteral("shield"), QStringLiteral("primary"), 48, content), 0,
+                      Qt::AlignHCenter);
     auto *title = new QLabel(t("2fa_verify_title"), content);
     title->setObjectName(QStringLiteral("two_fa_title"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:#1A5276;font-size:22px;font-weight:bold;"));
+    title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:22px;font-weight:bold;")));
     column->addWidget(title);
     auto *subtitle = new QLabel(t("2fa_verify_subtitle"), content);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    subtitle->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     column->addWidget(subtitle);
 
     m_chips = new QWidget(content);
@@ -103,7 +104,8 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     auto *cp = new QVBoxLayout(codePage);
     m_notice = new QLabel(codePage);
     m_notice->setObjectName(QStringLiteral("two_fa_notice"));
-    m_notice->setStyleSheet(QStringLiteral("background:#E3F2FD;color:#1565C0;border-radius:10px;padding:10px;"));
+    m_notice->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("background:{infoContainer};color:{info};border-radius:10px;padding:10px;")));
     cp->addWidget(m_notice);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(6);
@@ -116,9 +118,10 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
         box->setValidator(digitsOnly);
         box->setInputMethodHints(Qt::ImhDigitsOnly);
         box->setFixedSize(48, 56);
-        box->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #BDC3C7;border-radius:10px;font-size:20px;"
-                                          "font-weight:bold;color:#1A5276;background:white;}"
-                                          "QLineEdit:focus{border:2px solid #1A5276;}"));
+        box->setStyleSheet(StyleSheetBuilder::themed(
+            QStringLiteral("QLineEdit{border:1px solid {borderStrong};border-radius:10px;font-size:20px;"
+                           "font-weight:bold;color:{primary};background:white;}"
+                           "QLineEdit:focus{border:2px solid {primary};}")));
         TextController *field = m_controller->otpField(i);
         connect(box, &QLineEdit::textEdited, this, [this, i](const QString &text) { m_controller->onBoxChanged(i, text); });
         connect(field, &TextController::textChanged, box, [box](const QString &text) {
@@ -132,8 +135,9 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     cp->addLayout(boxes);
     m_resend = new QPushButton(codePage);
     m_resend->setObjectName(QStringLiteral("two_fa_resend"));
-    m_resend->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#1A5276;}"
-                                           "QPushButton:disabled{color:#95A5A6;}"));
+    m_resend->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:none;background:transparent;color:{primary};}"
+                                                 "QPushButton:disabled{color:{textDisabled};}")));
     connect(m_resend, &QPushButton::clicked, this, [this]() { m_controller->resendOtp(); });
     cp->addWidget(m_resend, 0, Qt::AlignHCenter);
     m_section->addWidget(codePage);
@@ -142,13 +146,15 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     bioPage->setObjectName(QStringLiteral("two_fa_biometric_section"));
     auto *bp = new QVBoxLayout(bioPage);
     m_bioNotice = new QLabel(bioPage);
-    m_bioNotice->setStyleSheet(QStringLiteral("background:#E8F5E9;color:#2E7D32;border-radius:10px;padding:10px;"));
+    m_bioNotice->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("background:{successContainer};color:{success};border-radius:10px;padding:10px;")));
     bp->addWidget(m_bioNotice);
     m_bioButton = new QPushButton(bioPage);
     m_bioButton->setObjectName(QStringLiteral("two_fa_biometric_button"));
     m_bioButton->setFixedSize(96, 96);
-    m_bioButton->setStyleSheet(QStringLiteral("QPushButton{background:#43A047;color:white;border-radius:48px;"
-                                              "font-size:36px;border:none;}"));
+    m_bioButton->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{success};color:{onPrimary};border-radius:48px;"
+                       "font-size:36px;border:none;}")));
     connect(m_bioButton, &QPushButton::clicked, this, [this]() { m_controller->verifyBiometric(); });
     bp->addWidget(m_bioButton, 0, Qt::AlignHCenter);
     auto *tap = new QLabel(t("2fa_tap_to_verify"), bioPage);
@@ -160,13 +166,15 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
     m_error = new QLabel(content);
     m_error->setObjectName(QStringLiteral("two_fa_error"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("background:#FDEDEC;color:#C0392B;border-radius:10px;padding:10px;"));
+    m_error->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("background:{errorContainer};color:{error};border-radius:10px;padding:10px;")));
     column->addWidget(m_error);
 
     m_verify = new QPushButton(content);
     m_verify->setObjectName(QStringLiteral("two_fa_verify_button"));
-    m_verify->setStyleSheet(QStringLiteral("QPushButton{background:#1A5276;color:white;border:none;border-radius:12px;"
-                                           "padding:12px;font-weight:600;}QPushButton:disabled{background:#5D7F95;}"));
+    m_verify->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
+                       "padding:12px;font-weight:600;}QPushButton:disabled{background:{primaryMuted};}")));
     connect(m_verify, &QPushButton::clicked, this, [this]() {
         if (m_controller->isBiometric())
             m_controller->verifyBiometric();
@@ -174,9 +182,11 @@ TwoFaVerifyView::TwoFaVerifyView(TwoFaController *controller, QWidget *parent)
             m_controller->verifyOtp();
     });
     column->addWidget(m_verify);
-    auto *back = new QPushButton(QStringLiteral("←  ") + t("2fa_back_to_login"), content);
+    auto *back = new QPushButton(t("2fa_back_to_login"), content);
+    AppIcons::setButtonIcon(back, QStringLiteral("arrow-left"), QStringLiteral("primary"), 16);
     back->setObjectName(QStringLiteral("two_fa_back"));
-    back->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#1A5276;}"));
+    back->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("QPushButton{border:none;background:transparent;color:{primary};}")));
     connect(back, &QPushButton::clicked, this, [this]() { m_controller->goBackToLogin(); });
     column->addWidget(back, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -214,19 +224,22 @@ void TwoFaVerifyView::rebuildChips()
     if (methods.size() < 2)
         return;
     auto *caption = new QLabel(t("2fa_select_method"), m_chips);
-    caption->setStyleSheet(QStringLiteral("color:#7F8C8D;"));
+    caption->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     layout->addWidget(caption);
     auto *row = new QHBoxLayout;
     for (const QString &method : methods) {
         const MethodLook look = lookOf(method);
         const bool selected = method == m_controller->selectedMethod();
-        auto *chip = new QPushButton(look.icon + QStringLiteral("  ") + methodLabel(method), m_chips);
+        auto *chip = new QPushButton(methodLabel(method), m_chips);
+        AppIcons::setButtonIcon(chip, look.icon, selected ? look.colour : QStringLiteral("textSecondary"), 16);
         chip->setObjectName(QStringLiteral("two_fa_chip_") + method);
-        chip->setStyleSheet(selected ? QStringLiteral("QPushButton{border:2px solid %1;color:%1;background:white;"
-                                                      "border-radius:16px;padding:6px 12px;}")
-                                           .arg(look.colour)
-                                     : QStringLiteral("QPushButton{border:1px solid #BDC3C7;color:#7F8C8D;"
-                                                      "background:white;border-radius:16px;padding:6px 12px;}"));
+        chip->setStyleSheet(selected ? StyleSheetBuilder::themed(
+                                QStringLiteral("QPushButton{border:2px solid {%1};color:{%1};background:{surface};"
+                                               "border-radius:16px;padding:6px 12px;}")
+                                    .arg(look.colour))
+                                     : StyleSheetBuilder::themed(QStringLiteral(
+                                         "QPushButton{border:1px solid {borderStrong};color:{textSecondary};"
+                                         "background:{surface};border-radius:16px;padding:6px 12px;}")));
         connect(chip, &QPushButton::clicked, this, [this, method]() { m_controller->selectMethod(method); });
         row->addWidget(chip);
     }
@@ -239,29 +252,27 @@ void TwoFaVerifyView::refresh()
     const QString method = m_controller->selectedMethod();
     const bool biometric = m_controller->isBiometric();
     m_section->setCurrentIndex(biometric ? 1 : 0);
-    m_notice->setText(method == QLatin1String("otp_sms") ? QStringLiteral("💬  ") + t("2fa_otp_sent_sms")
-                                                         : QStringLiteral("✉  ") + t("2fa_otp_sent_email"));
+    m_notice->setText(method == QLatin1String("otp_sms") ? t("2fa_otp_sent_sms") : t("2fa_otp_sent_email"));
     const bool face = method == QLatin1String("biometric_face");
-    m_bioNotice->setText(face ? QStringLiteral("☺  ") + t("2fa_biometric_face_desc")
-                              : QStringLiteral("☝  ") + t("2fa_biometric_fingerprint_desc"));
-    m_bioButton->setText(face ? QStringLiteral("☺") : QStringLiteral("☝"));
+    m_bioNotice->setText(face ? t("2fa_biometric_face_desc") : t("2fa_biometric_fingerprint_desc"));
+    AppIcons::setButtonIcon(m_bioButton, face ? QStringLiteral("face") : QStringLiteral("fingerprint"),
+                            QStringLiteral("onPrimary"), 44);
     const QString error = m_controller->errorMessage();
-    m_error->setText(QStringLiteral("⚠  ") + error);
+    m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
     const bool verifying = m_controller->isVerifying();
     m_verify->setEnabled(!verifying);
-    m_verify->setText(verifying ? t("2fa_verifying")
-                                : (biometric ? QStringLiteral("🛡  ") : QStringLiteral("✓  ")) + t("2fa_verify_button"));
+    m_verify->setText(verifying ? t("2fa_verifying") : t("2fa_verify_button"));
     const int countdown = m_controller->resendCountdown();
     m_resend->setEnabled(countdown == 0 && !m_controller->isResending());
-    m_resend->setText(countdown == 0 ? QStringLiteral("↻  ") + t("2fa_resend_code")
+    m_resend->setText(countdown == 0 ? t("2fa_resend_code")
                                      : t("2fa_resend_in") + QStringLiteral(" %1s").arg(countdown));
 }
 
 void TwoFaVerifyView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool compact = width() < 600;
+    const bool compact = ResponsiveLayout::isMobile(width());
     const int available = std::min(width(), 480) - 30;
     const int side = std::clamp(available / 6, 40, 56);
     for (QLineEdit *box : m_boxes)

@@ -1,6 +1,10 @@
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
 
 #include "app/core/constants/app_logo.h"
+#include "app/core/constants/theme_tokens.h"
+#include "app/widgets/app_icons.h"
+
+#include <QHBoxLayout>
 
 #include <QLabel>
 #include <QPainter>
@@ -8,7 +12,7 @@
 
 namespace app {
 
-AuthBrandPanel::AuthBrandPanel(const QString &title, const QString &tagline, const QStringList &features,
+AuthBrandPanel::AuthBrandPanel(const QString &title, const QString &tagline, const QList<Feature> &features,
                                QWidget *parent)
     : QWidget(parent)
 {
@@ -35,10 +39,20 @@ AuthBrandPanel::AuthBrandPanel(const QString &title, const QString &tagline, con
     line->setStyleSheet(QStringLiteral("color:white;background:rgba(255,255,255,0.18);border-radius:14px;"
                                        "padding:6px 14px;font-size:14px;"));
     column->addWidget(line, 0, Qt::AlignHCenter);
-    for (const QString &feature : features) {
-        auto *f = new QLabel(feature, this);
+    for (const Feature &feature : features) {
+        auto *row = new QWidget(this);
+        row->setObjectName(QStringLiteral("auth_brand_feature"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(10);
+        auto *icon = new QLabel(row);
+        icon->setFixedSize(18, 18);
+        icon->setPixmap(AppIcons::pixmap(feature.icon, ThemeTokens::current().onPrimary, 18, devicePixelRatioF()));
+        rowLayout->addWidget(icon);
+        auto *f = new QLabel(feature.text, row);
         f->setStyleSheet(QStringLiteral("color:white;font-size:14px;"));
-        column->addWidget(f, 0, Qt::AlignHCenter);
+        rowLayout->addWidget(f);
+        column->addWidget(row, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
 }
@@ -46,7 +60,7 @@ AuthBrandPanel::AuthBrandPanel(const QString &title, const QString &tagline, con
 void AuthBrandPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x1A, 0x52, 0x76));
+    p.fillRect(rect(), ThemeTokens::current().primary);
     if (!m_background.isNull()) {
         p.setOpacity(0.2);
         p.drawPixmap(rect(), m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));

@@ -10,7 +10,13 @@ namespace app {
 class AuthBrandPanel : public QWidget {
     Q_OBJECT
 public:
-    AuthBrandPanel(const QString &title, const QString &tagline, const QStringList &features = {},
+    // One line of the panel: an icon of the set and its text.
+    struct Feature {
+        QString icon;
+        QString text;
+    };
+
+    AuthBrandPanel(const QString &title, const QString &tagline, const QList<Feature> &features = {},
                    QWidget *parent = nullptr);
 
 protected:

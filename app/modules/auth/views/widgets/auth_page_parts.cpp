@@ -1,6 +1,7 @@
 #include "app/modules/auth/views/widgets/auth_page_parts.h"
 
 #include "app/core/constants/app_logo.h"
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
 #include "app/widgets/app_form.h"
 
@@ -15,7 +16,7 @@ void AuthPageParts::stylePage(QWidget *page, const QString &objectName)
 {
     page->setObjectName(objectName);
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#%1{background:#F5F7FA;}").arg(objectName));
+    page->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("#%1{background:{surfaceMuted};}")).arg(objectName));
 }
 
 AuthPageParts::Panes AuthPageParts::brandAndForm(QWidget *page, AuthBrandPanel *brand, const QString &scrollName,
@@ -62,8 +63,9 @@ QWidget *AuthPageParts::heading(QWidget *parent, int logoSize, const QString &ti
             l->setAlignment(Qt::AlignCenter);
         column->addWidget(l);
     };
-    add(title, QStringLiteral("color:#1A5276;font-size:%1px;font-weight:bold;").arg(titlePixels));
-    add(subtitle, QStringLiteral("color:#7F8C8D;"));
+    add(title,
+        StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:%1px;font-weight:bold;")).arg(titlePixels));
+    add(subtitle, StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};")));
     return block;
 }
 
@@ -73,7 +75,8 @@ QWidget *AuthPageParts::card(const QString &objectName, QWidget *parent)
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(
-        QStringLiteral("#%1{background:white;border:1px solid #E3E8EE;border-radius:16px;}").arg(objectName));
+        StyleSheetBuilder::themed(QStringLiteral("#%1{background:white;border:1px solid {border};border-radius:16px;}"))
+            .arg(objectName));
     return card;
 }
 

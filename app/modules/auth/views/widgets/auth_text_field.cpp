@@ -1,5 +1,7 @@
 #include "app/modules/auth/views/widgets/auth_text_field.h"
 
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/text_controller.h"
 
 #include <QHBoxLayout>
@@ -12,7 +14,7 @@
 namespace app {
 
 AuthTextField::AuthTextField(const QString &objectName, const QString &label, const QString &hint,
-                             const QString &icon, TextController *controller, QWidget *parent)
+                             const QString &iconName, TextController *controller, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
@@ -20,19 +22,19 @@ AuthTextField::AuthTextField(const QString &objectName, const QString &label, co
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new QLabel(label, this);
-    caption->setStyleSheet(QStringLiteral("color:#34495E;font-size:13px;font-weight:600;"));
+    caption->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
     column->addWidget(caption);
 
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("auth_field_box"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#auth_field_box{background:#F8F9FA;border:1px solid #D5DBE1;border-radius:12px;}"
-                                      "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}"));
+    box->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#auth_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
+                       "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 6, 0);
-    auto *glyph = new QLabel(icon, box);
-    glyph->setStyleSheet(QStringLiteral("color:rgba(26,82,118,0.75);font-size:15px;"));
-    row->addWidget(glyph);
+    row->addWidget(AppIcons::label(iconName, QStringLiteral("primary"), 18, box));
     m_edit = new QLineEdit(box);
     m_edit->setObjectName(objectName + QStringLiteral("_input"));
     m_edit->setPlaceholderText(hint);
@@ -42,7 +44,7 @@ AuthTextField::AuthTextField(const QString &objectName, const QString &label, co
     m_error = new QLabel(this);
     m_error->setObjectName(objectName + QStringLiteral("_error"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color:#E74C3C;font-size:12px;"));
+    m_error->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{error};font-size:12px;")));
     m_error->hide();
     column->addWidget(m_error);
 
@@ -88,7 +90,8 @@ void AuthTextField::setObscured(bool obscured)
 {
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     if (m_eye)
-        m_eye->setText(obscured ? QStringLiteral("👁") : QStringLiteral("🙈"));
+        AppIcons::setButtonIcon(m_eye, obscured ? QStringLiteral("eye") : QStringLiteral("eye-off"),
+                                QStringLiteral("textMuted"), 18);
 }
 
 void AuthTextField::setExternalError(const QString &text)

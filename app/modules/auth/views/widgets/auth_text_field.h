@@ -10,12 +10,12 @@ namespace app {
 
 class TextController;
 
-// A labelled field of the account screens: icon, hint, optional eye button
+// A labelled field of the account screens: icon of the set, hint, optional eye button
 // that hides or shows the text, and an error line under it.
 class AuthTextField : public QWidget {
     Q_OBJECT
 public:
-    AuthTextField(const QString &objectName, const QString &label, const QString &hint, const QString &icon,
+    AuthTextField(const QString &objectName, const QString &label, const QString &hint, const QString &iconName,
                   TextController *controller = nullptr, QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }

@@ -1,7 +1,10 @@
 #include "app/modules/auth/views/widgets/instance_selection_dialog.h"
 
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_tokens.h"
 #include "app/services/http/http_client.h"
 #include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/network_image_cache.h"
 #include "app/widgets/window_overlay.h"
 
@@ -21,8 +24,6 @@
 namespace app {
 
 namespace {
-
-const QColor kAccent(0x1A, 0x52, 0x76);
 
 // One candidate: avatar, name, short name, blocked reason, arrow.
 class SchoolChoiceTile : public QFrame {
@@ -44,8 +45,9 @@ public:
         m_avatar->setObjectName(QStringLiteral("school_choice_avatar"));
         m_avatar->setFixedSize(52, 52);
         m_avatar->setAlignment(Qt::AlignCenter);
-        m_avatar->setStyleSheet(QStringLiteral("background:rgba(26,82,118,0.12);border-radius:14px;color:#1A5276;"
-                                               "font-size:16px;font-weight:800;letter-spacing:1px;"));
+        m_avatar->setStyleSheet(
+            StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:14px;color:{primary};"
+                                                     "font-size:16px;font-weight:800;letter-spacing:1px;")));
         row->addWidget(m_avatar);
 
         auto *column = new QVBoxLayout;
@@ -53,14 +55,16 @@ public:
         auto *title = new QLabel(name, this);
         title->setObjectName(QStringLiteral("school_choice_name"));
         title->setWordWrap(true);
-        title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;color:#1F2D3D;"));
+        title->setStyleSheet(
+            StyleSheetBuilder::themed(QStringLiteral("font-weight:bold;font-size:15px;color:{textPrimary};")));
         column->addWidget(title);
         const QString sigle = entry.value(QStringLiteral("sigle")).toString().trimmed();
         if (!sigle.isEmpty()) {
             auto *badge = new QLabel(sigle, this);
             badge->setObjectName(QStringLiteral("school_choice_sigle"));
-            badge->setStyleSheet(QStringLiteral("background:rgba(26,82,118,0.1);color:#1A5276;border-radius:6px;"
-                                                "padding:2px 6px;font-size:11px;font-weight:600;"));
+            badge->setStyleSheet(StyleSheetBuilder::themed(
+                QStringLiteral("background:{primaryContainer};color:{primary};border-radius:6px;"
+                               "padding:2px 6px;font-size:11px;font-weight:600;")));
             badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
             column->addWidget(badge, 0, Qt::AlignLeft);
         }
@@ -69,17 +73,20 @@ public:
             QString reason = entry.value(QStringLiteral("blocked_reason")).toString();
             if (reason.trimmed().isEmpty())
                 reason = QStringLiteral("Compte non accessible");
-            auto *blocked = new QLabel(QStringLiteral("ⓘ ") + reason, this);
+            auto *blocked = new QLabel(reason, this);
             blocked->setObjectName(QStringLiteral("school_choice_blocked"));
             blocked->setWordWrap(true);
-            blocked->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:12px;"));
+            blocked->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{error};font-size:12px;")));
             column->addWidget(blocked);
         }
         row->addLayout(column, 1);
-        auto *arrow = new QLabel(QStringLiteral("→"), this);
+        auto *arrow = new QLabel(this);
         arrow->setFixedSize(32, 32);
         arrow->setAlignment(Qt::AlignCenter);
-        arrow->setStyleSheet(QStringLiteral("background:rgba(26,82,118,0.1);border-radius:16px;color:#1A5276;"));
+        arrow->setStyleSheet(
+            StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:16px;")));
+        arrow->setPixmap(
+            AppIcons::pixmap(QStringLiteral("arrow-right"), ThemeTokens::current().primary, 18, devicePixelRatioF()));
         row->addWidget(arrow);
         restyle();
         loadLogo();
@@ -106,10 +113,12 @@ protected:
 private:
     void restyle()
     {
-        setStyleSheet(m_hovered ? QStringLiteral("#school_choice_tile{border:1px solid #1A5276;border-radius:14px;"
-                                                 "background:#F1F6FA;}")
-                                : QStringLiteral("#school_choice_tile{border:1px solid #E3E8EE;border-radius:14px;"
-                                                 "background:white;}"));
+        setStyleSheet(m_hovered ? StyleSheetBuilder::themed(
+                          QStringLiteral("#school_choice_tile{border:1px solid {primary};border-radius:14px;"
+                                         "background:{surfaceMuted};}"))
+                                : StyleSheetBuilder::themed(
+                                    QStringLiteral("#school_choice_tile{border:1px solid {border};border-radius:14px;"
+                                                   "background:white;}")));
     }
 
     QCoro::Task<void> loadLogo()
@@ -140,30 +149,34 @@ InstanceSelectionDialog::InstanceSelectionDialog(const QList<QVariantMap> &candi
 {
     setObjectName(QStringLiteral("instance_selection_dialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#instance_selection_dialog{background:white;border-radius:20px;}"));
+    setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#instance_selection_dialog{background:{surface};border-radius:20px;}")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(QStringLiteral("🏢"), this);
+    auto *icon = new QLabel(this);
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background:rgba(26,82,118,0.12);border-radius:12px;font-size:20px;"));
+    icon->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};border-radius:12px;")));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("building"), ThemeTokens::current().primary, 22, devicePixelRatioF()));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(AppTranslations::tr(QStringLiteral("auth_select_school")), this);
     title->setObjectName(QStringLiteral("instance_selection_title"));
-    title->setStyleSheet(QStringLiteral("font-weight:800;font-size:17px;color:#1F2D3D;"));
+    title->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("font-weight:800;font-size:17px;color:{textPrimary};")));
     auto *hint = new QLabel(AppTranslations::tr(QStringLiteral("auth_select_school_hint")), this);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#7F8C8D;font-size:12px;"));
+    hint->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
     titles->addWidget(title);
     titles->addWidget(hint);
     header->addLayout(titles, 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("instance_selection_close"));
-    close->setText(QStringLiteral("✕"));
+    AppIcons::setButtonIcon(close, QStringLiteral("close"), QStringLiteral("textMuted"), 18);
     close->setToolTip(AppTranslations::tr(QStringLiteral("common_close")));
     close->setAutoRaise(true);
     QPointer<WindowOverlay> guard(overlay);
@@ -176,8 +189,9 @@ InstanceSelectionDialog::InstanceSelectionDialog(const QList<QVariantMap> &candi
 
     auto *pill = new QLabel(countText(int(candidates.size())), this);
     pill->setObjectName(QStringLiteral("instance_selection_count"));
-    pill->setStyleSheet(QStringLiteral("background:rgba(26,82,118,0.1);color:#1A5276;border-radius:10px;"
-                                       "padding:3px 10px;font-size:12px;font-weight:600;"));
+    pill->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("background:{primaryContainer};color:{primary};border-radius:10px;"
+                                                 "padding:3px 10px;font-size:12px;font-weight:600;")));
     column->addWidget(pill, 0, Qt::AlignLeft);
 
     auto *list = new QWidget;
@@ -250,7 +264,7 @@ QCoro::Task<std::optional<QVariantMap>> InstanceSelectionDialog::show(QList<QVar
     QWidget *window = host ? host : WindowOverlay::defaultHost();
     if (!window)
         co_return std::nullopt;
-    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Dialog, QColor(0, 0, 0, 138), true);
+    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Dialog, ThemeTokens::current().barrier, true);
     auto *dialog = new InstanceSelectionDialog(candidates, overlay, overlay);
     overlay->setPlacement([dialog](const QSize &size) {
         const int width = std::min(420, std::max(0, size.width() - 48));

@@ -1,5 +1,6 @@
 #include "app/modules/auth/views/widgets/phone_number_field.h"
 
+#include "app/core/constants/style_sheet_builder.h"
 #include "app/utils/phone_numbers.h"
 #include "app/widgets/text_controller.h"
 
@@ -35,14 +36,16 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new QLabel(QStringLiteral("Numéro de téléphone"), this);
-    caption->setStyleSheet(QStringLiteral("color:#34495E;font-size:13px;font-weight:600;"));
+    caption->setStyleSheet(
+        StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
     column->addWidget(caption);
 
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("phone_field_box"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#phone_field_box{background:#F8F9FA;border:1px solid #D5DBE1;border-radius:12px;}"
-                                      "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}"));
+    box->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#phone_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
+                       "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 0, 8, 0);
     m_country = new QComboBox(box);
@@ -63,7 +66,7 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
 
     m_error = new QLabel(this);
     m_error->setObjectName(objectName + QStringLiteral("_error"));
-    m_error->setStyleSheet(QStringLiteral("color:#E74C3C;font-size:12px;"));
+    m_error->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{error};font-size:12px;")));
     m_error->hide();
     column->addWidget(m_error);
 

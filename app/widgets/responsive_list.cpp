@@ -1,0 +1,161 @@
+#include "app/widgets/responsive_list.h"
+
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/style_sheet_builder.h"
+#include "app/core/constants/theme_token_source.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QTableView>
+
+namespace app {
+
+ResponsiveList::ResponsiveList(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+    , m_list(new QListView(this))
+    , m_table(new QTableView(this))
+    , m_delegate(new ResponsiveListDelegate(this))
+{
+    setObjectName(QStringLiteral("responsive_list"));
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_list->setObjectName(QStringLiteral("responsive_list_list"));
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(false);
+    m_list->setMouseTracking(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setObjectName(QStringLiteral("responsive_list_table"));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->verticalHeader()->setDefaultSectionSize(48);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_table);
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_list), static_cast<QAbstractItemView *>(m_table)}) {
+        connect(view, &QAbstractItemView::clicked, this,
+                [this](const QModelIndex &index) { Q_EMIT activated(index.row()); });
+        connect(view, &QAbstractItemView::activated, this,
+                [this](const QModelIndex &index) { Q_EMIT activated(index.row()); });
+    }
+    apply(modeFor(width()));
+    ThemeTokenSource::follow(this, [this]() { applyStyle(); });
+}
+
+ResponsiveList::Mode ResponsiveList::modeFor(double width)
+{
+    switch (ResponsiveLayout::classify(width)) {
+    case ResponsiveLayout::WidthClass::Desktop:
+        return Mode::Table;
+    case ResponsiveLayout::WidthClass::Tablet:
+        return Mode::Compact;
+    case ResponsiveLayout::WidthClass::Mobile:
+        break;
+    }
+    return Mode::Cards;
+}
+
+void ResponsiveList::setModel(QAbstractItemModel *model)
+{
+    for (const auto &connection : m_modelConnections)
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_model = model;
+    m_list->setModel(model);
+    m_table->setModel(model);
+    if (model) {
+        auto refresh = [this]() { updateContent(); };
+        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, refresh)
+                           << connect(model, &QAbstractItemModel::rowsRemoved, this, refresh)
+                           << connect(model, &QAbstractItemModel::modelReset, this, refresh)
+                           << connect(model, &QAbstractItemModel::layoutChanged, this, refresh);
+    }
+    updateContent();
+}
+
+void ResponsiveList::setColumns(const Columns &columns)
+{
+    m_delegate->setColumns(columns);
+    m_list->doItemsLayout();
+}
+
+void ResponsiveList::setPlaceholder(QWidget *placeholder)
+{
+    if (m_placeholder) {
+        m_stack->removeWidget(m_placeholder);
+        delete m_placeholder;
+    }
+    m_placeholder = placeholder;
+    if (placeholder)
+        m_stack->addWidget(placeholder);
+    updateContent();
+}
+
+QAbstractItemView *ResponsiveList::currentView() const
+{
+    if (m_mode == Mode::Table)
+        return m_table;
+    return m_list;
+}
+
+bool ResponsiveList::showsPlaceholder() const
+{
+    return m_placeholder && m_stack->currentWidget() == m_placeholder;
+}
+
+void ResponsiveList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    apply(modeFor(event->size().width()));
+}
+
+void ResponsiveList::apply(Mode mode)
+{
+    const bool changed = mode != m_mode;
+    m_mode = mode;
+    m_delegate->setCards(mode == Mode::Cards);
+    m_list->doItemsLayout();
+    updateContent();
+    if (changed)
+        Q_EMIT modeChanged(mode);
+}
+
+void ResponsiveList::updateContent()
+{
+    const bool empty = !m_model || m_model->rowCount() == 0;
+    if (empty && m_placeholder) {
+        m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    m_stack->setCurrentWidget(currentView());
+}
+
+void ResponsiveList::applyStyle()
+{
+    setStyleSheet(
+        StyleSheetBuilder()
+            .rule(QStringLiteral("#responsive_list_list"), QStringLiteral("background:transparent;border:none;"))
+            .rule(QStringLiteral("#responsive_list_table"),
+                  QStringLiteral("background:{surface};alternate-background-color:{surfaceMuted};"
+                                 "color:{textPrimary};border:1px solid {border};border-radius:{radius.lg};"
+                                 "selection-background-color:{primaryContainer};selection-color:{textPrimary};"))
+            .rule(QStringLiteral("#responsive_list_table QHeaderView::section"),
+                  QStringLiteral("background:{surfaceMuted};color:{textSecondary};font-weight:600;"
+                                 "font-size:{type.small};border:none;border-bottom:1px solid {border};"
+                                 "padding:{space.sm} {space.md};"))
+            .rule(QStringLiteral("#responsive_list_table::item"), QStringLiteral("padding-left:{space.md};"))
+            .build());
+}
+
+} // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace app {
+
+// Paints one row of a ResponsiveList's list view: a card (title, subtitle,
+// the other columns as "Header: value" lines, trailing value at the top
+// right) or a compact line (title and subtitle, trailing at the right).
+class ResponsiveListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct Columns {
+        int title = 0;
+        int subtitle = -1;
+        int trailing = -1;
+    };
+
+    explicit ResponsiveListDelegate(QObject *parent = nullptr);
+
+    void setCards(bool cards) { m_cards = cards; }
+    bool cards() const { return m_cards; }
+    void setColumns(const Columns &columns) { m_columns = columns; }
+    const Columns &columns() const { return m_columns; }
+
+    // The columns shown as detail lines on a card.
+    QList<int> detailColumns(const QAbstractItemModel *model) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QString cell(const QModelIndex &index, int column) const;
+
+    bool m_cards = true;
+    Columns m_columns;
+};
+
+} // namespace app
