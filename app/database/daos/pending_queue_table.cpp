@@ -41,12 +41,15 @@ QString placeholders(int count)
 
 } // namespace
 
-PendingQueueTable::Classified PendingQueueTable::classifyPush(const QVariantMap &result)
+PendingQueueTable::Classified PendingQueueTable::classifyPush(const QVariantMap &result, bool wasInFlight)
 {
     const QString message = cachevalues::textOr(result.value(QStringLiteral("message")));
     if (result.value(QStringLiteral("success")).toBool())
         return {Outcome::Synced, {}};
     const auto status = cachevalues::parseIntTruncated(result.value(QStringLiteral("http_status")));
+    // Sent before with the same client_uuid: the back end holds the operation.
+    if (wasInFlight && status && *status == 409)
+        return {Outcome::Synced, {}};
     if (status && (*status == 400 || *status == 409 || *status == 422))
         return {Outcome::Failed, message.isEmpty() ? QStringLiteral("validation") : message};
     return {Outcome::Error, message.isEmpty() ? QStringLiteral("sync_failed") : message};
@@ -148,12 +151,22 @@ QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows() const
     const auto instanceId = currentUserInstanceId();
     if (!instanceId)
         co_return QList<QVariantMap>{};
-    co_await resetStuckSyncing({});
     SqliteConnection *db = co_await connection();
-    co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE sync_status IN ('pending', 'error') AND instance_id = ? "
-                                       "ORDER BY created_at ASC, id ASC")
-                            .arg(m_table),
-                        {*instanceId});
+    // A row left "syncing" by an earlier process is listed as it stands:
+    // its request may have arrived, so its status tells the push to take an
+    // "already exists" answer as the back end holding it.
+    QString held;
+    QVariantList values{*instanceId};
+    const QSet<qint64> ours = inFlightHere(*db);
+    if (!ours.isEmpty()) {
+        held = QStringLiteral(" AND id NOT IN (") + placeholders(int(ours.size())) + QStringLiteral(")");
+        for (qint64 id : ours)
+            values << id;
+    }
+    co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? AND (sync_status IN ('pending', 'error') "
+                                       "OR (sync_status = 'syncing'%2)) ORDER BY created_at ASC, id ASC")
+                            .arg(m_table, held),
+                        values);
 }
 
 QCoro::Task<qint64> PendingQueueTable::enqueueOperation(QString clientUuid, std::optional<qint64> instanceId,
