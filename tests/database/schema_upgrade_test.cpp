@@ -176,17 +176,17 @@ private slots:
         }
         {
             auto raw = dbtest::openRaw(path);
-            raw->setUserVersion(57);
+            raw->setUserVersion(58);
             raw->exec(QStringLiteral("CREATE TABLE table_from_later (x)"));
             raw->exec(QStringLiteral("DROP TABLE types_prime"));
         }
         dbtest::LogCapture log;
         AppDatabase owner(path);
         SqliteConnection *db = dbtest::await(owner.database());
-        QCOMPARE(db->userVersion(), 57);
+        QCOMPARE(db->userVersion(), 58);
         QVERIFY(db->tableExists(QStringLiteral("table_from_later")));
         QVERIFY(db->tableExists(QStringLiteral("types_prime"))); // the repairs still run
-        QCOMPARE(log.warnings().filter(QStringLiteral("version 57")).size(), 1);
+        QCOMPARE(log.warnings().filter(QStringLiteral("version 58")).size(), 1);
     }
 };
 

@@ -956,14 +956,18 @@ QList<QJsonObject> select(const State &s, const QList<QJsonObject> &all, const Q
                                  : QString::number(s.instanceId);
     const QString search = query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
     QList<QJsonObject> out;
+    QList<QPair<QString, QString>> filters;
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+        if (!isControl(item.first))
+            filters << item;
     for (const QJsonObject &row : all) {
         if (textOf(row.value(QStringLiteral("instance_id"))) != instance)
             continue;
         bool keep = true;
-        for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        for (const auto &[key, value] : std::as_const(filters)) {
             // The client's key names one row: rows without it never match.
             const bool strict = key == QLatin1String("client_uuid");
-            if (!isControl(key) && (row.contains(key) || strict) && textOf(row.value(key)) != value)
+            if ((row.contains(key) || strict) && textOf(row.value(key)) != value)
                 keep = false;
         }
         if (keep && !search.isEmpty()) {
