@@ -272,8 +272,10 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         co_return;
     }
     // Without any answer the creation may have arrived: the row stays in
-    // flight and is looked up before it is sent again. An answer settles it.
-    if (creation && sent.outcome != Outcome::KeptLocally) {
+    // flight and is looked up before it is sent again (where its table can
+    // recognise the back end's copy). An answer settles it.
+    if (creation &&
+        (sent.outcome != Outcome::KeptLocally || !m_config.table->config().createMatch.declared())) {
         m_fence.ensureValid();
         SqliteConnection *db = co_await m_config.table->owner().database();
         SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
