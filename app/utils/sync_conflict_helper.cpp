@@ -8,7 +8,7 @@ bool SyncConflictHelper::isPendingSyncStatus(const QVariant &status)
 {
     const QString text = json::textForm(status);
     return text == QLatin1String("pending") || text == QLatin1String("error") ||
-           text == QLatin1String("pending_delete");
+           text == QLatin1String("pending_delete") || text == QLatin1String("syncing");
 }
 
 std::optional<PreciseDateTime> SyncConflictHelper::parseUpdatedAt(const QVariant &value)

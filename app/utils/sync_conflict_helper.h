@@ -12,7 +12,8 @@ namespace app {
 class SyncConflictHelper
 {
 public:
-    // "pending", "error" and "pending_delete": local work not pushed yet.
+    // "pending", "error", "pending_delete" and "syncing" (a creation sent,
+    // its answer not settled): local work not confirmed yet.
     static bool isPendingSyncStatus(const QVariant &status);
     // A date-time is kept; anything else is read as ISO-8601 text.
     static std::optional<PreciseDateTime> parseUpdatedAt(const QVariant &value);

@@ -275,6 +275,7 @@ const LaterColumn kLaterColumns[] = {
     {"utilisateur_biometrie", "utilisateur_role_nom", 42},
     {"utilisateur_biometrie", "is_enseignant", 42},
     {"finances_dashboard_cache", "scope_key", 56},
+    {"classes", "client_uuid", 57},
 };
 
 TableSchema layoutAt(const TableSchema &current, int version)

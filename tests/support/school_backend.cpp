@@ -956,12 +956,18 @@ QList<QJsonObject> select(const State &s, const QList<QJsonObject> &all, const Q
                                  : QString::number(s.instanceId);
     const QString search = query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
     QList<QJsonObject> out;
+    QList<QPair<QString, QString>> filters;
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+        if (!isControl(item.first))
+            filters << item;
     for (const QJsonObject &row : all) {
         if (textOf(row.value(QStringLiteral("instance_id"))) != instance)
             continue;
         bool keep = true;
-        for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-            if (!isControl(key) && row.contains(key) && textOf(row.value(key)) != value)
+        for (const auto &[key, value] : std::as_const(filters)) {
+            // The client's key names one row: rows without it never match.
+            const bool strict = key == QLatin1String("client_uuid");
+            if ((row.contains(key) || strict) && textOf(row.value(key)) != value)
                 keep = false;
         }
         if (keep && !search.isEmpty()) {
@@ -1095,6 +1101,18 @@ ScriptedAnswer createRow(State &s, const QString &route, const RecordedRequest &
     row.remove(QStringLiteral("id"));
     if (!row.contains(QStringLiteral("instance_id")) || row.value(QStringLiteral("instance_id")).isNull())
         row.insert(QStringLiteral("instance_id"), s.instanceId);
+    // A creation sent again with the client's key: the back end already
+    // holds it and says so, with its copy.
+    const QString clientUuid = textOf(row.value(QStringLiteral("client_uuid")));
+    if (!clientUuid.isEmpty()) {
+        for (const QJsonObject &held : s.tables.value(route).rows) {
+            if (textOf(held.value(QStringLiteral("client_uuid"))) == clientUuid)
+                return ScriptedAnswer::json(409, Envelope()
+                                                     .success(false)
+                                                     .message(QStringLiteral("Cette ressource existe déjà."))
+                                                     .data(held));
+        }
+    }
     if (const auto refused = uniqueness(s, route, row, 0))
         return *refused;
     auto &table = s.table(route);

@@ -18,7 +18,9 @@ namespace testsupport {
 // updates and deletions its push passes send. Lists answer the back end's
 // envelope with paging ("page", "per_page") and the "instance_id" filter;
 // other query items that name a field of the rows filter on it, "search"
-// looks into the names, "sort_field"/"sort_direction" order.
+// looks into the names, "sort_field"/"sort_direction" order. A creation
+// carrying a "client_uuid" that a row of the list already has is answered
+// 409 with that row; "client_uuid=" lists only the rows that carry it.
 //
 // Created rows take ids from 100000 up. The tables live as long as the
 // longest of this object and the routes it installed.

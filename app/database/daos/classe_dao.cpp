@@ -14,6 +14,7 @@ const SyncedTableConfig &ClasseDao::tableConfig()
         c.write = SyncedTableConfig::Write::Replace;
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::OnLocalEdit}};
         c.localOnly = SyncedTableConfig::LocalOnly::NoUuid;
+        c.createMatch.sentKey = QStringLiteral("client_uuid");
         c.searchColumns = {QStringLiteral("nom"), QStringLiteral("cycle")};
         c.sortFields = {QStringLiteral("nom"), QStringLiteral("cycle"), QStringLiteral("created_at"),
                         QStringLiteral("updated_at")};

@@ -42,11 +42,14 @@ QString placeholders(int count)
 
 } // namespace
 
-PendingQueueTable::Classified PendingQueueTable::classifyPush(const QVariantMap &result)
+PendingQueueTable::Classified PendingQueueTable::classifyPush(const QVariantMap &result, bool wasInFlight)
 {
     const QString message = cachevalues::textOr(result.value(QStringLiteral("message")));
     const WriteOutcome outcome = WriteOutcome::fromResultMap(result);
     if (outcome.saved())
+        return {Outcome::Synced, {}};
+    // Sent before with the same client_uuid: the back end holds the operation.
+    if (wasInFlight && outcome.status == 409)
         return {Outcome::Synced, {}};
     if (outcome.refused())
         return {Outcome::Failed, message.isEmpty() ? QStringLiteral("validation") : message};
@@ -149,12 +152,22 @@ QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows() const
     const auto instanceId = currentUserInstanceId();
     if (!instanceId)
         co_return QList<QVariantMap>{};
-    co_await resetStuckSyncing({});
     SqliteConnection *db = co_await connection();
-    co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE sync_status IN ('pending', 'error') AND instance_id = ? "
-                                       "ORDER BY created_at ASC, id ASC")
-                            .arg(m_table),
-                        {*instanceId});
+    // A row left "syncing" by an earlier process is listed as it stands:
+    // its request may have arrived, so its status tells the push to take an
+    // "already exists" answer as the back end holding it.
+    QString held;
+    QVariantList values{*instanceId};
+    const QSet<qint64> ours = inFlightHere(*db);
+    if (!ours.isEmpty()) {
+        held = QStringLiteral(" AND id NOT IN (") + placeholders(int(ours.size())) + QStringLiteral(")");
+        for (qint64 id : ours)
+            values << id;
+    }
+    co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? AND (sync_status IN ('pending', 'error') "
+                                       "OR (sync_status = 'syncing'%2)) ORDER BY created_at ASC, id ASC")
+                            .arg(m_table, held),
+                        values);
 }
 
 QCoro::Task<qint64> PendingQueueTable::enqueueOperation(QString clientUuid, std::optional<qint64> instanceId,

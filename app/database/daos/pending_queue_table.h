@@ -20,9 +20,12 @@ class SqliteConnection;
 // synced_at). The queue stores name their operations and add their own
 // columns (kind, operation, target_id).
 //
-// A row stays "syncing" only while this process pushes it: rows found
-// "syncing" that no push of this process holds were left by a crash or a
-// kill and go back to "pending" before the pending rows are read.
+// A row is "syncing" from just before its request until its answer is
+// settled (the same in-flight notion as the synchronised tables). Rows
+// found "syncing" that no push of this process holds were left by a crash
+// or a kill: they are listed with the pending rows as they stand, and their
+// push takes the back end's "already exists" (409) for that client_uuid as
+// the operation having arrived.
 class PendingQueueTable
 {
 public:
@@ -37,8 +40,9 @@ public:
     // The result map of a push, judged by WriteOutcome's one rule: accepted
     // -> synced; refused (any 4xx but 401, 408, 429) -> failed for good
     // ("validation" by default); anything else -> error, retried
-    // ("sync_failed" by default).
-    static Classified classifyPush(const QVariantMap &result);
+    // ("sync_failed" by default). For a row that was in flight ("syncing"
+    // when listed), 409 -> synced.
+    static Classified classifyPush(const QVariantMap &result, bool wasInFlight = false);
 
     PendingQueueTable(AppDatabase &owner, QString table);
 
@@ -66,8 +70,9 @@ public:
     // without an establishment.
     QCoro::Task<qint64> queuePayload(QString clientUuid, std::optional<qint64> id, std::optional<qint64> instanceId,
                                      QVariantMap payload, QVariantMap ownColumns = {}) const;
-    // Rows of the signed-in establishment in "pending" or "error", oldest
-    // first, after putting back the stuck ones; none without an establishment.
+    // Rows of the signed-in establishment in "pending" or "error", and those
+    // an earlier process left "syncing", oldest first; none without an
+    // establishment.
     QCoro::Task<QList<QVariantMap>> pendingRows() const;
     // Refused rows of the signed-in establishment, oldest first.
     QCoro::Task<QList<QVariantMap>> failedRows() const;

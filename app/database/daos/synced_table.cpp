@@ -8,6 +8,7 @@
 #include "app/data/instance_scope.h"
 
 #include <QCoroTask>
+#include <QUuid>
 
 namespace app {
 
@@ -84,7 +85,12 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
         if (!rows.isEmpty())
             row = rows.first();
     }
+    const QString &sentKey = m_config.createMatch.sentKey;
     if (!row) {
+        // A row created here gets the key its creation is sent with, so that
+        // the back end's copy can be found again if the answer is lost.
+        if (!sentKey.isEmpty() && !synced && !fromServer && daovalues::isBlank(map.value(sentKey)))
+            map.insert(sentKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
         insertRow(*db, table, map, m_config.insertVerb);
         co_return true;
     }
@@ -106,6 +112,13 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
     const QString syncedAt = QStringLiteral("synced_at");
     if (m_config.carrySyncedAt && !synced && !row->value(syncedAt).isNull())
         map.insert(syncedAt, row->value(syncedAt));
+    if (!sentKey.isEmpty() && daovalues::isBlank(map.value(sentKey)) && !row->value(sentKey).isNull())
+        map.insert(sentKey, row->value(sentKey));
+    // An edit of a row whose creation is in flight keeps it in flight: the
+    // back end may hold it already, and it is looked up before anything.
+    const QString status = QStringLiteral("sync_status");
+    if (!synced && row->value(status).toString() == SyncedTableConfig::inFlightStatus() && map.contains(status))
+        map.insert(status, SyncedTableConfig::inFlightStatus());
     for (const auto &carried : m_config.carried) {
         if (carried.when == SyncedTableConfig::Carry::OnLocalEdit && synced)
             continue;
@@ -131,9 +144,11 @@ QCoro::Task<void> SyncedTable::markAsSynced(QVariant id) const
 QCoro::Task<void> SyncedTable::softDelete(QVariant id) const
 {
     SqliteConnection *db = co_await m_owner.database();
-    db->execute(QStringLiteral("UPDATE %1 SET is_deleted = 1, sync_status = 'pending', updated_at = ? WHERE id = ?")
+    // A row in flight stays so (see upsert).
+    db->execute(QStringLiteral("UPDATE %1 SET is_deleted = 1, sync_status = CASE WHEN sync_status = ? THEN ? "
+                               "ELSE 'pending' END, updated_at = ? WHERE id = ?")
                     .arg(m_config.table),
-                {daovalues::nowText(), id});
+                {SyncedTableConfig::inFlightStatus(), SyncedTableConfig::inFlightStatus(), daovalues::nowText(), id});
 }
 
 QCoro::Task<void> SyncedTable::restore(QVariant id, QString status) const
@@ -215,6 +230,14 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstanceWhere(QString conditi
 QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> instanceId) const
 {
     return rowsOfInstanceWhere(SyncedTableConfig::waitingCondition(), deleted, instanceId);
+}
+
+QCoro::Task<QList<QVariantMap>> SyncedTable::inFlightRows(std::optional<qint64> instanceId) const
+{
+    const QString condition = QStringLiteral("sync_status = '%1'").arg(SyncedTableConfig::inFlightStatus());
+    QList<QVariantMap> rows = co_await rowsOfInstanceWhere(condition, true, instanceId);
+    rows += co_await rowsOfInstanceWhere(condition, false, instanceId);
+    co_return rows;
 }
 
 QCoro::Task<QList<QVariantMap>> SyncedTable::refusedRows(bool deleted, std::optional<qint64> instanceId) const

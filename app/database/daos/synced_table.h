@@ -56,6 +56,9 @@ public:
     // sent (SyncedTableConfig::waitingCondition): changes, or deletions; none
     // without an establishment. The push sends exactly these.
     QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
+    // Rows whose creation was sent and not settled
+    // (SyncedTableConfig::inFlightStatus), deleted ones first.
+    QCoro::Task<QList<QVariantMap>> inFlightRows(std::optional<qint64> instanceId = std::nullopt) const;
     // Rows of the establishment (by default the current one) whose push the
     // back end refused ("error"), live or deleted; none without one.
     QCoro::Task<QList<QVariantMap>> refusedRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;

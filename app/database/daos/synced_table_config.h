@@ -46,12 +46,17 @@ struct SyncedTableConfig
 
     // The one notion of "waiting to be sent", for every table: a local
     // change not pushed yet, live or deleted ("pending", "pending_delete" or
-    // no status). A change the back end refused ("error") is not resent: it
-    // waits for an edit, which writes it back as "pending".
+    // no status), or a creation sent whose answer never came ("syncing").
+    // A change the back end refused ("error") is not resent: it waits for an
+    // edit, which writes it back as "pending".
     static QString waitingCondition()
     {
-        return QStringLiteral("(sync_status IS NULL OR sync_status IN ('pending', 'pending_delete'))");
+        return QStringLiteral("(sync_status IS NULL OR sync_status IN ('pending', 'pending_delete', 'syncing'))");
     }
+    // A row is "syncing" from the moment its creation is about to be sent
+    // (committed before the request) until the answer is settled: after a
+    // crash or a lost answer it may exist on the back end already.
+    static QString inFlightStatus() { return QStringLiteral("syncing"); }
     static QString refusedCondition() { return QStringLiteral("sync_status = 'error'"); }
 
     QString pendingOrder;        // ORDER BY of the pending changes, may be empty
@@ -60,6 +65,21 @@ struct SyncedTableConfig
     // strictly newer than the deletion; an older copy leaves it deleted.
     bool deletionWinsOverOlderServerCopy = false;
     LocalOnly localOnly = LocalOnly::StatusOnly;
+
+    // How the back end's copy of a row created here is found again when the
+    // answer to its creation never arrived. With `sentKey` ("client_uuid" or
+    // "uuid"), a column the row keeps, sends with its creation and the back
+    // end lists back and filters on: it is written at local creation (a
+    // fresh UUID) and a duplicate is answered "already exists". Otherwise
+    // `naturalKey`, the columns naming one row within the establishment
+    // ("nom"). Neither: the creation is sent again.
+    struct CreateMatch
+    {
+        QString sentKey;
+        QStringList naturalKey;
+        bool declared() const { return !sentKey.isEmpty() || !naturalKey.isEmpty(); }
+    };
+    CreateMatch createMatch;
 
     // ORDER BY of the live rows of an establishment.
     QString listOrder = QStringLiteral("nom ASC");

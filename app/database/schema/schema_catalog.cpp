@@ -225,7 +225,7 @@ TableSchema classes()
 {
     return table("classes", QList<Column>{autoId(), uuidUnique(), text("nom", "NOT NULL"), text("cycle"),
                                           integer("instance_id"), isDeleted()} +
-                                syncTail() + QList<Column>{integer("server_id")})
+                                syncTail() + QList<Column>{integer("server_id"), text("client_uuid")})
         .index(s("idx_classes_uuid"), cols({"uuid"}))
         .index(s("idx_classes_instance"), cols({"instance_id"}))
         .index(s("idx_classes_sync"), cols({"sync_status"}))

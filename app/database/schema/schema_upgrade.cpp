@@ -433,6 +433,12 @@ void SchemaUpgrade::run(int oldVersion)
         repair.ensureUtilisateurGroupeTable();
         logAfter("✅ Migration v56: utilisateur_groupe");
     }
+    if (below(57)) {
+        const TableSchema &classes = SchemaCatalog::table("classes");
+        if (m_db.tableExists(classes.name()) &&
+            addColumnLogged(classes.addColumnSql(QStringLiteral("client_uuid")), failedTo(57)))
+            logAfter("✅ Migration v57: classes.client_uuid");
+    }
 
     ensureUsersTableExists();
 }

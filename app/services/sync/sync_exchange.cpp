@@ -6,11 +6,13 @@
 #include "app/services/http/http_request.h"
 #include "app/utils/json_reader.h"
 #include "app/services/rest/api_envelope.h"
+#include "app/services/rest/paged_read.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QUuid>
 
 namespace app {
 
@@ -35,6 +37,25 @@ QString textsOf(const ApiEnvelope &envelope)
         }
     }
     return parts.join(QLatin1Char('\n'));
+}
+
+// The same value as the client sent: key texts compare exactly, names of
+// the natural key without case or surrounding blanks.
+bool sameSentValue(const QJsonValue &listed, const QVariant &sent)
+{
+    return json::textForm(listed.toVariant()) == json::textForm(sent);
+}
+
+bool sameNaturalValue(const QJsonValue &listed, const QVariant &sent)
+{
+    return json::textForm(listed.toVariant()).trimmed().compare(json::textForm(sent).trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool listedAsDeleted(const QJsonObject &item)
+{
+    const QJsonValue value = item.value(QStringLiteral("is_deleted"));
+    return value.toBool() || value.toInt() == 1 || value.toString() == QLatin1String("1") ||
+           value.toString() == QLatin1String("true");
 }
 
 } // namespace
@@ -119,6 +140,84 @@ QCoro::Task<void> SyncExchange::replaceLocalRow(SqliteConnection &db, QString ta
     }
     co_await storeServerRow();
     transaction.commit();
+}
+
+QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestClient &client, QString resource,
+                                                                     SyncedTableConfig::CreateMatch match,
+                                                                     QVariantMap row, std::optional<qint64> instanceId)
+{
+    CreatedCopy copy;
+    QList<QPair<QString, QVariant>> wanted;
+    if (!match.sentKey.isEmpty())
+        wanted.append({match.sentKey, row.value(match.sentKey)});
+    else
+        for (const QString &column : std::as_const(match.naturalKey))
+            wanted.append({column, row.value(column)});
+    for (const auto &[column, value] : std::as_const(wanted)) {
+        // Nothing to look for: the row was never sent with its key.
+        if (json::textForm(value).trimmed().isEmpty()) {
+            copy.state = CreatedCopy::State::Absent;
+            co_return copy;
+        }
+    }
+    for (int page = 1;; ++page) {
+        QUrlQuery query = RestServiceBase::listQuery(page, 50);
+        for (const auto &[column, value] : std::as_const(wanted))
+            query.addQueryItem(column, json::textForm(value));
+        if (instanceId)
+            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+        const HttpResult result = co_await client.request(HttpRequest::get(resource, query));
+        if (!result.ok())
+            co_return copy;
+        const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+        if (!envelope.successFlag() || !envelope.data().isArray())
+            co_return copy;
+        // A back end that ignores a filter lists other rows too: each one
+        // is checked here.
+        for (const QJsonValue &item : envelope.data().toArray()) {
+            const QJsonObject listed = item.toObject();
+            if (listedAsDeleted(listed) || !jsonId(listed.value(QStringLiteral("id"))))
+                continue;
+            bool same = true;
+            for (const auto &[column, value] : std::as_const(wanted))
+                same = same && (match.sentKey.isEmpty() ? sameNaturalValue(listed.value(column), value)
+                                                         : sameSentValue(listed.value(column), value));
+            if (same) {
+                copy.state = CreatedCopy::State::Found;
+                copy.row = listed;
+                co_return copy;
+            }
+        }
+        if (!PagedRead::hasNext(page, envelope.pagination()))
+            break;
+    }
+    copy.state = CreatedCopy::State::Absent;
+    co_return copy;
+}
+
+QVariantMap SyncExchange::withSentKey(QVariantMap row, const QString &sentKey)
+{
+    if (!sentKey.isEmpty() && json::textForm(row.value(sentKey)).trimmed().isEmpty())
+        row.insert(sentKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return row;
+}
+
+void SyncExchange::markInFlight(SqliteConnection &db, const QString &table, const QString &sentKey,
+                                const QVariantMap &row)
+{
+    const QVariant id = row.value(QStringLiteral("id"));
+    const QString status = SyncedTableConfig::inFlightStatus();
+    if (sentKey.isEmpty())
+        db.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ?").arg(table), {status, id});
+    else
+        db.execute(QStringLiteral("UPDATE %1 SET sync_status = ?, %2 = ? WHERE id = ?").arg(table, sentKey),
+                   {status, row.value(sentKey), id});
+}
+
+void SyncExchange::markWaitingAgain(SqliteConnection &db, const QString &table, const QVariant &id)
+{
+    db.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending' WHERE id = ? AND sync_status = ?").arg(table),
+               {id, SyncedTableConfig::inFlightStatus()});
 }
 
 void SyncExchange::refuse(SqliteConnection &db, SyncService &service, const QString &table, const QVariant &id,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include "app/database/daos/synced_table_config.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -71,6 +73,32 @@ public:
     static QCoro::Task<void> replaceLocalRow(SqliteConnection &db, QString table, References references,
                                              QVariant oldId, QVariant newId,
                                              std::function<QCoro::Task<void>()> storeServerRow);
+    // The back end's copy of a creation sent from here: looked up in the
+    // resource's list of the establishment by the table's declared match.
+    struct CreatedCopy
+    {
+        enum class State {
+            Found,
+            Absent,  // every page listed, no copy
+            Unknown, // no usable answer: nothing can be concluded
+        };
+        State state = State::Unknown;
+        QJsonObject row;
+    };
+    static QCoro::Task<CreatedCopy> findCreatedCopy(SyncRestClient &client, QString resource,
+                                                    SyncedTableConfig::CreateMatch match, QVariantMap row,
+                                                    std::optional<qint64> instanceId);
+    // The row with the key its creation is sent with; a fresh one when it
+    // has none (rows written before their table kept one). No key declared:
+    // the row as it is.
+    static QVariantMap withSentKey(QVariantMap row, const QString &sentKey);
+    // Before a creation's request, committed on its own: the row is in
+    // flight ("syncing") and keeps the key it is sent with.
+    static void markInFlight(SqliteConnection &db, const QString &table, const QString &sentKey,
+                             const QVariantMap &row);
+    // An in-flight row whose creation did not reach the back end waits again.
+    static void markWaitingAgain(SqliteConnection &db, const QString &table, const QVariant &id);
+
     // The refusal stays on the row ("error") and enters the failure log.
     static void refuse(SqliteConnection &db, SyncService &service, const QString &table, const QVariant &id,
                        const QString &label, const QString &category, QVariantMap result);

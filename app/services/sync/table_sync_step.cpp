@@ -1,11 +1,13 @@
 #include "app/services/sync/table_sync_step.h"
 
 #include "app/database/app_database.h"
+#include "app/database/daos/dao_values.h"
 #include "app/database/daos/synced_table.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
+#include "app/utils/json_reader.h"
 #include "app/utils/sync_conflict_helper.h"
 
 #include <QDebug>
@@ -44,6 +46,9 @@ TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncR
 QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
 {
     m_fence = std::move(fence);
+    // Before anything is pulled: a pulled copy of a lost creation would
+    // otherwise stand beside its local row until the push.
+    co_await settleInFlight();
     if (!m_config.refresh.isEmpty()) {
         co_await runShared();
         co_return SyncStepResult::after(m_fence);
@@ -118,15 +123,18 @@ QCoro::Task<void> TableSyncStep::push()
 {
     QList<QVariantMap> deletions;
     QList<QVariantMap> changes;
+    co_await settleInFlight();
     try {
         deletions = co_await m_config.table->pendingRows(true);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
         for (const QVariantMap &row : deletions)
-            co_await pushDeletion(row);
+            if (!stillInFlight(row))
+                co_await pushDeletion(row);
         changes = co_await m_config.table->pendingRows(false);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
         for (const QVariantMap &row : changes)
-            co_await pushChange(row);
+            if (!stillInFlight(row))
+                co_await pushChange(row);
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
@@ -137,7 +145,12 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
     m_fence = std::move(fence);
     m_lastSent.reset();
     const SyncedTable &table = *m_config.table;
-    const std::optional<QVariantMap> row = co_await table.rowById(id, true);
+    std::optional<QVariantMap> row = co_await table.rowById(id, true);
+    if (row && row->value(QStringLiteral("sync_status")).toString() == QLatin1String("syncing")) {
+        // Sent before, answer lost: matched first, never sent blind.
+        co_await settleInFlight();
+        row = co_await table.rowById(id, true);
+    }
     if (!row) {
         // Already replaced by the back end's row under its own id.
         co_return WriteOutcome::savedOutcome();
@@ -148,6 +161,11 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
                          status == QLatin1String("pending_delete");
     if (status == QLatin1String("error"))
         co_return WriteOutcome::refusedOutcome(0, QString());
+    if (status == QLatin1String("syncing")) {
+        WriteOutcome kept = WriteOutcome::keptOutcome();
+        kept.id = id;
+        co_return kept;
+    }
     if (!waiting)
         co_return WriteOutcome::savedOutcome(id);
     if (deleted)
@@ -255,18 +273,37 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         update = !localOnly;
     }
     const PushKind kind = update ? PushKind::Update : PushKind::Creation;
+    const QString &sentKey = m_config.table->config().createMatch.sentKey;
+    if (!update)
+        row = SyncExchange::withSentKey(row, sentKey);
     std::optional<PushPlan> plan = co_await planFor(row, kind, id);
     if (!plan)
         co_return;
+    if (!update)
+        row = co_await markInFlight(row);
     Sent sent = co_await send(plan->request);
     bool creation = !update;
     if (update && sent.status == 404) {
         SyncExchange::log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(plan->label).arg(id));
+        row = SyncExchange::withSentKey(row, sentKey);
         plan = co_await planFor(row, PushKind::Creation, id);
         if (!plan)
             co_return;
+        row = co_await markInFlight(row);
         sent = co_await send(plan->request);
         creation = true;
+    }
+    // "Already exists" for the key this creation carries: its earlier
+    // sending arrived, the back end's copy is this row.
+    if (creation && sent.outcome == Outcome::Refused && (sent.status == 409 || sent.status == 422) &&
+        !sentKey.isEmpty()) {
+        const SyncExchange::CreatedCopy copy = co_await findCopy(row);
+        if (copy.state == SyncExchange::CreatedCopy::State::Found) {
+            co_await adoptCopy(id, copy.row, row);
+            SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
+                                  .arg(plan->label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
+            co_return;
+        }
     }
     if (sent.outcome == Outcome::Done) {
         const QVariant data = sent.result.value(QStringLiteral("data"));
@@ -289,6 +326,15 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(plan->label).arg(id));
         co_return;
     }
+    // Without any answer the creation may have arrived: the row stays in
+    // flight and is looked up before it is sent again (where its table can
+    // recognise the back end's copy). An answer settles it.
+    if (creation &&
+        (sent.outcome != Outcome::KeptLocally || !m_config.table->config().createMatch.declared())) {
+        m_fence.ensureValid();
+        SqliteConnection *db = co_await m_config.table->owner().database();
+        SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
+    }
     if (!noun.isEmpty() && sent.outcome == Outcome::KeptLocally)
         SyncExchange::log(creation ? QStringLiteral("⏳ SyncService: %1 reste pending (local=%2)").arg(noun).arg(id)
                      : QStringLiteral("⏳ SyncService: %1 reste pending (update ID=%2)").arg(noun).arg(id));
@@ -307,7 +353,103 @@ QCoro::Task<void> TableSyncStep::markSyncedRow(qint64 id)
         co_await m_config.table->markAsSynced(id);
 }
 
-QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, QVariantMap row)
+QCoro::Task<QVariantMap> TableSyncStep::markInFlight(QVariantMap row)
+{
+    m_fence.ensureValid();
+    SqliteConnection *db = co_await m_config.table->owner().database();
+    const SyncedTableConfig &table = m_config.table->config();
+    SyncExchange::markInFlight(*db, table.table, table.createMatch.sentKey, row);
+    row.insert(QStringLiteral("sync_status"), SyncedTableConfig::inFlightStatus());
+    co_return row;
+}
+
+QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
+{
+    const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
+    if (!match.declared()) {
+        // No way to recognise the back end's copy: sent again.
+        SyncExchange::CreatedCopy none;
+        none.state = SyncExchange::CreatedCopy::State::Absent;
+        co_return none;
+    }
+    auto instanceId = m_fence.instanceId();
+    if (!instanceId)
+        instanceId = daovalues::integerOrNone(row.value(QStringLiteral("instance_id")));
+    SyncExchange::CreatedCopy copy =
+        co_await SyncExchange::findCreatedCopy(m_client, m_config.resource, match, row, instanceId);
+    co_return copy;
+}
+
+QCoro::Task<void> TableSyncStep::settleInFlight()
+{
+    if (!m_config.table)
+        co_return;
+    try {
+        const QList<QVariantMap> rows = co_await m_config.table->inFlightRows(m_fence.instanceId());
+        for (const QVariantMap &row : rows) {
+            const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
+            const SyncExchange::CreatedCopy copy = co_await findCopy(row);
+            if (copy.state == SyncExchange::CreatedCopy::State::Unknown) {
+                // The back end does not answer: nothing is sent blind.
+                SyncExchange::log(QStringLiteral("⏳ SyncService: %1 en vol non vérifiées, serveur injoignable").arg(m_config.label));
+                co_return;
+            }
+            m_fence.ensureValid();
+            if (copy.state == SyncExchange::CreatedCopy::State::Found) {
+                co_await adoptCopy(id, copy.row, row);
+                SyncExchange::log(QStringLiteral("✅ SyncService: %1 retrouvée sur le serveur (local=%2, serveur=%3)")
+                                      .arg(labelOf(row))
+                                      .arg(id)
+                                      .arg(copy.row.value(QStringLiteral("id")).toVariant().toString()));
+            } else {
+                SqliteConnection *db = co_await m_config.table->owner().database();
+                SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
+            }
+        }
+    } catch (const std::exception &e) {
+        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la vérification des %1 envoyées - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+    }
+}
+
+bool TableSyncStep::stillInFlight(const QVariantMap &row)
+{
+    // Read after the settling: the back end could not tell whether it holds
+    // this creation, so it is not sent blind.
+    return row.value(QStringLiteral("sync_status")).toString() == SyncedTableConfig::inFlightStatus();
+}
+
+QCoro::Task<void> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row)
+{
+    const std::optional<qint64> serverId = co_await adoptServerRow(localId, QVariant(copy.toVariantMap()), row);
+    const qint64 keptId = serverId.value_or(localId);
+    const QString &table = m_config.table->config().table;
+    // Values edited here after the creation left differ from the copy: they
+    // stay, under the server's id, and go out as an update.
+    QVariantMap edited;
+    const QJsonObject sent = payload(row);
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        if (it.key() == m_config.table->config().createMatch.sentKey || !copy.contains(it.key()) ||
+            !row.contains(it.key()))
+            continue;
+        if (json::textForm(copy.value(it.key()).toVariant()) != json::textForm(it.value().toVariant()))
+            edited.insert(it.key(), row.value(it.key()));
+    }
+    const bool deleted = daovalues::integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
+    if (edited.isEmpty() && !deleted)
+        co_return;
+    edited.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
+    edited.insert(QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at")));
+    if (deleted) {
+        // Deleted here since: the deletion goes out to the server's id.
+        edited.insert(QStringLiteral("is_deleted"), 1);
+        edited.insert(QStringLiteral("updated_at"), daovalues::nowText());
+    }
+    m_fence.ensureValid();
+    SqliteConnection *db = co_await m_config.table->owner().database();
+    SyncedTable::updateRow(*db, table, edited, keptId);
+}
+
+QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, QVariantMap row)
 {
     QJsonObject json = QJsonObject::fromVariantMap(data.toMap());
     if (m_config.serverRow)
@@ -325,6 +467,7 @@ QCoro::Task<void> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, Q
     const std::function<QCoro::Task<void>()> storeServerRow = [store, json]() { return store(json, false); };
     co_await SyncExchange::replaceLocalRow(*db, m_config.table->config().table, m_config.references, oldId, newId,
                                            storeServerRow);
+    co_return serverId;
 }
 
 QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent, QString category)
@@ -374,7 +517,8 @@ QCoro::Task<int> TableSyncStep::pull()
                     // A twin with local work waits for its own push.
                     const auto status = co_await m_config.table->syncStatus(*id);
                     const auto local = co_await m_config.table->rowById(*id, false);
-                    if (local && status && *status == QLatin1String("pending")) {
+                    if (local && status &&
+                        (*status == QLatin1String("pending") || *status == SyncedTableConfig::inFlightStatus())) {
                         SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées (%1, ID: %2)")
                                 .arg(m_config.label).arg(*id));
                         continue;
@@ -477,9 +621,12 @@ QCoro::Task<void> TableSyncStep::runShared()
 
 QCoro::Task<void> TableSyncStep::pushShared()
 {
+    co_await settleInFlight();
     if (m_config.pushDeletions) {
         const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true);
         for (const QVariantMap &row : deletions) {
+            if (stillInFlight(row))
+                continue;
             if (m_config.purgeDeletions) {
                 const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
                 if (id != 0)
@@ -491,7 +638,8 @@ QCoro::Task<void> TableSyncStep::pushShared()
     }
     const QList<QVariantMap> changes = co_await m_config.table->pendingRows(false);
     for (const QVariantMap &row : changes)
-        co_await change(row);
+        if (!stillInFlight(row))
+            co_await change(row);
 }
 
 QCoro::Task<void> TableSyncStep::refreshLists()

@@ -31,6 +31,12 @@ public:
     // Sends one row now, as the push would, and judges its answer; a row
     // that no longer waits answers from its stored state.
     QCoro::Task<WriteOutcome> pushOne(SyncFence fence, QVariant id);
+    // Rows found in flight (a creation sent, its answer lost): the back
+    // end's copy is adopted when the table's match finds one, the row waits
+    // to be sent again when every page says there is none, and stays in
+    // flight when the back end cannot tell.
+    QCoro::Task<void> settleInFlight();
+    static bool stillInFlight(const QVariantMap &row);
     // Number of server rows written.
     QCoro::Task<int> pull();
     QCoro::Task<void> reconcile();
@@ -54,7 +60,16 @@ private:
     QCoro::Task<void> runShared();
     QCoro::Task<void> pushShared();
     QCoro::Task<void> markSyncedRow(qint64 id);
-    QCoro::Task<void> adoptServerRow(qint64 localId, QVariant data, QVariantMap row = {});
+    // The row in flight, committed before its creation is planned and sent.
+    QCoro::Task<QVariantMap> markInFlight(QVariantMap row);
+    // After a lost answer or an "already exists": the back end's copy, if
+    // the table's match finds one.
+    QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row);
+    // Returns the id the stored row took.
+    QCoro::Task<std::optional<qint64>> adoptServerRow(qint64 localId, QVariant data, QVariantMap row = {});
+    // The found copy replaces the in-flight row; a row deleted here since
+    // stays deleted under the server's id, so its deletion goes out next.
+    QCoro::Task<void> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row);
     QCoro::Task<void> refuse(qint64 id, QString label, Sent sent, QString category = {});
     void failed(qint64 id, const QString &label, const Sent &sent, const QString &category = {});
     QJsonObject payload(const QVariantMap &row) const;

@@ -42,32 +42,39 @@ private slots:
     void classifiesPushResults_data()
     {
         QTest::addColumn<QVariantMap>("result");
+        QTest::addColumn<bool>("wasInFlight");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
         using O = PendingQueueTable::Outcome;
-        QTest::newRow("success") << QVariantMap{{"success", true}} << int(O::Synced) << QString();
+        QTest::newRow("success") << QVariantMap{{"success", true}} << false << int(O::Synced) << QString();
         QTest::newRow("422 refused") << QVariantMap{{"success", false}, {"http_status", 422}, {"message", "Montant"}}
-                                     << int(O::Failed) << "Montant";
-        QTest::newRow("409 default text") << QVariantMap{{"http_status", 409}} << int(O::Failed) << "validation";
-        QTest::newRow("403 refused") << QVariantMap{{"http_status", 403}, {"message", "Interdit"}} << int(O::Failed)
+                                     << false << int(O::Failed) << "Montant";
+        QTest::newRow("409 default text") << QVariantMap{{"http_status", 409}} << false << int(O::Failed) << "validation";
+        QTest::newRow("403 refused") << QVariantMap{{"http_status", 403}, {"message", "Interdit"}} << false << int(O::Failed)
                                      << "Interdit";
-        QTest::newRow("404 refused") << QVariantMap{{"status_code", 404}} << int(O::Failed) << "validation";
-        QTest::newRow("401 waits for a sign-in") << QVariantMap{{"status_code", 401}} << int(O::Error)
+        QTest::newRow("404 refused") << QVariantMap{{"status_code", 404}} << false << int(O::Failed) << "validation";
+        QTest::newRow("401 waits for a sign-in") << QVariantMap{{"status_code", 401}} << false << int(O::Error)
                                                  << "sync_failed";
-        QTest::newRow("408 retried") << QVariantMap{{"status_code", 408}} << int(O::Error) << "sync_failed";
-        QTest::newRow("429 retried") << QVariantMap{{"http_status", 429}} << int(O::Error) << "sync_failed";
-        QTest::newRow("saved locally") << QVariantMap{{"success", true}, {"pendingSync", true}} << int(O::Error)
+        QTest::newRow("408 retried") << QVariantMap{{"status_code", 408}} << false << int(O::Error) << "sync_failed";
+        QTest::newRow("429 retried") << QVariantMap{{"http_status", 429}} << false << int(O::Error) << "sync_failed";
+        QTest::newRow("saved locally") << QVariantMap{{"success", true}, {"pendingSync", true}} << false << int(O::Error)
                                        << "sync_failed";
-        QTest::newRow("500") << QVariantMap{{"http_status", 500}} << int(O::Error) << "sync_failed";
-        QTest::newRow("network") << QVariantMap{{"message", "Connection refused"}} << int(O::Error)
+        QTest::newRow("500") << QVariantMap{{"http_status", 500}} << false << int(O::Error) << "sync_failed";
+        QTest::newRow("network") << QVariantMap{{"message", "Connection refused"}} << false << int(O::Error)
                                  << "Connection refused";
+        // Sent before, answer lost: "already exists" is the operation arrived.
+        QTest::newRow("409 after a lost answer") << QVariantMap{{"http_status", 409}, {"message", "Existe déjà"}}
+                                                 << true << int(O::Synced) << QString();
+        QTest::newRow("422 after a lost answer") << QVariantMap{{"http_status", 422}, {"message", "Montant"}} << true
+                                                 << int(O::Failed) << "Montant";
     }
     void classifiesPushResults()
     {
         QFETCH(QVariantMap, result);
+        QFETCH(bool, wasInFlight);
         QFETCH(int, outcome);
         QFETCH(QString, message);
-        const auto c = PendingQueueTable::classifyPush(result);
+        const auto c = PendingQueueTable::classifyPush(result, wasInFlight);
         QCOMPARE(int(c.outcome), outcome);
         QCOMPARE(c.message, message);
     }
@@ -139,6 +146,8 @@ private slots:
         const auto pending = dbtest::await(queue.getPending());
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending.first().value("id").toLongLong(), left);
+        // Still in flight: its request may have reached the back end.
+        QCOMPARE(pending.first().value("sync_status").toString(), QStringLiteral("syncing"));
         QCOMPARE(d.row(QStringLiteral("pending_paiements_scolarite"), live).value("sync_status").toString(),
                  QStringLiteral("syncing"));
         dbtest::await(queue.markError(live, QStringLiteral("timeout")));

@@ -1,5 +1,9 @@
 #include "tests/services/sync/sync_test_support.h"
+#include "tests/support/school_backend.h"
 #include "tests/support/test_registry.h"
+
+#include "app/data/models/classe.h"
+#include "app/database/daos/classe_dao.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,7 +147,8 @@ private Q_SLOTS:
             SyncService first(env.options());
             QVERIFY(QCoro::waitFor(first.runStepExclusive(QStringLiteral("syncClasses"))));
         }
-        const auto pending = env.db->query(QStringLiteral("SELECT id FROM classes WHERE sync_status = 'pending'"));
+        // Its answer never came: it stays in flight, to be looked up first.
+        const auto pending = env.db->query(QStringLiteral("SELECT id FROM classes WHERE sync_status = 'syncing'"));
         QCOMPARE(pending.size(), 1);
         cut = false;
         SyncService second(env.options());
@@ -155,6 +160,137 @@ private Q_SLOTS:
         QCOMPARE(created.size(), 3);
         for (int count : std::as_const(created))
             QCOMPARE(count, 1);
+    }
+
+    // Creations whose answer was lost, found in flight by the next run: the
+    // back end's copy is adopted (references follow its id), a creation it
+    // never received is sent again, a deletion made since goes to the
+    // server's id, and nothing is sent while the back end cannot tell.
+    void inFlightCreationsAreLookedUpBeforeBeingSentAgain()
+    {
+        synctest::Env env;
+        testsupport::SchoolBackend school(env.backend, synctest::Env::kInstance, 2);
+        school.install();
+        const auto inFlight = [&](qint64 id, const QString &nom, const QString &key, bool deleted) {
+            insertClasse(env, id, nom, "syncing", deleted, false);
+            env.db->execute(QStringLiteral("UPDATE classes SET client_uuid = ? WHERE id = ?"), {key, id});
+        };
+        inFlight(-1, QStringLiteral("Arrivée"), QStringLiteral("k-arrivee"), false);
+        inFlight(-2, QStringLiteral("Perdue"), QStringLiteral("k-perdue"), false);
+        inFlight(-3, QStringLiteral("Supprimée ensuite"), QStringLiteral("k-supprimee"), true);
+        inFlight(-4, QStringLiteral("Jamais arrivée"), QStringLiteral("k-jamais"), true);
+        inFlight(-5, QStringLiteral("Renommée ici"), QStringLiteral("k-renommee"), false);
+        env.db->execute(QStringLiteral("INSERT INTO sections (id, nom, classe_id, instance_id, is_deleted, created_at, "
+                                       "updated_at, sync_status) VALUES (1, 'A', -1, ?, 0, ?, ?, 'pending')"),
+                        {synctest::Env::kInstance, kOld, kOld});
+        const auto serverCopy = [&](qint64 id, const QString &nom, const QString &key) {
+            QJsonObject row = serverClasse(id, nom);
+            row.insert("client_uuid", key);
+            school.putRow("/classes", row);
+        };
+        serverCopy(7001, QStringLiteral("Arrivée"), QStringLiteral("k-arrivee"));
+        serverCopy(7003, QStringLiteral("Supprimée ensuite"), QStringLiteral("k-supprimee"));
+        serverCopy(7005, QStringLiteral("Nom envoyé"), QStringLiteral("k-renommee"));
+        const int before = school.rowCount("/classes");
+
+        // The first lookup finds the back end out of service: the rows wait
+        // for the lookup the push makes.
+        env.backend.enqueue("GET", "/classes", ScriptedAnswer::json(503, Envelope().success(false)));
+        const auto statusOf = [&](qint64 id) { return env.row("classes", id).value("sync_status").toString(); };
+
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+
+        QVERIFY(env.row("classes", -1).isEmpty());
+        QCOMPARE(statusOf(7001), QStringLiteral("synced"));
+        QCOMPARE(env.row("sections", 1).value("classe_id").toLongLong(), 7001);
+        QCOMPARE(env.backend.count("DELETE", "/classes/7003"), 1);
+        QCOMPARE(env.row("classes", 7003).value("is_deleted").toInt(), 1);
+        QVERIFY(env.row("classes", -3).isEmpty());
+        QVERIFY(env.row("classes", -4).isEmpty());
+        QCOMPARE(env.backend.count("DELETE", "/classes/-4"), 0);
+        // Renamed here after it was sent: the new name goes to the copy.
+        QCOMPARE(env.backend.count("PUT", "/classes/7005"), 1);
+        QCOMPARE(school.row("/classes", 7005).value("nom").toString(), QStringLiteral("Renommée ici"));
+        QCOMPARE(env.row("classes", 7005).value("nom").toString(), QStringLiteral("Renommée ici"));
+        QCOMPARE(statusOf(7005), QStringLiteral("synced"));
+        QCOMPARE(env.backend.count("PUT", "/classes/7001"), 0);
+        // Only the lost one was created again, once, with its key.
+        const auto posts = env.backend.requestsTo("POST", "/classes");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json().toObject().value("client_uuid").toString(), QStringLiteral("k-perdue"));
+        // One created, one deleted.
+        QCOMPARE(school.rowCount("/classes"), before);
+        int perdues = 0;
+        for (const QJsonValue &row : school.rows("/classes"))
+            perdues += row.toObject().value("nom").toString() == QLatin1String("Perdue") ? 1 : 0;
+        QCOMPARE(perdues, 1);
+        QCOMPARE(env.db->queryValue("SELECT COUNT(*) FROM classes WHERE nom = 'Perdue' AND sync_status = 'synced' "
+                                    "AND id > 0").toInt(), 1);
+    }
+
+    // While the back end cannot say whether it holds a creation, the row
+    // stays in flight and is not sent.
+    void unverifiableInFlightRowIsNotSentBlind()
+    {
+        synctest::Env env;
+        insertClasse(env, -1, QStringLiteral("Incertaine"), "syncing", false, false);
+        env.db->execute(QStringLiteral("UPDATE classes SET client_uuid = 'k-1' WHERE id = -1"));
+        env.backend.on("GET", "/classes", ScriptedAnswer::json(503, Envelope().success(false).message("Maintenance")));
+        env.backend.on("POST", "/classes", ScriptedAnswer::json(201, Envelope().success(true).data(serverClasse(9, "x"))));
+        SyncService service(env.options());
+        QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses")));
+        QCOMPARE(env.backend.count("POST", "/classes"), 0);
+        QCOMPARE(env.row("classes", -1).value("sync_status").toString(), QStringLiteral("syncing"));
+    }
+
+    // A class written here gets its key at creation and keeps it through an
+    // edit; the row is in flight, with that key, before its request leaves;
+    // a back end that already holds the key answers "already exists" and its
+    // row is adopted instead of a second one.
+    void creationIsMarkedInFlightWithItsKeyAndAnAlreadyExistsIsAdopted()
+    {
+        synctest::Env env;
+        testsupport::SchoolBackend school(env.backend, synctest::Env::kInstance, 2);
+        school.install();
+        const ClasseDao dao(*env.owner);
+        Classe classe;
+        classe.id = QStringLiteral("-8");
+        classe.nom = QStringLiteral("Terminale");
+        classe.instanceId = QString::number(synctest::Env::kInstance);
+        QCoro::waitFor(dao.insertOrUpdate(classe, false, false));
+        const QString key = env.row("classes", -8).value("client_uuid").toString();
+        QVERIFY(!key.isEmpty());
+        classe.nom = QStringLiteral("Terminale A");
+        QCoro::waitFor(dao.insertOrUpdate(classe, false, false));
+        QCOMPARE(env.row("classes", -8).value("client_uuid").toString(), key);
+
+        // The back end got it once already; the answer was lost and an edit
+        // wrote the row back as plain pending.
+        QJsonObject held = serverClasse(7100, QStringLiteral("Terminale A"));
+        held.insert("client_uuid", key);
+        school.putRow("/classes", held);
+        const int before = school.rowCount("/classes");
+        QString statusWhenSent;
+        QString keyWhenSent;
+        QObject::connect(&env.backend, &testsupport::FakeBackend::requestReceived, &env.backend,
+                         [&](const RecordedRequest &r) {
+                             if (r.method != QLatin1String("POST"))
+                                 return;
+                             const QVariantMap row = env.row("classes", -8);
+                             statusWhenSent = row.value("sync_status").toString();
+                             keyWhenSent = row.value("client_uuid").toString();
+                             QCOMPARE(r.json().toObject().value("client_uuid").toString(), key);
+                         });
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+        QCOMPARE(statusWhenSent, QStringLiteral("syncing"));
+        QCOMPARE(keyWhenSent, key);
+        QCOMPARE(env.backend.count("POST", "/classes"), 1);
+        QCOMPARE(school.rowCount("/classes"), before);
+        QVERIFY(env.row("classes", -8).isEmpty());
+        QCOMPARE(env.row("classes", 7100).value("sync_status").toString(), QStringLiteral("synced"));
+        QCOMPARE(env.db->queryValue("SELECT COUNT(*) FROM classes WHERE nom = 'Terminale A'").toInt(), 1);
     }
 };
 
