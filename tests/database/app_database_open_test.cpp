@@ -68,6 +68,7 @@ const QStringList kExpectedTables{
     QStringLiteral("scolarites"),
     QStringLiteral("sections"),
     QStringLiteral("sync_queue"),
+    QStringLiteral("temporary_ids"),
     QStringLiteral("transfert_form_cache"),
     QStringLiteral("transferts"),
     QStringLiteral("types_compte_journalier"),
@@ -97,9 +98,9 @@ private slots:
         SqliteConnection *db = openNew(owner);
 
         QCOMPARE(db->userVersion(), 57);
-        QCOMPARE(kExpectedTables.size(), 56);
+        QCOMPARE(kExpectedTables.size(), 57);
         QCOMPARE(dbtest::userTables(*db), kExpectedTables);
-        QCOMPARE(SchemaCatalog::tableNames().size(), 56);
+        QCOMPARE(SchemaCatalog::tableNames().size(), 57);
 
         // Every described column, in described order, on every table.
         for (const TableSchema &schema : SchemaCatalog::tables())

@@ -236,6 +236,7 @@ const QHash<QString, int> &tableSince()
         {QStringLiteral("inscription_drafts"), 48},
         {QStringLiteral("frais_fournitures"), 49},
         {QStringLiteral("utilisateur_groupe"), 56},
+        {QStringLiteral("temporary_ids"), 56},
     };
     return since;
 }

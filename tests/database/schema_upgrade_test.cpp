@@ -43,7 +43,7 @@ private slots:
 
         QCOMPARE(db->userVersion(), 57);
         QCOMPARE(log.warnings(), QStringList());
-        QCOMPARE(dbtest::userTables(*db).size(), 56);
+        QCOMPARE(dbtest::userTables(*db).size(), 57);
         for (const TableSchema &schema : SchemaCatalog::tables()) {
             const QStringList present = db->columnNames(schema.name());
             const QStringList described = schema.columnNames();

@@ -67,10 +67,16 @@ Annee AnneeDao::fromRow(const QVariantMap &row)
     return annee;
 }
 
-QCoro::Task<bool> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const
+bool AnneeDao::insertOrUpdateOn(SqliteConnection &db, Annee annee, bool synced, bool fromServer) const
 {
     const QVariant id = nonEmptyOrNull(annee.id);
-    co_return co_await m_table.upsert(id, toRow(annee, synced), QVariant::fromValue(annee.updatedAt), synced, fromServer);
+    return m_table.upsert(db, id, toRow(annee, synced), QVariant::fromValue(annee.updatedAt), synced, fromServer);
+}
+
+QCoro::Task<bool> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(annee), synced, fromServer);
 }
 
 QCoro::Task<QList<Annee>> AnneeDao::getUnsyncedAnnees() const

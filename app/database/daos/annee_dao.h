@@ -15,6 +15,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Annee annee, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Annee annee, bool synced, bool fromServer = false) const;
     // Changed and deleted years of the current establishment together.
     QCoro::Task<QList<Annee>> getUnsyncedAnnees() const;
     QCoro::Task<void> deleteAnnee(QString id) const;

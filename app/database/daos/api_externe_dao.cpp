@@ -81,16 +81,32 @@ ApiExterne ApiExterneDao::fromRow(const QVariantMap &row)
     return record;
 }
 
-QCoro::Task<bool> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, bool fromServer) const
+QCoro::Task<std::optional<QByteArray>> ApiExterneDao::keyFor(const ApiExterne &record) const
 {
     const bool hasSecret = (record.token && !record.token->isEmpty()) ||
                            (record.secretKey && !record.secretKey->isEmpty());
-    std::optional<QByteArray> key;
-    if (hasSecret) {
-        key = co_await m_cipher.key();
-        if (!key)
-            throw std::runtime_error("api_externes: clé de chiffrement indisponible, identifiants non enregistrés");
-    }
+    if (!hasSecret)
+        co_return std::nullopt;
+    std::optional<QByteArray> key = co_await m_cipher.key();
+    if (!key)
+        throw std::runtime_error("api_externes: clé de chiffrement indisponible, identifiants non enregistrés");
+    co_return key;
+}
+
+QCoro::Task<bool> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, bool fromServer) const
+{
+    const std::optional<QByteArray> key = co_await keyFor(record);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(record), synced, fromServer, key);
+}
+
+bool ApiExterneDao::insertOrUpdateOn(SqliteConnection &db, ApiExterne record, bool synced, bool fromServer,
+                                     std::optional<QByteArray> key) const
+{
+    const bool hasSecret = (record.token && !record.token->isEmpty()) ||
+                           (record.secretKey && !record.secretKey->isEmpty());
+    if (hasSecret && !key)
+        throw std::runtime_error("api_externes: clé de chiffrement indisponible, identifiants non enregistrés");
     const auto protect = [&key](const std::optional<QString> &value) -> QVariant {
         if (!value)
             return QVariant();
@@ -114,7 +130,7 @@ QCoro::Task<bool> ApiExterneDao::insertOrUpdate(ApiExterne record, bool synced, 
         {QStringLiteral("created_at"), isoText(record.createdAt)},
         {QStringLiteral("updated_at"), isoText(record.updatedAt)},
     }, synced);
-    co_return co_await m_table.upsert(orNull(parseId(record.id)), map, QVariant::fromValue(record.updatedAt), synced,
+    return m_table.upsert(db, orNull(parseId(record.id)), map, QVariant::fromValue(record.updatedAt), synced,
                             fromServer);
 }
 

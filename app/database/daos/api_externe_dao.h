@@ -20,6 +20,11 @@ public:
     // Throws when a credential is to be stored and no key can be had: a
     // secret is never stored in plain form.
     QCoro::Task<bool> insertOrUpdate(ApiExterne record, bool synced, bool fromServer = false) const;
+    // The key the record's credentials need (none when it has none); then
+    // the write itself on a connection the caller holds, without suspending.
+    QCoro::Task<std::optional<QByteArray>> keyFor(const ApiExterne &record) const;
+    bool insertOrUpdateOn(SqliteConnection &db, ApiExterne record, bool synced, bool fromServer,
+                          std::optional<QByteArray> key) const;
     // The common reads, with the credentials revealed.
     QCoro::Task<std::optional<ApiExterne>> byId(qint64 id) const;
     QCoro::Task<std::optional<ApiExterne>> byIdIncludingDeleted(qint64 id) const;

@@ -70,11 +70,18 @@ AvanceSalaireItem AvanceSalaireDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<bool> AvanceSalaireDao::insertOrUpdate(AvanceSalaireItem item, std::optional<qint64> instanceId,
+bool AvanceSalaireDao::insertOrUpdateOn(SqliteConnection &db, AvanceSalaireItem item, std::optional<qint64> instanceId,
                                                    bool synced, bool fromServer) const
 {
     // No server time: a pending local row always wins over a pulled copy.
-    co_return co_await m_table.upsert(item.id, toRow(item, instanceId, synced), QVariant(), synced, fromServer);
+    return m_table.upsert(db, item.id, toRow(item, instanceId, synced), QVariant(), synced, fromServer);
+}
+
+QCoro::Task<bool> AvanceSalaireDao::insertOrUpdate(AvanceSalaireItem item, std::optional<qint64> instanceId,
+                                                   bool synced, bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), std::move(instanceId), synced, fromServer);
 }
 
 QCoro::Task<QList<AvanceSalaireItem>> AvanceSalaireDao::getAll(std::optional<qint64> instanceId,

@@ -14,6 +14,9 @@ public:
 
     QCoro::Task<bool> insertOrUpdate(AvanceSalaireItem item, std::optional<qint64> instanceId, bool synced,
                                      bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, AvanceSalaireItem item, std::optional<qint64> instanceId, bool synced,
+                                     bool fromServer = false) const;
     QCoro::Task<QList<AvanceSalaireItem>> getAll(std::optional<qint64> instanceId, std::optional<QString> search,
                                                  std::optional<QString> statut,
                                                  std::optional<qint64> utilisateurId) const;

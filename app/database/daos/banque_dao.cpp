@@ -56,12 +56,16 @@ Banque BanqueDao::fromRow(const QVariantMap &row)
     return record;
 }
 
+bool BanqueDao::insertOrUpdateOn(SqliteConnection &db, Banque record, bool synced, bool fromServer) const
+{
+    const QVariant updatedAt = record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant();
+    return m_table.upsert(db, orNull(parseId(record.id)), toRow(record, synced), updatedAt, synced, fromServer);
+}
+
 QCoro::Task<bool> BanqueDao::insertOrUpdate(Banque record, bool synced, bool fromServer) const
 {
-    // Named before the co_await: GCC 12 destroys a class temporary made in
-    // a conditional inside a co_await operand twice.
-    const QVariant updatedAt = record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant();
-    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), updatedAt, synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(record), synced, fromServer);
 }
 
 } // namespace app

@@ -13,6 +13,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Banque record, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Banque record, bool synced, bool fromServer = false) const;
 
     static Banque fromRow(const QVariantMap &row);
     static QVariantMap toRow(const Banque &record, bool synced);

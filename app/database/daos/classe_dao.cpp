@@ -56,10 +56,16 @@ Classe ClasseDao::fromRow(const QVariantMap &row)
     return classe;
 }
 
+bool ClasseDao::insertOrUpdateOn(SqliteConnection &db, Classe classe, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(classe.id)), toRow(classe, synced),
+                            QVariant::fromValue(classe.updatedAt), synced, fromServer);
+}
+
 QCoro::Task<bool> ClasseDao::insertOrUpdate(Classe classe, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(classe.id)), toRow(classe, synced),
-                            QVariant::fromValue(classe.updatedAt), synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(classe), synced, fromServer);
 }
 
 QCoro::Task<PageResult<Classe>> ClasseDao::queryClassesPage(std::optional<QString> cycle,

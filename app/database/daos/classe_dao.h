@@ -14,6 +14,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Classe classe, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Classe classe, bool synced, bool fromServer = false) const;
     QCoro::Task<PageResult<Classe>> queryClassesPage(std::optional<QString> cycle, std::optional<qint64> instanceId,
                                                      int pageSize, int page = 1,
                                                      std::optional<QString> search = std::nullopt,

@@ -90,10 +90,16 @@ CompteJournalier CompteJournalierDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<bool> CompteJournalierDao::insertOrUpdate(CompteJournalier item, bool synced, bool fromServer) const
+bool CompteJournalierDao::insertOrUpdateOn(SqliteConnection &db, CompteJournalier item, bool synced, bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_return co_await m_table.upsert(idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    return m_table.upsert(db, idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+}
+
+QCoro::Task<bool> CompteJournalierDao::insertOrUpdate(CompteJournalier item, bool synced, bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), synced, fromServer);
 }
 
 } // namespace app

@@ -88,11 +88,18 @@ Cour CourDao::fromRow(const QVariantMap &row)
     return cour;
 }
 
-QCoro::Task<bool> CourDao::insertOrUpdate(Cour cour, std::optional<qint64> instanceId, bool synced,
+bool CourDao::insertOrUpdateOn(SqliteConnection &db, Cour cour, std::optional<qint64> instanceId, bool synced,
                                           bool fromServer) const
 {
     // The record has no date of change: a pending local course always stays.
-    co_return co_await m_table.upsert(QVariant(cour.id), toRow(cour, instanceId, synced), QVariant(), synced, fromServer);
+    return m_table.upsert(db, QVariant(cour.id), toRow(cour, instanceId, synced), QVariant(), synced, fromServer);
+}
+
+QCoro::Task<bool> CourDao::insertOrUpdate(Cour cour, std::optional<qint64> instanceId, bool synced,
+                                          bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(cour), std::move(instanceId), synced, fromServer);
 }
 
 QCoro::Task<QList<Cour>> CourDao::getAllCours(std::optional<qint64> classeId, std::optional<qint64> instanceId,

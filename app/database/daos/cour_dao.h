@@ -15,6 +15,9 @@ public:
 
     QCoro::Task<bool> insertOrUpdate(Cour cour, std::optional<qint64> instanceId, bool synced,
                                      bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Cour cour, std::optional<qint64> instanceId, bool synced,
+                                     bool fromServer = false) const;
     QCoro::Task<QList<Cour>> getAllCours(std::optional<qint64> classeId, std::optional<qint64> instanceId,
                                          std::optional<QString> jour, std::optional<qint64> utilisateurId) const;
 

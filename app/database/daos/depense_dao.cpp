@@ -67,23 +67,35 @@ DepenseApiModel DepenseDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<bool> DepenseDao::insertOrUpdate(DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
+bool DepenseDao::insertOrUpdateOn(SqliteConnection &db, DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
                                              bool fromServer, std::optional<QString> justificatifLocalPath) const
 {
     if (!item.id)
-        co_return false;
+        return false;
     QVariantMap row = toRow(item, instanceId, synced);
     // No path given: the stored one is carried over.
     row.insert(QStringLiteral("justificatif_local_path"), orNull(justificatifLocalPath));
-    co_return co_await m_table.upsert(*item.id, row, orNull(item.updatedAt), synced, fromServer);
+    return m_table.upsert(db, *item.id, row, orNull(item.updatedAt), synced, fromServer);
+}
+
+QCoro::Task<bool> DepenseDao::insertOrUpdate(DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
+                                             bool fromServer, std::optional<QString> justificatifLocalPath) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), std::move(instanceId), synced, fromServer, std::move(justificatifLocalPath));
 }
 
 QCoro::Task<void> DepenseDao::markAsSynced(qint64 id) const
 {
     SqliteConnection *db = co_await m_table.connection();
-    db->execute(QStringLiteral("UPDATE depenses SET sync_status = 'synced', synced_at = ?, "
-                               "justificatif_local_path = NULL WHERE id = ?"),
-                {nowText(), id});
+    markSyncedOn(*db, id);
+}
+
+void DepenseDao::markSyncedOn(SqliteConnection &db, qint64 id) const
+{
+    db.execute(QStringLiteral("UPDATE depenses SET sync_status = 'synced', synced_at = ?, "
+                              "justificatif_local_path = NULL WHERE id = ?"),
+               {nowText(), id});
 }
 
 QCoro::Task<std::optional<QString>> DepenseDao::getJustificatifLocalPath(qint64 id) const

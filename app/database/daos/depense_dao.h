@@ -16,8 +16,13 @@ public:
     QCoro::Task<bool> insertOrUpdate(DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
                                      bool fromServer = false,
                                      std::optional<QString> justificatifLocalPath = std::nullopt) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, DepenseApiModel item, std::optional<qint64> instanceId, bool synced,
+                                     bool fromServer = false,
+                                     std::optional<QString> justificatifLocalPath = std::nullopt) const;
     // Also forgets the local receipt path: the file is on the back end now.
     QCoro::Task<void> markAsSynced(qint64 id) const;
+    void markSyncedOn(SqliteConnection &db, qint64 id) const;
     QCoro::Task<std::optional<QString>> getJustificatifLocalPath(qint64 id) const;
     QCoro::Task<QList<DepenseApiModel>> getAll(std::optional<QString> dateDebut, std::optional<QString> dateFin,
                                                std::optional<qint64> instanceId) const;

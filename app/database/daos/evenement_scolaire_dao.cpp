@@ -69,9 +69,15 @@ EvenementScolaireItem EvenementScolaireDao::fromRow(const QVariantMap &row)
     return item;
 }
 
+bool EvenementScolaireDao::insertOrUpdateOn(SqliteConnection &db, EvenementScolaireItem item, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+}
+
 QCoro::Task<bool> EvenementScolaireDao::insertOrUpdate(EvenementScolaireItem item, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), synced, fromServer);
 }
 
 QCoro::Task<QList<EvenementScolaireItem>> EvenementScolaireDao::query(std::optional<qint64> classeId,

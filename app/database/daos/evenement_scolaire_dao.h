@@ -15,6 +15,8 @@ public:
     // The record's own establishment is written; a record without uuid gets
     // "local-" and its id.
     QCoro::Task<bool> insertOrUpdate(EvenementScolaireItem item, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, EvenementScolaireItem item, bool synced, bool fromServer = false) const;
     // Live events of the establishment by start date; none without one.
     QCoro::Task<QList<EvenementScolaireItem>> query(std::optional<qint64> classeId, std::optional<qint64> instanceId,
                                                     std::optional<QString> portee,

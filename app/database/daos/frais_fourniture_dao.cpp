@@ -64,10 +64,16 @@ FraisFourniture FraisFournitureDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<bool> FraisFournitureDao::insertOrUpdate(FraisFourniture item, bool synced, bool fromServer) const
+bool FraisFournitureDao::insertOrUpdateOn(SqliteConnection &db, FraisFourniture item, bool synced, bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_return co_await m_table.upsert(orNull(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    return m_table.upsert(db, orNull(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+}
+
+QCoro::Task<bool> FraisFournitureDao::insertOrUpdate(FraisFourniture item, bool synced, bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), synced, fromServer);
 }
 
 QCoro::Task<QList<FraisFourniture>> FraisFournitureDao::getAll(std::optional<qint64> anneeId,

@@ -15,6 +15,8 @@ public:
     // Writes the whole row; a local edit keeps the stored synced_at so that
     // a row the back end knows is pushed as an update.
     QCoro::Task<bool> insertOrUpdate(FraisFourniture item, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, FraisFourniture item, bool synced, bool fromServer = false) const;
     // Ordered by name; `statut` none gives active and inactive fees.
     QCoro::Task<QList<FraisFourniture>> getAll(std::optional<qint64> anneeId, std::optional<qint64> instanceId,
                                                std::optional<bool> statut = std::nullopt) const;

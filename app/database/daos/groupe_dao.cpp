@@ -49,10 +49,16 @@ Groupe GroupeDao::fromRow(const QVariantMap &row)
     return groupe;
 }
 
+bool GroupeDao::insertOrUpdateOn(SqliteConnection &db, Groupe groupe, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(groupe.id)), toRow(groupe, synced), QVariant::fromValue(groupe.updatedAt),
+                            synced, fromServer);
+}
+
 QCoro::Task<bool> GroupeDao::insertOrUpdate(Groupe groupe, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(groupe.id)), toRow(groupe, synced), QVariant::fromValue(groupe.updatedAt),
-                            synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(groupe), synced, fromServer);
 }
 
 QCoro::Task<QList<Groupe>> GroupeDao::getGroupesByInstance(qint64 instanceId, Order order) const

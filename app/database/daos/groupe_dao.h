@@ -17,6 +17,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Groupe groupe, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Groupe groupe, bool synced, bool fromServer = false) const;
     QCoro::Task<QList<Groupe>> getGroupesByInstance(qint64 instanceId, Order order = Order::NomAsc) const;
     QCoro::Task<PageResult<Groupe>> queryGroupesPage(qint64 instanceId, int page, int pageSize,
                                                      std::optional<QString> search, QString sortDirection,

@@ -117,10 +117,16 @@ MatiereClasse MatiereClasseDao::fromRow(const QVariantMap &row)
     return record;
 }
 
+bool MatiereClasseDao::insertOrUpdateOn(SqliteConnection &db, MatiereClasse record, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
+                            synced, fromServer);
+}
+
 QCoro::Task<bool> MatiereClasseDao::insertOrUpdate(MatiereClasse record, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
-                            synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(record), synced, fromServer);
 }
 
 QCoro::Task<QList<MatiereClasse>> MatiereClasseDao::getMatieresByClasse(qint64 classeId) const

@@ -14,6 +14,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(MatiereClasse record, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, MatiereClasse record, bool synced, bool fromServer = false) const;
     // Soft-deleted rows are returned too.
     QCoro::Task<QList<MatiereClasse>> getMatieresByClasse(qint64 classeId) const;
 

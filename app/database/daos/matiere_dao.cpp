@@ -63,10 +63,16 @@ Matiere MatiereDao::fromRow(const QVariantMap &row)
     return matiere;
 }
 
+bool MatiereDao::insertOrUpdateOn(SqliteConnection &db, Matiere matiere, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(matiere.id)), toRow(matiere, synced),
+                            QVariant::fromValue(matiere.updatedAt), synced, fromServer);
+}
+
 QCoro::Task<bool> MatiereDao::insertOrUpdate(Matiere matiere, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(matiere.id)), toRow(matiere, synced),
-                            QVariant::fromValue(matiere.updatedAt), synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(matiere), synced, fromServer);
 }
 
 QCoro::Task<PageResult<Matiere>> MatiereDao::queryMatieresPage(std::optional<qint64> instanceId, int page,

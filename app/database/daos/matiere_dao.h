@@ -14,6 +14,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Matiere matiere, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Matiere matiere, bool synced, bool fromServer = false) const;
     QCoro::Task<PageResult<Matiere>> queryMatieresPage(std::optional<qint64> instanceId, int page, int pageSize,
                                                        std::optional<QString> search, QString sortDirection,
                                                        QString sortField) const;

@@ -62,10 +62,16 @@ Mention MentionDao::fromRow(const QVariantMap &row)
     return record;
 }
 
+bool MentionDao::insertOrUpdateOn(SqliteConnection &db, Mention record, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
+                            synced, fromServer);
+}
+
 QCoro::Task<bool> MentionDao::insertOrUpdate(Mention record, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
-                            synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(record), synced, fromServer);
 }
 
 } // namespace app

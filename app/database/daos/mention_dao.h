@@ -13,6 +13,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Mention record, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Mention record, bool synced, bool fromServer = false) const;
 
     static Mention fromRow(const QVariantMap &row);
     static QVariantMap toRow(const Mention &record, bool synced);

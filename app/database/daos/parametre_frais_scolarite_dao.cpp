@@ -146,11 +146,18 @@ ParametreFraisScolarite ParametreFraisScolariteDao::fromRow(const QVariantMap &r
     return item;
 }
 
-QCoro::Task<bool> ParametreFraisScolariteDao::insertOrUpdate(ParametreFraisScolarite item, bool synced,
+bool ParametreFraisScolariteDao::insertOrUpdateOn(SqliteConnection &db, ParametreFraisScolarite item, bool synced,
                                                              bool fromServer) const
 {
     const QVariant updatedAt = item.updatedAt ? QVariant::fromValue(*item.updatedAt) : QVariant();
-    co_return co_await m_table.upsert(idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+    return m_table.upsert(db, idFromText(item.id), toRow(item, synced), updatedAt, synced, fromServer);
+}
+
+QCoro::Task<bool> ParametreFraisScolariteDao::insertOrUpdate(ParametreFraisScolarite item, bool synced,
+                                                             bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), synced, fromServer);
 }
 
 QCoro::Task<QList<ParametreFraisScolarite>> ParametreFraisScolariteDao::getAllParametres(

@@ -16,6 +16,8 @@ public:
     // The record's own establishment is written. No usable id, or a local
     // negative one, inserts without reading the table.
     QCoro::Task<bool> insertOrUpdate(ParametreFraisScolarite item, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, ParametreFraisScolarite item, bool synced, bool fromServer = false) const;
 
     QCoro::Task<QList<ParametreFraisScolarite>> getAllParametres(std::optional<qint64> anneeId,
                                                                  std::optional<qint64> instanceId) const;

@@ -16,6 +16,8 @@ public:
     // Writes the whole row; a local edit keeps the stored synced_at so that
     // a row the back end knows is pushed as an update.
     QCoro::Task<bool> insertOrUpdate(ParametrePaiement item, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, ParametrePaiement item, bool synced, bool fromServer = false) const;
 
     QCoro::Task<QList<ParametrePaiement>> getAllParametres(std::optional<qint64> anneeId,
                                                            std::optional<qint64> instanceId) const;

@@ -11,8 +11,8 @@ class PendingInscriptionDao
 public:
     explicit PendingInscriptionDao(AppDatabase &owner);
 
-    // Queues the operation and returns its row id: `id` when free (a new
-    // time-based id when none), else the next free one, so that two
+    // Queues the operation and returns its row id: `id` when free, else a new
+    // temporary id (TemporaryIds), so that two
     // operations queued within one second both stay. Throws
     // NoEstablishmentError without an establishment.
     QCoro::Task<qint64> insert(QString clientUuid, std::optional<qint64> id, std::optional<qint64> instanceId,

@@ -5,9 +5,9 @@
 #include "app/database/daos/dao_values.h"
 #include "app/database/daos/no_establishment_error.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/temporary_ids.h"
 #include "app/data/instance_scope.h"
 #include "app/utils/precise_date_time.h"
-#include "app/utils/unique_id_generator.h"
 #include "app/utils/write_outcome.h"
 
 #include <QCoroTask>
@@ -108,17 +108,15 @@ QVariantMap PendingQueueTable::newRowColumns(const QString &clientUuid, qint64 i
     };
 }
 
-QCoro::Task<qint64> PendingQueueTable::freeRowId(std::optional<qint64> proposed, qint64 instanceId,
-                                                 QString clientUuid) const
+QCoro::Task<qint64> PendingQueueTable::freeRowId(std::optional<qint64> proposed, QString clientUuid) const
 {
-    qint64 id = proposed && *proposed > 0 ? *proposed : UniqueIdGenerator::generateUniqueId(instanceId);
     SqliteConnection *db = co_await connection();
-    for (;;) {
-        const auto rows = db->query(QStringLiteral("SELECT client_uuid FROM %1 WHERE id = ?").arg(m_table), {id});
+    if (proposed && *proposed != 0) {
+        const auto rows = db->query(QStringLiteral("SELECT client_uuid FROM %1 WHERE id = ?").arg(m_table), {*proposed});
         if (rows.isEmpty() || rows.first().value(QStringLiteral("client_uuid")).toString() == clientUuid)
-            co_return id;
-        id += 100;
+            co_return *proposed;
     }
+    co_return TemporaryIds::take(*db);
 }
 
 QCoro::Task<qint64> PendingQueueTable::insert(QVariantMap columns) const
@@ -139,7 +137,7 @@ QCoro::Task<qint64> PendingQueueTable::queuePayload(QString clientUuid, std::opt
                                                     QVariantMap ownColumns) const
 {
     const qint64 instance = requireInstance(instanceId);
-    const qint64 rowId = co_await freeRowId(id, instance, clientUuid);
+    const qint64 rowId = co_await freeRowId(id, clientUuid);
     QVariantMap columns = newRowColumns(clientUuid, instance, payload);
     columns.insert(ownColumns);
     columns.insert(QStringLiteral("id"), rowId);

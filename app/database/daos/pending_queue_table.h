@@ -58,11 +58,10 @@ public:
     using RowDecoder = QVariantMap (*)(const QVariantMap &);
     static QList<QVariantMap> decodeRows(const QList<QVariantMap> &rows, RowDecoder decode);
 
-    // An id for a new row that replaces no other operation: the proposed one
-    // (a time-based id of the establishment when none or not positive),
-    // moved on by one second (+100, the establishment digits kept) while
-    // another operation holds it. The same operation re-queued keeps its id.
-    QCoro::Task<qint64> freeRowId(std::optional<qint64> proposed, qint64 instanceId, QString clientUuid) const;
+    // The row id of an operation: `proposed` when free or held by the same
+    // operation (re-queued, it keeps its row), else a temporary id
+    // (TemporaryIds), unique even for operations queued within one second.
+    QCoro::Task<qint64> freeRowId(std::optional<qint64> proposed, QString clientUuid) const;
     // INSERT OR REPLACE of the given columns; returns the row id.
     QCoro::Task<qint64> insert(QVariantMap columns) const;
     // Queues a pending payload under a free row id (see freeRowId), with

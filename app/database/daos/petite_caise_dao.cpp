@@ -68,12 +68,19 @@ PetiteCaiseApiModel PetiteCaiseDao::fromRow(const QVariantMap &row)
     return item;
 }
 
-QCoro::Task<bool> PetiteCaiseDao::insertOrUpdate(PetiteCaiseApiModel item, std::optional<qint64> instanceId,
+bool PetiteCaiseDao::insertOrUpdateOn(SqliteConnection &db, PetiteCaiseApiModel item, std::optional<qint64> instanceId,
                                                  bool synced, bool fromServer) const
 {
     if (!item.id)
-        co_return false;
-    co_return co_await m_table.upsert(*item.id, toRow(item, instanceId, synced), orNull(item.updatedAt), synced, fromServer);
+        return false;
+    return m_table.upsert(db, *item.id, toRow(item, instanceId, synced), orNull(item.updatedAt), synced, fromServer);
+}
+
+QCoro::Task<bool> PetiteCaiseDao::insertOrUpdate(PetiteCaiseApiModel item, std::optional<qint64> instanceId,
+                                                 bool synced, bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), std::move(instanceId), synced, fromServer);
 }
 
 QCoro::Task<QList<PetiteCaiseApiModel>> PetiteCaiseDao::getAll(std::optional<QString> dateDebut,

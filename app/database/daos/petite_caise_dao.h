@@ -14,6 +14,9 @@ public:
 
     QCoro::Task<bool> insertOrUpdate(PetiteCaiseApiModel item, std::optional<qint64> instanceId, bool synced,
                                      bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, PetiteCaiseApiModel item, std::optional<qint64> instanceId, bool synced,
+                                     bool fromServer = false) const;
     QCoro::Task<QList<PetiteCaiseApiModel>> getAll(std::optional<QString> dateDebut, std::optional<QString> dateFin,
                                                    std::optional<qint64> instanceId) const;
 

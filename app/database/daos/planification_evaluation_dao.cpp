@@ -67,10 +67,17 @@ PlanificationEvaluationItem PlanificationEvaluationDao::fromRow(const QVariantMa
     return item;
 }
 
+bool PlanificationEvaluationDao::insertOrUpdateOn(SqliteConnection &db, PlanificationEvaluationItem item, bool synced,
+                                                             bool fromServer) const
+{
+    return m_table.upsert(db, item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+}
+
 QCoro::Task<bool> PlanificationEvaluationDao::insertOrUpdate(PlanificationEvaluationItem item, bool synced,
                                                              bool fromServer) const
 {
-    co_return co_await m_table.upsert(item.id, toRow(item, synced), QVariant::fromValue(item.updatedAt), synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), synced, fromServer);
 }
 
 QCoro::Task<QList<PlanificationEvaluationItem>> PlanificationEvaluationDao::query(std::optional<qint64> classeId,

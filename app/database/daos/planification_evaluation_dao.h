@@ -15,6 +15,8 @@ public:
     // The record's own establishment is written; a record without uuid gets
     // "local-" and its id.
     QCoro::Task<bool> insertOrUpdate(PlanificationEvaluationItem item, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, PlanificationEvaluationItem item, bool synced, bool fromServer = false) const;
     // Live evaluations of the establishment by date; none without one.
     QCoro::Task<QList<PlanificationEvaluationItem>> query(std::optional<qint64> classeId,
                                                           std::optional<qint64> instanceId,

@@ -109,14 +109,21 @@ SalairePersonnelListItem SalairePersonnelDao::fromRow(const QVariantMap &row)
     return SalairePersonnelListItem::fromMap(cachevalues::decodeMap(row.value(QStringLiteral("payload_json"))).value_or(QVariantMap()));
 }
 
-QCoro::Task<bool> SalairePersonnelDao::insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId,
+bool SalairePersonnelDao::insertOrUpdateOn(SqliteConnection &db, SalairePersonnelListItem item, std::optional<qint64> instanceId,
                                                       bool synced, bool fromServer) const
 {
     const auto id = rowIdOf(item);
     if (!id)
-        co_return false;
+        return false;
     // No server time: a pending local row always wins over a pulled copy.
-    co_return co_await m_table.upsert(*id, toRow(item, *id, instanceId, synced), QVariant(), synced, fromServer);
+    return m_table.upsert(db, *id, toRow(item, *id, instanceId, synced), QVariant(), synced, fromServer);
+}
+
+QCoro::Task<bool> SalairePersonnelDao::insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId,
+                                                      bool synced, bool fromServer) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(item), std::move(instanceId), synced, fromServer);
 }
 
 QCoro::Task<std::optional<SalairePersonnelListItem>> SalairePersonnelDao::getByUtilisateurId(QString utilisateurId) const

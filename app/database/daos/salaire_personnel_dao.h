@@ -17,6 +17,9 @@ public:
     // either.
     QCoro::Task<bool> insertOrUpdate(SalairePersonnelListItem item, std::optional<qint64> instanceId, bool synced,
                                      bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, SalairePersonnelListItem item, std::optional<qint64> instanceId, bool synced,
+                                     bool fromServer = false) const;
     // Within the current establishment only; none without one.
     QCoro::Task<std::optional<SalairePersonnelListItem>> getByUtilisateurId(QString utilisateurId) const;
 

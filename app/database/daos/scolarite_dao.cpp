@@ -3,6 +3,7 @@
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/temporary_ids.h"
 #include "app/utils/precise_date_time.h"
 
 #include <QCoroTask>
@@ -292,7 +293,9 @@ QCoro::Task<std::optional<QVariantMap>> ScolariteDao::applyLocalPayment(qint64 s
     QVariantList payments = paymentsValue.typeId() == QMetaType::QVariantList ? paymentsValue.toList() : QVariantList();
     const QString now = daovalues::nowText();
     const QVariant previousStatus = record.value(QStringLiteral("status"));
-    QVariantMap line{{QStringLiteral("id"), -QDateTime::currentMSecsSinceEpoch()},
+    // Two payments made offline within one millisecond still differ.
+    const qint64 lineId = co_await TemporaryIds::take(m_table.owner());
+    QVariantMap line{{QStringLiteral("id"), lineId},
                      {QStringLiteral("montant"), amount},
                      {QStringLiteral("modalite"), labels.isEmpty() ? QStringLiteral("hors-ligne") : labels.join(QStringLiteral(", "))},
                      {QStringLiteral("recu"), QVariant()},

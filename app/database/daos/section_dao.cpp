@@ -78,10 +78,16 @@ Section SectionDao::fromRow(const QVariantMap &row)
                    dateOrNow(row.value(QStringLiteral("updated_at"))));
 }
 
+bool SectionDao::insertOrUpdateOn(SqliteConnection &db, Section section, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(section.id)), toRow(section, synced),
+                            QVariant::fromValue(section.updatedAt), synced, fromServer);
+}
+
 QCoro::Task<bool> SectionDao::insertOrUpdate(Section section, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(section.id)), toRow(section, synced),
-                            QVariant::fromValue(section.updatedAt), synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(section), synced, fromServer);
 }
 
 QCoro::Task<bool> SectionDao::existsByNomAndCycle(std::optional<qint64> classeId, QString cycle,

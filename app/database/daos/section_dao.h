@@ -14,6 +14,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Section section, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, Section section, bool synced, bool fromServer = false) const;
     // Another live section of the establishment with this name (blanks and
     // ASCII case aside), cycle and class.
     QCoro::Task<bool> existsByNomAndCycle(std::optional<qint64> classeId, QString cycle,

@@ -75,6 +75,13 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
                                       bool fromServer) const
 {
     SqliteConnection *db = co_await m_owner.database();
+    co_return upsert(*db, std::move(id), std::move(map), std::move(recordUpdatedAt), synced, fromServer);
+}
+
+bool SyncedTable::upsert(SqliteConnection &connection, QVariant id, QVariantMap map, QVariant recordUpdatedAt,
+                         bool synced, bool fromServer) const
+{
+    SqliteConnection *db = &connection;
     const QString &table = m_config.table;
 
     const bool skipLookup = id.isNull() || (m_config.negativeIdSkipsLookup && !fromServer && isNegative(id)) ||
@@ -92,13 +99,13 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
         if (!sentKey.isEmpty() && !synced && !fromServer && daovalues::isBlank(map.value(sentKey)))
             map.insert(sentKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
         insertRow(*db, table, map, m_config.insertVerb);
-        co_return true;
+        return true;
     }
 
     if (fromServer && SyncConflictHelper::shouldKeepLocalPending(row->value(QStringLiteral("sync_status")),
                                                                  row->value(QStringLiteral("updated_at")),
                                                                  recordUpdatedAt))
-        co_return false;
+        return false;
 
     if (fromServer && m_config.deletionWinsOverOlderServerCopy &&
         daovalues::integerOrNone(row->value(QStringLiteral("is_deleted"))) == 1) {
@@ -106,7 +113,7 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
         const auto deletedAt = SyncConflictHelper::parseUpdatedAt(row->value(QStringLiteral("updated_at")));
         const auto serverAt = SyncConflictHelper::parseUpdatedAt(recordUpdatedAt);
         if (!live || !deletedAt || !serverAt || !(*deletedAt < *serverAt))
-            co_return false;
+            return false;
     }
 
     const QString syncedAt = QStringLiteral("synced_at");
@@ -131,7 +138,7 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
         updateRow(*db, table, map, id);
     else
         insertRow(*db, table, map, QStringLiteral("INSERT OR REPLACE"));
-    co_return true;
+    return true;
 }
 
 QCoro::Task<void> SyncedTable::markAsSynced(QVariant id) const

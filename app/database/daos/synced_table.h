@@ -40,6 +40,10 @@ public:
     // record's columns. Returns false when the conflict rule kept the local row.
     QCoro::Task<bool> upsert(QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
                              bool fromServer) const;
+    // The same write on a connection the caller holds, without suspending:
+    // usable inside a UnitOfWork.
+    bool upsert(SqliteConnection &db, QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
+                bool fromServer) const;
 
     QCoro::Task<void> markAsSynced(QVariant id) const;
     QCoro::Task<void> softDelete(QVariant id) const;

@@ -14,6 +14,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(TypeCompteJournalier record, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, TypeCompteJournalier record, bool synced, bool fromServer = false) const;
 
     static TypeCompteJournalier fromRow(const QVariantMap &row);
     static QVariantMap toRow(const TypeCompteJournalier &record, bool synced);

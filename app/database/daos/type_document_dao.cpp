@@ -49,10 +49,16 @@ TypeDocument TypeDocumentDao::fromRow(const QVariantMap &row)
     return record;
 }
 
+bool TypeDocumentDao::insertOrUpdateOn(SqliteConnection &db, TypeDocument record, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(parseId(record.id)), toRow(record, synced),
+                            QVariant::fromValue(record.updatedAt), synced, fromServer);
+}
+
 QCoro::Task<bool> TypeDocumentDao::insertOrUpdate(TypeDocument record, bool synced, bool fromServer) const
 {
-    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced),
-                            QVariant::fromValue(record.updatedAt), synced, fromServer);
+    SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, std::move(record), synced, fromServer);
 }
 
 } // namespace app

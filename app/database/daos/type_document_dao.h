@@ -13,6 +13,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(TypeDocument record, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, TypeDocument record, bool synced, bool fromServer = false) const;
 
     static TypeDocument fromRow(const QVariantMap &row);
     static QVariantMap toRow(const TypeDocument &record, bool synced);

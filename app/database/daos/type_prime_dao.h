@@ -13,6 +13,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(TypePrime record, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    bool insertOrUpdateOn(SqliteConnection &db, TypePrime record, bool synced, bool fromServer = false) const;
 
     static TypePrime fromRow(const QVariantMap &row);
     static QVariantMap toRow(const TypePrime &record, bool synced);

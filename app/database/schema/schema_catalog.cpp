@@ -762,9 +762,129 @@ TableSchema planificationEvaluations()
         .index(s("idx_planif_eval_classe"), cols({"classe_id"}));
 }
 
+// The sequence of temporary ids of rows created offline (TemporaryIds).
+TableSchema temporaryIds()
+{
+    return table("temporary_ids", {integer("id", "PRIMARY KEY"), integer("last_id", "NOT NULL")});
+}
+
+// Where local rows name rows of other tables: table, column, JSON path
+// inside the column (empty: the column itself), and the table named. The
+// JSON columns are the back end's items kept whole and the queued
+// operations' payloads.
+struct ReferenceDeclaration {
+    const char *table;
+    const char *column;
+    const char *jsonPath;
+    const char *target;
+};
+
+const ReferenceDeclaration kReferences[] = {
+    {"users", "role_id", "", "roles"},
+    {"utilisateur_classe", "utilisateur_id", "", "users"},
+    {"utilisateur_classe", "classe_id", "", "classes"},
+    {"utilisateur_groupe", "utilisateur_id", "", "users"},
+    {"utilisateur_groupe", "groupe_id", "", "groupes"},
+    {"sections", "classe_id", "", "classes"},
+    {"matiere_classe", "classe_id", "", "classes"},
+    {"matiere_classe", "matiere_id", "", "matieres"},
+    {"cours", "classe_id", "", "classes"},
+    {"cours", "groupe_id", "", "groupes"},
+    {"cours", "matiere_id", "", "matieres"},
+    {"cours", "utilisateur_id", "", "users"},
+    {"parametres_paiement", "annee_id", "", "annees"},
+    {"parametres_paiement", "classe_id", "", "classes"},
+    {"frais_fournitures", "annee_id", "", "annees"},
+    {"parametre_frais_scolarite", "annee_id", "", "annees"},
+    {"parametre_frais_scolarite", "classe_id", "", "classes"},
+    {"parametre_frais_scolarite", "classe_json", "$.id", "classes"},
+    {"parametre_frais_scolarite", "annee_json", "$.id", "annees"},
+    {"avances_salaire", "utilisateur_id", "", "users"},
+    {"salaires_personnel", "utilisateur_id", "", "users"},
+    {"petites_caisses", "compte_journalier_id", "", "comptes_journaliers"},
+    {"petites_caisses", "compte_journalier_json", "$.id", "comptes_journaliers"},
+    {"petites_caisses", "annee_json", "$.id", "annees"},
+    {"depenses", "annee_json", "$.id", "annees"},
+    {"comptes_journaliers", "type_compte_journalier_id", "", "types_compte_journalier"},
+    {"comptes_journaliers", "annee_id", "", "annees"},
+    {"historiques_journaux_comptables", "compte_journalier_id", "", "comptes_journaliers"},
+    {"historiques_journaux_comptables", "compte_journalier_json", "$.id", "comptes_journaliers"},
+    {"transferts", "eleve_id", "", "eleves"},
+    {"transferts", "classe_id", "", "classes"},
+    {"transferts", "groupe_id", "", "groupes"},
+    {"transferts", "annee_id", "", "annees"},
+    {"inscriptions", "classe_id", "", "classes"},
+    {"inscriptions", "groupe_id", "", "groupes"},
+    {"inscriptions", "eleve_id", "", "eleves"},
+    {"inscriptions", "annee_id", "", "annees"},
+    {"inscriptions", "data_json", "$.classe_id", "classes"},
+    {"inscriptions", "data_json", "$.classe.id", "classes"},
+    {"inscriptions", "data_json", "$.groupe_id", "groupes"},
+    {"inscriptions", "data_json", "$.groupe.id", "groupes"},
+    {"inscriptions", "data_json", "$.annee_id", "annees"},
+    {"eleves", "classe_id", "", "classes"},
+    {"eleves", "groupe_id", "", "groupes"},
+    {"eleves", "data_json", "$.classe_id", "classes"},
+    {"eleves", "data_json", "$.classe.id", "classes"},
+    {"eleves", "data_json", "$.groupe_id", "groupes"},
+    {"eleves", "data_json", "$.groupe.id", "groupes"},
+    {"scolarites", "classe_id", "", "classes"},
+    {"scolarites", "groupe_id", "", "groupes"},
+    {"scolarites", "eleve_id", "", "eleves"},
+    {"scolarites", "data_json", "$.classe_id", "classes"},
+    {"scolarites", "data_json", "$.classe.id", "classes"},
+    {"paiements_inscription", "classe_id", "", "classes"},
+    {"paiements_inscription", "groupe_id", "", "groupes"},
+    {"paiements_inscription", "eleve_id", "", "eleves"},
+    {"paiements_inscription", "inscription_id", "", "inscriptions"},
+    {"paiements_inscription", "data_json", "$.classe_id", "classes"},
+    {"paiements_inscription", "data_json", "$.classe.id", "classes"},
+    {"evenements_scolaires", "classe_id", "", "classes"},
+    {"evenements_scolaires", "annee_id", "", "annees"},
+    {"planification_evaluations", "classe_id", "", "classes"},
+    {"planification_evaluations", "groupe_id", "", "groupes"},
+    {"planification_evaluations", "matiere_id", "", "matieres"},
+    {"planification_evaluations", "annee_id", "", "annees"},
+    {"pending_inscriptions", "payload_json", "$.classe_id", "classes"},
+    {"pending_inscriptions", "payload_json", "$.groupe_id", "groupes"},
+    {"pending_inscriptions", "payload_json", "$.annee_id", "annees"},
+    {"pending_inscriptions", "payload_json", "$.eleve_id", "eleves"},
+    {"pending_paiements_scolarite", "payload_json", "$.eleve_id", "eleves"},
+    {"pending_paiements_scolarite", "payload_json", "$.classe_id", "classes"},
+    {"pending_notes", "payload_json", "$.classe_id", "classes"},
+    {"pending_notes", "payload_json", "$.groupe_id", "groupes"},
+    {"pending_notes", "payload_json", "$.matiere_id", "matieres"},
+    {"pending_classement_resultats", "payload_json", "$.classe_id", "classes"},
+    {"pending_classement_resultats", "payload_json", "$.groupe_id", "groupes"},
+    {"pending_presence_eleves", "payload_json", "$.classe_id", "classes"},
+    {"pending_presence_eleves", "payload_json", "$.groupe_id", "groupes"},
+    {"pending_presence_eleves", "payload_json", "$.matiere_id", "matieres"},
+};
+
+QList<TableSchema> withReferences(QList<TableSchema> tables)
+{
+    for (const ReferenceDeclaration &r : kReferences) {
+        const QString name = QString::fromLatin1(r.table);
+        TableSchema *found = nullptr;
+        for (TableSchema &t : tables)
+            if (t.name() == name)
+                found = &t;
+        if (!found || !found->hasColumn(QString::fromLatin1(r.column)))
+            throw std::logic_error(QStringLiteral("reference on an undescribed column %1.%2")
+                                       .arg(name, QString::fromLatin1(r.column))
+                                       .toStdString());
+        if (*r.jsonPath)
+            found->refersInJson(QString::fromLatin1(r.column), QString::fromLatin1(r.jsonPath),
+                                QString::fromLatin1(r.target));
+        else
+            found->refersTo(QString::fromLatin1(r.column), QString::fromLatin1(r.target));
+    }
+    return tables;
+}
+
 QList<TableSchema> buildTables()
 {
-    return {
+    return withReferences({
         users(),
         roles(),
         permissions(),
@@ -821,7 +941,8 @@ QList<TableSchema> buildTables()
         utilisateurBiometrie(),
         evenementsScolaires(),
         planificationEvaluations(),
-    };
+        temporaryIds(),
+    });
 }
 
 } // namespace

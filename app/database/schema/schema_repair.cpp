@@ -56,6 +56,7 @@ void SchemaRepair::runEveryOpenSteps()
     ensurePresenceEnseignantFormCacheTable();
     ensureUtilisateurBiometrieTable();
     ensurePendingPresenceBiometriqueTable();
+    ensureTemporaryIdsTable();
     // The list indexes run before the steps that may still create or repair
     // some of their tables; what fails here is made at the next open.
     ensureLocalListIndexes();
@@ -508,6 +509,11 @@ void SchemaRepair::ensureUtilisateurBiometrieTable()
 void SchemaRepair::ensurePendingPresenceBiometriqueTable()
 {
     guardedTable(QStringLiteral("_ensurePendingPresenceBiometriqueTable"), QStringLiteral("pending_presence_biometrique"));
+}
+
+void SchemaRepair::ensureTemporaryIdsTable()
+{
+    guardedTable(QStringLiteral("_ensureTemporaryIdsTable"), QStringLiteral("temporary_ids"));
 }
 
 } // namespace app

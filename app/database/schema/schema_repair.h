@@ -15,7 +15,7 @@ class SchemaRepair {
 public:
     explicit SchemaRepair(SqliteConnection &db);
 
-    // The 43 steps, in order. The first six are not guarded: their failure
+    // The 44 steps, in order. The first six are not guarded: their failure
     // ends the run. The others log their failure and let the run go on.
     void runEveryOpenSteps();
 
@@ -79,6 +79,8 @@ public:
     void ensurePresenceEnseignantFormCacheTable();
     void ensureUtilisateurBiometrieTable();
     void ensurePendingPresenceBiometriqueTable();
+    // The sequence of temporary ids (guarded).
+    void ensureTemporaryIdsTable();
 
 private:
     // CREATE TABLE IF NOT EXISTS with its indexes, under the step's guard.

@@ -34,6 +34,18 @@ TableSchema &TableSchema::primaryKey(const QStringList &columns)
 TableSchema &TableSchema::foreignKey(const ForeignKey &key)
 {
     m_foreignKeys.append(key);
+    return refersTo(key.column, key.referencedTable);
+}
+
+TableSchema &TableSchema::refersTo(const QString &column, const QString &table)
+{
+    m_references.append(Reference{column, {}, table});
+    return *this;
+}
+
+TableSchema &TableSchema::refersInJson(const QString &column, const QString &jsonPath, const QString &table)
+{
+    m_references.append(Reference{column, jsonPath, table});
     return *this;
 }
 

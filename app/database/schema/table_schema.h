@@ -40,12 +40,26 @@ public:
         QString onDelete; // e.g. "CASCADE"; empty for none
     };
 
+    // A logical reference: the column (or, with a JSON path, the value at
+    // that path inside the column's JSON text) holds the id of a row of
+    // `table`. Declared once here; the id rewrite after a server create, the
+    // pending lists and the discard of unsent rows are derived from it.
+    struct Reference {
+        QString column;
+        QString jsonPath; // "$.classe.id"; empty: the column holds the id
+        QString table;
+        bool inJson() const { return !jsonPath.isEmpty(); }
+    };
+
     TableSchema() = default;
     TableSchema(QString name, QList<Column> columns);
 
     TableSchema &uniqueKey(const QStringList &columns);
     TableSchema &primaryKey(const QStringList &columns);
+    // A foreign key is also a reference.
     TableSchema &foreignKey(const ForeignKey &key);
+    TableSchema &refersTo(const QString &column, const QString &table);
+    TableSchema &refersInJson(const QString &column, const QString &jsonPath, const QString &table);
     TableSchema &index(const QString &name, const QStringList &columns, IndexOrigin origin = IndexOrigin::WithTable);
     TableSchema &uniqueIndex(const QString &name, const QStringList &columns, const QString &where,
                              IndexOrigin origin = IndexOrigin::NamedStep);
@@ -58,6 +72,7 @@ public:
     // the description does not have.
     const Column &column(const QString &name) const;
     const QList<Index> &indexes() const { return m_indexes; }
+    const QList<Reference> &references() const { return m_references; }
     QList<Index> indexes(IndexOrigin origin) const;
     const Index &indexNamed(const QString &name) const;
 
@@ -76,6 +91,7 @@ private:
     QList<QStringList> m_uniqueKeys;
     QList<ForeignKey> m_foreignKeys;
     QList<Index> m_indexes;
+    QList<Reference> m_references;
 };
 
 } // namespace app

@@ -71,16 +71,6 @@ AnneeSyncStep::AnneeSyncStep(StructureSyncSupport &support, const AnneeDao &dao)
 {
 }
 
-const StructureSyncSupport::References &AnneeSyncStep::references()
-{
-    static const StructureSyncSupport::References refs{
-        {"parametres_paiement", "annee_id"},       {"frais_fournitures", "annee_id"},
-        {"parametre_frais_scolarite", "annee_id"}, {"comptes_journaliers", "annee_id"},
-        {"transferts", "annee_id"},                {"evenements_scolaires", "annee_id"},
-        {"planification_evaluations", "annee_id"}};
-    return refs;
-}
-
 QList<int> AnneeSyncStep::convertMonthNamesToIds(const QStringList &names)
 {
     QList<int> ids;
@@ -364,11 +354,11 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
         newId = QVariant(*serverNumber);
     const AnneeDao *dao = &m_dao;
     const Annee server = *annee;
-    const std::function<QCoro::Task<void>()> store = [dao, server]() -> QCoro::Task<void> {
-        co_await dao->insertOrUpdate(server, true, false);
+    const SyncExchange::RowWrite write = [dao, server](SqliteConnection &db) {
+        dao->insertOrUpdateOn(db, server, true, false);
     };
     const QString table = QStringLiteral("annees");
-    co_await m_support.replaceLocalRow(table, references(), id, newId, store);
+    co_await m_support.replaceLocalRow(table, id, newId, write);
     SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
             .arg(description, *annee->id, id));
 }

@@ -31,7 +31,6 @@ public:
     // A year as the back end sends it; none when the map cannot be read.
     static std::optional<Annee> parseAnneeFromApi(const QJsonObject &json);
     // Columns that hold a year id.
-    static const StructureSyncSupport::References &references();
 
 private:
     QCoro::Task<void> pushDeletion(QVariantMap row);

@@ -27,7 +27,9 @@ QCoro::Task<FeeSyncExchange::Answer> FeeSyncExchange::send(QByteArray method, QS
 QCoro::Task<QList<QVariantMap>> FeeSyncExchange::pendingRows(bool deletions) const
 {
     const QList<QVariantMap> rows = co_await m_table.pendingRows(deletions);
-    co_return rows;
+    if (deletions)
+        co_return rows;
+    co_return SyncExchange::readyToSend(m_table.config().table, rows);
 }
 
 QCoro::Task<bool> FeeSyncExchange::isOnServer(qint64 id) const
@@ -59,13 +61,12 @@ QCoro::Task<bool> FeeSyncExchange::pushDeletion(QString resource, QVariantMap ro
     co_return false;
 }
 
-QCoro::Task<void> FeeSyncExchange::adopt(qint64 localId, qint64 serverId,
-                                         std::function<QCoro::Task<void>()> store) const
+QCoro::Task<void> FeeSyncExchange::adopt(qint64 localId, qint64 serverId, SyncExchange::RowWrite write) const
 {
     SqliteConnection *db = co_await m_table.owner().database();
     // No local row may name the temporary id once the server's is in place.
     const QVariant oldId = localId != 0 ? QVariant(localId) : QVariant();
-    co_await SyncExchange::replaceLocalRow(*db, m_table.config().table, {}, oldId, serverId, store);
+    SyncExchange::replaceLocalRow(*db, m_table.config().table, oldId, serverId, write);
 }
 
 QCoro::Task<void> FeeSyncExchange::refuse(qint64 id, QString label, Answer answer) const

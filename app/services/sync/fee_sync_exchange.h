@@ -47,20 +47,18 @@ public:
     QCoro::Task<bool> pushDeletion(QString resource, QVariantMap row, QString label) const;
 
     // The server's row takes the place of the local one: the local row goes
-    // when the ids differ, and `store` writes the server's, in one
-    // transaction.
-    QCoro::Task<void> adopt(qint64 localId, qint64 serverId, std::function<QCoro::Task<void>()> store) const;
-    // The same, the server's record written by `dao.insertOrUpdate(record, true)`.
+    // when the ids differ, everything naming it follows, and `write` writes
+    // the server's, in one transaction.
+    QCoro::Task<void> adopt(qint64 localId, qint64 serverId, SyncExchange::RowWrite write) const;
+    // The same, the server's record written by `dao.insertOrUpdateOn(db, record, true)`.
     template<class Dao, class Record>
     QCoro::Task<void> adoptRecord(qint64 localId, qint64 serverId, const Dao &dao, const Record &record) const
     {
-        // Built before the await: a closure converted inside it is destroyed
-        // twice by this compiler.
         const Dao *owner = &dao;
-        const std::function<QCoro::Task<void>()> store = [owner, record]() -> QCoro::Task<void> {
-            co_await owner->insertOrUpdate(record, true);
+        const SyncExchange::RowWrite write = [owner, record](SqliteConnection &db) {
+            owner->insertOrUpdateOn(db, record, true);
         };
-        return adopt(localId, serverId, store);
+        return adopt(localId, serverId, write);
     }
 
     // A refused change is kept on the row as an error and entered in the

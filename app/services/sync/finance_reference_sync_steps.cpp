@@ -28,7 +28,6 @@ namespace app {
 
 namespace {
 
-using Ref = QPair<QString, QString>;
 using namespace syncplans;
 
 // Tables whose request body is a few of the row's columns, labelled by a
@@ -54,6 +53,21 @@ QCoro::Task<void> storeHistorique(const HistoriqueJournauxComptableDao *dao, QJs
 QCoro::Task<void> storeCour(const CourDao *dao, QJsonObject json, bool fromServer)
 {
     co_await dao->insertOrUpdate(Cour::fromJson(json), currentUserInstanceId(), true, fromServer);
+}
+
+QCoro::Task<ServerRowWrite> courWrite(const CourDao *dao, QJsonObject json)
+{
+    const Cour record = Cour::fromJson(json);
+    const std::optional<qint64> instanceId = currentUserInstanceId();
+    co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
+}
+
+// The key comes from the secure store before the swap's transaction opens.
+QCoro::Task<ServerRowWrite> apiExterneWrite(const ApiExterneDao *dao, QJsonObject json)
+{
+    const ApiExterne record = ApiExterne::fromJson(json);
+    const std::optional<QByteArray> key = co_await dao->keyFor(record);
+    co_return [dao, record, key](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, true, false, key); };
 }
 
 // The credentials are read through the data-access object, which holds them
@@ -124,6 +138,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
                 : QJsonObject::fromVariantMap(MentionDao::fromRow(row).toPayload());
             return jsonPlan(kind, QStringLiteral("/mentions"), rowId(row), body, columnText(row, "libelle"));
         });
+        c.serverRowWriter = writerWith<MentionDao, Mention>(m_mentionDao.get());
         add("syncMentions", std::move(c));
     }
     {
@@ -136,6 +151,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
                                        {"adresse", "code_banque", "code_bic", "nom_banque", "pays", "statut"},
                                        "nom_banque"));
         c.outcomeNoun = QStringLiteral("banque");
+        c.serverRowWriter = writerWith<BanqueDao, Banque>(m_banqueDao.get());
         add("syncBanques", std::move(c));
     }
     {
@@ -146,7 +162,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
             QStringLiteral("syncTypeComptesJournalier"), QStringLiteral("types compte journalier"),
             QStringLiteral("✅ SyncService: types compte journalier synchronisés"));
         c.planPush = planned(byColumns(QStringLiteral("/types-compte-journalier"), {"description", "nom"}, "nom"));
-        c.references = {Ref{"comptes_journaliers", "type_compte_journalier_id"}};
+        c.serverRowWriter = writerWith<TypeCompteJournalierDao, TypeCompteJournalier>(m_typeCompteJournalierDao.get());
         add("syncTypeComptesJournalier", std::move(c));
     }
     {
@@ -162,8 +178,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
             return jsonPlan(kind, QStringLiteral("/comptes-journaliers"), rowId(row), body,
                         actionLabel(kind, columnText(row, "nom_compte")));
         });
-        c.references = {Ref{"petites_caisses", "compte_journalier_id"},
-                        Ref{"historiques_journaux_comptables", "compte_journalier_id"}};
+        c.serverRowWriter = writerWith<CompteJournalierDao, CompteJournalier>(m_compteJournalierDao.get());
         add("syncComptesJournaliers", std::move(c));
     }
     {
@@ -183,6 +198,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
             QStringLiteral("syncTypesDocument"), QStringLiteral("types document"),
             QStringLiteral("✅ SyncService: types document synchronisés"));
         c.planPush = planned(byColumns(QStringLiteral("/types-document"), {"description", "nom"}, "nom"));
+        c.serverRowWriter = writerWith<TypeDocumentDao, TypeDocument>(m_typeDocumentDao.get());
         add("syncTypesDocument", std::move(c));
     }
     {
@@ -192,6 +208,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
             QStringLiteral("syncTypesPrime"), QStringLiteral("types de prime"),
             QStringLiteral("✅ SyncService: types de prime synchronisés"));
         c.planPush = planned(byColumns(QStringLiteral("/types-prime"), {"nom"}, "nom"));
+        c.serverRowWriter = writerWith<TypePrimeDao, TypePrime>(m_typePrimeDao.get());
         add("syncTypesPrime", std::move(c));
     }
     {
@@ -205,6 +222,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         c.refresh.first().query = {{QStringLiteral("sort_field"), QStringLiteral("created_at")},
                                    {QStringLiteral("sort_direction"), QStringLiteral("desc")}};
         c.outcomeNoun = QStringLiteral("api_externe");
+        c.serverRowWriter = [dao](QJsonObject json) { return apiExterneWrite(dao, std::move(json)); };
         add("syncApiExternes", std::move(c));
     }
     {
@@ -216,6 +234,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         c.planPush = planned(planCour);
         // The timetable is listed whole, without paging.
         c.refresh.first().pageSize = 0;
+        c.serverRowWriter = [dao](QJsonObject json) { return courWrite(dao, std::move(json)); };
         add("syncCours", std::move(c));
     }
 }

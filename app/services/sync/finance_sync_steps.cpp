@@ -205,6 +205,25 @@ QCoro::Task<void> storePetiteCaise(const PetiteCaiseDao *dao, QJsonObject json, 
     co_await dao->insertOrUpdate(PetiteCaiseApiModel::fromJson(json), currentUserInstanceId(), true, fromServer);
 }
 
+QCoro::Task<ServerRowWrite> depenseWrite(const DepenseDao *dao, QJsonObject json)
+{
+    const DepenseApiModel record = DepenseApiModel::fromJson(json);
+    const std::optional<qint64> instanceId = currentUserInstanceId();
+    co_return [dao, record, instanceId](SqliteConnection &db) {
+        dao->insertOrUpdateOn(db, record, instanceId, true, false, std::nullopt);
+        // Answer to a push: the document is on the back end now.
+        if (record.id)
+            dao->markSyncedOn(db, *record.id);
+    };
+}
+
+QCoro::Task<ServerRowWrite> petiteCaiseWrite(const PetiteCaiseDao *dao, QJsonObject json)
+{
+    const PetiteCaiseApiModel record = PetiteCaiseApiModel::fromJson(json);
+    const std::optional<qint64> instanceId = currentUserInstanceId();
+    co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
+}
+
 // ---- Staff pay ----
 
 QJsonObject payloadOf(const QVariantMap &row)
@@ -275,6 +294,20 @@ std::optional<PushPlan> planAvance(const QVariantMap &row, PushKind kind)
 QCoro::Task<void> storeAvance(const AvanceSalaireDao *dao, QJsonObject json, bool fromServer)
 {
     co_await dao->insertOrUpdate(AvanceSalaireItem::fromJson(json), currentUserInstanceId(), true, fromServer);
+}
+
+QCoro::Task<ServerRowWrite> salaireWrite(const SalairePersonnelDao *dao, QJsonObject json)
+{
+    const SalairePersonnelListItem record = SalairePersonnelListItem::fromJson(json);
+    const std::optional<qint64> instanceId = currentUserInstanceId();
+    co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
+}
+
+QCoro::Task<ServerRowWrite> avanceWrite(const AvanceSalaireDao *dao, QJsonObject json)
+{
+    const AvanceSalaireItem record = AvanceSalaireItem::fromJson(json);
+    const std::optional<qint64> instanceId = currentUserInstanceId();
+    co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
 }
 
 // ---- Establishment settings ----
@@ -376,6 +409,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
             QStringLiteral("✅ SyncService: petites caisses synchronisées"));
         c.planPush = planned(
             [service](const QVariantMap &row, PushKind kind) { return planPetiteCaise(service, row, kind); });
+        c.serverRowWriter = [dao](QJsonObject json) { return petiteCaiseWrite(dao, std::move(json)); };
         add("syncPetitesCaisses", std::move(c));
     }
     {
@@ -388,6 +422,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
             QStringLiteral("✅ SyncService: dépenses synchronisées"));
         c.planPush = [dao](QVariantMap row, PushKind kind) { return planDepense(dao, std::move(row), kind); };
         c.markSynced = [dao](qint64 id) { return dao->markAsSynced(id); };
+        c.serverRowWriter = [dao](QJsonObject json) { return depenseWrite(dao, std::move(json)); };
         add("syncDepenses", std::move(c));
     }
     {
@@ -412,6 +447,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         c.serverRowId = [](const QJsonObject &json) {
             return SalairePersonnelDao::rowIdOf(SalairePersonnelListItem::fromJson(json));
         };
+        c.serverRowWriter = [dao](QJsonObject json) { return salaireWrite(dao, std::move(json)); };
         add("syncSalairesPersonnel", std::move(c));
     }
     {
@@ -423,6 +459,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
             QStringLiteral("syncAvancesSalaire"), QString(),
             QStringLiteral("✅ SyncService: avances_salaire synchronisées"));
         c.planPush = planned(planAvance);
+        c.serverRowWriter = [dao](QJsonObject json) { return avanceWrite(dao, std::move(json)); };
         add("syncAvancesSalaire", std::move(c));
     }
 }

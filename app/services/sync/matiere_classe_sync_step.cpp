@@ -132,7 +132,8 @@ QCoro::Task<void> MatiereClasseSyncStep::push()
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_dao.table().pendingRows(false);
+        const auto waiting = co_await m_dao.table().pendingRows(false);
+        const auto changes = SyncExchange::readyToSend(m_dao.table().config().table, waiting);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
@@ -252,12 +253,11 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
     if (!record.instanceId && !row.value(QStringLiteral("instance_id")).isNull())
         record.instanceId = row.value(QStringLiteral("instance_id")).toString();
     const MatiereClasseDao *dao = &m_dao;
-    const std::function<QCoro::Task<void>()> store = [dao, record]() -> QCoro::Task<void> {
-        co_await dao->insertOrUpdate(record, true, true);
+    const SyncExchange::RowWrite write = [dao, record](SqliteConnection &db) {
+        dao->insertOrUpdateOn(db, record, true, true);
     };
     const QString table = QStringLiteral("matiere_classe");
-    const StructureSyncSupport::References none;
-    co_await m_support.replaceLocalRow(table, none, oldId, *serverId, store);
+    co_await m_support.replaceLocalRow(table, oldId, *serverId, write);
     SyncExchange::log(QStringLiteral("✅ SyncService: Matière de classe créée (ID serveur: %1, ancien ID temporaire: %2)")
             .arg(*serverId)
             .arg(oldId));

@@ -100,7 +100,8 @@ QCoro::Task<void> NamedTableSyncStep::push()
         SyncExchange::log(t.deletions.arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_config.table->pendingRows(false);
+        const auto waiting = co_await m_config.table->pendingRows(false);
+        const auto changes = SyncExchange::readyToSend(m_config.table->config().table, waiting);
         SyncExchange::log(t.changes.arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
@@ -211,8 +212,7 @@ QCoro::Task<void> NamedTableSyncStep::adopt(QVariantMap row, qint64 localId, QJs
     if (localId == 0 && !SyncExchange::jsonId(server.value(QStringLiteral("id"))))
         co_return;
     const QJsonValue instanceId = QJsonValue::fromVariant(row.value(QStringLiteral("instance_id")));
-    co_await m_support.adoptServerRow(*m_config.table, m_config.references, localId, server, instanceId,
-                                      m_config.store);
+    co_await m_support.adoptServerRow(*m_config.table, localId, server, instanceId, m_config.write);
 }
 
 QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 localId)

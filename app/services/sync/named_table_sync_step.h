@@ -37,7 +37,8 @@ public:
         QString resource; // "/groupes"
         const SyncedTable *table = nullptr;
         std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)> store;
-        StructureSyncSupport::References references;
+        // The synchronous write of the back end's answer to a push.
+        StructureSyncSupport::WriteJson write;
         bool linkByName = false;
         Texts texts;
     };

@@ -47,7 +47,8 @@ QCoro::Task<void> SectionSyncStep::run()
         const auto deletions = co_await m_dao.table().pendingRows(true);
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto changes = co_await m_dao.table().pendingRows(false);
+        const auto waiting = co_await m_dao.table().pendingRows(false);
+        const auto changes = SyncExchange::readyToSend(m_dao.table().config().table, waiting);
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
         co_await pull();
@@ -96,11 +97,9 @@ QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
     if (!answer.done())
         co_return;
     const SectionDao *dao = &m_dao;
-    const StructureSyncSupport::StoreJson store = [dao](QJsonObject json, bool fromServer) -> QCoro::Task<void> {
-        co_await dao->insertOrUpdate(Section::fromJson(json), true, fromServer);
-    };
-    co_await m_support.adoptServerRow(m_dao.table(), {}, id, answer.data.toObject(),
-                                      body.value(QStringLiteral("instance_id")), store);
+    const StructureSyncSupport::WriteJson write = writeJsonWith<SectionDao, Section>(dao);
+    co_await m_support.adoptServerRow(m_dao.table(), id, answer.data.toObject(),
+                                      body.value(QStringLiteral("instance_id")), write);
 }
 
 QCoro::Task<void> SectionSyncStep::pull()

@@ -47,7 +47,8 @@ QCoro::Task<void> ServiceListSyncStep::push()
     const auto deletions = co_await m_config.table->pendingRows(true);
     for (const QVariantMap &row : deletions)
         co_await pushDeletion(row);
-    const auto changes = co_await m_config.table->pendingRows(false);
+    const auto waiting = co_await m_config.table->pendingRows(false);
+    const auto changes = SyncExchange::readyToSend(m_config.table->config().table, waiting);
     for (const QVariantMap &row : changes)
         co_await pushChange(row);
 }
@@ -106,7 +107,7 @@ QCoro::Task<void> ServiceListSyncStep::create(QVariantMap row, qint64 localId, Q
     if (!answer.done())
         co_return;
     const QJsonValue instanceId = QJsonValue::fromVariant(row.value(QStringLiteral("instance_id")));
-    co_await m_support.adoptServerRow(*m_config.table, {}, localId, answer.data.toObject(), instanceId, m_config.store);
+    co_await m_support.adoptServerRow(*m_config.table, localId, answer.data.toObject(), instanceId, m_config.write);
 }
 
 QCoro::Task<void> ServiceListSyncStep::pull()

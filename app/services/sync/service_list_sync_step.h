@@ -23,6 +23,8 @@ public:
         QString resource; // "/planification-evaluations"
         const SyncedTable *table = nullptr;
         std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)> store;
+        // The synchronous write of the back end's answer to a push.
+        StructureSyncSupport::WriteJson write;
         QStringList fields; // columns sent on create and update
         QString doneLine;   // console line at the end
         QString errorLine;  // console line of a failure, %1 the error

@@ -25,7 +25,6 @@ namespace app {
 
 namespace {
 
-using Ref = QPair<QString, QString>;
 
 NamedTableSyncStep::Texts groupeTexts()
 {
@@ -121,10 +120,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
                        {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
         c.reconcile = true;
         c.stopsRun = true;
-        c.references = {Ref{"matiere_classe", "classe_id"}, Ref{"sections", "classe_id"},
-                        Ref{"parametre_frais_scolarite", "classe_id"}, Ref{"parametres_paiement", "classe_id"},
-                        Ref{"cours", "classe_id"}, Ref{"utilisateur_classe", "classe_id"},
-                        Ref{"planification_evaluations", "classe_id"}, Ref{"evenements_scolaires", "classe_id"}};
+        c.serverRowWriter = writerWith<ClasseDao, Classe>(m_classeDao.get());
         m_classes = std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client);
     }
     m_matiereClasses = std::make_unique<MatiereClasseSyncStep>(*m_support, *m_matiereClasseDao, *m_classeDao);
@@ -134,8 +130,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.resource = QStringLiteral("/groupes");
         c.table = &m_groupeDao->table();
         c.store = storeWith<GroupeDao, Groupe>(m_groupeDao.get());
-        c.references = {Ref{"utilisateur_groupe", "groupe_id"}, Ref{"cours", "groupe_id"},
-                        Ref{"planification_evaluations", "groupe_id"}, Ref{"transferts", "groupe_id"}};
+        c.write = writeJsonWith<GroupeDao, Groupe>(m_groupeDao.get());
         c.linkByName = true;
         c.texts = groupeTexts();
         m_groupes = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
@@ -147,8 +142,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.resource = QStringLiteral("/matieres");
         c.table = &m_matiereDao->table();
         c.store = storeWith<MatiereDao, Matiere>(m_matiereDao.get());
-        c.references = {Ref{"matiere_classe", "matiere_id"}, Ref{"cours", "matiere_id"},
-                        Ref{"planification_evaluations", "matiere_id"}};
+        c.write = writeJsonWith<MatiereDao, Matiere>(m_matiereDao.get());
         c.texts = matiereTexts();
         m_matieres = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
     }
@@ -158,6 +152,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.resource = QStringLiteral("/planification-evaluations");
         c.table = &m_planificationDao->table();
         c.store = storeWith<PlanificationEvaluationDao, PlanificationEvaluationItem>(m_planificationDao.get());
+        c.write = writeJsonWith<PlanificationEvaluationDao, PlanificationEvaluationItem>(m_planificationDao.get());
         c.fields = {"type", "date_prevue", "classe_id", "groupe_id", "matiere_id", "session", "titre", "commentaire"};
         c.doneLine = QStringLiteral("✅ SyncService: planifications d'évaluation synchronisées");
         c.errorLine = QStringLiteral("❌ SyncService: Erreur sync planifications d'évaluation - %1");
@@ -169,6 +164,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.resource = QStringLiteral("/evenements-scolaires");
         c.table = &m_evenementDao->table();
         c.store = storeWith<EvenementScolaireDao, EvenementScolaireItem>(m_evenementDao.get());
+        c.write = writeJsonWith<EvenementScolaireDao, EvenementScolaireItem>(m_evenementDao.get());
         c.fields = {"titre",     "description", "date_debut", "date_fin", "heure_debut",
                     "heure_fin", "lieu",        "type_evenement", "portee", "classe_id"};
         c.doneLine = QStringLiteral("✅ SyncService: événements scolaires synchronisés");

@@ -53,17 +53,15 @@ QCoro::Task<StructureSyncSupport::Answer> StructureSyncSupport::send(QByteArray 
     co_return answer;
 }
 
-QCoro::Task<void> StructureSyncSupport::replaceLocalRow(QString table, References references, QVariant oldId,
-                                                        QVariant newId,
-                                                        std::function<QCoro::Task<void>()> storeServerRow) const
+QCoro::Task<void> StructureSyncSupport::replaceLocalRow(QString table, QVariant oldId, QVariant newId,
+                                                        SyncExchange::RowWrite writeServerRow) const
 {
     SqliteConnection *db = co_await m_context.database.database();
-    co_await SyncExchange::replaceLocalRow(*db, table, references, oldId, newId, storeServerRow);
+    SyncExchange::replaceLocalRow(*db, table, oldId, newId, writeServerRow);
 }
 
-QCoro::Task<void> StructureSyncSupport::adoptServerRow(const SyncedTable &table, References references,
-                                                       qint64 localId, QJsonObject server, QJsonValue instanceId,
-                                                       StoreJson store) const
+QCoro::Task<void> StructureSyncSupport::adoptServerRow(const SyncedTable &table, qint64 localId, QJsonObject server,
+                                                       QJsonValue instanceId, WriteJson write) const
 {
     const auto serverId = SyncExchange::jsonId(server.value(QStringLiteral("id")));
     if (!serverId) {
@@ -72,8 +70,8 @@ QCoro::Task<void> StructureSyncSupport::adoptServerRow(const SyncedTable &table,
     }
     if (!server.contains(QStringLiteral("instance_id")) && !instanceId.isNull() && !instanceId.isUndefined())
         server.insert(QStringLiteral("instance_id"), instanceId);
-    const std::function<QCoro::Task<void>()> storeServerRow = [store, server]() { return store(server, false); };
-    co_await replaceLocalRow(table.config().table, references, localId, *serverId, storeServerRow);
+    const SyncExchange::RowWrite writeServerRow = [write, server](SqliteConnection &db) { write(db, server); };
+    co_await replaceLocalRow(table.config().table, localId, *serverId, writeServerRow);
 }
 
 QCoro::Task<void> StructureSyncSupport::refuse(QString table, QVariant id, QString label, QString category,

@@ -15,8 +15,9 @@ class StructureSyncSupport
 public:
     using Outcome = SyncExchange::Outcome;
     using Answer = SyncExchange::Answer;
-    using References = SyncExchange::References;
     using StoreJson = std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)>;
+    // Writes a server row on the connection given, without suspending.
+    using WriteJson = std::function<void(SqliteConnection &db, QJsonObject json)>;
 
     explicit StructureSyncSupport(SyncStepContext context);
 
@@ -31,21 +32,31 @@ public:
     // establishment when known.
     static QUrlQuery pageQuery(int page, std::optional<qint64> instanceId, bool byNom);
 
-    // In one transaction: every column of `references` naming `oldId` takes
-    // `newId`, the old row goes, and `storeServerRow` writes the back end's.
-    QCoro::Task<void> replaceLocalRow(QString table, References references, QVariant oldId, QVariant newId,
-                                      std::function<QCoro::Task<void>()> storeServerRow) const;
+    // In one transaction: everything naming `oldId` of `table` takes `newId`,
+    // the old row goes, and `writeServerRow` writes the back end's
+    // (SyncExchange::replaceLocalRow).
+    QCoro::Task<void> replaceLocalRow(QString table, QVariant oldId, QVariant newId,
+                                      SyncExchange::RowWrite writeServerRow) const;
     // After an accepted push: the back end's row `server` replaces the local
     // row as above, written by `store`, with `instanceId` (unless null) when
     // it leaves out the establishment; without an id it only marks the local
     // row synced.
-    QCoro::Task<void> adoptServerRow(const SyncedTable &table, References references, qint64 localId,
-                                     QJsonObject server, QJsonValue instanceId, StoreJson store) const;
+    QCoro::Task<void> adoptServerRow(const SyncedTable &table, qint64 localId, QJsonObject server,
+                                     QJsonValue instanceId, WriteJson write) const;
     // The refusal stays on the row ("error") and enters the failure log.
     QCoro::Task<void> refuse(QString table, QVariant id, QString label, QString category, Answer answer) const;
 
 private:
     SyncStepContext m_context;
 };
+
+// The server row written as `Record` through the DAO's synchronous write.
+template<class Dao, class Record>
+StructureSyncSupport::WriteJson writeJsonWith(const Dao *dao)
+{
+    return [dao](SqliteConnection &db, QJsonObject json) {
+        dao->insertOrUpdateOn(db, Record::fromJson(json), true, false);
+    };
+}
 
 } // namespace app

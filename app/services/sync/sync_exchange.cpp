@@ -2,7 +2,8 @@
 
 #include "app/database/daos/dao_values.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/database/sqlite/sqlite_transaction.h"
+#include "app/database/id_references.h"
+#include "app/database/sqlite/unit_of_work.h"
 #include "app/services/http/http_request.h"
 #include "app/utils/json_reader.h"
 #include "app/services/rest/api_envelope.h"
@@ -125,21 +126,36 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
     co_return answer;
 }
 
-QCoro::Task<void> SyncExchange::replaceLocalRow(SqliteConnection &db, QString table, References references,
-                                                QVariant oldId, QVariant newId,
-                                                std::function<QCoro::Task<void>()> storeServerRow)
+void SyncExchange::replaceLocalRow(SqliteConnection &db, const QString &table, const QVariant &oldId,
+                                   const QVariant &newId, const RowWrite &writeServerRow)
 {
     // All or nothing: a row half moved to its new id would leave references
     // to a row that no longer exists.
-    SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
+    UnitOfWork unit(db);
+    // References move before the server's row exists; the keys are checked
+    // when the whole swap commits.
+    db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     const bool moved = !oldId.isNull() && oldId.toString() != newId.toString();
     if (moved) {
-        for (const auto &[referring, column] : references)
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(referring, column), {newId, oldId});
+        IdReferences::rewrite(db, table, oldId, newId);
         db.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {oldId});
     }
-    co_await storeServerRow();
-    transaction.commit();
+    writeServerRow(db);
+    unit.commit();
+}
+
+QList<QVariantMap> SyncExchange::readyToSend(const QString &table, const QList<QVariantMap> &rows)
+{
+    QList<QVariantMap> ready;
+    for (const QVariantMap &row : rows) {
+        if (IdReferences::waitsForParent(table, row)) {
+            log(QStringLiteral("⏳ SyncService: %1 #%2 attend l'id serveur d'une ligne qu'elle référence")
+                    .arg(table, row.value(QStringLiteral("id")).toString()));
+            continue;
+        }
+        ready << row;
+    }
+    return ready;
 }
 
 QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestClient &client, QString resource,

@@ -60,19 +60,24 @@ public:
         // "last_page" at the top level or in the paging block; 1 when absent.
         int lastPage() const;
     };
-    // (table, column) pairs naming a row by its id.
-    using References = QList<QPair<QString, QString>>;
+    // Writes the back end's row on the connection it is given, without
+    // suspending (it runs inside the swap's transaction).
+    using RowWrite = std::function<void(SqliteConnection &db)>;
 
     static HttpRequest request(QByteArray method, QString path, QJsonObject body = {}, QUrlQuery query = {});
     // `action` ends the connection message ("Erreur de connexion lors de ...").
     static QCoro::Task<Answer> send(SyncRestClient &client, HttpRequest request, QString action);
 
-    // In one transaction: when `oldId` is set and differs from `newId`, every
-    // column of `references` naming `oldId` takes `newId` and the old row
-    // goes; then `storeServerRow` writes the back end's row.
-    static QCoro::Task<void> replaceLocalRow(SqliteConnection &db, QString table, References references,
-                                             QVariant oldId, QVariant newId,
-                                             std::function<QCoro::Task<void>()> storeServerRow);
+    // In one transaction, without suspending: when `oldId` is set and
+    // differs from `newId`, everything that names `oldId` of `table`
+    // (columns, cached JSON and queued payloads, as the schema declares
+    // them) takes `newId` and the old row goes; then `writeServerRow` writes
+    // the back end's row. A failure anywhere leaves every row as it was.
+    static void replaceLocalRow(SqliteConnection &db, const QString &table, const QVariant &oldId,
+                                const QVariant &newId, const RowWrite &writeServerRow);
+    // The pending changes of `table` that can go now: a row naming a row
+    // still under its temporary id waits until that row has its server id.
+    static QList<QVariantMap> readyToSend(const QString &table, const QList<QVariantMap> &rows);
     // The back end's copy of a creation sent from here: looked up in the
     // resource's list of the establishment by the table's declared match.
     struct CreatedCopy

@@ -17,7 +17,15 @@
 
 namespace app {
 
+class SqliteConnection;
 class SyncedTable;
+
+// The write of one server row on a connection held by the caller, without
+// suspending (it runs inside the id swap's transaction).
+using ServerRowWrite = std::function<void(SqliteConnection &db)>;
+// Prepares that write from the back end's answer to a push: whatever has to
+// wait (a key from the secure store) happens here, before the transaction.
+using ServerRowWriter = std::function<QCoro::Task<ServerRowWrite>(QJsonObject json)>;
 
 // Which pass a pending row is in.
 enum class PushKind { Deletion, Update, Creation };
@@ -61,9 +69,9 @@ struct TableSyncConfig
     bool recordFailures = false;
     // A failure escaping the step ends the whole run.
     bool stopsRun = false;
-    // Columns of other tables that hold this table's id: rewritten when the
-    // back end gives a row created here another id.
-    QList<QPair<QString, QString>> references;
+    // Writes the back end's answer to a push in place of the local row;
+    // the references to the row follow from the schema.
+    ServerRowWriter serverRowWriter;
 
     // --- The push-then-refresh shape (set `refresh` to use it) ---
     // Builds the request of one pending row; none leaves the row out of this
@@ -117,6 +125,21 @@ std::function<QCoro::Task<void>(QJsonObject, bool)> storeWith(const Dao *dao)
 {
     return [dao](QJsonObject json, bool fromServer) {
         return storeServerRecord<Dao, Record>(dao, std::move(json), fromServer);
+    };
+}
+
+// A prepared write that needs nothing more.
+inline QCoro::Task<ServerRowWrite> readyWrite(ServerRowWrite write)
+{
+    co_return write;
+}
+
+template<class Dao, class Record>
+ServerRowWriter writerWith(const Dao *dao)
+{
+    return [dao](QJsonObject json) {
+        const Record record = Record::fromJson(json);
+        return readyWrite([dao, record](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, true, false); });
     };
 }
 

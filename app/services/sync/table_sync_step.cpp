@@ -130,7 +130,8 @@ QCoro::Task<void> TableSyncStep::push()
         for (const QVariantMap &row : deletions)
             if (!stillInFlight(row))
                 co_await pushDeletion(row);
-        changes = co_await m_config.table->pendingRows(false);
+        const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false);
+        changes = readyToSend(pending);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
         for (const QVariantMap &row : changes)
             if (!stillInFlight(row))
@@ -456,6 +457,9 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
         json = m_config.serverRow(row, json);
     const std::optional<qint64> serverId =
         m_config.serverRowId ? m_config.serverRowId(json) : SyncExchange::jsonId(json.value(QStringLiteral("id")));
+    if (!m_config.serverRowWriter)
+        throw std::logic_error("no server-row writer for this table");
+    const ServerRowWrite write = co_await m_config.serverRowWriter(json);
     m_fence.ensureValid();
     SqliteConnection *db = co_await m_config.table->owner().database();
     // The server row, the removal of the local one and every reference to
@@ -463,11 +467,13 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
     const bool moves = serverId && localId != 0;
     const QVariant oldId = moves ? QVariant(localId) : QVariant();
     const QVariant newId = moves ? QVariant(*serverId) : QVariant();
-    const auto store = m_config.store;
-    const std::function<QCoro::Task<void>()> storeServerRow = [store, json]() { return store(json, false); };
-    co_await SyncExchange::replaceLocalRow(*db, m_config.table->config().table, m_config.references, oldId, newId,
-                                           storeServerRow);
+    SyncExchange::replaceLocalRow(*db, m_config.table->config().table, oldId, newId, write);
     co_return serverId;
+}
+
+QList<QVariantMap> TableSyncStep::readyToSend(const QList<QVariantMap> &rows) const
+{
+    return SyncExchange::readyToSend(m_config.table->config().table, rows);
 }
 
 QCoro::Task<void> TableSyncStep::refuse(qint64 id, QString label, Sent sent, QString category)
@@ -636,8 +642,8 @@ QCoro::Task<void> TableSyncStep::pushShared()
             co_await deletion(row);
         }
     }
-    const QList<QVariantMap> changes = co_await m_config.table->pendingRows(false);
-    for (const QVariantMap &row : changes)
+    const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false);
+    for (const QVariantMap &row : readyToSend(pending))
         if (!stillInFlight(row))
             co_await change(row);
 }

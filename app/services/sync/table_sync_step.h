@@ -73,6 +73,9 @@ private:
     QCoro::Task<void> refuse(qint64 id, QString label, Sent sent, QString category = {});
     void failed(qint64 id, const QString &label, const Sent &sent, const QString &category = {});
     QJsonObject payload(const QVariantMap &row) const;
+    // The pending changes that can go now: a row naming a row still under a
+    // temporary id waits for that row's server id.
+    QList<QVariantMap> readyToSend(const QList<QVariantMap> &rows) const;
     QString labelOf(const QVariantMap &row) const;
 
     TableSyncConfig m_config;

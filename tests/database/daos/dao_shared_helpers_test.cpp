@@ -132,22 +132,23 @@ private slots:
         daotest::SignedIn signedIn(1);
         const QVariantMap payload{{QStringLiteral("nom"), QStringLiteral("Diallo")}};
         QCOMPARE(dbtest::await(dao.insert(QStringLiteral("a"), 100, std::nullopt, QStringLiteral("create"), payload)), 100);
-        // Another operation within the same second moves on; the same one keeps its id.
-        QCOMPARE(dbtest::await(dao.insert(QStringLiteral("b"), 100, std::nullopt, QStringLiteral("update"), payload)), 200);
+        // Another operation proposing the same id takes a temporary one; the same one keeps its id.
+        const qint64 moved = dbtest::await(dao.insert(QStringLiteral("b"), 100, std::nullopt, QStringLiteral("update"), payload));
+        QVERIFY(moved < 0);
         QCOMPARE(dbtest::await(dao.insert(QStringLiteral("a"), 100, std::nullopt, QStringLiteral("create"), payload)), 100);
 
         QMap<qint64, QVariantMap> pending;
         for (const QVariantMap &row : dbtest::await(dao.getPending()))
             pending.insert(row.value(QStringLiteral("id")).toLongLong(), row);
-        QCOMPARE(pending.keys(), (QList<qint64>{100, 200}));
+        QCOMPARE(pending.keys(), (QList<qint64>{moved, 100}));
         QCOMPARE(pending[100].value(QStringLiteral("kind")).toString(), QStringLiteral("create"));
         QCOMPARE(pending[100].value(QStringLiteral("client_uuid")).toString(), QStringLiteral("a"));
         QCOMPARE(pending[100].value(QStringLiteral("sync_status")).toString(), QStringLiteral("pending"));
         QCOMPARE(pending[100].value(QStringLiteral("instance_id")).toLongLong(), 1);
         QCOMPARE(pending[100].value(QStringLiteral("payload")).toMap(), payload);
-        QCOMPARE(pending[200].value(QStringLiteral("kind")).toString(), QStringLiteral("update"));
+        QCOMPARE(pending[moved].value(QStringLiteral("kind")).toString(), QStringLiteral("update"));
 
-        dbtest::await(dao.markFailed(200, QStringLiteral("refusé")));
+        dbtest::await(dao.markFailed(moved, QStringLiteral("refusé")));
         const auto failed = dbtest::await(dao.getFailed());
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().value(QStringLiteral("payload")).toMap(), payload);

@@ -89,7 +89,7 @@ private slots:
         const qint64 b = dbtest::await(queue.insert(QStringLiteral("u-b"), sameSecond, 3, {{"montant", 2000}}));
         QCOMPARE(a, sameSecond);
         QVERIFY(b != a);
-        QCOMPARE(b % 100, qint64(3)); // still the establishment's id
+        QVERIFY(b < 0); // a temporary id, never a neighbour of the proposed one
         const auto pending = dbtest::await(queue.getPending());
         QCOMPARE(pending.size(), 2);
         QCOMPARE(pending.at(0).value("client_uuid").toString(), QStringLiteral("u-a"));

@@ -212,7 +212,7 @@ private Q_SLOTS:
         subject(11, 0, 4, {{"coefficient", 2}});                          // class id 0: not sent
         subject(12, 5, 5, {{"coefficient", 3}, {"coefficient_ss", 2}, {"synced_at", kOld}}); // coefficients sent
         subject(-13, 5, 6, {{"session", "2eme_trimetre"}, {"option_lycee", "SE"}}); // created
-        subject(-14, -8, 7, {{"session", "1er_semetre"}});                // negative class id sent unchanged
+        subject(-14, -8, 7, {{"session", "1er_semetre"}});                // class not on the server yet: waits
         insert(env, "matiere_classe", {{"id", 15}, {"classe_id", 5}, {"matiere_id", 9}, {"instance_id", kInstance},
                                        {"is_deleted", 1}, {"synced_at", kOld}});
         env.backend.on("GET", "/classes/{}/matieres", listOf({}));
@@ -242,7 +242,9 @@ private Q_SLOTS:
                  (QJsonObject{{"matieres", QJsonArray{6}}, {"session", "2eme_trimetre"}, {"option_lycee", "SE"}}));
         QVERIFY(env.row("matiere_classe", -13).isEmpty());
         QCOMPARE(status(env, "matiere_classe", 306), QStringLiteral("synced"));
-        QCOMPARE(env.backend.count("POST", "/classes/-8/matieres"), 1);
+        // Never sent under the class's temporary id: it waits for the class.
+        QCOMPARE(env.backend.count("POST", "/classes/-8/matieres"), 0);
+        QCOMPARE(status(env, "matiere_classe", -14), QStringLiteral("pending"));
         QCOMPARE(env.row("matiere_classe", 15).value("is_deleted").toInt(), 1);
         QCOMPARE(status(env, "matiere_classe", 15), QStringLiteral("synced"));
     }
