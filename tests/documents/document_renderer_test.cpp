@@ -18,6 +18,34 @@
 using app::DocumentRenderer;
 using app::PdfDocument;
 
+namespace {
+
+// The await's error as text (empty when none). QCoro::waitFor never returns
+// from a task that throws, so the task catches it here.
+QCoro::Task<QString> batchFailure(QList<DocumentRenderer::PdfJob> jobs)
+{
+    const PdfDocument::Options options;
+    try {
+        co_await DocumentRenderer::renderPdfBatch(options, jobs);
+    } catch (const std::runtime_error &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> imageFailure()
+{
+    const QSize empty(0, 10);
+    try {
+        co_await DocumentRenderer::renderImage(empty, DocumentRenderer::ImageJob());
+    } catch (const std::runtime_error &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+} // namespace
+
 class DocumentRendererTest : public QObject {
     Q_OBJECT
 
@@ -69,17 +97,8 @@ private Q_SLOTS:
         }
 
         jobs[5] = [](PdfDocument &) { throw std::runtime_error("photo illisible"); };
-        try {
-            QCoro::waitFor(DocumentRenderer::renderPdfBatch({}, jobs));
-            QFAIL("no error");
-        } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("photo illisible"));
-        }
-        try {
-            QCoro::waitFor(DocumentRenderer::renderImage(QSize(0, 10), {}));
-            QFAIL("no error");
-        } catch (const std::runtime_error &) {
-        }
+        QCOMPARE(QCoro::waitFor(batchFailure(jobs)), QStringLiteral("photo illisible"));
+        QCOMPARE(QCoro::waitFor(imageFailure()), QStringLiteral("taille d'image vide"));
     }
 
     // The chart painters draw into an image off the UI thread: stacked
