@@ -42,7 +42,7 @@ target_compile_options(tavelo_warnings INTERFACE
 # Every Qt module the application uses, linked by its lowest layer, so that
 # all layers compile with the same definitions and can share precompiled
 # headers.
-set(TAVELO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::PrintSupport Qt6::Pdf
+set(TAVELO_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::PrintSupport Qt6::Pdf Qt6::Concurrent
     QCoro6::Core QCoro6::Network)
 
 # Precompiled header sets, each built once in a holder library and reused.

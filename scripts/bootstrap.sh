@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev libgl-dev
   qcoro-qt6-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
   libsqlite3-dev libssl-dev libqrencode-dev qt6-pdf-dev libxlsxwriter-dev
-  libquazip1-qt6-dev libphonenumber-dev qt6-svg-dev qt6-multimedia-dev
+  libquazip1-qt6-dev libminizip-dev libphonenumber-dev qt6-svg-dev qt6-multimedia-dev
   fonts-noto-core ca-certificates xvfb xauth unzip
 )
 

@@ -1,12 +1,9 @@
 #include "app/documents/export_service.h"
 
 #include "app/documents/file_saver.h"
+#include "app/documents/xlsx_writer.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 #include <stdexcept>
 
@@ -14,28 +11,23 @@ namespace app {
 
 std::optional<QByteArray> ExportService::encodeSheet(const QStringList &headers, const std::vector<QStringList> &rows)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return std::nullopt;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
-    lxw_workbook *workbook = workbook_new(path.constData());
-    if (!workbook)
-        return std::nullopt;
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
-    for (int c = 0; c < headers.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c].toUtf8().constData(), nullptr);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c)
-            worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-    }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
-        return std::nullopt;
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return std::nullopt;
+    XlsxSheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    auto textRow = [](const QStringList &texts) {
+        QList<XlsxCell> cells;
+        cells.reserve(texts.size());
+        for (const QString &text : texts)
+            cells << XlsxCell::text(text);
+        return cells;
+    };
+    sheet.rows.reserve(qsizetype(rows.size()) + 1);
+    sheet.rows << textRow(headers);
+    for (const QStringList &row : rows)
+        sheet.rows << textRow(row);
+    QString error;
+    std::optional<QByteArray> bytes = XlsxWriter::write({sheet}, &error);
+    if (!bytes)
+        qWarning().noquote() << "Error exporting to Excel: " << error;
     return bytes;
 }
 

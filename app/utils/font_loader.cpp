@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace app {
 
@@ -19,7 +21,10 @@ QStringList FontLoader::fontFiles()
 QStringList FontLoader::registerBundledFonts(const QString &assetsDir)
 {
     // Font id per absolute file path: a second call adds nothing twice.
+    // Documents are drawn on worker threads, which register too.
+    static QMutex mutex;
     static QHash<QString, int> registered;
+    const QMutexLocker lock(&mutex);
     const QDir dir(assetsDir.isEmpty() ? AssetsDir::path() : assetsDir);
     QStringList families;
     for (const QString &relative : fontFiles()) {

@@ -20,7 +20,7 @@ public:
 
     // Registers every font file found under `assetsDir` (empty: the module's
     // assets folder) once per file; returns the families now available.
-    // A missing or unreadable file is skipped.
+    // A missing or unreadable file is skipped. Any thread may call it.
     static QStringList registerBundledFonts(const QString &assetsDir = {});
 };
 

@@ -1,19 +1,13 @@
 #include "app/widgets/animated_pie_chart.h"
 
+#include "app/documents/chart_painters.h"
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/animation_controller.h"
 
 #include <QEasingCurve>
 #include <QPainter>
-#include <QPainterPath>
-
-#include <cmath>
 
 namespace app {
-
-namespace {
-constexpr double kSectionsSpace = 3.0;
-}
 
 AnimatedPieChart::AnimatedPieChart(QList<PieSection> sections, int height, double centerSpaceRadius, QWidget *parent,
                                    AnimationClock *clock)
@@ -77,46 +71,11 @@ void AnimatedPieChart::showEvent(QShowEvent *event)
 
 void AnimatedPieChart::paintEvent(QPaintEvent *)
 {
-    const double e = progress();
-    const QList<PieSection> sections = scaled(m_sections, e);
-    double total = 0;
-    for (const PieSection &s : sections)
-        total += std::max(0.0, s.value);
-    if (total <= 0)
-        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = rect().center();
-    const double hole = centerSpaceRadius();
-    double angle = 90.0; // from the top, clockwise
-    for (const PieSection &s : sections) {
-        const double sweep = 360.0 * std::max(0.0, s.value) / total;
-        const double outer = hole + s.radius;
-        QPainterPath path;
-        const QRectF outerBox(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer);
-        const QRectF innerBox(c.x() - hole, c.y() - hole, 2 * hole, 2 * hole);
-        path.arcMoveTo(outerBox, angle);
-        path.arcTo(outerBox, angle, -sweep);
-        if (hole > 0)
-            path.arcTo(innerBox, angle - sweep, sweep);
-        else
-            path.lineTo(c);
-        path.closeSubpath();
-        p.fillPath(path, s.color);
-        // The gap between sections.
-        p.setPen(QPen(palette().window().color(), kSectionsSpace));
-        p.drawLine(c, QPointF(c.x() + outer * std::cos(qDegreesToRadians(angle)),
-                              c.y() - outer * std::sin(qDegreesToRadians(angle))));
-        if (!s.title.isEmpty()) {
-            const double mid = qDegreesToRadians(angle - sweep / 2);
-            const double r = hole + s.radius / 2;
-            p.setPen(s.titleColor);
-            p.setFont(s.titleFont);
-            const QPointF at(c.x() + r * std::cos(mid), c.y() - r * std::sin(mid));
-            p.drawText(QRectF(at.x() - 40, at.y() - 10, 80, 20), Qt::AlignCenter, s.title);
-        }
-        angle -= sweep;
-    }
+    ChartPainters::ChartStyle style;
+    style.font = font();
+    style.background = palette().window().color();
+    ChartPainters::paintPieChart(p, rect(), scaled(m_sections, progress()), centerSpaceRadius(), style);
 }
 
 } // namespace app

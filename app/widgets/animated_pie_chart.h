@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/chart_data.h"
+#include "app/documents/chart_data.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "app/widgets/animated_stacked_bar_chart.h"
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/animation_controller.h"
-#include "app/widgets/chart_data.h"
+#include "app/documents/chart_data.h"
 #include "app/widgets/counting_number_animation.h"
 #include "app/widgets/modern_stat_card.h"
 #include "app/widgets/modern_stats_grid.h"
