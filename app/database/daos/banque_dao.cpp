@@ -56,12 +56,27 @@ Banque BanqueDao::fromRow(const QVariantMap &row)
     return record;
 }
 
+SyncedTable::Upsert BanqueDao::upsertOf(const Banque &record, bool synced)
+{
+    const QVariant updatedAt = record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant();
+    return {orNull(parseId(record.id)), toRow(record, synced), updatedAt};
+}
+
 QCoro::Task<bool> BanqueDao::insertOrUpdate(Banque record, bool synced, bool fromServer) const
 {
-    // Named before the co_await: GCC 12 destroys a class temporary made in
-    // a conditional inside a co_await operand twice.
-    const QVariant updatedAt = record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant();
-    co_return co_await m_table.upsert(orNull(parseId(record.id)), toRow(record, synced), updatedAt, synced, fromServer);
+    SyncedTable::Upsert row = upsertOf(record, synced);
+    co_return co_await m_table.upsert(std::move(row.id), std::move(row.map), std::move(row.recordUpdatedAt), synced,
+                                      fromServer);
+}
+
+QCoro::Task<QList<SyncedTable::UpsertOutcome>> BanqueDao::insertOrUpdatePage(QList<Banque> records, bool synced,
+                                                                             bool fromServer) const
+{
+    QList<SyncedTable::Upsert> rows;
+    rows.reserve(records.size());
+    for (const Banque &record : std::as_const(records))
+        rows.append(upsertOf(record, synced));
+    co_return co_await m_table.upsertPage(std::move(rows), synced, fromServer);
 }
 
 } // namespace app

@@ -13,6 +13,10 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Banque record, bool synced, bool fromServer = false) const;
+    // A page of records in one unit of work, each as insertOrUpdate writes it.
+    QCoro::Task<QList<SyncedTable::UpsertOutcome>> insertOrUpdatePage(QList<Banque> records, bool synced,
+                                                                      bool fromServer = false) const;
+    static SyncedTable::Upsert upsertOf(const Banque &record, bool synced);
 
     static Banque fromRow(const QVariantMap &row);
     static QVariantMap toRow(const Banque &record, bool synced);

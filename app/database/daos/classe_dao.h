@@ -14,6 +14,10 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(Classe classe, bool synced, bool fromServer = false) const;
+    // A page of records in one unit of work, each as insertOrUpdate writes it.
+    QCoro::Task<QList<SyncedTable::UpsertOutcome>> insertOrUpdatePage(QList<Classe> records, bool synced,
+                                                                      bool fromServer = false) const;
+    static SyncedTable::Upsert upsertOf(const Classe &classe, bool synced);
     QCoro::Task<PageResult<Classe>> queryClassesPage(std::optional<QString> cycle, std::optional<qint64> instanceId,
                                                      int pageSize, int page = 1,
                                                      std::optional<QString> search = std::nullopt,
