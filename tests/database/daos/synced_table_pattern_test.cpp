@@ -200,14 +200,15 @@ private slots:
             {20, "2024-05-01T00:00:00"},       {7, "2024-05-01T00:00:00", true},
             {1, "2024-06-01T00:00:00"},        {20, "2024-07-01T00:00:00"},
         };
+        // The same stored rows in both databases.
         daotest::Database oneByOne;
         daotest::Database paged;
-        for (daotest::Database *d : {&oneByOne, &paged})
-            for (const Local &l : locals)
-                store(*d, table, l.id,
-                      {{QStringLiteral("sync_status"), QString::fromLatin1(l.status)},
-                       {QStringLiteral("updated_at"), QString::fromLatin1(l.date)},
-                       {QStringLiteral("instance_id"), 3}});
+        for (const Local &l : locals)
+            dbtest::insertRow(*paged.db, table,
+                              store(oneByOne, table, l.id,
+                                    {{QStringLiteral("sync_status"), QString::fromLatin1(l.status)},
+                                     {QStringLiteral("updated_at"), QString::fromLatin1(l.date)},
+                                     {QStringLiteral("instance_id"), 3}}));
 
         // The server's rows, made once before any write.
         QList<SyncedTable::Upsert> rows;

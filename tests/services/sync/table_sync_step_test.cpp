@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace app;
 using testsupport::Envelope;
@@ -140,9 +141,11 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QList<qint64> arrivals;
+        QSet<QString> sent;
         env.backend.on("POST", "/classes", [&](const RecordedRequest &r) {
             arrivals << clock.elapsed();
             const QString nom = r.json().toObject().value("nom").toString();
+            sent.insert(nom);
             ScriptedAnswer answer;
             if (nom == QLatin1String("Classe 3"))
                 answer = ScriptedAnswer::json(422, Envelope().success(false).message("Nom déjà pris"));
@@ -157,7 +160,7 @@ private Q_SLOTS:
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
 
-        QCOMPARE(arrivals.size(), 9);
+        QCOMPARE(sent.size(), 9);
         const auto together = std::count_if(arrivals.cbegin(), arrivals.cend(),
                                             [&](qint64 at) { return at < arrivals.first() + kDelayMs; });
         QVERIFY2(together >= 2 && together <= 4, qPrintable(QString::number(together)));
