@@ -1,6 +1,7 @@
 // Merges 10,000 server rows of one table (banks) through the conflict rule,
 // as a pull stores them, and prints the rate: into an empty table, over the
 // same rows already synced, and with one row in ten waiting locally (kept).
+// Rows are stored a page at a time, as the pull stores them.
 #include "app/data/models/banque.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/banque_dao.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr double kTarget = 20000.0;
+// The pull's page: one unit of work each.
+constexpr int kPageSize = 50;
 
 QJsonObject serverRow(int i, const QString &updatedAt)
 {
@@ -37,10 +40,13 @@ QCoro::Task<int> merge(const app::BanqueDao &dao, const QString &updatedAt, cons
     QElapsedTimer timer;
     timer.start();
     int written = 0;
-    for (int i = 1; i <= kRows; ++i) {
-        const app::Banque record = app::Banque::fromJson(serverRow(i, updatedAt));
-        const bool stored = co_await dao.insertOrUpdate(record, true, true);
-        written += stored ? 1 : 0;
+    for (int first = 1; first <= kRows; first += kPageSize) {
+        QList<app::Banque> page;
+        for (int i = first; i < first + kPageSize && i <= kRows; ++i)
+            page.append(app::Banque::fromJson(serverRow(i, updatedAt)));
+        const auto outcomes = co_await dao.insertOrUpdatePage(std::move(page), true, true);
+        for (const auto &outcome : outcomes)
+            written += outcome.stored ? 1 : 0;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double rate = kRows / seconds;

@@ -512,7 +512,9 @@ private Q_SLOTS:
         session->didChangeAppLifecycleState(Qt::ApplicationActive);
         session->didChangeAppLifecycleState(Qt::ApplicationActive);
         session->didChangeAppLifecycleState(Qt::ApplicationActive);
-        QTest::qWait(600);
+        // One request went; a loaded machine may take a while to send it.
+        QTRY_COMPARE(f.backend.count("POST", "/auth/heartbeat"), 3);
+        QTest::qWait(800);
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), 3);
     }
 

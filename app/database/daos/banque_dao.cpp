@@ -62,10 +62,26 @@ bool BanqueDao::insertOrUpdateOn(SqliteConnection &db, Banque record, bool synce
     return m_table.upsert(db, orNull(parseId(record.id)), toRow(record, synced), updatedAt, synced, fromServer);
 }
 
+SyncedTable::Upsert BanqueDao::upsertOf(const Banque &record, bool synced)
+{
+    const QVariant updatedAt = record.updatedAt ? QVariant::fromValue(*record.updatedAt) : QVariant();
+    return {orNull(parseId(record.id)), toRow(record, synced), updatedAt};
+}
+
 QCoro::Task<bool> BanqueDao::insertOrUpdate(Banque record, bool synced, bool fromServer) const
 {
     SqliteConnection *db = co_await m_table.connection();
     co_return insertOrUpdateOn(*db, std::move(record), synced, fromServer);
+}
+
+QCoro::Task<QList<SyncedTable::UpsertOutcome>> BanqueDao::insertOrUpdatePage(QList<Banque> records, bool synced,
+                                                                             bool fromServer) const
+{
+    QList<SyncedTable::Upsert> rows;
+    rows.reserve(records.size());
+    for (const Banque &record : std::as_const(records))
+        rows.append(upsertOf(record, synced));
+    co_return co_await m_table.upsertPage(std::move(rows), synced, fromServer);
 }
 
 } // namespace app

@@ -62,10 +62,25 @@ bool ClasseDao::insertOrUpdateOn(SqliteConnection &db, Classe classe, bool synce
                             QVariant::fromValue(classe.updatedAt), synced, fromServer);
 }
 
+SyncedTable::Upsert ClasseDao::upsertOf(const Classe &classe, bool synced)
+{
+    return {orNull(parseId(classe.id)), toRow(classe, synced), QVariant::fromValue(classe.updatedAt)};
+}
+
 QCoro::Task<bool> ClasseDao::insertOrUpdate(Classe classe, bool synced, bool fromServer) const
 {
     SqliteConnection *db = co_await m_table.connection();
     co_return insertOrUpdateOn(*db, std::move(classe), synced, fromServer);
+}
+
+QCoro::Task<QList<SyncedTable::UpsertOutcome>> ClasseDao::insertOrUpdatePage(QList<Classe> records, bool synced,
+                                                                             bool fromServer) const
+{
+    QList<SyncedTable::Upsert> rows;
+    rows.reserve(records.size());
+    for (const Classe &classe : std::as_const(records))
+        rows.append(upsertOf(classe, synced));
+    co_return co_await m_table.upsertPage(std::move(rows), synced, fromServer);
 }
 
 QCoro::Task<PageResult<Classe>> ClasseDao::queryClassesPage(std::optional<QString> cycle,

@@ -16,6 +16,10 @@ public:
     QCoro::Task<bool> insertOrUpdate(Classe classe, bool synced, bool fromServer = false) const;
     // The same write on a connection the caller holds, without suspending.
     bool insertOrUpdateOn(SqliteConnection &db, Classe classe, bool synced, bool fromServer = false) const;
+    // A page of records in one unit of work, each as insertOrUpdate writes it.
+    QCoro::Task<QList<SyncedTable::UpsertOutcome>> insertOrUpdatePage(QList<Classe> records, bool synced,
+                                                                      bool fromServer = false) const;
+    static SyncedTable::Upsert upsertOf(const Classe &classe, bool synced);
     QCoro::Task<PageResult<Classe>> queryClassesPage(std::optional<QString> cycle, std::optional<qint64> instanceId,
                                                      int pageSize, int page = 1,
                                                      std::optional<QString> search = std::nullopt,

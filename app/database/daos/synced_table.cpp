@@ -8,6 +8,7 @@
 #include "app/data/instance_scope.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QUuid>
 
 namespace app {
@@ -71,6 +72,12 @@ QCoro::Task<void> SyncedTable::updateRow(QVariantMap map, QVariant id) const
     updateRow(*db, m_config.table, map, id);
 }
 
+bool SyncedTable::skipsLookup(const QVariant &id, bool fromServer) const
+{
+    return id.isNull() || (m_config.negativeIdSkipsLookup && !fromServer && isNegative(id)) ||
+        (m_config.lookupOnlyFromServer && !fromServer);
+}
+
 QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
                                       bool fromServer) const
 {
@@ -78,27 +85,30 @@ QCoro::Task<bool> SyncedTable::upsert(QVariant id, QVariantMap map, QVariant rec
     co_return upsert(*db, std::move(id), std::move(map), std::move(recordUpdatedAt), synced, fromServer);
 }
 
-bool SyncedTable::upsert(SqliteConnection &connection, QVariant id, QVariantMap map, QVariant recordUpdatedAt,
-                         bool synced, bool fromServer) const
+bool SyncedTable::upsert(SqliteConnection &db, QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
+                         bool fromServer) const
 {
-    SqliteConnection *db = &connection;
-    const QString &table = m_config.table;
-
-    const bool skipLookup = id.isNull() || (m_config.negativeIdSkipsLookup && !fromServer && isNegative(id)) ||
-                            (m_config.lookupOnlyFromServer && !fromServer);
     std::optional<QVariantMap> row;
-    if (!skipLookup) {
-        const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(table), {id});
+    if (!skipsLookup(id, fromServer)) {
+        const auto rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(m_config.table), {id});
         if (!rows.isEmpty())
             row = rows.first();
     }
+    return writeUnderRule(db, id, std::move(map), recordUpdatedAt, synced, fromServer, row);
+}
+
+bool SyncedTable::writeUnderRule(SqliteConnection &db, const QVariant &id, QVariantMap map,
+                                 const QVariant &recordUpdatedAt, bool synced, bool fromServer,
+                                 const std::optional<QVariantMap> &row) const
+{
+    const QString &table = m_config.table;
     const QString &sentKey = m_config.createMatch.sentKey;
     if (!row) {
         // A row created here gets the key its creation is sent with, so that
         // the back end's copy can be found again if the answer is lost.
         if (!sentKey.isEmpty() && !synced && !fromServer && daovalues::isBlank(map.value(sentKey)))
             map.insert(sentKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
-        insertRow(*db, table, map, m_config.insertVerb);
+        insertRow(db, table, map, m_config.insertVerb);
         return true;
     }
 
@@ -135,10 +145,95 @@ bool SyncedTable::upsert(SqliteConnection &connection, QVariant id, QVariantMap 
     }
 
     if (m_config.write == SyncedTableConfig::Write::UpdateInPlace)
-        updateRow(*db, table, map, id);
+        updateRow(db, table, map, id);
     else
-        insertRow(*db, table, map, QStringLiteral("INSERT OR REPLACE"));
+        insertRow(db, table, map, QStringLiteral("INSERT OR REPLACE"));
     return true;
+}
+
+QCoro::Task<QList<SyncedTable::UpsertOutcome>> SyncedTable::upsertPage(QList<Upsert> rows, bool synced,
+                                                                       bool fromServer) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const QString &table = m_config.table;
+
+    // The stored rows of the page in one read, when every row has an id in
+    // the form SQLite compares; otherwise (no id, another form) each row is
+    // looked up on its own, as upsert would.
+    const auto batchKey = [](const QVariant &id) -> std::optional<QString> {
+        switch (id.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return QString::number(id.toLongLong());
+        case QMetaType::QString: {
+            const QString text = id.toString();
+            bool whole = false;
+            const qint64 value = text.toLongLong(&whole);
+            if (whole && QString::number(value) == text)
+                return text;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    };
+    QVariantList lookups;
+    bool readTogether = true;
+    for (const Upsert &row : std::as_const(rows)) {
+        if (skipsLookup(row.id, fromServer) || !batchKey(row.id))
+            readTogether = false;
+        lookups << row.id;
+    }
+    if (!readTogether)
+        lookups.clear();
+    QHash<QString, QVariantMap> stored;
+    constexpr int kIdsPerRead = 200;
+    for (qsizetype from = 0; from < lookups.size(); from += kIdsPerRead) {
+        const QVariantList ids = lookups.mid(from, kIdsPerRead);
+        QStringList marks(ids.size(), QStringLiteral("?"));
+        const auto found = db->query(
+            QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(table, marks.join(QLatin1Char(','))), ids);
+        for (const QVariantMap &row : found)
+            stored.insert(row.value(QStringLiteral("id")).toString(), row);
+    }
+
+    QList<UpsertOutcome> outcomes;
+    outcomes.reserve(rows.size());
+    QSet<QString> written;
+    UnitOfWork unit(*db);
+    for (Upsert &row : rows) {
+        UpsertOutcome outcome;
+        try {
+            std::optional<QVariantMap> local;
+            if (!skipsLookup(row.id, fromServer)) {
+                const auto key = readTogether ? batchKey(row.id) : std::nullopt;
+                // A row met earlier in this page is read again, as it now stands.
+                if (key && !written.contains(*key)) {
+                    const auto it = stored.constFind(*key);
+                    if (it != stored.cend())
+                        local = it.value();
+                } else {
+                    const auto found =
+                        db->query(QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(table), {row.id});
+                    if (!found.isEmpty())
+                        local = found.first();
+                }
+                if (key)
+                    written.insert(*key);
+            }
+            outcome.stored = writeUnderRule(*db, row.id, std::move(row.map), row.recordUpdatedAt, synced, fromServer,
+                                            local);
+        } catch (const std::exception &e) {
+            // A failed statement undoes only itself, unless SQLite ended the
+            // whole transaction: then nothing of the page holds.
+            if (db->isAutocommit())
+                throw;
+            outcome.error = QString::fromUtf8(e.what());
+        }
+        outcomes.append(outcome);
+    }
+    unit.commit();
+    co_return outcomes;
 }
 
 QCoro::Task<void> SyncedTable::markAsSynced(QVariant id) const
@@ -295,6 +390,38 @@ QCoro::Task<bool> SyncedTable::isLocalOnly(qint64 id) const
     }
     co_return daovalues::textOrNone(row.value(QStringLiteral("sync_status"))) == QStringLiteral("pending") &&
         row.value(QStringLiteral("synced_at")).isNull();
+}
+
+QCoro::Task<QSet<qint64>> SyncedTable::livePendingAmong(QList<qint64> ids) const
+{
+    QSet<qint64> pending;
+    if (ids.isEmpty())
+        co_return pending;
+    SqliteConnection *db = co_await m_owner.database();
+    // Matched on the stored id's text, as SQLite compares a bound integer
+    // with a text id.
+    QSet<QString> waiting;
+    constexpr int kIdsPerRead = 200;
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerRead) {
+        const QList<qint64> part = ids.mid(from, kIdsPerRead);
+        QVariantList values;
+        for (const qint64 id : part)
+            values << id;
+        values << 0;
+        const QStringList marks(part.size(), QStringLiteral("?"));
+        const auto rows = db->query(QStringLiteral("SELECT id, sync_status FROM %1 WHERE id IN (%2) AND is_deleted = ?")
+                                        .arg(m_config.table, marks.join(QLatin1Char(','))),
+                                    values);
+        for (const QVariantMap &row : rows) {
+            if (daovalues::textOrNone(row.value(QStringLiteral("sync_status"))) == QStringLiteral("pending"))
+                waiting.insert(row.value(QStringLiteral("id")).toString());
+        }
+    }
+    for (const qint64 id : std::as_const(ids)) {
+        if (waiting.contains(QString::number(id)))
+            pending.insert(id);
+    }
+    co_return pending;
 }
 
 QCoro::Task<int> SyncedTable::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId,

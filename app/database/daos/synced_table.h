@@ -45,6 +45,25 @@ public:
     bool upsert(SqliteConnection &db, QVariant id, QVariantMap map, QVariant recordUpdatedAt, bool synced,
                 bool fromServer) const;
 
+    // One row of a page, as upsert takes it.
+    struct Upsert
+    {
+        QVariant id;
+        QVariantMap map;
+        QVariant recordUpdatedAt;
+    };
+    struct UpsertOutcome
+    {
+        bool stored = false;
+        // Set when the row's write failed: nothing of that row was written.
+        QString error;
+    };
+    // Writes a page of rows in one unit of work, each under the conflict rule
+    // exactly as upsert would, the stored rows of the page read in one query.
+    // A row whose write fails leaves the others; an error that ends the
+    // transaction itself is thrown and nothing of the page is kept.
+    QCoro::Task<QList<UpsertOutcome>> upsertPage(QList<Upsert> rows, bool synced, bool fromServer) const;
+
     QCoro::Task<void> markAsSynced(QVariant id) const;
     QCoro::Task<void> softDelete(QVariant id) const;
     QCoro::Task<void> restore(QVariant id, QString status) const;
@@ -69,6 +88,9 @@ public:
     // Rows waiting or refused, every establishment, deleted ones too.
     QCoro::Task<qint64> countUnsynced() const;
     QCoro::Task<bool> isLocalOnly(qint64 id) const;
+    // Those of `ids` whose live row waits as 'pending' (a pull leaves them
+    // to their own push), in one read.
+    QCoro::Task<QSet<qint64>> livePendingAmong(QList<qint64> ids) const;
 
     // Marks deleted and synced the live rows of the establishment that the
     // back end no longer lists, leaving local work alone. An empty listing or
@@ -101,6 +123,10 @@ public:
     static void updateRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QVariant &id);
 
 private:
+    bool skipsLookup(const QVariant &id, bool fromServer) const;
+    // The conflict rule and the write of one row, over its stored row.
+    bool writeUnderRule(SqliteConnection &db, const QVariant &id, QVariantMap map, const QVariant &recordUpdatedAt,
+                        bool synced, bool fromServer, const std::optional<QVariantMap> &row) const;
     QCoro::Task<QList<QVariantMap>> rowsOfInstanceWhere(QString condition, bool deleted,
                                                         std::optional<qint64> instanceId) const;
 

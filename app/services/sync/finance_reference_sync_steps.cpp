@@ -147,6 +147,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
                                             storeWith<BanqueDao, Banque>(m_banqueDao.get()),
                                             QStringLiteral("syncBanques"), QString(),
                                             QStringLiteral("✅ SyncService: banques synchronisées"));
+        c.storePage = storePageWith<BanqueDao, Banque>(m_banqueDao.get());
         c.planPush = planned(byColumns(QStringLiteral("/banques"),
                                        {"adresse", "code_banque", "code_bic", "nom_banque", "pays", "statut"},
                                        "nom_banque"));

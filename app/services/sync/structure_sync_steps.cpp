@@ -115,6 +115,8 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.label = QStringLiteral("classes");
         c.table = &m_classeDao->table();
         c.store = storeWith<ClasseDao, Classe>(m_classeDao.get());
+        c.storePage = storePageWith<ClasseDao, Classe>(m_classeDao.get());
+        c.createsInFlight = 4;
         c.pullFirst = true;
         c.pullQuery = {{QStringLiteral("sort_field"), QStringLiteral("nom")},
                        {QStringLiteral("sort_direction"), QStringLiteral("asc")}};

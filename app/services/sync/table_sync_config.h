@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 
 #include <functional>
 #include <optional>
@@ -56,6 +57,10 @@ struct TableSyncConfig
     // Writes one server row (synced) through the table's typed DAO; with
     // `fromServer` the conflict rule decides.
     std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)> store;
+    // Writes a page of server rows in one unit of work, each under the
+    // conflict rule; per row, the text of its failure (empty: written or
+    // kept). Absent: the pull and the refresh store row by row.
+    std::function<QCoro::Task<QStringList>(QList<QJsonObject> rows, bool fromServer)> storePage;
 
     bool pullFirst = false;
     int pullPageSize = 50;
@@ -65,6 +70,10 @@ struct TableSyncConfig
     int reconcilePageSize = 200;
     // An update of a row that never reached the back end becomes a create.
     bool updateAsksLocalOnly = true;
+    // Rows created here (id not above 0) in a run of the push go out this
+    // many at a time, each answer handled as it comes; 1: one after the
+    // other. Deletions and updates always go one after the other.
+    int createsInFlight = 1;
     // Push failures enter the failure log.
     bool recordFailures = false;
     // A failure escaping the step ends the whole run.
@@ -140,6 +149,36 @@ ServerRowWriter writerWith(const Dao *dao)
     return [dao](QJsonObject json) {
         const Record record = Record::fromJson(json);
         return readyWrite([dao, record](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, true, false); });
+    };
+}
+
+template<class Dao, class Record>
+QCoro::Task<QStringList> storeServerPage(const Dao *dao, QList<QJsonObject> rows, bool fromServer)
+{
+    QStringList failures;
+    QList<Record> records;
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        failures.append(QString());
+        try {
+            records.append(Record::fromJson(rows.at(i)));
+            positions.append(i);
+        } catch (const std::exception &e) {
+            failures[i] = QString::fromUtf8(e.what());
+        }
+    }
+    const auto outcomes = co_await dao->insertOrUpdatePage(std::move(records), true, fromServer);
+    for (qsizetype k = 0; k < outcomes.size() && k < positions.size(); ++k)
+        failures[positions.at(k)] = outcomes.at(k).error;
+    co_return failures;
+}
+
+// The page form of storeWith, for DAOs with insertOrUpdatePage.
+template<class Dao, class Record>
+std::function<QCoro::Task<QStringList>(QList<QJsonObject>, bool)> storePageWith(const Dao *dao)
+{
+    return [dao](QList<QJsonObject> rows, bool fromServer) {
+        return storeServerPage<Dao, Record>(dao, std::move(rows), fromServer);
     };
 }
 

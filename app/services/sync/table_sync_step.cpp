@@ -1,6 +1,7 @@
 #include "app/services/sync/table_sync_step.h"
 
 #include "app/database/app_database.h"
+#include "app/database/id_references.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/daos/synced_table.h"
 #include "app/database/sqlite/sqlite_connection.h"
@@ -13,7 +14,9 @@
 #include <QDebug>
 #include <QJsonArray>
 
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace app {
 
@@ -133,9 +136,11 @@ QCoro::Task<void> TableSyncStep::push()
         const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false);
         changes = readyToSend(pending);
         SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
+        QList<QVariantMap> sendable;
         for (const QVariantMap &row : changes)
             if (!stillInFlight(row))
-                co_await pushChange(row);
+                sendable << row;
+        co_await pushChanges(sendable);
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
@@ -193,6 +198,48 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
         outcome.id = id;
     }
     co_return outcome;
+}
+
+bool TableSyncStep::sendsAlongside(const QVariantMap &row) const
+{
+    // A row created here names no other row of its table unless the table
+    // refers to itself; such rows are independent of one another.
+    if (m_config.createsInFlight < 2 || SyncExchange::idOf(row.value(QStringLiteral("id"))) > 0)
+        return false;
+    const QString &table = m_config.table->config().table;
+    for (const IdReferences::Referrer &referrer : IdReferences::referrersOf(table)) {
+        if (referrer.table == table)
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<void> TableSyncStep::pushChanges(QList<QVariantMap> changes)
+{
+    qsizetype next = 0;
+    while (next < changes.size()) {
+        if (!sendsAlongside(changes.at(next))) {
+            co_await pushChange(changes.at(next++));
+            continue;
+        }
+        // Each task runs until its request waits; every one is awaited
+        // before anything else happens, whatever the others threw.
+        std::vector<QCoro::Task<void>> inFlight;
+        while (next < changes.size() && int(inFlight.size()) < m_config.createsInFlight &&
+               sendsAlongside(changes.at(next)))
+            inFlight.push_back(pushChange(changes.at(next++)));
+        std::exception_ptr stop;
+        for (QCoro::Task<void> &task : inFlight) {
+            try {
+                co_await task;
+            } catch (...) {
+                if (!stop)
+                    stop = std::current_exception();
+            }
+        }
+        if (stop)
+            std::rethrow_exception(stop);
+    }
 }
 
 QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
@@ -514,6 +561,12 @@ QCoro::Task<int> TableSyncStep::pull()
             if (!pagination)
                 throw std::runtime_error("pagination absente");
             const QJsonArray items = envelope.data().toArray();
+            if (m_config.storePage) {
+                count += co_await storePulledPage(items);
+                if (!PagedRead::hasNext(page, pagination))
+                    break;
+                continue;
+            }
             for (const QJsonValue &item : items) {
                 const QJsonObject json = item.toObject();
                 const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
@@ -545,6 +598,77 @@ QCoro::Task<int> TableSyncStep::pull()
     }
     SyncExchange::log(QStringLiteral("✅ SyncService: %1 %2 récupérées du serveur").arg(count).arg(m_config.label));
     co_return count;
+}
+
+void TableSyncStep::logParseError(const QString &error) const
+{
+    SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, error));
+}
+
+QCoro::Task<int> TableSyncStep::storePulledPage(QJsonArray items)
+{
+    QList<QJsonObject> rows;
+    QList<qint64> ids;
+    for (const QJsonValue &item : std::as_const(items)) {
+        const QJsonObject json = item.toObject();
+        const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
+        if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
+            continue;
+        rows.append(json);
+        ids.append(*id);
+    }
+    if (rows.isEmpty())
+        co_return 0;
+    try {
+        // A twin with local work waits for its own push.
+        const QSet<qint64> twins = co_await m_config.table->livePendingAmong(ids);
+        QList<QJsonObject> stored;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (twins.contains(ids.at(i))) {
+                SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées (%1, ID: %2)")
+                                      .arg(m_config.label)
+                                      .arg(ids.at(i)));
+                continue;
+            }
+            stored.append(rows.at(i));
+        }
+        if (stored.isEmpty())
+            co_return 0;
+        m_fence.ensureValid();
+        const QStringList failures = co_await m_config.storePage(stored, true);
+        int written = 0;
+        for (const QString &failure : failures) {
+            if (failure.isEmpty())
+                ++written;
+            else
+                logParseError(failure);
+        }
+        co_return written;
+    } catch (const std::exception &e) {
+        logParseError(QString::fromUtf8(e.what()));
+    }
+    co_return 0;
+}
+
+QCoro::Task<void> TableSyncStep::storeRefreshedPage(QJsonArray items)
+{
+    QList<QJsonObject> rows;
+    for (const QJsonValue &item : std::as_const(items)) {
+        if (item.isObject())
+            rows.append(item.toObject());
+    }
+    if (rows.isEmpty())
+        co_return;
+    try {
+        m_fence.ensureValid();
+        const QStringList failures = co_await m_config.storePage(rows, true);
+        for (const QString &failure : failures) {
+            if (!failure.isEmpty())
+                logParseError(failure);
+        }
+    } catch (const std::exception &e) {
+        logParseError(QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<void> TableSyncStep::reconcile()
@@ -677,6 +801,10 @@ QCoro::Task<void> TableSyncStep::refreshLists()
             items = envelope.data().toArray();
         else if (envelope.data().isObject())
             items.append(envelope.data());
+        if (m_config.storePage) {
+            co_await storeRefreshedPage(items);
+            continue;
+        }
         for (const QJsonValue &item : std::as_const(items)) {
             if (!item.isObject())
                 continue;

@@ -42,6 +42,11 @@ public:
     QCoro::Task<void> reconcile();
     // The first page of each configured list, stored under the conflict rule.
     QCoro::Task<void> refreshLists();
+    // A pulled page through `storePage`: rows with local work left out;
+    // returns the number of rows written.
+    QCoro::Task<int> storePulledPage(QJsonArray items);
+    QCoro::Task<void> storeRefreshedPage(QJsonArray items);
+    void logParseError(const QString &error) const;
 
 private:
     using Outcome = SyncExchange::Outcome;
@@ -53,6 +58,10 @@ private:
     QCoro::Task<Sent> create(qint64 localId, QJsonObject body);
     QCoro::Task<void> pushDeletion(QVariantMap row);
     QCoro::Task<void> pushChange(QVariantMap row);
+    // The changes in their order; runs of rows created here go out a few at
+    // a time (see createsInFlight).
+    QCoro::Task<void> pushChanges(QList<QVariantMap> changes);
+    bool sendsAlongside(const QVariantMap &row) const;
     // One row of each pass; failures are thrown to the caller.
     QCoro::Task<void> deletion(QVariantMap row);
     QCoro::Task<void> change(QVariantMap row);

@@ -170,6 +170,90 @@ private slots:
         QCOMPARE(dbtest::rowCount(*d.db, table), 1);
     }
 
+    // A page written in one unit of work ends exactly as the same rows
+    // written one by one: every conflict case, a new row, an id met twice
+    // in the page, and a row whose write fails without taking the others.
+    void pageWritesAsRowByRow_data() { addTables(); }
+    void pageWritesAsRowByRow()
+    {
+        QFETCH(QString, table);
+        struct Local
+        {
+            qint64 id;
+            const char *status;
+            const char *date;
+        };
+        const Local locals[] = {
+            {1, "pending", kLocalDate},      {2, "pending", "2024-04-01T00:00:00"},
+            {3, "error", kLocalDate},        {4, "pending_delete", "2024-04-01T00:00:00"},
+            {5, "synced", "2030-01-01T00:00:00"}, {6, "pending", "pas une date"},
+        };
+        struct Incoming
+        {
+            qint64 id;
+            const char *date;
+            bool fails = false;
+        };
+        const Incoming page[] = {
+            {1, "2024-05-01T10:00:00.123456"}, {2, "2024-05-01T00:00:00"}, {3, "2024-04-30T10:00:00"},
+            {4, "2024-05-01T00:00:00"},        {5, "2020-01-01T00:00:00"}, {6, "2031-01-01T00:00:00"},
+            {20, "2024-05-01T00:00:00"},       {7, "2024-05-01T00:00:00", true},
+            {1, "2024-06-01T00:00:00"},        {20, "2024-07-01T00:00:00"},
+        };
+        // The same stored rows in both databases.
+        daotest::Database oneByOne;
+        daotest::Database paged;
+        for (const Local &l : locals)
+            dbtest::insertRow(*paged.db, table,
+                              store(oneByOne, table, l.id,
+                                    {{QStringLiteral("sync_status"), QString::fromLatin1(l.status)},
+                                     {QStringLiteral("updated_at"), QString::fromLatin1(l.date)},
+                                     {QStringLiteral("instance_id"), 3}}));
+
+        // The server's rows, made once before any write.
+        QList<SyncedTable::Upsert> rows;
+        for (const Incoming &in : page) {
+            QVariantMap row = oneByOne.row(table, idValue(table, in.id));
+            if (row.isEmpty()) {
+                row = store(oneByOne, table, in.id, {{QStringLiteral("instance_id"), 3}});
+                oneByOne.db->execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {idValue(table, in.id)});
+            }
+            row.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
+            row.insert(QStringLiteral("updated_at"), QString::fromLatin1(in.date));
+            row.insert(QStringLiteral("is_deleted"), 0);
+            if (in.fails)
+                row.insert(QStringLiteral("colonne_inconnue"), 1);
+            rows.append({idValue(table, in.id), row, QString::fromLatin1(in.date)});
+        }
+
+        const SyncedTable single(*oneByOne.owner, configOf(table));
+        QList<bool> expected;
+        QList<bool> expectedFailures;
+        for (const SyncedTable::Upsert &row : std::as_const(rows)) {
+            try {
+                expected << dbtest::await(single.upsert(row.id, row.map, row.recordUpdatedAt, true, true));
+                expectedFailures << false;
+            } catch (const std::exception &) {
+                expected << false;
+                expectedFailures << true;
+            }
+        }
+
+        const SyncedTable pager(*paged.owner, configOf(table));
+        const auto outcomes = dbtest::await(pager.upsertPage(rows, true, true));
+        QCOMPARE(outcomes.size(), rows.size());
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            QCOMPARE(outcomes.at(i).stored, expected.at(i));
+            QCOMPARE(!outcomes.at(i).error.isEmpty(), expectedFailures.at(i));
+        }
+        QVERIFY(expectedFailures.contains(true));
+        QVERIFY(expected.contains(true));
+        QVERIFY(expected.count(false) > 1);
+
+        const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table);
+        QCOMPARE(paged.db->query(all), oneByOne.db->query(all));
+    }
+
     void localEditKeepsConfirmationTime_data() { addTables(); }
     void localEditKeepsConfirmationTime()
     {

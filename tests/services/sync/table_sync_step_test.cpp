@@ -5,8 +5,12 @@
 #include "app/data/models/classe.h"
 #include "app/database/daos/classe_dao.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+
+#include <algorithm>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace app;
 using testsupport::Envelope;
@@ -121,6 +125,66 @@ private Q_SLOTS:
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
         QTEST(env.row("classes", 50).value("is_deleted").toInt(), "isDeleted");
+    }
+
+    // Rows created here go out a few at a time: never more than the window
+    // waits at once, and each answer is judged on its own row (accepted and
+    // moved with its references, refused, or left pending when cut off).
+    void createsGoOutTogetherEachJudgedAlone()
+    {
+        synctest::Env env;
+        for (int i = 1; i <= 9; ++i) {
+            insertClasse(env, -i, QStringLiteral("Classe %1").arg(i), "pending", false, false);
+            env.db->execute(QStringLiteral("INSERT INTO matiere_classe (id, classe_id, matiere_id, instance_id, "
+                                           "is_deleted, created_at, updated_at, sync_status) "
+                                           "VALUES (?, ?, 3, ?, 0, ?, ?, 'pending')"),
+                            {i, -i, synctest::Env::kInstance, kOld, kOld});
+        }
+        env.emptyList("/classes");
+        constexpr int kDelayMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        QSet<QString> sent;
+        env.backend.on("POST", "/classes", [&](const RecordedRequest &r) {
+            arrivals << clock.elapsed();
+            const QString nom = r.json().toObject().value("nom").toString();
+            sent.insert(nom);
+            ScriptedAnswer answer;
+            if (nom == QLatin1String("Classe 3"))
+                answer = ScriptedAnswer::json(422, Envelope().success(false).message("Nom déjà pris"));
+            else if (nom == QLatin1String("Classe 6"))
+                answer = ScriptedAnswer::dropped();
+            else
+                answer = ScriptedAnswer::json(201, Envelope().success(true).data(
+                                                       serverClasse(2000 + nom.section(' ', 1).toInt(), nom)));
+            answer.delayMs = kDelayMs;
+            return answer;
+        });
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+
+        QCOMPARE(sent.size(), 9);
+        const auto together = std::count_if(arrivals.cbegin(), arrivals.cend(),
+                                            [&](qint64 at) { return at < arrivals.first() + kDelayMs; });
+        QVERIFY2(together >= 2 && together <= 4, qPrintable(QString::number(together)));
+        for (int i = 1; i <= 9; ++i) {
+            const QVariantMap local = env.row("classes", -i);
+            const QVariantMap server = env.row("classes", 2000 + i);
+            const qint64 reference =
+                env.db->queryValue(QStringLiteral("SELECT classe_id FROM matiere_classe WHERE id = ?"), {i}).toLongLong();
+            if (i == 3) {
+                QCOMPARE(local.value("sync_status").toString(), QStringLiteral("error"));
+                QCOMPARE(reference, qint64(-3));
+            } else if (i == 6) {
+                QCOMPARE(local.value("sync_status").toString(), QStringLiteral("pending"));
+                QCOMPARE(reference, qint64(-6));
+            } else {
+                QVERIFY(local.isEmpty());
+                QCOMPARE(server.value("sync_status").toString(), QStringLiteral("synced"));
+                QCOMPARE(reference, qint64(2000 + i));
+            }
+        }
     }
 
     // A push cut off midway leaves the unconfirmed rows pending; the next
