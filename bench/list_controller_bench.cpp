@@ -47,7 +47,11 @@ int main(int argc, char **argv)
     list.setPermissions({true, false, false, false});
     list.setPageSize(50);
     QEventLoop loop;
-    QObject::connect(&list, &app::ListControllerBase::rowsChanged, &loop, &QEventLoop::quit);
+    bool shown = false;
+    QObject::connect(&list, &app::ListControllerBase::rowsChanged, &loop, [&]() {
+        shown = true;
+        loop.quit();
+    });
 
     const QStringList searches{QStringLiteral("Classe 1"), QStringLiteral("Classe 4"), QStringLiteral("Classe 9"),
                                QStringLiteral("Classe 2")};
@@ -55,9 +59,12 @@ int main(int argc, char **argv)
     for (int round = 0; round < 40; ++round) {
         QElapsedTimer timer;
         timer.start();
+        shown = false;
         list.setSearch(searches.at(round % searches.size()));
         list.submitSearch();
-        loop.exec();
+        // A local page can be shown before the call returns.
+        if (!shown)
+            loop.exec();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
