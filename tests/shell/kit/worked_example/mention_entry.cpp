@@ -6,13 +6,20 @@ namespace example {
 
 namespace {
 
+// Older answers call the label "mention".
+app::RecordFields<MentionEntry>::Options labelAliases()
+{
+    app::RecordFields<MentionEntry>::Options options;
+    options.aliases = {QStringLiteral("mention")};
+    return options;
+}
+
 const app::RecordFields<MentionEntry> &mentionEntryFields()
 {
     static const app::RecordFields<MentionEntry> fields =
         app::RecordFields<MentionEntry>()
             .field("id", &MentionEntry::id)
-            // Older answers call the label "mention".
-            .field("libelle", &MentionEntry::libelle, {.aliases = {QStringLiteral("mention")}})
+            .field("libelle", &MentionEntry::libelle, labelAliases())
             .field("moyenne_min", &MentionEntry::moyenneMin)
             .field("moyenne_max", &MentionEntry::moyenneMax)
             .field("commentaire", &MentionEntry::commentaire)

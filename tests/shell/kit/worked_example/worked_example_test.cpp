@@ -20,6 +20,7 @@
 #include "app/translations/current_locale.h"
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/app_snackbar.h"
+#include "app/widgets/pagination_footer.h"
 #include "app/widgets/responsive_list.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/window_overlay.h"
