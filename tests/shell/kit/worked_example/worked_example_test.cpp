@@ -319,6 +319,7 @@ private Q_SLOTS:
     void rendersAtThreeWidths()
     {
         MentionExample e(kAllRights);
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
         example::MentionListScreen screen(*e.list);
         e.list->start();
         QTRY_COMPARE(int(e.list->state()), int(ListState::Ready));
@@ -336,6 +337,7 @@ private Q_SLOTS:
             QVERIFY(panel.editor(QStringLiteral("libelle"))->isVisible());
             QVERIFY(panel.saveButton()->mapTo(&panel, QPoint(panel.saveButton()->width(), 0)).x() <= width);
         });
+        CurrentLocale::instance().setLocale(std::nullopt);
     }
 };
 
