@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <type_traits>
 #include <utility>
 
 namespace app {
@@ -57,21 +58,14 @@ public:
     template<class T, class Then>
     void whenDone(QCoro::Task<T> &&task, Then then)
     {
-        QCoro::connect(std::move(task), this, [this, then = std::move(then)](auto &&...value) mutable {
-            if (!m_closed)
-                then(std::forward<decltype(value)>(value)...);
-        });
+        deliver(std::move(task), std::move(then), false);
     }
     // The same, with the busy flag up while the task runs.
     template<class T, class Then>
     void whileBusy(QCoro::Task<T> &&task, Then then)
     {
         beginBusy();
-        QCoro::connect(std::move(task), this, [this, then = std::move(then)](auto &&...value) mutable {
-            endBusy();
-            if (!m_closed)
-                then(std::forward<decltype(value)>(value)...);
-        });
+        deliver(std::move(task), std::move(then), true);
     }
 
     void beginBusy();
@@ -83,6 +77,29 @@ Q_SIGNALS:
     void closedChanged();
 
 private:
+    // A callback of fixed arity: QCoro asks whether it can be called with
+    // no argument, which a variadic generic lambda cannot answer without
+    // failing to compile for a task with a value.
+    template<class T, class Then>
+    void deliver(QCoro::Task<T> &&task, Then then, bool busy)
+    {
+        if constexpr (std::is_void_v<T>) {
+            QCoro::connect(std::move(task), this, [this, then = std::move(then), busy]() {
+                if (busy)
+                    endBusy();
+                if (!m_closed)
+                    then();
+            });
+        } else {
+            QCoro::connect(std::move(task), this, [this, then = std::move(then), busy](T value) {
+                if (busy)
+                    endBusy();
+                if (!m_closed)
+                    then(std::move(value));
+            });
+        }
+    }
+
     UiPort *m_ui = nullptr;
     PermissionFlags m_permissions;
     int m_busyCount = 0;

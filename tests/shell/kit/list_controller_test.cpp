@@ -9,8 +9,10 @@
 #include "app/database/daos/classe_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/rest/rest_service_base.h"
+#include "app/shell/kit/controller_base.h"
 #include "app/shell/kit/list_controller.h"
 
+#include <QCoroTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
@@ -88,6 +90,17 @@ struct ClassListFixture {
     ClasseDao dao;
     std::unique_ptr<RestServiceBase> client;
 };
+
+QCoro::Task<int> numberAfterAWhile(int number)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+    co_return number;
+}
+
+QCoro::Task<void> nothingAfterAWhile()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+}
 
 } // namespace
 
@@ -237,6 +250,31 @@ private Q_SLOTS:
         c.instanceId = QString::number(kInstance);
         QCoro::waitFor(f.dao.insertOrUpdate(c, false));
         QTRY_COMPARE(list->model()->rowCount(), 1);
+    }
+
+    // A task's value, or its end, reaches the controller only while it is
+    // open; the busy flag comes down either way.
+    void controllerDeliversOnlyWhileOpen_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("open") << false;
+        QTest::newRow("route left meanwhile") << true;
+    }
+    void controllerDeliversOnlyWhileOpen()
+    {
+        QFETCH(bool, closeFirst);
+        ControllerBase controller;
+        int number = -1;
+        bool ended = false;
+        controller.whileBusy(numberAfterAWhile(7), [&number](int value) { number = value; });
+        controller.whenDone(nothingAfterAWhile(), [&ended]() { ended = true; });
+        QVERIFY(controller.busy());
+        if (closeFirst)
+            controller.close();
+        QTRY_VERIFY(!controller.busy());
+        QTest::qWait(60);
+        QCOMPARE(number, closeFirst ? -1 : 7);
+        QCOMPARE(ended, !closeFirst);
     }
 };
 
