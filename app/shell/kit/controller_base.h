@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <utility>
 
@@ -57,7 +58,7 @@ public:
     template<class T, class Then>
     void whenDone(QCoro::Task<T> &&task, Then then)
     {
-        QCoro::connect(std::move(task), this, [this, then = std::move(then)](auto &&...value) mutable {
+        QCoro::connect(std::move(task), this, [this, then = std::move(then)](auto &&...value) {
             if (!m_closed)
                 then(std::forward<decltype(value)>(value)...);
         });
@@ -67,7 +68,7 @@ public:
     void whileBusy(QCoro::Task<T> &&task, Then then)
     {
         beginBusy();
-        QCoro::connect(std::move(task), this, [this, then = std::move(then)](auto &&...value) mutable {
+        QCoro::connect(std::move(task), this, [this, then = std::move(then)](auto &&...value) {
             endBusy();
             if (!m_closed)
                 then(std::forward<decltype(value)>(value)...);
@@ -76,6 +77,20 @@ public:
 
     void beginBusy();
     void endBusy();
+
+    // For a coroutine that must stay one task (its caller awaits it): true
+    // while the controller lives and is open. Taken before a co_await and
+    // tested after it.
+    class Guard
+    {
+    public:
+        explicit Guard(const ControllerBase *controller) : m_controller(controller) {}
+        explicit operator bool() const { return m_controller && !m_controller->closed(); }
+
+    private:
+        QPointer<const ControllerBase> m_controller;
+    };
+    Guard guard() const { return Guard(this); }
 
 Q_SIGNALS:
     void busyChanged(bool busy);
