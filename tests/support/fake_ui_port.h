@@ -18,6 +18,8 @@ public:
     FakeUiPort() : m_previous(installed()) { install(this); }
     ~FakeUiPort() override
     {
+        if (installed() != this)
+            return;
         uninstall(this);
         if (m_previous)
             install(m_previous);

@@ -44,6 +44,16 @@ PendingSyncController::PendingSyncController(PendingSyncService *service, QObjec
 
 PendingSyncController::~PendingSyncController() = default;
 
+PendingSyncService *PendingSyncController::service() const
+{
+    return m_service;
+}
+
+SyncService *PendingSyncController::syncService() const
+{
+    return m_sync;
+}
+
 bool PendingSyncController::isLoading() const
 {
     return m_service && m_service->isLoading();

@@ -34,8 +34,8 @@ public:
     explicit PendingSyncController(PendingSyncService *service = nullptr, QObject *parent = nullptr);
     ~PendingSyncController() override;
 
-    PendingSyncService *service() const { return m_service; }
-    SyncService *syncService() const { return m_sync; }
+    PendingSyncService *service() const;
+    SyncService *syncService() const;
 
     bool isLoading() const;
     bool isSyncing() const;

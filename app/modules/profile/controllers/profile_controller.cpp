@@ -482,19 +482,14 @@ QCoro::Task<void> ProfileController::logout()
     const Guard self = guard();
     // Signing out deletes what is still queued: the user decides first.
     if (hasPendingSync()) {
-        bool proceed = false;
-        if (m_hooks.confirmLosePending) {
-            proceed = co_await m_hooks.confirmLosePending();
-        } else {
-            proceed = co_await ui().confirm(t("profile_logout"), t("profile_logout_pending_warning"), QString(),
-                                            QString());
-        }
+        const bool proceed = co_await ui().confirm(t("profile_logout"), t("profile_logout_pending_warning"),
+                                                   QString(), QString());
         if (!self || !proceed)
             co_return;
     }
     QPointer<JwtApiService> session = m_session;
     AuthService *auth = m_authService;
-    std::function<void(const QString &)> replaceAll = m_hooks.replaceAll;
+    // Kept before the waits: the sign-out may drop this controller's route.
     UiPort *port = &ui();
     if (session) {
         try {
@@ -507,10 +502,7 @@ QCoro::Task<void> ProfileController::logout()
         co_await auth->logout();
     else
         qDebug().noquote() << QStringLiteral("Erreur de déconnexion Firebase: AuthService non disponible");
-    if (replaceAll)
-        replaceAll(QStringLiteral("/login"));
-    else
-        port->replaceAll(QStringLiteral("/login"));
+    port->replaceAll(QStringLiteral("/login"));
 }
 
 } // namespace app

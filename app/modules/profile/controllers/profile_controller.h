@@ -45,12 +45,8 @@ public:
         // UI port's file choice for the gallery; no camera on this platform.
         std::function<QCoro::Task<std::optional<QString>>(PhotoSource)> pickImage;
         std::function<void(const Notice &)> notify;
-        std::function<void(const QString &route)> replaceAll;
         // Opens the photo sheet with the choices; unset: the view's sheet.
         std::function<void(bool canRemove)> openPhotoSheet;
-        // Asked before signing out with changes still queued; unset: the UI
-        // port's question.
-        std::function<QCoro::Task<bool>()> confirmLosePending;
         std::function<QCoro::Task<void>(int ms)> wait;
     };
 
