@@ -3,6 +3,7 @@
 #include "app/startup/bootstrap_app.h"
 
 #include "app/services/session/secure_storage.h"
+#include "app/shell/kit/widget_ui_port.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/utils/font_loader.h"
 #include "app/utils/print_silence.h"
@@ -183,6 +184,8 @@ void startApplication()
     runWithSilencedPrints([]() {
         SecureStorage::installAsProcessStore();
         SnackbarHelper::installFileSaverNotice();
+        // Controllers reach the screen only through this port.
+        UiPort::install(&WidgetUiPort::shared());
         // The shipped fonts, so that N'Ko text has glyphs on every machine.
         if (!FontLoader::registerBundledFonts().isEmpty()) {
             QFont font = QGuiApplication::font();

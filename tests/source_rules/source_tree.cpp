@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 
 namespace sourcerules {
@@ -193,6 +195,53 @@ QList<int> breakpointComparisons(const QString &text)
     }
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+QList<int> controllerRuleBreaks(const QString &path, const QString &text, const QStringList &widgetHeaders)
+{
+    static const QRegularExpression controllerPath(QStringLiteral("^app/modules/[^/]+/controllers/"));
+    static const QRegularExpression include(
+        QStringLiteral("^[ \\t]*#[ \\t]*include[ \\t]*([\"<])([^\">\\n]+)[\">]"), QRegularExpression::MultilineOption);
+    static const QRegularExpression messageBox(QStringLiteral("\\bQMessageBox\\b"));
+    QList<int> lines;
+    if (!path.startsWith(QLatin1String("app/modules/")))
+        return lines;
+    const QString code = codeOnly(text, true);
+    if (controllerPath.match(path).hasMatch()) {
+        for (auto it = include.globalMatch(code); it.hasNext();) {
+            const auto match = it.next();
+            const QString header = match.captured(2).trimmed();
+            const bool quoted = match.captured(1) == QLatin1String("\"");
+            bool refused = false;
+            if (quoted && header.startsWith(QLatin1String("app/widgets/")))
+                refused = header != QLatin1String("app/widgets/text_controller.h");
+            if (quoted && (header.contains(QLatin1String("/views/")) || header.startsWith(QLatin1String("views/"))))
+                refused = true;
+            QString name = header;
+            if (name.startsWith(QLatin1String("QtWidgets/")))
+                name = name.mid(int(qstrlen("QtWidgets/")));
+            if (header == QLatin1String("QtWidgets") || (!quoted && widgetHeaders.contains(name))
+                || header.startsWith(QLatin1String("QtWidgets/")))
+                refused = true;
+            if (refused)
+                addLine(lines, lineOf(code, match.capturedStart()));
+        }
+    }
+    // Literals emptied: a message that mentions the name is no use of it.
+    const QString bare = codeOnly(text);
+    for (auto it = messageBox.globalMatch(bare); it.hasNext();)
+        addLine(lines, lineOf(bare, it.next().capturedStart()));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QStringList qtWidgetHeaders()
+{
+    QStringList names;
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets"));
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files))
+        names << entry.fileName();
+    return names;
 }
 
 } // namespace sourcerules

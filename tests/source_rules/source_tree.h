@@ -46,4 +46,16 @@ QList<int> hexColourLiterals(const QString &text);
 // 900, 1000, 1024, 1200, 1280, 1400) instead of ResponsiveLayout.
 QList<int> breakpointComparisons(const QString &text);
 
+// Lines (1-based) that break the controller rule for the file at `path`
+// (relative to the source root). A file under app/modules/*/controllers/
+// may not include a header of app/widgets/ (but the plain text model
+// text_controller.h), a views/ header or a header of the Qt Widgets module
+// (`widgetHeaders`: the names of that module's headers, "QLabel"). No file
+// under app/modules names QMessageBox.
+QList<int> controllerRuleBreaks(const QString &path, const QString &text, const QStringList &widgetHeaders);
+
+// The header names of the installed Qt Widgets module ("QWidget", "QLabel",
+// "qwidget.h"...).
+QStringList qtWidgetHeaders();
+
 } // namespace sourcerules

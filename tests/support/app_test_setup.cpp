@@ -4,9 +4,11 @@
 // that the menu and the pending-changes view read.
 #include "app/services/session/secure_storage.h"
 #include "app/startup/app_pages.h"
+#include "app/shell/kit/widget_ui_port.h"
 #include "app/widgets/snackbar_helper.h"
 
 namespace {
 const bool installed = (app::SecureStorage::installAsProcessStore(), app::SnackbarHelper::installFileSaverNotice(),
+                        app::UiPort::install(&app::WidgetUiPort::shared()),
                         app::AppPages::installDeclarations(), true);
 }

@@ -11,11 +11,19 @@
 namespace testsupport {
 
 // The screen as a test sees it: what was shown, asked and opened, with
-// scripted answers for questions, files and dialogs. Installed for its life.
+// scripted answers for questions, files and dialogs. Installed for its life;
+// the port installed before comes back after it.
 class FakeUiPort : public app::UiPort {
 public:
-    FakeUiPort() { install(this); }
-    ~FakeUiPort() override { uninstall(this); }
+    FakeUiPort() : m_previous(installed()) { install(this); }
+    ~FakeUiPort() override
+    {
+        if (installed() != this)
+            return;
+        uninstall(this);
+        if (m_previous)
+            install(m_previous);
+    }
 
     struct Notice {
         QString message;
@@ -35,13 +43,24 @@ public:
     {
         notices.append({message, title, tone});
     }
+    // The labels of the actions offered with notices, and the last action.
+    QStringList actionLabels;
+    std::function<void()> lastAction;
+    void notifyWithAction(const QString &message, const QString &title, app::WriteOutcome::Tone tone,
+                          const QString &actionLabel, std::function<void()> action) override
+    {
+        notices.append({message, title, tone});
+        actionLabels << actionLabel;
+        lastAction = std::move(action);
+    }
     QCoro::Task<bool> confirm(QString title, QString, QString, QString) override
     {
         confirmations << title;
         co_return confirmAnswer;
     }
     void navigate(const QString &route, const QVariant &) override { routes << route; }
-    void replaceAll(const QString &route) override { routes << QStringLiteral("replaceAll:") + route; }
+    void replaceAll(const QString &route, const QVariant &) override { routes << QStringLiteral("replaceAll:") + route; }
+    void replace(const QString &route, const QVariant &) override { routes << QStringLiteral("replace:") + route; }
     void back(const QVariant &) override { routes << QStringLiteral("back"); }
     QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override { co_return pickedFile; }
     QCoro::Task<std::optional<QString>> saveFile(QString name, QByteArray data) override
@@ -54,6 +73,9 @@ public:
         dialogs << name;
         co_return dialogAnswer;
     }
+
+private:
+    app::UiPort *m_previous = nullptr;
 };
 
 } // namespace testsupport

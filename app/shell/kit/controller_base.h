@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <type_traits>
 #include <utility>
@@ -70,6 +71,20 @@ public:
 
     void beginBusy();
     void endBusy();
+
+    // For a coroutine that must stay one task (its caller awaits it): true
+    // while the controller lives and is open. Taken before a co_await and
+    // tested after it.
+    class Guard
+    {
+    public:
+        explicit Guard(const ControllerBase *controller) : m_controller(controller) {}
+        explicit operator bool() const { return m_controller && !m_controller->closed(); }
+
+    private:
+        QPointer<const ControllerBase> m_controller;
+    };
+    Guard guard() const { return Guard(this); }
 
 Q_SIGNALS:
     void busyChanged(bool busy);

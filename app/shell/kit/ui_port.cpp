@@ -14,7 +14,8 @@ public:
     void notify(const QString &, const QString &, WriteOutcome::Tone) override {}
     QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return false; }
     void navigate(const QString &, const QVariant &) override {}
-    void replaceAll(const QString &) override {}
+    void replaceAll(const QString &, const QVariant &) override {}
+    void replace(const QString &, const QVariant &) override {}
     void back(const QVariant &) override {}
     QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> saveFile(QString, QByteArray) override { co_return std::nullopt; }
@@ -51,6 +52,11 @@ UiPort &UiPort::current()
 void UiPort::install(UiPort *port)
 {
     gInstalledUiPort = port;
+}
+
+UiPort *UiPort::installed()
+{
+    return gInstalledUiPort;
 }
 
 void UiPort::uninstall(UiPort *port)

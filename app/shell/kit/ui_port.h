@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -20,10 +21,21 @@ public:
     virtual ~UiPort() = default;
 
     virtual void notify(const QString &message, const QString &title, WriteOutcome::Tone tone) = 0;
+    // The same with one action under the message (a port without actions
+    // shows the message alone).
+    virtual void notifyWithAction(const QString &message, const QString &title, WriteOutcome::Tone tone,
+                                  const QString &actionLabel, std::function<void()> action)
+    {
+        Q_UNUSED(actionLabel);
+        Q_UNUSED(action);
+        notify(message, title, tone);
+    }
     // A yes/no question; resolves false when dismissed.
     virtual QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) = 0;
     virtual void navigate(const QString &route, const QVariant &arguments = {}) = 0;
-    virtual void replaceAll(const QString &route) = 0;
+    virtual void replaceAll(const QString &route, const QVariant &arguments = {}) = 0;
+    // The top route replaced by another.
+    virtual void replace(const QString &route, const QVariant &arguments = {}) = 0;
     virtual void back(const QVariant &result = {}) = 0;
     // A file to read; none when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) = 0;
@@ -38,6 +50,8 @@ public:
     // The installed port; a port that does nothing when none is installed.
     static UiPort &current();
     static void install(UiPort *port);
+    // The installed port, or null.
+    static UiPort *installed();
     static void uninstall(UiPort *port);
 };
 

@@ -55,7 +55,7 @@ class OtpTest : public QObject {
         o.auth = [this]() { return m_auth.get(); };
         o.ticker = m_ticker;
         o.replaceAll = [this](const QString &r) { m_replaced << r; };
-        o.snackbar = [this](const QString &title, const QString &message, const QColor &) {
+        o.snackbar = [this](const QString &title, const QString &message, app::WriteOutcome::Tone) {
             m_snacks << title + QLatin1Char('|') + message;
         };
         m_c = std::make_unique<OtpController>(o);

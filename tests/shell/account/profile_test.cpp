@@ -1,5 +1,6 @@
 // The profile: local-first save online, offline and refused, password,
 // photo upload and removal, sign-out with queued changes, and the screen.
+#include "tests/support/fake_ui_port.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
@@ -34,10 +35,9 @@ class ProfileTest : public QObject {
     std::unique_ptr<sessiontest::SessionFixture> m_fx;
     std::unique_ptr<ProfileController> m_c;
     QList<ProfileController::Notice> m_notices;
-    QStringList m_routes;
+    // The screen the controller asks and moves: its questions and routes.
+    std::unique_ptr<testsupport::FakeUiPort> m_ui;
     std::optional<QString> m_picked;
-    bool m_confirm = false;
-    int m_asked = 0;
 
     void make(bool signedIn = true, bool reachable = true)
     {
@@ -49,17 +49,15 @@ class ProfileTest : public QObject {
         m_fx->settle();
         if (!reachable)
             m_fx->connectivity->markServerUnreachable();
+        m_ui.reset(); // one fake at a time: each gives back the port before it
+        m_ui = std::make_unique<testsupport::FakeUiPort>();
+        m_ui->confirmAnswer = false;
         ProfileController::Hooks h;
         h.session = [this]() { return m_fx->session.get(); };
         h.authService = []() { return static_cast<AuthService *>(nullptr); };
         h.notify = [this](const ProfileController::Notice &n) { m_notices << n; };
-        h.replaceAll = [this](const QString &r) { m_routes << r; };
         h.pickImage = [this](ProfileController::PhotoSource) -> QCoro::Task<std::optional<QString>> {
             co_return m_picked;
-        };
-        h.confirmLosePending = [this]() -> QCoro::Task<bool> {
-            ++m_asked;
-            co_return m_confirm;
         };
         h.wait = [](int) -> QCoro::Task<void> { co_return; };
         m_c = std::make_unique<ProfileController>(h);
@@ -84,13 +82,11 @@ private Q_SLOTS:
     void cleanup()
     {
         m_c.reset();
+        m_ui.reset();
         ServiceRegistry::instance().clear();
         m_fx.reset();
         m_notices.clear();
-        m_routes.clear();
         m_picked.reset();
-        m_confirm = false;
-        m_asked = 0;
     }
 
     void saveOnline()
@@ -283,14 +279,14 @@ private Q_SLOTS:
         editValid();
         QCoro::waitFor(m_c->saveChanges());
         QVERIFY(m_c->hasPendingSync());
-        m_confirm = false;
+        m_ui->confirmAnswer = false;
         QCoro::waitFor(m_c->logout());
-        QCOMPARE(m_asked, 1);
-        QVERIFY(m_routes.isEmpty());
+        QCOMPARE(m_ui->confirmations.size(), 1);
+        QVERIFY(m_ui->routes.isEmpty());
         QVERIFY(m_fx->session->isLoggedIn());
-        m_confirm = true;
+        m_ui->confirmAnswer = true;
         QCoro::waitFor(m_c->logout());
-        QCOMPARE(m_routes, QStringList{"/login"});
+        QCOMPARE(m_ui->routes, QStringList{"replaceAll:/login"});
         QVERIFY(!m_fx->session->isLoggedIn());
     }
 
@@ -332,8 +328,8 @@ private Q_SLOTS:
     {
         make();
         QCoro::waitFor(m_c->logout());
-        QCOMPARE(m_asked, 0);
-        QCOMPARE(m_routes, QStringList{"/login"});
+        QCOMPARE(m_ui->confirmations.size(), 0);
+        QCOMPARE(m_ui->routes, QStringList{"replaceAll:/login"});
     }
 
     void photoAddresses_data()

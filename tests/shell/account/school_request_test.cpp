@@ -41,7 +41,7 @@ class SchoolRequestTest : public QObject {
         AuthController::Hooks hooks;
         hooks.schoolRequests = [this]() { return m_client.get(); };
         hooks.replaceAll = [this](const QString &r, const QVariant &) { m_routes << r; };
-        hooks.snackbar = [this](const QString &m, const QString &t, const QColor &, int ms) {
+        hooks.snackbar = [this](const QString &m, const QString &t, app::WriteOutcome::Tone, int ms) {
             m_snacks << QStringLiteral("%1|%2|%3").arg(t, m).arg(ms);
         };
         m_auth = ServiceRegistry::instance().put<AuthController>(std::make_unique<AuthController>(hooks));
@@ -168,7 +168,7 @@ private Q_SLOTS:
         makeController();
         RegisterView v;
         fill(v);
-        QCoro::waitFor(m_auth->submitSchoolRequest(v.form()));
+        QCoro::waitFor(v.submit());
         QCOMPARE(m_routes, route.isEmpty() ? QStringList() : QStringList{route});
         QCOMPARE(m_snacks, QStringList{snack});
         QVERIFY(!m_auth->isLoading());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         m_auth->schoolNameController()->setText(school);
         m_auth->nameController()->setText(contact);
         m_auth->setFullPhoneNumber(phone);
-        QCoro::waitFor(m_auth->submitSchoolRequest(v.form()));
+        QCoro::waitFor(v.submit());
         QCOMPARE(m_backend->count("POST", "/demandes-ecole/app"), 0);
         const QList<QLabel *> labels = v.findChildren<QLabel *>();
         const bool shown = std::any_of(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == error; });
@@ -217,10 +217,10 @@ private Q_SLOTS:
         makeController();
         RegisterView v;
         fill(v);
-        auto first = m_auth->submitSchoolRequest(v.form());
+        auto first = v.submit();
         QVERIFY(m_auth->isLoading());
         QVERIFY(!v.submitButton()->isEnabled());
-        QCoro::waitFor(m_auth->submitSchoolRequest(v.form()));
+        QCoro::waitFor(v.submit());
         QCoro::waitFor(std::move(first));
         QCOMPARE(m_backend->count("POST", "/demandes-ecole/app"), 1);
     }

@@ -65,7 +65,7 @@ class AuthFlowTest : public QObject {
         hooks.push = [this](const QString &r, const QVariant &a) { m_nav << Navigation{"push", r, a}; };
         hooks.replaceAll = [this](const QString &r, const QVariant &a) { m_nav << Navigation{"all", r, a}; };
         hooks.replaceTop = [this](const QString &r, const QVariant &a) { m_nav << Navigation{"top", r, a}; };
-        hooks.snackbar = [this](const QString &m, const QString &t, const QColor &, int) { m_snacks << t + ": " + m; };
+        hooks.snackbar = [this](const QString &m, const QString &t, app::WriteOutcome::Tone, int) { m_snacks << t + ": " + m; };
         hooks.wait = [](int) -> QCoro::Task<void> { co_return; };
         hooks.chooseInstance = [this](QList<QVariantMap> c) -> QCoro::Task<std::optional<QVariantMap>> {
             m_offered << c;
@@ -220,7 +220,7 @@ private Q_SLOTS:
             AuthController::Hooks hooks;
             hooks.session = [session]() { return session; };
             hooks.replaceAll = [this](const QString &r, const QVariant &a) { m_nav << Navigation{"all", r, a}; };
-            hooks.snackbar = [](const QString &, const QString &, const QColor &, int) {};
+            hooks.snackbar = [](const QString &, const QString &, app::WriteOutcome::Tone, int) {};
             m_auth = std::make_unique<AuthController>(hooks);
             m_auth->onInit();
         }

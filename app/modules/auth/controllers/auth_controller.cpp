@@ -1,24 +1,18 @@
 #include "app/modules/auth/controllers/auth_controller.h"
 
-#include "app/core/constants/theme_tokens.h"
-#include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/services/password_change_requirement.h"
 #include "app/modules/auth/services/password_recovery_client.h"
 #include "app/modules/auth/services/sign_in_destination.h"
-#include "app/modules/auth/views/widgets/instance_selection_dialog.h"
 #include "app/services/demande_ecole_api_service.h"
 #include "app/services/recovery_error.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
 #include "app/utils/validation/validators.h"
-#include "app/widgets/app_form.h"
-#include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
 
 #include <QCoroTimer>
 #include <QDebug>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -72,7 +66,7 @@ AuthController::AuthController(QObject *parent)
 }
 
 AuthController::AuthController(Hooks hooks, QObject *parent)
-    : QObject(parent)
+    : ControllerBase(parent)
     , m_hooks(std::move(hooks))
 {
 }
@@ -206,39 +200,41 @@ QCoro::Task<std::optional<QVariantMap>> AuthController::chooseInstance(const QLi
         auto chosen = co_await m_hooks.chooseInstance(candidates);
         co_return chosen;
     }
-    auto chosen = co_await InstanceSelectionDialog::show(candidates);
-    co_return chosen;
+    QVariantList list;
+    for (const QVariantMap &candidate : candidates)
+        list << candidate;
+    const QVariant answer = co_await ui().openDialog(QString::fromLatin1(kInstanceSelectionDialog), list);
+    if (answer.typeId() != QMetaType::QVariantMap)
+        co_return std::nullopt;
+    co_return answer.toMap();
 }
 
 void AuthController::push(const QString &route, const QVariant &arguments)
 {
     if (m_hooks.push)
         return m_hooks.push(route, arguments);
-    if (auto *router = Router::current())
-        router->toNamed(route, arguments);
+    ui().navigate(route, arguments);
 }
 
 void AuthController::replaceAll(const QString &route, const QVariant &arguments)
 {
     if (m_hooks.replaceAll)
         return m_hooks.replaceAll(route, arguments);
-    if (auto *router = Router::current())
-        router->offAllNamed(route, arguments);
+    ui().replaceAll(route, arguments);
 }
 
 void AuthController::replaceTop(const QString &route, const QVariant &arguments)
 {
     if (m_hooks.replaceTop)
         return m_hooks.replaceTop(route, arguments);
-    if (auto *router = Router::current())
-        router->offNamed(route, arguments);
+    ui().replace(route, arguments);
 }
 
-void AuthController::snackbar(const QString &message, const QString &title, const QColor &color, int ms)
+void AuthController::snackbar(const QString &message, const QString &title, WriteOutcome::Tone tone, int ms)
 {
     if (m_hooks.snackbar)
-        return m_hooks.snackbar(message, title, color, ms);
-    SnackbarHelper::show(message, title, color, std::chrono::milliseconds(ms));
+        return m_hooks.snackbar(message, title, tone, ms);
+    ui().notify(message, title, tone);
 }
 
 QCoro::Task<void> AuthController::wait(int ms)
@@ -367,21 +363,10 @@ void AuthController::goToLogin()
 
 // ---- sign-in -------------------------------------------------------------------
 
-QCoro::Task<void> AuthController::login(AppForm *form)
-{
-    if (!form)
-        co_return;
-    // One sign-in at a time: the password field's submit key is not disabled
-    // like the button is.
-    if (m_isLoading)
-        co_return;
-    if (!form->validate())
-        co_return;
-    co_await runLogin();
-}
-
 QCoro::Task<void> AuthController::submitLogin()
 {
+    // One sign-in at a time: the password field's submit key is not disabled
+    // like the button is.
     if (m_isLoading)
         co_return;
     co_await runLogin();
@@ -389,7 +374,7 @@ QCoro::Task<void> AuthController::submitLogin()
 
 QCoro::Task<void> AuthController::runLogin()
 {
-    QPointer<AuthController> self(this);
+    const Guard self = guard();
     setLoading(true);
     bool failed = false;
     QString failure;
@@ -421,7 +406,7 @@ QCoro::Task<void> AuthController::runLogin()
     if (failed)
         snackbar(AppTranslations::trParams(QStringLiteral("auth_login_failed_detail"),
                                            {{QStringLiteral("error"), failure}}),
-                 t("common_error"), SnackbarHelper::defaultColor(), 3000);
+                 t("common_error"), WriteOutcome::Tone::Error, 3000);
     setLoading(false);
 }
 
@@ -450,7 +435,7 @@ void AuthController::handleLoginResult(const QVariantMap &answer)
     if (!isExactlyTrue(answer.value(QStringLiteral("success")))) {
         const QString message = answer.value(QStringLiteral("message")).toString();
         snackbar(message.isEmpty() ? t("auth_invalid_credentials") : message, t("common_error"),
-                 SnackbarHelper::defaultColor(), 3000);
+                 WriteOutcome::Tone::Error, 3000);
         return;
     }
     clearLoginCredentials();
@@ -493,7 +478,7 @@ QCoro::Task<bool> AuthController::changePassword(QString current, QString newPas
         setPasswordError(t("auth_password_change_failed"));
         co_return false;
     }
-    QPointer<AuthController> self(this);
+    const Guard self = guard();
     setLoading(true);
     const PasswordUpdateResult result = co_await service->updatePassword(current, newPassword, confirmation);
     if (!self)
@@ -512,7 +497,7 @@ QCoro::Task<bool> AuthController::changePassword(QString current, QString newPas
         co_return false;
     }
     PasswordChangeRequirement::clear();
-    snackbar(t("auth_password_updated"), t("common_success"), ThemeTokens::current().success, 3000);
+    snackbar(t("auth_password_updated"), t("common_success"), WriteOutcome::Tone::Success, 3000);
     setLoading(false);
     co_return true;
 }
@@ -554,7 +539,7 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
         setEmailError(t("auth_email_address_invalid"));
         co_return;
     }
-    QPointer<AuthController> self(this);
+    const Guard self = guard();
     setLoading(true);
     const std::optional<qint64> sentInstance = instanceId ? instanceId : m_resetInstanceId;
     const std::optional<qint64> sentUser = utilisateurId ? utilisateurId : m_resetUtilisateurId;
@@ -584,7 +569,7 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
             rememberPasswordResetContext(
                 resultInstance.isNull() ? (instanceId ? QVariant(*instanceId) : QVariant()) : resultInstance,
                 resultUser.isNull() ? (utilisateurId ? QVariant(*utilisateurId) : QVariant()) : resultUser);
-            snackbar(result.value(QStringLiteral("message")).toString(), t("auth_code_sent"), ThemeTokens::current().success,
+            snackbar(result.value(QStringLiteral("message")).toString(), t("auth_code_sent"), WriteOutcome::Tone::Success,
                      4000);
             co_await wait(1000);
             if (!self)
@@ -616,7 +601,7 @@ QCoro::Task<void> AuthController::requestPasswordReset(QString email, std::optio
 QCoro::Task<bool> AuthController::verifyResetOtp(QString email, QString code)
 {
     clearErrors();
-    QPointer<AuthController> self(this);
+    const Guard self = guard();
     setLoading(true);
     bool accepted = false;
     bool failed = false;
@@ -665,7 +650,7 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
         setPasswordError(*rule);
         co_return;
     }
-    QPointer<AuthController> self(this);
+    const Guard self = guard();
     setLoading(true);
     bool failed = false;
     QString failure;
@@ -677,7 +662,7 @@ QCoro::Task<void> AuthController::resetPasswordWithToken(QString email, QString 
             co_return;
         if (!isExactlyTrue(result.value(QStringLiteral("success"))))
             throw RecoveryError(result.value(QStringLiteral("message")).toString());
-        snackbar(result.value(QStringLiteral("message")).toString(), t("common_success"), ThemeTokens::current().success, 3000);
+        snackbar(result.value(QStringLiteral("message")).toString(), t("common_success"), WriteOutcome::Tone::Success, 3000);
         co_await wait(2000);
         if (!self)
             co_return;
@@ -725,13 +710,11 @@ std::optional<QString> AuthController::validateContactName(const std::optional<Q
     return std::nullopt;
 }
 
-QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
+QCoro::Task<void> AuthController::submitSchoolRequest()
 {
-    if (!form || m_isLoading)
+    if (m_isLoading)
         co_return;
-    if (!form->validate())
-        co_return;
-    QPointer<AuthController> self(this);
+    const Guard self = guard();
     setLoading(true);
     QString failure;
     bool failed = false;
@@ -751,10 +734,10 @@ QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
         if (isExactlyTrue(result.value(QStringLiteral("success")))) {
             replaceAll(QStringLiteral("/login"));
             snackbar(message.isEmpty() ? t("auth_school_request_recorded") : message, t("auth_school_request_sent"),
-                     ThemeTokens::current().success, 5000);
+                     WriteOutcome::Tone::Success, 5000);
         } else {
             snackbar(message.isEmpty() ? t("auth_school_request_failed") : message,
-                     t("common_error"), SnackbarHelper::defaultColor(), 3000);
+                     t("common_error"), WriteOutcome::Tone::Error, 3000);
         }
     } catch (const std::exception &e) {
         failed = true;
@@ -765,7 +748,7 @@ QCoro::Task<void> AuthController::submitSchoolRequest(AppForm *form)
     if (failed)
         snackbar(AppTranslations::trParams(QStringLiteral("auth_school_request_failed_detail"),
                                            {{QStringLiteral("error"), failure}}),
-                 t("common_error"), SnackbarHelper::defaultColor(), 3000);
+                 t("common_error"), WriteOutcome::Tone::Error, 3000);
     setLoading(false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "app/shell/kit/controller_base.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 namespace app {
 
-class AppForm;
 class DemandeEcoleApiService;
 class JwtApiService;
 class PasswordRecoveryClient;
@@ -23,7 +23,7 @@ class TextController;
 // establishment, the second factor and the forced password change), password
 // change, recovery request and reset with a code. Its texts and flags
 // survive moves between those screens.
-class AuthController : public QObject {
+class AuthController : public ControllerBase {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY obscurePasswordChanged)
@@ -32,14 +32,14 @@ class AuthController : public QObject {
     Q_PROPERTY(QString emailError READ emailError NOTIFY emailErrorChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY passwordErrorChanged)
 public:
-    // What the controller reaches outside itself; each unset entry takes the
-    // running program's own.
+    // What the controller reaches outside itself; each unset entry goes
+    // through the UI port (`ui()`) or the registry.
     struct Hooks {
         std::function<QCoro::Task<std::optional<QVariantMap>>(QList<QVariantMap>)> chooseInstance;
         std::function<void(const QString &route, const QVariant &arguments)> push;
         std::function<void(const QString &route, const QVariant &arguments)> replaceAll;
         std::function<void(const QString &route, const QVariant &arguments)> replaceTop;
-        std::function<void(const QString &message, const QString &title, const QColor &color, int ms)> snackbar;
+        std::function<void(const QString &message, const QString &title, WriteOutcome::Tone tone, int ms)> snackbar;
         std::function<QCoro::Task<void>(int ms)> wait;
         std::function<JwtApiService *()> session;
         std::function<PasswordRecoveryClient *()> recovery;
@@ -48,6 +48,10 @@ public:
         // unset: the "auth/temporary_password" setting (empty: no check).
         std::optional<QString> temporaryPassword;
     };
+
+    // The dialog (`UiPort::openDialog`) that chooses one establishment of
+    // several: a list of entry maps in, the chosen map out.
+    static constexpr const char *kInstanceSelectionDialog = "auth/instance_selection";
 
     explicit AuthController(QObject *parent = nullptr);
     explicit AuthController(Hooks hooks, QObject *parent = nullptr);
@@ -84,10 +88,8 @@ public:
     TextController *messageController() const { return m_message; }
 
     // ---- sign-in ----------------------------------------------------------
-    // Validates the form on screen (nothing happens without one), then signs
-    // in. Does nothing while another operation of this controller runs.
-    QCoro::Task<void> login(AppForm *form);
-    // The sign-in without a form (the fields were checked by the caller).
+    // Signs in with the typed values (the view has checked its form). Does
+    // nothing while another operation of this controller runs.
     QCoro::Task<void> submitLogin();
     void toggleLoginMethod();
     void togglePasswordVisibility();
@@ -104,9 +106,9 @@ public:
     void goToLogin();
 
     // ---- school request ---------------------------------------------------
-    // Validates the form on screen, then sends the request; does nothing
-    // while another operation of this controller runs.
-    QCoro::Task<void> submitSchoolRequest(AppForm *form);
+    // Sends the request with the typed values (the view has checked its
+    // form); does nothing while another operation of this controller runs.
+    QCoro::Task<void> submitSchoolRequest();
     static std::optional<QString> validateSchoolName(const std::optional<QString> &value);
     static std::optional<QString> validateContactName(const std::optional<QString> &value);
 
@@ -153,7 +155,7 @@ private:
     void push(const QString &route, const QVariant &arguments = {});
     void replaceAll(const QString &route, const QVariant &arguments = {});
     void replaceTop(const QString &route, const QVariant &arguments = {});
-    void snackbar(const QString &message, const QString &title, const QColor &color, int ms);
+    void snackbar(const QString &message, const QString &title, WriteOutcome::Tone tone, int ms);
     QCoro::Task<void> wait(int ms);
 
     Hooks m_hooks;

@@ -130,7 +130,7 @@ LoginView::LoginView(QWidget *parent)
     m_password->setObscurable([this]() { m_controller->togglePasswordVisibility(); });
     m_password->setObscured(m_controller->obscurePassword());
     connect(m_controller, &AuthController::obscurePasswordChanged, m_password, &AuthTextField::setObscured);
-    connect(m_password, &AuthTextField::submitted, this, [this]() { m_controller->login(m_form); });
+    connect(m_password, &AuthTextField::submitted, this, [this]() { submit(); });
     cardLayout->addWidget(m_password);
 
     auto *forgot = new QPushButton(QStringLiteral("Mot de passe oublié ?"), card);
@@ -148,7 +148,7 @@ LoginView::LoginView(QWidget *parent)
     m_button->setStyleSheet(loginPrimaryButtonSheet());
     AppIcons::setButtonIcon(m_button, QStringLiteral("login"), QStringLiteral("onPrimary"), 18);
     m_button->setCursor(Qt::PointingHandCursor);
-    connect(m_button, &QPushButton::clicked, this, [this]() { m_controller->login(m_form); });
+    connect(m_button, &QPushButton::clicked, this, [this]() { submit(); });
     cardLayout->addWidget(m_button);
     column->addWidget(card, 0, Qt::AlignHCenter);
 
@@ -235,6 +235,19 @@ void LoginView::refreshLoading()
     const bool loading = m_controller->isLoading();
     m_button->setEnabled(!loading);
     m_button->setText(loading ? QStringLiteral("…") : QStringLiteral("Se connecter"));
+}
+
+} // namespace app
+
+namespace app {
+
+QCoro::Task<void> LoginView::submit()
+{
+    if (m_controller->isLoading())
+        co_return;
+    if (!m_form->validate())
+        co_return;
+    co_await m_controller->submitLogin();
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include <QWidget>
 
 class QLabel;
@@ -22,6 +24,9 @@ public:
     explicit LoginView(QWidget *parent = nullptr);
 
     AppForm *form() const { return m_form; }
+    // Checks the form, then hands the typed values to the controller;
+    // nothing while the controller is busy.
+    QCoro::Task<void> submit();
     bool isWideLayout() const;
 
 protected:

@@ -134,7 +134,7 @@ RegisterView::RegisterView(QWidget *parent)
     m_submit->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:12px;"
                        "font-weight:bold;font-size:15px;}")));
-    connect(m_submit, &QPushButton::clicked, this, [this]() { m_controller->submitSchoolRequest(m_form); });
+    connect(m_submit, &QPushButton::clicked, this, [this]() { submit(); });
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
     m_submit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -194,6 +194,19 @@ void RegisterView::refreshLoading()
     const bool loading = m_controller->isLoading();
     m_submit->setEnabled(!loading);
     m_submit->setText(loading ? QStringLiteral("…") : QStringLiteral("Envoyer la demande"));
+}
+
+} // namespace app
+
+namespace app {
+
+QCoro::Task<void> RegisterView::submit()
+{
+    if (m_controller->isLoading())
+        co_return;
+    if (!m_form->validate())
+        co_return;
+    co_await m_controller->submitSchoolRequest();
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include "app/core/constants/responsive_layout.h"
 
 #include <QWidget>
@@ -24,6 +26,9 @@ public:
 
     bool isWideLayout() const { return ResponsiveLayout::isAtLeastTablet(width()); }
     AppForm *form() const { return m_form; }
+    // Checks the form, then hands the typed values to the controller;
+    // nothing while the controller is busy.
+    QCoro::Task<void> submit();
     QPushButton *submitButton() const { return m_submit; }
     AuthTextField *schoolNameField() const { return m_schoolName; }
     AuthTextField *contactField() const { return m_contact; }

@@ -1,10 +1,8 @@
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
 
-#include "app/core/navigation/router.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -41,7 +39,7 @@ OnboardingController::OnboardingController(QObject *parent)
 }
 
 OnboardingController::OnboardingController(Options options, QObject *parent)
-    : QObject(parent)
+    : ControllerBase(parent)
     , m_options(std::move(options))
 {
 }
@@ -134,11 +132,7 @@ void OnboardingController::goNextFromAutoPlay()
     // The index moves only when the strip reports the page, so beats during
     // the slide ask for the same page.
     const int target = m_currentIndex + 1;
-    auto run = [](QPointer<OnboardingController> self, int index) -> QCoro::Task<void> {
-        if (self)
-            co_await self->animateTo(index, 520);
-    };
-    run(QPointer<OnboardingController>(this), target);
+    whenDone(animateTo(target, 520), []() {});
 }
 
 QCoro::Task<void> OnboardingController::animateTo(int index, int ms)
@@ -147,9 +141,9 @@ QCoro::Task<void> OnboardingController::animateTo(int index, int ms)
         co_await m_options.animateTo(index, ms);
         co_return;
     }
-    QPointer<OnboardingController> self(this);
+    const Guard self = guard();
     Q_EMIT pageAnimationRequested(index, ms);
-    if (self && self->m_currentIndex != index)
+    if (self && m_currentIndex != index)
         onPageChanged(index);
     co_await waitMs(ms);
 }
@@ -184,12 +178,12 @@ void OnboardingController::resumeAutoPlay()
 
 QCoro::Task<void> OnboardingController::nextOrFinish()
 {
-    QPointer<OnboardingController> self(this);
+    const Guard self = guard();
     pauseAutoPlay();
     if (m_currentIndex < kPageCount - 1) {
         co_await animateTo(m_currentIndex + 1, 420);
         if (self)
-            self->resumeAutoPlay();
+            resumeAutoPlay();
         co_return;
     }
     co_await complete(false);
@@ -199,22 +193,22 @@ QCoro::Task<void> OnboardingController::previous()
 {
     if (m_currentIndex == 0)
         co_return;
-    QPointer<OnboardingController> self(this);
+    const Guard self = guard();
     pauseAutoPlay();
     co_await animateTo(m_currentIndex - 1, 360);
     if (self)
-        self->resumeAutoPlay();
+        resumeAutoPlay();
 }
 
 QCoro::Task<void> OnboardingController::goToPage(int index)
 {
-    QPointer<OnboardingController> self(this);
+    const Guard self = guard();
     pauseAutoPlay();
     const int target = std::clamp(index, 0, kPageCount - 1);
     if (target != m_currentIndex)
         co_await animateTo(target, 380);
     if (self)
-        self->resumeAutoPlay();
+        resumeAutoPlay();
 }
 
 QCoro::Task<void> OnboardingController::skip()
@@ -233,7 +227,7 @@ QCoro::Task<void> OnboardingController::complete(bool toLogin)
         co_return;
     setCompleting(true);
     stopTicker();
-    QPointer<OnboardingController> self(this);
+    const Guard self = guard();
     std::exception_ptr failure;
     try {
         if (m_options.storeCompleted) {
@@ -247,19 +241,16 @@ QCoro::Task<void> OnboardingController::complete(bool toLogin)
         }
         const QString route = toLogin ? QStringLiteral("/login") : QStringLiteral("/splash");
         const QVariant args = toLogin ? QVariant() : QVariant(QVariantMap{{QStringLiteral("fromOnboarding"), true}});
-        if (m_options.replaceAll) {
+        if (m_options.replaceAll)
             m_options.replaceAll(route, args);
-        } else if (Router *router = Router::current()) {
-            router->offAllNamed(route, args);
-        } else {
-            throw std::runtime_error("no router");
-        }
+        else
+            ui().replaceAll(route, args);
     } catch (...) {
         failure = std::current_exception();
     }
     // The navigation may have dropped this controller with its route.
     if (self)
-        self->setCompleting(false);
+        setCompleting(false);
     if (failure)
         std::rethrow_exception(failure);
 }

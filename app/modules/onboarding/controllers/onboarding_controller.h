@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/kit/controller_base.h"
+
 #include "app/utils/service_clock.h"
 
 #include <QCoroTask>
@@ -16,7 +18,7 @@ namespace app {
 // The four welcome slides told as a story: each slide fills its bar in 5 s
 // of unpaused time and then moves on; a hold freezes it; finishing or
 // skipping records that the onboarding was seen.
-class OnboardingController : public QObject {
+class OnboardingController : public ControllerBase {
     Q_OBJECT
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(bool isCompleting READ isCompleting NOTIFY isCompletingChanged)

@@ -1,16 +1,13 @@
 #include "app/modules/otp/controllers/otp_controller.h"
 
-#include "app/core/constants/theme_tokens.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/auth/controllers/second_ticker.h"
 #include "app/services/auth_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
-#include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include <exception>
@@ -23,7 +20,7 @@ OtpController::OtpController(QObject *parent)
 }
 
 OtpController::OtpController(Options options, QObject *parent)
-    : QObject(parent)
+    : ControllerBase(parent)
     , m_options(std::move(options))
     , m_otp(new TextController(this))
 {
@@ -125,12 +122,12 @@ void OtpController::setVerifying(bool verifying)
     Q_EMIT isVerifyingChanged(verifying);
 }
 
-void OtpController::snack(const QString &title, const QString &message, const QColor &background)
+void OtpController::snack(const QString &title, const QString &message, WriteOutcome::Tone tone)
 {
     if (m_options.snackbar)
-        m_options.snackbar(title, message, background);
+        m_options.snackbar(title, message, tone);
     else
-        SnackbarHelper::show(message, title, background);
+        ui().notify(message, title, tone);
 }
 
 QString OtpController::formatTime(int seconds)
@@ -146,10 +143,10 @@ QCoro::Task<void> OtpController::validateOtp()
         snack(t("otp_code_incomplete_title"),
               AppTranslations::trParams(QStringLiteral("otp_code_incomplete"),
                                         {{QStringLiteral("count"), QString::number(m_otpLength)}}),
-              ThemeTokens::current().error);
+              WriteOutcome::Tone::Error);
         co_return;
     }
-    QPointer<OtpController> self(this);
+    const Guard self = guard();
     setVerifying(true);
     QString failure;
     bool accepted = false;
@@ -166,16 +163,16 @@ QCoro::Task<void> OtpController::validateOtp()
     if (failed) {
         snack(t("common_error"),
               AppTranslations::trParams(QStringLiteral("otp_error_detail"),
-                                        {{QStringLiteral("error"), failure}}), ThemeTokens::current().error);
+                                        {{QStringLiteral("error"), failure}}), WriteOutcome::Tone::Error);
     } else if (accepted) {
-        snack(t("common_success"), t("otp_code_validated"), ThemeTokens::current().success);
+        snack(t("common_success"), t("otp_code_validated"), WriteOutcome::Tone::Success);
         const QString home = homeRoute();
         if (m_options.replaceAll)
             m_options.replaceAll(home);
-        else if (Router *router = Router::current())
-            router->offAllNamed(home);
+        else
+            ui().replaceAll(home);
     } else {
-        snack(t("common_error"), t("otp_code_invalid"), ThemeTokens::current().error);
+        snack(t("common_error"), t("otp_code_invalid"), WriteOutcome::Tone::Error);
     }
     if (self)
         setVerifying(false);
@@ -184,10 +181,10 @@ QCoro::Task<void> OtpController::validateOtp()
 QCoro::Task<void> OtpController::resendOtp()
 {
     if (!m_phoneNumber) {
-        snack(t("common_error"), t("otp_phone_unavailable"), ThemeTokens::current().error);
+        snack(t("common_error"), t("otp_phone_unavailable"), WriteOutcome::Tone::Error);
         co_return;
     }
-    QPointer<OtpController> self(this);
+    const Guard self = guard();
     const QString number = *m_phoneNumber;
     QString failure;
     bool failed = false;
@@ -203,12 +200,12 @@ QCoro::Task<void> OtpController::resendOtp()
     if (failed) {
         snack(t("common_error"),
               AppTranslations::trParams(QStringLiteral("otp_resend_failed_detail"),
-                                        {{QStringLiteral("error"), failure}}), ThemeTokens::current().error);
+                                        {{QStringLiteral("error"), failure}}), WriteOutcome::Tone::Error);
         co_return;
     }
     startTimer();
     // Nothing goes to the telephone; saying a code was sent would mislead.
-    snack(t("common_code"), t("otp_demo_code_notice"), ThemeTokens::current().success);
+    snack(t("common_code"), t("otp_demo_code_notice"), WriteOutcome::Tone::Success);
 }
 
 } // namespace app

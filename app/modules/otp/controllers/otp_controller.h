@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "app/shell/kit/controller_base.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
@@ -17,7 +18,7 @@ class TextController;
 // Sign-in with a code for a telephone number. No code is ever sent: the
 // code accepted is the deployment's demonstration code, and without it
 // every code is refused.
-class OtpController : public QObject {
+class OtpController : public ControllerBase {
     Q_OBJECT
     Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY isVerifyingChanged)
     Q_PROPERTY(int resendCountdown READ resendCountdown NOTIFY resendCountdownChanged)
@@ -31,12 +32,12 @@ public:
         std::function<AuthService *()> auth;
         // Unset: a one-second timer.
         SecondTicker *ticker = nullptr;
-        // Unset: the running router.
+        // Unset: the UI port.
         std::function<void(const QString &route)> replaceAll;
         // Unset: the session's home route when a session service runs, else "/home".
         std::function<QString()> homeRoute;
-        // Unset: the bottom-of-window snack bar.
-        std::function<void(const QString &title, const QString &message, const QColor &background)> snackbar;
+        // Unset: the UI port's notice.
+        std::function<void(const QString &title, const QString &message, WriteOutcome::Tone tone)> snackbar;
     };
 
     explicit OtpController(QObject *parent = nullptr);
@@ -71,7 +72,7 @@ private:
     void onTick();
     void setVerifying(bool verifying);
     void setCountdown(int seconds);
-    void snack(const QString &title, const QString &message, const QColor &background);
+    void snack(const QString &title, const QString &message, WriteOutcome::Tone tone);
     AuthService *auth() const;
     // The account service; throws when there is none.
     AuthService *requireAuth() const;

@@ -1,7 +1,7 @@
 #include "app/modules/pending_sync/views/pending_sync_content.h"
 
 #include "app/core/constants/style_sheet_builder.h"
-#include "app/core/service_registry.h"
+#include "app/modules/pending_sync/controllers/pending_sync_controller.h"
 #include "app/modules/pending_sync/widgets/pending_sync_detail_sheet.h"
 #include "app/modules/pending_sync/widgets/pending_sync_item_tile.h"
 #include "app/modules/pending_sync/widgets/pending_sync_labels.h"
@@ -10,7 +10,7 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_form_dialog.h"
 #include "app/widgets/app_icons.h"
-#include "app/widgets/snackbar_helper.h"
+#include "app/shell/kit/widget_ui_port.h"
 #include "app/widgets/window_overlay.h"
 
 #include <QEvent>
@@ -111,43 +111,10 @@ private:
     QList<QWidget *> m_items;
 };
 
-PendingSyncService *registeredService()
-{
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (auto *found = registry.findOrNull<PendingSyncService>())
-        return found;
-    return registry.put<PendingSyncService>(std::make_unique<PendingSyncService>());
-}
+} // namespace
 
-QCoro::Task<void> runSyncNow(QPointer<PendingSyncService> service, QPointer<QWidget> anchor)
+QCoro::Task<QVariant> PendingSyncContent::askDiscard(QWidget *window)
 {
-    if (!service)
-        co_return;
-    const QVariantMap result = co_await service->syncNow();
-    const bool success = result.value(QStringLiteral("success")) == QVariant(true);
-    const QStringList errors = PendingSyncContent::resultErrors(result);
-    const QString message = result.value(QStringLiteral("message")).toString();
-    const QString title = success ? t("common_success") : t("common_error");
-    const QColor color = success ? PendingSyncLabels::green() : SnackbarHelper::defaultColor();
-    QWidget *window = anchor ? anchor->window() : nullptr;
-    QPointer<QWidget> windowGuard(window);
-    if (errors.isEmpty()) {
-        SnackbarHelper::show(message, title, color, std::chrono::milliseconds(3000));
-    } else {
-        SnackbarHelper::showWithAction(message, title, color, std::chrono::milliseconds(5000),
-                                       t("settings_pending_sync_see_errors"), [errors, windowGuard]() {
-                                           PendingSyncContent::showErrorsDialog(errors, windowGuard.data());
-                                       });
-    }
-    if (!success && !errors.isEmpty())
-        co_await PendingSyncContent::showErrorsDialog(errors, windowGuard.data());
-}
-
-QCoro::Task<void> runDiscard(QPointer<PendingSyncService> service, QPointer<QWidget> anchor)
-{
-    if (!service)
-        co_return;
-    QWidget *window = anchor ? anchor->window() : nullptr;
     AppFormDialog::Options options;
     options.barrierDismissible = true;
     options.maxWidth = 440;
@@ -187,29 +154,22 @@ QCoro::Task<void> runDiscard(QPointer<PendingSyncService> service, QPointer<QWid
             return content;
         };
     const QVariant answer = co_await showAppFormDialog(builder, options, window);
-    if (answer != QVariant(true) || !service)
-        co_return;
-    const QVariantMap result = co_await service->discardLocalPendingAndReload();
-    const bool success = result.value(QStringLiteral("success")) == QVariant(true);
-    SnackbarHelper::show(result.value(QStringLiteral("message")).toString(),
-                         success ? t("common_success") : t("common_error"),
-                         success ? PendingSyncLabels::green() : SnackbarHelper::defaultColor());
+    co_return answer;
 }
 
-} // namespace
-
-QStringList PendingSyncContent::resultErrors(const QVariantMap &result)
+void PendingSyncContent::registerDialogs()
 {
-    QStringList out;
-    const QVariant errors = result.value(QStringLiteral("errors"));
-    if (errors.typeId() != QMetaType::QVariantList && errors.typeId() != QMetaType::QStringList)
-        return out;
-    for (const QVariant &e : errors.toList()) {
-        const QString text = e.toString();
-        if (!text.trimmed().isEmpty())
-            out << text;
-    }
-    return out;
+    // On the application window (no anchor: the controller holds no widget).
+    WidgetUiPort::registerDialog(QString::fromLatin1(PendingSyncController::kDiscardDialog),
+                                 [](QVariant) -> QCoro::Task<QVariant> {
+                                     const QVariant answer = co_await askDiscard(nullptr);
+                                     co_return answer;
+                                 });
+    WidgetUiPort::registerDialog(QString::fromLatin1(PendingSyncController::kErrorsDialog),
+                                 [](QVariant errors) -> QCoro::Task<QVariant> {
+                                     co_await showErrorsDialog(errors.toStringList(), nullptr);
+                                     co_return QVariant();
+                                 });
 }
 
 QCoro::Task<void> PendingSyncContent::showErrorsDialog(QStringList errors, QWidget *window)
@@ -255,9 +215,10 @@ QCoro::Task<void> PendingSyncContent::showErrorsDialog(QStringList errors, QWidg
 PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSyncService *service, QWidget *parent)
     : QWidget(parent)
     , m_onBack(std::move(onBack))
-    , m_service(service ? service : registeredService())
+    , m_controller(new PendingSyncController(service, this))
     , m_accent(PendingSyncLabels::accent())
 {
+    registerDialogs();
     setObjectName(QStringLiteral("pending_sync_content"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -375,82 +336,59 @@ PendingSyncContent::PendingSyncContent(std::function<void()> onBack, PendingSync
     connect(footer, &QPushButton::clicked, this, goBack);
     connect(m_syncNow, &QPushButton::clicked, this, [this]() { syncNowPressed(); });
     connect(m_discard, &QToolButton::clicked, this, [this]() { discardPressed(); });
-    connect(refresh, &QPushButton::clicked, this, [this]() {
-        if (m_service)
-            m_service->refresh();
-    });
-
-    if (m_service) {
-        connect(m_service, &PendingSyncService::isLoadingChanged, this, &PendingSyncContent::rebuildBody);
-        connect(m_service, &PendingSyncService::groupsChanged, this, &PendingSyncContent::rebuildBody);
-        connect(m_service, &PendingSyncService::totalCountChanged, this, &PendingSyncContent::updateHeader);
-        connect(m_service, &PendingSyncService::isSyncingChanged, this, &PendingSyncContent::updateHeader);
-        connect(m_service, &PendingSyncService::isDiscardingChanged, this, &PendingSyncContent::updateHeader);
-    }
-    connectSyncService();
+    connect(refresh, &QPushButton::clicked, m_controller, &PendingSyncController::refresh);
+    connect(m_controller, &PendingSyncController::contentChanged, this, &PendingSyncContent::rebuildBody);
+    connect(m_controller, &PendingSyncController::headerChanged, this, &PendingSyncContent::updateHeader);
     updateHeader();
     rebuildBody();
 
     // One refresh each time the view is built, once it is on screen.
-    QPointer<PendingSyncService> shown(m_service);
-    QTimer::singleShot(0, this, [shown]() {
-        if (shown)
-            shown->refresh();
-    });
+    QTimer::singleShot(0, m_controller, &PendingSyncController::refresh);
 }
 
 PendingSyncContent::~PendingSyncContent() = default;
 
 PendingSyncService *PendingSyncContent::service() const
 {
-    return m_service;
-}
-
-void PendingSyncContent::connectSyncService()
-{
-    m_sync = m_service ? m_service->syncService() : nullptr;
-    if (!m_sync)
-        return;
-    connect(m_sync, &SyncService::syncErrorLogsChanged, this, &PendingSyncContent::rebuildBody);
-    connect(m_sync, &SyncService::errorCountChanged, this, &PendingSyncContent::rebuildBody);
+    return m_controller->service();
 }
 
 QCoro::Task<void> PendingSyncContent::syncNowPressed()
 {
-    return runSyncNow(m_service, QPointer<QWidget>(this));
+    return m_controller->syncNow();
 }
 
 QCoro::Task<void> PendingSyncContent::discardPressed()
 {
-    return runDiscard(m_service, QPointer<QWidget>(this));
+    return m_controller->discard();
 }
 
 void PendingSyncContent::updateHeader()
 {
-    const bool syncing = m_service && m_service->isSyncing();
-    const bool discarding = m_service && m_service->isDiscarding();
-    m_count->setText(tc("settings_pending_sync_count", m_service ? m_service->totalCount() : 0));
+    const bool syncing = m_controller->isSyncing();
+    const bool discarding = m_controller->isDiscarding();
+    m_count->setText(tc("settings_pending_sync_count", m_controller->totalCount()));
     m_discard->setIcon(AppIcons::icon(discarding ? QStringLiteral("refresh") : QStringLiteral("trash"), QColor(Qt::white), 20));
     m_syncNow->setIcon(AppIcons::icon(syncing ? QStringLiteral("refresh") : QStringLiteral("upload"), m_accent, 16));
     m_syncNow->setText(syncing ? t("settings_pending_sync_syncing") : t("settings_pending_sync_now"));
-    m_discard->setEnabled(!syncing && !discarding);
-    m_syncNow->setEnabled(!syncing && !discarding);
+    m_discard->setEnabled(m_controller->actionsEnabled());
+    m_syncNow->setEnabled(m_controller->actionsEnabled());
 }
 
 void PendingSyncContent::rebuildBody()
 {
-    if (!m_service)
-        return;
-    const QList<PendingSyncGroup> &groups = m_service->groups();
-    const bool hasLog = m_sync && !m_sync->syncErrorLogs().isEmpty();
-    if (m_service->isLoading() && groups.isEmpty()) {
+    switch (m_controller->bodyState()) {
+    case PendingSyncController::BodyState::Loading:
         m_body->setCurrentIndex(0);
         return;
-    }
-    if (groups.isEmpty() && !hasLog) {
+    case PendingSyncController::BodyState::Empty:
         m_body->setCurrentIndex(1);
         return;
+    case PendingSyncController::BodyState::List:
+        break;
     }
+    const QList<PendingSyncGroup> groups = m_controller->groups();
+    const bool hasLog = !m_controller->errorLog().isEmpty();
     const int scrollY = m_scroll->verticalScrollBar()->value();
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pending_sync_page"));
@@ -483,7 +421,7 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     const QString red8 = PendingSyncLabels::red800().name();
     auto *column = new QVBoxLayout(card);
     column->setSpacing(6);
-    const QList<SyncLogEntry> &log = m_sync->syncErrorLogs();
+    const QList<SyncLogEntry> log = m_controller->errorLog();
     auto *head = new QHBoxLayout;
     auto *warning = new QLabel(card);
     warning->setPixmap(AppIcons::pixmap(QStringLiteral("alert-triangle"), PendingSyncLabels::red700(), 18,
@@ -497,14 +435,7 @@ QWidget *PendingSyncContent::buildErrorsCard(QWidget *parent)
     clear->setObjectName(QStringLiteral("pending_sync_errors_clear"));
     clear->setFlat(true);
     clear->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;}").arg(red7));
-    QPointer<SyncService> sync(m_sync);
-    QPointer<PendingSyncService> service(m_service);
-    connect(clear, &QPushButton::clicked, this, [sync, service]() {
-        if (sync)
-            sync->clearSyncErrorLogs();
-        if (service)
-            service->refresh();
-    });
+    connect(clear, &QPushButton::clicked, m_controller, &PendingSyncController::clearErrorLog);
     head->addWidget(clear);
     column->addLayout(head);
     column->addWidget(label(t("settings_pending_sync_errors_hint"), QStringLiteral("font-size:12px;color:%1;").arg(red7),
@@ -539,16 +470,12 @@ QWidget *PendingSyncContent::buildOverviewCard(QWidget *parent)
     column->addWidget(label(t("settings_pending_overview_title"), QStringLiteral("font-size:14px;font-weight:bold;"), card));
     column->addWidget(label(t("settings_pending_overview_hint"),
                             StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), card));
-    int errors = 0;
-    int deletes = 0;
-    for (const PendingSyncGroup &g : m_service->groups()) {
-        errors += g.errorCount();
-        deletes += g.deleteCount();
-    }
+    const int errors = m_controller->errorItemCount();
+    const int deletes = m_controller->deleteItemCount();
     auto *chips = new WrapRow(card);
-    chips->add(chip(QStringLiteral("upload"), tc("settings_pending_overview_total", m_service->totalCount()), m_accent,
+    chips->add(chip(QStringLiteral("upload"), tc("settings_pending_overview_total", m_controller->totalCount()), m_accent,
                     "pending_sync_chip_total", chips));
-    chips->add(chip(QStringLiteral("folder"), tc("settings_pending_overview_categories", int(m_service->groups().size())),
+    chips->add(chip(QStringLiteral("folder"), tc("settings_pending_overview_categories", int(m_controller->groups().size())),
                     PendingSyncLabels::blueGrey(), "pending_sync_chip_categories", chips));
     if (errors > 0)
         chips->add(chip(QStringLiteral("alert-triangle"), tc("settings_pending_overview_errors", errors), PendingSyncLabels::red700(),
@@ -643,8 +570,8 @@ bool PendingSyncContent::eventFilter(QObject *watched, QEvent *event)
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() && m_service && !m_service->isLoading())
-            m_service->refresh();
+        if (wheel->angleDelta().y() > 0 && bar->value() == bar->minimum() && !m_controller->isLoading())
+            m_controller->refresh();
     }
     return QWidget::eventFilter(watched, event);
 }

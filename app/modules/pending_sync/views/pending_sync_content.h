@@ -17,14 +17,15 @@ class QVBoxLayout;
 
 namespace app {
 
+class PendingSyncController;
 class PendingSyncService;
-class SyncService;
 struct PendingSyncGroup;
 struct PendingSyncItem;
 
 // The changes still waiting for the back end, grouped by kind, with the
 // recent synchronisation failures, "push now" and "discard". Shown by the
-// settings page in place of its body; `onBack` gives the body back.
+// settings page in place of its body; `onBack` gives the body back. It draws
+// what its `PendingSyncController` holds and forwards the presses to it.
 class PendingSyncContent : public QWidget {
     Q_OBJECT
 public:
@@ -34,16 +35,18 @@ public:
     ~PendingSyncContent() override;
 
     PendingSyncService *service() const;
+    PendingSyncController *controller() const { return m_controller; }
 
     // The two header actions, as the buttons run them.
     QCoro::Task<void> syncNowPressed();
     QCoro::Task<void> discardPressed();
 
-    // The errors a sync-now result carries: its "errors" when a list, each
-    // as text, blanks dropped.
-    static QStringList resultErrors(const QVariantMap &result);
     // Opens the errors dialog and completes when it closes.
     static QCoro::Task<void> showErrorsDialog(QStringList errors, QWidget *window);
+    // Opens the discard question; true when the user confirms.
+    static QCoro::Task<QVariant> askDiscard(QWidget *window);
+    // The two dialogs, under the controller's names, on the UI port.
+    static void registerDialogs();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,15 +54,13 @@ protected:
 private:
     void updateHeader();
     void rebuildBody();
-    void connectSyncService();
     QWidget *buildErrorsCard(QWidget *parent);
     QWidget *buildOverviewCard(QWidget *parent);
     QWidget *buildGroupCard(const PendingSyncGroup &group, QWidget *parent);
     void openDetails(const QString &groupKey, const PendingSyncItem &item);
 
     std::function<void()> m_onBack;
-    QPointer<PendingSyncService> m_service;
-    QPointer<SyncService> m_sync;
+    PendingSyncController *m_controller = nullptr;
     QColor m_accent;
     QLabel *m_count = nullptr;
     QToolButton *m_discard = nullptr;

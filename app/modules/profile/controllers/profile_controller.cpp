@@ -1,30 +1,24 @@
 #include "app/modules/profile/controllers/profile_controller.h"
 
-#include "app/core/constants/theme_tokens.h"
-#include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/services/auth_service.h"
 #include "app/services/http/http_error.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
 #include "app/utils/validation/validators.h"
-#include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
 
-#include <QApplication>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -39,7 +33,7 @@ ProfileController::ProfileController(QObject *parent)
 }
 
 ProfileController::ProfileController(Hooks hooks, QObject *parent)
-    : QObject(parent)
+    : ControllerBase(parent)
     , m_hooks(std::move(hooks))
 {
     for (TextController **c : {&m_nom, &m_prenom, &m_email, &m_telephone, &m_adresse, &m_profession,
@@ -126,20 +120,20 @@ void ProfileController::notify(const QString &title, const QString &text, Notice
 {
     if (m_hooks.notify)
         return m_hooks.notify(Notice{title, text, style});
-    QColor colour;
+    WriteOutcome::Tone tone = WriteOutcome::Tone::Error;
     switch (style) {
     case NoticeStyle::success:
-        colour = ThemeTokens::current().successContainer;
+        tone = WriteOutcome::Tone::Success;
         break;
     case NoticeStyle::queued:
-        colour = ThemeTokens::current().warningContainer;
+        tone = WriteOutcome::Tone::Warning;
         break;
     case NoticeStyle::error:
-        colour = ThemeTokens::current().errorContainer;
+    case NoticeStyle::plain:
+        tone = WriteOutcome::Tone::Error;
         break;
-    case NoticeStyle::plain: colour = SnackbarHelper::defaultColor(); break;
     }
-    SnackbarHelper::show(text, title, colour);
+    ui().notify(text, title, tone);
 }
 
 void ProfileController::notifyError(const char *key)
@@ -191,7 +185,7 @@ void ProfileController::updateControllers(const User &user)
 
 QCoro::Task<void> ProfileController::loadUserInfo()
 {
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     setFlag(m_isLoading, true, &ProfileController::isLoadingChanged);
     try {
         std::optional<User> loaded;
@@ -266,7 +260,7 @@ QCoro::Task<void> ProfileController::saveChanges()
     JwtApiService *session = sessionForChange();
     if (!session)
         co_return;
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     setFlag(m_isSaving, true, &ProfileController::isSavingChanged);
     ProfileChanges changes;
     changes.adresse = m_adresse->text().trimmed();
@@ -321,7 +315,7 @@ QCoro::Task<void> ProfileController::changePassword()
     JwtApiService *session = sessionForChange();
     if (!session)
         co_return;
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     setFlag(m_isChangingPassword, true, &ProfileController::isChangingPasswordChanged);
     try {
         const PasswordUpdateResult result = co_await session->updatePassword(current, next, confirmation);
@@ -356,7 +350,7 @@ void ProfileController::showPhotoOptions()
 
 QCoro::Task<void> ProfileController::closeSheetThen(std::function<QCoro::Task<void>()> action)
 {
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     if (m_sheetOpen) {
         m_sheetOpen = false;
         Q_EMIT photoSheetCloseRequested();
@@ -402,7 +396,7 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
     JwtApiService *session = sessionForChange();
     if (!session)
         co_return;
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     QString failure;
     bool failed = false;
     try {
@@ -412,11 +406,8 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
         } else if (source == PhotoSource::camera) {
             throw std::runtime_error("caméra non disponible");
         } else {
-            const QString path = QFileDialog::getOpenFileName(
-                QApplication::activeWindow(), t("users_photo_select_title"), QString(),
-                t("profile_photo_file_filter"));
-            if (!path.isEmpty())
-                picked = path;
+            const QStringList filters{t("profile_photo_file_filter")};
+            picked = co_await ui().pickFile(t("users_photo_select_title"), filters);
         }
         if (!self)
             co_return;
@@ -464,7 +455,7 @@ QCoro::Task<void> ProfileController::removePhoto()
     JwtApiService *session = sessionForChange();
     if (!session)
         co_return;
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     setFlag(m_isPhotoBusy, true, &ProfileController::isPhotoBusyChanged);
     try {
         const ProfileUpdateResult result = co_await session->deleteProfilePhoto();
@@ -488,24 +479,18 @@ QCoro::Task<void> ProfileController::removePhoto()
 
 QCoro::Task<void> ProfileController::logout()
 {
-    QPointer<ProfileController> self(this);
+    const Guard self = guard();
     // Signing out deletes what is still queued: the user decides first.
     if (hasPendingSync()) {
-        bool proceed = false;
-        if (m_hooks.confirmLosePending) {
-            proceed = co_await m_hooks.confirmLosePending();
-        } else {
-            proceed = QMessageBox::warning(QApplication::activeWindow(), t("profile_logout"),
-                                           t("profile_logout_pending_warning"), QMessageBox::Yes | QMessageBox::No,
-                                           QMessageBox::No)
-                      == QMessageBox::Yes;
-        }
+        const bool proceed = co_await ui().confirm(t("profile_logout"), t("profile_logout_pending_warning"),
+                                                   QString(), QString());
         if (!self || !proceed)
             co_return;
     }
     QPointer<JwtApiService> session = m_session;
     AuthService *auth = m_authService;
-    std::function<void(const QString &)> replaceAll = m_hooks.replaceAll;
+    // Kept before the waits: the sign-out may drop this controller's route.
+    UiPort *port = &ui();
     if (session) {
         try {
             co_await session->logout(false);
@@ -517,10 +502,7 @@ QCoro::Task<void> ProfileController::logout()
         co_await auth->logout();
     else
         qDebug().noquote() << QStringLiteral("Erreur de déconnexion Firebase: AuthService non disponible");
-    if (replaceAll)
-        replaceAll(QStringLiteral("/login"));
-    else if (Router *router = Router::current())
-        router->offAllNamed(QStringLiteral("/login"));
+    port->replaceAll(QStringLiteral("/login"));
 }
 
 } // namespace app

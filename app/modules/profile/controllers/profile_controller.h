@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/data/models/user.h"
+#include "app/shell/kit/controller_base.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +20,7 @@ struct HttpError;
 
 // The signed-in user's own record: load, edit and save local-first through
 // the session, password change, photo choice, upload and removal, sign-out.
-class ProfileController : public QObject {
+class ProfileController : public ControllerBase {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
@@ -41,15 +41,12 @@ public:
     struct Hooks {
         std::function<JwtApiService *()> session;
         std::function<AuthService *()> authService;
-        // A picture's file path, or none when the user cancelled. Unset: a
-        // file dialog for the gallery; no camera on this platform.
+        // A picture's file path, or none when the user cancelled. Unset: the
+        // UI port's file choice for the gallery; no camera on this platform.
         std::function<QCoro::Task<std::optional<QString>>(PhotoSource)> pickImage;
         std::function<void(const Notice &)> notify;
-        std::function<void(const QString &route)> replaceAll;
         // Opens the photo sheet with the choices; unset: the view's sheet.
         std::function<void(bool canRemove)> openPhotoSheet;
-        // Asked before signing out with changes still queued; unset: a dialog.
-        std::function<QCoro::Task<bool>()> confirmLosePending;
         std::function<QCoro::Task<void>(int ms)> wait;
     };
 

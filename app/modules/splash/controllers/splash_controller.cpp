@@ -1,7 +1,6 @@
 #include "app/modules/splash/controllers/splash_controller.h"
 
 #include "app/core/navigation/route_args.h"
-#include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
 #include "app/services/session/jwt_api_service.h"
@@ -30,16 +29,10 @@ bool cameFromOnboarding()
     return RouteArgs::current().flag(QStringLiteral("fromOnboarding")).value_or(false);
 }
 
-void replaceAll(const QString &route)
-{
-    if (auto *router = Router::current())
-        router->offAllNamed(route);
-}
-
 } // namespace
 
 SplashController::SplashController(QObject *parent)
-    : QObject(parent)
+    : ControllerBase(parent)
 {
 }
 
@@ -71,7 +64,7 @@ void SplashController::setLoading(bool loading)
 
 QCoro::Task<> SplashController::initializeServices()
 {
-    QPointer<SplashController> self(this);
+    const Guard self = guard();
     const bool fromOnboarding = cameFromOnboarding();
     if (!fromOnboarding)
         co_await wait(g_delays.beforeDecisionMs);
@@ -89,7 +82,7 @@ QCoro::Task<> SplashController::initializeServices()
             JwtApiService *session = registry.findOrNull<JwtApiService>();
             if (session && session->isLoggedIn() && session->user()) {
                 qDebug().noquote() << QStringLiteral("✅ Splash: Utilisateur déjà connecté - ") + session->user()->email;
-                replaceAll(session->homeRoute());
+                ui().replaceAll(session->homeRoute());
                 co_return;
             }
         } catch (const std::exception &e) {
@@ -101,17 +94,17 @@ QCoro::Task<> SplashController::initializeServices()
     if (OnboardingController::isCompleted())
         setLoading(false);
     else
-        replaceAll(QStringLiteral("/onboarding"));
+        ui().replaceAll(QStringLiteral("/onboarding"));
 }
 
 void SplashController::goToLogin()
 {
-    replaceAll(QStringLiteral("/login"));
+    ui().replaceAll(QStringLiteral("/login"));
 }
 
 void SplashController::goToRegister()
 {
-    replaceAll(QStringLiteral("/register"));
+    ui().replaceAll(QStringLiteral("/register"));
 }
 
 } // namespace app

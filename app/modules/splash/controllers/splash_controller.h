@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/kit/controller_base.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -8,7 +10,7 @@ namespace app {
 // Decides where the user goes from the splash screen: a signed-in user to
 // the dashboard of their role, a first start to the onboarding; anyone else
 // stays and gets the welcome buttons.
-class SplashController : public QObject {
+class SplashController : public ControllerBase {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:

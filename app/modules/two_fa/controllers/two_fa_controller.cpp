@@ -9,7 +9,6 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/text_controller.h"
 
-#include <QPointer>
 #include <QSettings>
 #include <QVariantMap>
 
@@ -37,7 +36,7 @@ TwoFaController::TwoFaController(QObject *parent)
 }
 
 TwoFaController::TwoFaController(Options options, QObject *parent)
-    : QObject(parent)
+    : ControllerBase(parent)
     , m_options(std::move(options))
 {
     for (int i = 0; i < kBoxes; ++i)
@@ -238,8 +237,8 @@ void TwoFaController::goBackToLogin()
 {
     if (m_options.replaceAll)
         m_options.replaceAll(QStringLiteral("/login"), {});
-    else if (Router *router = Router::current())
-        router->offAllNamed(QStringLiteral("/login"));
+    else
+        ui().replaceAll(QStringLiteral("/login"));
 }
 
 void TwoFaController::navigateAfterSuccess(const QVariantMap &answer)
@@ -247,8 +246,8 @@ void TwoFaController::navigateAfterSuccess(const QVariantMap &answer)
     const SignInDestination next = SignInDestination::after(answer, [this]() { return session(); });
     if (m_options.replaceAll)
         m_options.replaceAll(next.route, next.arguments);
-    else if (Router *router = Router::current())
-        router->offAllNamed(next.route, next.arguments);
+    else
+        ui().replaceAll(next.route, next.arguments);
 }
 
 bool TwoFaController::routeIfAccepted(const QVariantMap &answer, const QString &fallback)
@@ -284,7 +283,7 @@ QCoro::Task<void> TwoFaController::verifyOtp()
         setErrorMessage(t("2fa_code_required"));
         co_return;
     }
-    QPointer<TwoFaController> self(this);
+    const Guard self = guard();
     setVerifying(true);
     setErrorMessage(QString());
     QString failure;
@@ -315,7 +314,7 @@ QCoro::Task<void> TwoFaController::verifyBiometric()
 {
     if (!canStartVerification())
         co_return;
-    QPointer<TwoFaController> self(this);
+    const Guard self = guard();
     setVerifying(true);
     setErrorMessage(QString());
     QString failure;
@@ -368,7 +367,7 @@ QCoro::Task<void> TwoFaController::resendOtp()
 {
     if (m_resendCountdown > 0 || m_isResending)
         co_return;
-    QPointer<TwoFaController> self(this);
+    const Guard self = guard();
     m_isResending = true;
     Q_EMIT isResendingChanged(true);
     setErrorMessage(QString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/kit/controller_base.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,7 @@ class TextController;
 // The second factor of a sign-in: the method in use, six one-digit boxes,
 // verification by code or by the device's biometrics, and a new code after
 // a 60-second wait.
-class TwoFaController : public QObject {
+class TwoFaController : public ControllerBase {
     Q_OBJECT
     Q_PROPERTY(QString selectedMethod READ selectedMethod NOTIFY selectedMethodChanged)
     Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY isVerifyingChanged)
@@ -37,6 +39,7 @@ public:
         SecondTicker *ticker = nullptr;
         // Unset: the local-auth channel.
         DeviceAuthenticator *device = nullptr;
+        // Unset: the UI port.
         std::function<void(const QString &route, const QVariant &arguments)> replaceAll;
         // The code the server expects with a biometric method; unset: the
         // "auth/biometric_2fa_code" setting.
