@@ -277,6 +277,10 @@ const LaterColumn kLaterColumns[] = {
     {"utilisateur_biometrie", "is_enseignant", 42},
     {"finances_dashboard_cache", "scope_key", 56},
     {"classes", "client_uuid", 57},
+    {"annees", "modalite_paiement", 58},
+    {"annees", "nombre_tranches", 58},
+    {"annees", "pourcentages_tranches", 58},
+    {"annees", "activation_pending", 58},
 };
 
 TableSchema layoutAt(const TableSchema &current, int version)

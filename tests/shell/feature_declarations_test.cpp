@@ -161,7 +161,8 @@ private Q_SLOTS:
         for (const ServiceRow &row : rows)
             names << row.typeName;
         QCOMPARE(names, (QStringList{"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
-                                     "ConnectivityService", "JwtApiService", "LanguageService", "SyncService",
+                                     "ConnectivityService", "JwtApiService", "AnneeApiService", "LanguageService",
+                                     "SyncService",
                                      "ApiService", "AuthService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));

@@ -4,6 +4,11 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_transaction.h"
 #include "app/data/instance_scope.h"
+#include "app/database/id_references.h"
+#include "app/database/sqlite/unit_of_work.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace app {
 
@@ -46,7 +51,27 @@ QVariantMap AnneeDao::toRow(const Annee &annee, bool synced)
         {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
         {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
         {QStringLiteral("server_id"), id},
+        {QStringLiteral("modalite_paiement"), annee.modalitePaiement},
+        {QStringLiteral("nombre_tranches"), annee.nombreTranches},
+        {QStringLiteral("pourcentages_tranches"), percentagesText(annee.pourcentagesTranches)},
     };
+}
+
+QString AnneeDao::percentagesText(const QList<double> &percentages)
+{
+    QJsonArray array;
+    for (double p : percentages)
+        array.append(p);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<double> AnneeDao::percentagesOf(const QVariant &text)
+{
+    QList<double> out;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toString().toUtf8());
+    for (const QJsonValue &v : doc.array())
+        out << v.toDouble();
+    return out;
 }
 
 Annee AnneeDao::fromRow(const QVariantMap &row)
@@ -64,13 +89,81 @@ Annee AnneeDao::fromRow(const QVariantMap &row)
     annee.isDeleted = integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
     annee.createdAt = dateOrNow(row.value(QStringLiteral("created_at")));
     annee.updatedAt = dateOrNow(row.value(QStringLiteral("updated_at")));
+    const QString modalite = row.value(QStringLiteral("modalite_paiement")).toString();
+    if (!modalite.isEmpty())
+        annee.modalitePaiement = modalite;
+    annee.nombreTranches = integerOrNone(row.value(QStringLiteral("nombre_tranches"))).value_or(3);
+    annee.pourcentagesTranches = percentagesOf(row.value(QStringLiteral("pourcentages_tranches")));
     return annee;
 }
 
 bool AnneeDao::insertOrUpdateOn(SqliteConnection &db, Annee annee, bool synced, bool fromServer) const
 {
     const QVariant id = nonEmptyOrNull(annee.id);
-    return m_table.upsert(db, id, toRow(annee, synced), QVariant::fromValue(annee.updatedAt), synced, fromServer);
+    QVariantMap row = toRow(annee, synced);
+    // An activation still to be sent outlives any rewrite of the row; only
+    // its own answer clears it.
+    if (!id.isNull())
+        row.insert(QStringLiteral("activation_pending"),
+                   db.queryValue(QStringLiteral("SELECT COALESCE(MAX(activation_pending), 0) FROM annees WHERE id = ?"),
+                                 {id}));
+    return m_table.upsert(db, id, row, QVariant::fromValue(annee.updatedAt), synced, fromServer);
+}
+
+void AnneeDao::replaceWithServerYearOn(SqliteConnection &db, const QVariant &oldId, const Annee &server) const
+{
+    // Numeric ids are written as numbers, so JSON copies keep their kind.
+    QVariant newId = server.id ? QVariant(*server.id) : QVariant();
+    bool numeric = false;
+    const qint64 number = newId.toString().toLongLong(&numeric);
+    if (numeric)
+        newId = QVariant(number);
+    const QVariant pendingActivation =
+        db.queryValue(QStringLiteral("SELECT COALESCE(MAX(activation_pending), 0) FROM annees WHERE id = ?"), {oldId});
+    UnitOfWork unit(db);
+    db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    if (!oldId.isNull() && oldId.toString() != newId.toString()) {
+        IdReferences::rewrite(db, QStringLiteral("annees"), oldId, newId);
+        db.execute(QStringLiteral("DELETE FROM annees WHERE id = ?"), {oldId});
+    }
+    insertOrUpdateOn(db, server, true, false);
+    db.execute(QStringLiteral("UPDATE annees SET activation_pending = MAX(COALESCE(activation_pending, 0), ?) WHERE id = ?"),
+               {pendingActivation, newId});
+    unit.commit();
+}
+
+QCoro::Task<void> AnneeDao::replaceWithServerYear(QVariant oldId, Annee server) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    replaceWithServerYearOn(*db, oldId, server);
+}
+
+QCoro::Task<QList<QVariantMap>> AnneeDao::waitingRows(qint64 instanceId) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    co_return db->query(QStringLiteral("SELECT * FROM annees WHERE sync_status IN (?, ?) AND instance_id = ?"),
+                        {QStringLiteral("pending"), QStringLiteral("pending_delete"), instanceId});
+}
+
+QCoro::Task<std::optional<QVariantMap>> AnneeDao::rowById(QString id) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    const auto rows = db->query(QStringLiteral("SELECT * FROM annees WHERE id = ?"), {id});
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+QCoro::Task<void> AnneeDao::clearActivationPending(QString id) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    db->execute(QStringLiteral("UPDATE annees SET activation_pending = 0 WHERE id = ?"), {id});
+}
+
+QCoro::Task<void> AnneeDao::markRefused(QString id) const
+{
+    SqliteConnection *db = co_await m_table.connection();
+    db->execute(QStringLiteral("UPDATE annees SET sync_status = 'error' WHERE id = ?"), {id});
 }
 
 QCoro::Task<bool> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const
@@ -117,8 +210,8 @@ QCoro::Task<void> AnneeDao::activateAnnee(QString id, qint64 instanceId) const
     db->execute(QStringLiteral("UPDATE annees SET status = 0, updated_at = ?, sync_status = 'pending' "
                                "WHERE instance_id = ? AND is_deleted = 0"),
                 {nowText(), instanceId});
-    db->execute(QStringLiteral("UPDATE annees SET status = 1, updated_at = ?, sync_status = 'pending' "
-                               "WHERE id = ? AND is_deleted = 0"),
+    db->execute(QStringLiteral("UPDATE annees SET status = 1, updated_at = ?, sync_status = 'pending', "
+                               "activation_pending = 1 WHERE id = ? AND is_deleted = 0"),
                 {nowText(), id});
     transaction.commit();
 }

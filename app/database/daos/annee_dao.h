@@ -22,8 +22,25 @@ public:
     QCoro::Task<void> deleteAnnee(QString id) const;
     QCoro::Task<std::optional<Annee>> getActiveAnnee(std::optional<qint64> instanceId) const;
     // Makes `id` the one active year of the establishment. Only live years
-    // change: a soft-deleted year keeps its pending deletion.
+    // change: a soft-deleted year keeps its pending deletion. The activation
+    // itself stays marked until the back end has been told.
     QCoro::Task<void> activateAnnee(QString id, qint64 instanceId) const;
+    QCoro::Task<void> clearActivationPending(QString id) const;
+
+    // In one transaction: everything naming `oldId` takes the server's id,
+    // the old row goes and the server's year is stored synced (an
+    // activation still to be sent follows it).
+    void replaceWithServerYearOn(SqliteConnection &db, const QVariant &oldId, const Annee &server) const;
+    QCoro::Task<void> replaceWithServerYear(QVariant oldId, Annee server) const;
+    // Raw rows waiting to be sent of one establishment, deleted ones too.
+    QCoro::Task<QList<QVariantMap>> waitingRows(qint64 instanceId) const;
+    QCoro::Task<std::optional<QVariantMap>> rowById(QString id) const;
+    // The back end refused the row's change: kept as an error, not resent
+    // until edited.
+    QCoro::Task<void> markRefused(QString id) const;
+
+    static QString percentagesText(const QList<double> &percentages);
+    static QList<double> percentagesOf(const QVariant &text);
 
     static Annee fromRow(const QVariantMap &row);
     static QVariantMap toRow(const Annee &annee, bool synced);

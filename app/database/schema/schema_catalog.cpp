@@ -215,7 +215,10 @@ TableSchema annees()
                                          text("annee_precedente", "NOT NULL"), text("annee_en_cours", "NOT NULL"),
                                          text("description"), integer("status", "DEFAULT 0"), isDeleted(),
                                          integer("instance_id"), text("mois_ids")} +
-                               syncTail() + QList<Column>{text("server_id")})
+                               syncTail() +
+                               QList<Column>{text("server_id"), text("modalite_paiement", "DEFAULT 'mois'"),
+                                             integer("nombre_tranches", "DEFAULT 3"), text("pourcentages_tranches"),
+                                             integer("activation_pending", "DEFAULT 0")})
         .index(s("idx_annees_instance"), cols({"instance_id"}))
         .index(s("idx_annees_status"), cols({"status"}))
         .index(s("idx_annees_sync"), cols({"sync_status"}));

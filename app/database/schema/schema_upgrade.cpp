@@ -439,6 +439,19 @@ void SchemaUpgrade::run(int oldVersion)
             addColumnLogged(classes.addColumnSql(QStringLiteral("client_uuid")), failedTo(57)))
             logAfter("✅ Migration v57: classes.client_uuid");
     }
+    if (below(58)) {
+        // A year's payment modality and an activation made offline survive
+        // until they are sent.
+        const TableSchema &annees = SchemaCatalog::table("annees");
+        if (m_db.tableExists(annees.name())) {
+            bool added = false;
+            for (const char *column : {"modalite_paiement", "nombre_tranches", "pourcentages_tranches",
+                                       "activation_pending"})
+                added = addColumnLogged(annees.addColumnSql(QString::fromLatin1(column)), failedTo(58)) || added;
+            if (added)
+                logAfter("✅ Migration v58: modalité, tranches et activation en attente sur annees");
+        }
+    }
 
     ensureUsersTableExists();
 }

@@ -81,6 +81,8 @@ public:
 
     TokenSource *session() const;
     ConnectivityService *connectivity() const;
+    // The neighbours this client was given, for a service working beside it.
+    const RestContext &context() const { return m_context; }
 
     // Typed calls on a resource ("/classes"): the record type reads itself
     // with `T::fromJson(QJsonObject)`. `action` names the call in French for

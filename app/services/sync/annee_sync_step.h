@@ -2,49 +2,43 @@
 
 #include "app/services/sync/structure_sync_support.h"
 
-#include <QSet>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace app {
 
+class AnneeApiService;
 class AnneeDao;
 struct Annee;
 
-// The school years: pull, then push. A year the back end never confirmed is
-// created there, and its local id gives way to the server's everywhere.
+// The school years: the year service pulls, then pushes every waiting row
+// (a year the back end never confirmed is created, not updated; an
+// activation made offline is replayed); this step reports its progress and
+// puts the refusals into the failure log.
 class AnneeSyncStep
 {
 public:
     AnneeSyncStep(StructureSyncSupport &support, const AnneeDao &dao);
+    ~AnneeSyncStep();
 
     // Stops the run on an escaping failure.
-    QCoro::Task<void> run();
-    QCoro::Task<void> pull();
-    QCoro::Task<void> push();
+    QCoro::Task<void> run(SyncFence fence);
+    // One stored row now (a local-first write of the year service).
+    QCoro::Task<WriteOutcome> pushRow(SyncFence fence, QVariant id);
 
-    // Month names to 1-12 without regard to case; other names are dropped.
     static QList<int> convertMonthNamesToIds(const QStringList &names);
-    // 1-12 to month names; other numbers are dropped.
     static QStringList convertMonthIdsToNames(const QList<int> &ids);
-    // A year as the back end sends it; none when the map cannot be read.
     static std::optional<Annee> parseAnneeFromApi(const QJsonObject &json);
-    // Columns that hold a year id.
 
 private:
-    QCoro::Task<void> pushDeletion(QVariantMap row);
-    QCoro::Task<void> pushChange(QVariantMap row);
-    QCoro::Task<void> create(QVariantMap row);
-    QCoro::Task<void> storeServerYear(Annee annee, bool fromServer);
-    bool knownToServer(const QVariantMap &row) const;
+    // The registered year service when it works on this run's database,
+    // else one of the step's own.
+    AnneeApiService &yearService();
 
     StructureSyncSupport &m_support;
-    const AnneeDao &m_dao;
-    // Ids the back end listed in this run's pull, and whether it listed
-    // every page: a year it does not list then never reached it.
-    QSet<QString> m_serverIds;
-    bool m_pullComplete = false;
+    std::unique_ptr<AnneeApiService> m_ownService;
 };
 
 } // namespace app

@@ -179,7 +179,12 @@ StructureSyncSteps::~StructureSyncSteps() = default;
 
 QList<SyncStep> StructureSyncSteps::steps()
 {
-    return {stepOf(QStringLiteral("syncAnnees"), *m_annees),
+    AnneeSyncStep *annees = m_annees.get();
+    SyncStep anneeStep{QStringLiteral("syncAnnees"),
+                       [annees](SyncFence fence) { return finishedUnder(annees->run(fence), fence); },
+                       QStringLiteral("annees"),
+                       [annees](SyncFence fence, QVariant id) { return annees->pushRow(std::move(fence), std::move(id)); }};
+    return {anneeStep,
             tableStep(QStringLiteral("syncClasses"), *m_classes),
             stepOf(QStringLiteral("syncMatiereClasses"), *m_matiereClasses),
             stepOf(QStringLiteral("syncGroupes"), *m_groupes),

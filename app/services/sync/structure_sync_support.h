@@ -23,6 +23,7 @@ public:
 
     SyncService &service() const { return m_context.service; }
     AppDatabase &database() const { return m_context.database; }
+    SyncRestClient &client() const { return m_context.client; }
 
     QCoro::Task<Answer> send(QByteArray method, QString path, QJsonObject body = {}, QUrlQuery query = {});
     // The back end can be used and, when a session is known, it holds a token.

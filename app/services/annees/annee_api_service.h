@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/data/models/annee.h"
+#include "app/services/rest/rest_service_base.h"
+#include "app/utils/write_outcome.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace app {
+
+class AnneeDao;
+class AppDatabase;
+
+// The academic years of the establishments ("/annees"). Writes are stored
+// first and sent through the synchronisation service's row pusher, which
+// hands the row back to `pushAnneeRow`: every request on a year is sent
+// from here, whether by a screen or by a synchronisation run.
+class AnneeApiService : public RestServiceBase
+{
+    Q_OBJECT
+public:
+    // One year sent by a push, as the run reports it.
+    struct PushedYear
+    {
+        QString id;
+        QString label;
+        WriteOutcome outcome;
+        // message and errors of a refusal, for the failure log.
+        QVariantMap result;
+    };
+    // Whether the caller still wants answers stored (a run's fence).
+    using StillValid = std::function<bool()>;
+
+    explicit AnneeApiService(RestContext context = RestContext::fromRegistry(), AppDatabase *database = nullptr,
+                             QObject *parent = nullptr);
+    ~AnneeApiService() override;
+
+    QCoro::Task<AnneeApiService *> onInit();
+
+    // 1 "janvier" to 12 "décembre".
+    static const QStringList &monthNames();
+    // Without regard to case; unknown names are dropped, repeats kept.
+    static QList<int> convertMonthNamesToIds(const QStringList &names);
+    // 1-12 to names; other numbers are dropped.
+    static QStringList convertMonthIdsToNames(const QList<int> &ids);
+    // A year as the back end sends it; none when the map cannot be read.
+    static std::optional<Annee> parseAnneeFromApi(const QJsonObject &json);
+
+    // A page of the establishment's years: the back end's when it can be
+    // used, else the local ones with the same search and paging.
+    QCoro::Task<QVariantMap> getAnnees(int perPage, int page = 1, QString search = {},
+                                       std::optional<qint64> instanceId = std::nullopt);
+    QCoro::Task<QVariantMap> createAnnee(std::optional<qint64> instanceId, QString nom, QList<int> monthIds,
+                                         std::optional<QString> modalitePaiement = std::nullopt,
+                                         std::optional<qint64> nombreTranches = std::nullopt,
+                                         std::optional<QList<double>> pourcentagesTranches = std::nullopt);
+    QCoro::Task<QVariantMap> updateAnnee(qint64 id, QString nom, QList<int> monthIds,
+                                         std::optional<QString> modalitePaiement = std::nullopt,
+                                         std::optional<qint64> nombreTranches = std::nullopt,
+                                         std::optional<QList<double>> pourcentagesTranches = std::nullopt);
+    QCoro::Task<QVariantMap> deleteAnnee(qint64 id);
+    QCoro::Task<QVariantMap> activeAnnee(qint64 id);
+    // Online only.
+    QCoro::Task<QVariantMap> getMonths();
+
+    // Synchronisation entry points. One stored row now (the row pusher's
+    // path), or the whole establishment: every page pulled under the
+    // conflict rule, then every waiting row pushed.
+    QCoro::Task<WriteOutcome> pushAnneeRow(QVariant id, StillValid stillValid = {});
+    QCoro::Task<QList<PushedYear>> syncAnnees(StillValid stillValid = {});
+
+    const AnneeDao &dao() const { return *m_dao; }
+    AppDatabase &database() const { return m_database; }
+    // The list shape answers built here carry.
+    static QVariantMap anneeToApiFormat(const Annee &annee);
+
+private:
+    struct Reply
+    {
+        bool answered = false;
+        int status = 0;
+        QJsonObject body;
+        QJsonValue data;
+        WriteOutcome outcome;
+        QVariantMap failure() const;
+    };
+    // What the pull of this run learnt: the ids the back end listed, and
+    // whether it listed every page (a year it does not list never reached it).
+    struct Listing
+    {
+        QSet<QString> ids;
+        bool complete = false;
+    };
+
+    QCoro::Task<Reply> call(HttpRequest request);
+    QCoro::Task<bool> mayAsk();
+    QCoro::Task<Listing> pullServerAnnees(StillValid stillValid);
+    QCoro::Task<PushedYear> pushRowData(QVariantMap row, const Listing *listing, StillValid stillValid);
+    QCoro::Task<PushedYear> createFromRow(QVariantMap row, StillValid stillValid);
+    QCoro::Task<PushedYear> sendActivation(QString id, QString label, StillValid stillValid);
+    QVariantMap answerFor(const WriteOutcome &outcome, std::optional<Annee> stored, const QString &savedText,
+                          const QString &failedText, const QString &keptWhat, bool online) const;
+
+    std::unique_ptr<AnneeDao> m_dao;
+    AppDatabase &m_database;
+    bool m_initialized = false;
+};
+
+} // namespace app
