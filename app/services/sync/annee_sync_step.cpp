@@ -1,4 +1,5 @@
 #include "app/services/sync/sync_exchange.h"
+#include "app/services/sync/sync_log_texts.h"
 #include "app/services/sync/annee_sync_step.h"
 
 #include "app/data/models/annee.h"
@@ -17,8 +18,6 @@
 namespace app {
 
 namespace {
-
-using Outcome = StructureSyncSupport::Outcome;
 
 const QStringList &monthNames()
 {
@@ -144,7 +143,7 @@ QCoro::Task<void> AnneeSyncStep::run()
     try {
         service.setProgress(75);
         service.setStatus(QStringLiteral("syncing_annees"));
-        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des années scolaires..."));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, QStringLiteral("annees")));
         service.setProgress(90);
         service.setStatus(QStringLiteral("pulling_annees"));
         co_await pull();
@@ -152,9 +151,9 @@ QCoro::Task<void> AnneeSyncStep::run()
         service.setStatus(QStringLiteral("pushing_annees"));
         co_await push();
         service.setProgress(95);
-        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des années scolaires terminée"));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::End, QStringLiteral("annees")));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des années scolaires - %1")
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, QStringLiteral("annees"))
                 .arg(QString::fromUtf8(e.what())));
         throw;
     }
@@ -169,17 +168,18 @@ QCoro::Task<void> AnneeSyncStep::pull()
 {
     m_serverIds.clear();
     m_pullComplete = false;
-    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des années scolaires du serveur..."));
-    const auto instanceId = currentUserInstanceId();
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullStart, QStringLiteral("annees")));
+    m_fence = m_support.runFence();
+    const auto instanceId = m_fence.instanceId();
     int count = 0;
     try {
         for (int page = 1;; ++page) {
             const QUrlQuery query = StructureSyncSupport::pageQuery(page, instanceId, false);
             const auto answer = co_await m_support.send("GET", QString::fromUtf8("/annees"), {}, query);
-            if (!answer.done())
+            if (!answer.saved())
                 break;
             const QJsonArray items = answer.data.toArray();
-            const auto pending = co_await m_dao.getUnsyncedAnnees();
+            const auto pending = co_await m_dao.getUnsyncedAnnees(instanceId);
             for (const QJsonValue &item : items) {
                 auto annee = parseAnneeFromApi(item.toObject());
                 if (!annee || !annee->id || annee->id->isEmpty())
@@ -196,6 +196,7 @@ QCoro::Task<void> AnneeSyncStep::pull()
                 }
                 if (!annee->schoolId && instanceId)
                     annee->schoolId = QString::number(*instanceId);
+                m_fence.ensureValid();
                 co_await storeServerYear(*annee, true);
                 ++count;
             }
@@ -204,10 +205,10 @@ QCoro::Task<void> AnneeSyncStep::pull()
                 break;
             }
         }
-        SyncExchange::log(QStringLiteral("✅ SyncService: %1 années scolaires récupérées du serveur").arg(count));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, QStringLiteral("annees")).arg(count));
     } catch (const std::exception &e) {
         m_pullComplete = false;
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des années scolaires - %1")
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, QStringLiteral("annees"))
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -221,14 +222,15 @@ bool AnneeSyncStep::knownToServer(const QVariantMap &row) const
 QCoro::Task<void> AnneeSyncStep::push()
 {
     try {
-        const auto instanceId = currentUserInstanceId();
+        m_fence = m_support.runFence();
+        const auto instanceId = m_fence.instanceId();
         QList<QVariantMap> rows;
         if (instanceId) {
             SqliteConnection *db = co_await m_dao.table().connection();
             rows = db->query(QStringLiteral("SELECT * FROM annees WHERE sync_status IN (?, ?) AND instance_id = ?"),
                              {QStringLiteral("pending"), QStringLiteral("pending_delete"), *instanceId});
         }
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 années scolaires à synchroniser").arg(rows.size()));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, QStringLiteral("annees")).arg(rows.size()));
         for (const QVariantMap &row : rows) {
             const bool deleted = SyncExchange::idOf(row.value(QStringLiteral("is_deleted"))) == 1;
             if (deleted)
@@ -237,7 +239,7 @@ QCoro::Task<void> AnneeSyncStep::push()
                 co_await pushChange(row);
         }
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des années scolaires - %1").arg(QString::fromUtf8(e.what())));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PushFailed, QStringLiteral("annees")).arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -254,12 +256,13 @@ QCoro::Task<void> AnneeSyncStep::pushDeletion(QVariantMap row)
             co_return;
         }
         const auto answer = co_await m_support.send("DELETE", QString::fromUtf8("/annees/") + id);
-        if (answer.done() || answer.status == 404) {
+        m_fence.ensureValid();
+        if (answer.saved() || answer.status == 404) {
             co_await m_dao.markAsSynced(id);
             SyncExchange::log(QStringLiteral("✅ SyncService: Année %1 (ID: %2) supprimée").arg(description, id));
-        } else if (answer.outcome != Outcome::KeptLocally) {
+        } else if (!answer.unanswered()) {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec de la suppression de l'année %1 - %2").arg(description, answer.message()));
-            if (answer.outcome == Outcome::Refused)
+            if (answer.refused())
                 co_await m_support.refuse(QString::fromUtf8("annees"), id, description, QString::fromUtf8("annees"), answer);
         }
     } catch (const std::exception &e) {
@@ -282,7 +285,8 @@ QCoro::Task<void> AnneeSyncStep::pushChange(QVariantMap row)
         QJsonObject body{{QStringLiteral("nom"), nameOf(row)},
                          {QStringLiteral("selectedMonths"), toArray(monthIdsOf(row))}};
         const auto answer = co_await m_support.send("PUT", QString::fromUtf8("/annees/") + id, body);
-        if (answer.done()) {
+        m_fence.ensureValid();
+        if (answer.saved()) {
             std::optional<Annee> annee;
             if (answer.data.isObject())
                 annee = parseAnneeFromApi(answer.data.toObject());
@@ -301,10 +305,10 @@ QCoro::Task<void> AnneeSyncStep::pushChange(QVariantMap row)
             co_await create(row);
             co_return;
         }
-        if (answer.outcome == Outcome::KeptLocally)
+        if (answer.unanswered())
             co_return;
         SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec de la mise à jour de l'année %1 - %2").arg(description, answer.message()));
-        if (answer.outcome == Outcome::Refused)
+        if (answer.refused())
             co_await m_support.refuse(QString::fromUtf8("annees"), id, description, QString::fromUtf8("annees"), answer);
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de l'année %1 - %2")
@@ -322,14 +326,15 @@ QCoro::Task<void> AnneeSyncStep::create(QVariantMap row)
     if (!months.isEmpty())
         body.insert(QStringLiteral("selectedMonths"), toArray(months));
     const auto answer = co_await m_support.send("POST", QString::fromUtf8("/annees"), body);
-    if (answer.outcome == Outcome::KeptLocally)
+    m_fence.ensureValid();
+    if (answer.unanswered())
         co_return;
-    if (!answer.done()) {
+    if (!answer.saved()) {
         SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec de la création de l'année %1 - %2").arg(description, answer.message()));
         if (answer.result.contains(QStringLiteral("errors")))
             SyncExchange::log(QStringLiteral("   Erreurs: %1")
                     .arg(SyncService::formatSyncDetails(answer.result.value(QStringLiteral("errors"))).value_or(QString())));
-        if (answer.outcome == Outcome::Refused)
+        if (answer.refused())
             co_await m_support.refuse(QString::fromUtf8("annees"), id, description, QString::fromUtf8("annees"), answer);
         co_return;
     }

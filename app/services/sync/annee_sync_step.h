@@ -45,6 +45,8 @@ private:
     // every page: a year it does not list then never reached it.
     QSet<QString> m_serverIds;
     bool m_pullComplete = false;
+    // The run's fence, taken when pull or push starts.
+    SyncFence m_fence;
 };
 
 } // namespace app

@@ -44,7 +44,6 @@ public:
     QCoro::Task<void> refreshLists();
 
 private:
-    using Outcome = SyncExchange::Outcome;
     using Sent = SyncExchange::Answer;
 
     QCoro::Task<Sent> send(HttpRequest request);
