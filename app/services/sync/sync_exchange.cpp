@@ -92,6 +92,7 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
     const HttpResult result = co_await client.request(std::move(request));
     Answer answer;
     if (result.ok()) {
+        answer.reached = true;
         const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
         answer.status = result.response().status;
         answer.result = RestServiceBase::resultFromEnvelope(envelope, QString());
@@ -110,6 +111,7 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
         co_return answer;
     }
     const ApiEnvelope envelope = ApiEnvelope::fromResponse(*error.response);
+    answer.reached = true;
     answer.status = error.status();
     answer.data = envelope.data();
     answer.body = envelope.body();

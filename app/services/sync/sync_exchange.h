@@ -34,8 +34,10 @@ class SyncExchange
 public:
     struct Answer
     {
-        // 0: the back end was not reached.
         int status = 0;
+        // False when the request never reached the back end (no answer,
+        // or a network failure).
+        bool reached = false;
         // success, message, data, errors, error, status_code, pagination,
         // pendingSync
         QVariantMap result;
@@ -52,9 +54,9 @@ public:
 
         bool saved() const { return write.saved(); }
         bool refused() const { return write.refused(); }
-        // Kept locally because nothing came back; an answer that only
-        // defers (408, 429, 5xx, 401) is not this.
-        bool unanswered() const { return status == 0; }
+        // Kept locally because the back end was not reached; an answer that
+        // only defers (408, 429, 5xx, 401) is not this.
+        bool unanswered() const { return !reached; }
         QString message() const { return result.value(QStringLiteral("message")).toString(); }
         // "last_page" at the top level or in the paging block; 1 when absent.
         int lastPage() const;

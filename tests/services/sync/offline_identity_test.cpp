@@ -226,9 +226,18 @@ private Q_SLOTS:
         QCoro::waitFor(service.syncAll());
 
         // The back end made the class, but nothing here moved: the class is
-        // still pending under its temporary id and its children still name it.
+        // still under its temporary id and its children still name it. It
+        // stays in flight with the key it was sent with, so the next run
+        // adopts the back end's copy instead of creating a second one.
         QCOMPARE(posts(env.backend, QStringLiteral("/classes")).size(), 1);
-        for (qsizetype i = 0; i < made.size(); ++i)
+        QVariantMap classe = env.row(made[0].first, made[0].second);
+        QCOMPARE(classe.take(QStringLiteral("sync_status")).toString(), QStringLiteral("syncing"));
+        QVERIFY(!classe.take(QStringLiteral("client_uuid")).toString().isEmpty());
+        QVariantMap classeBefore = before[0];
+        classeBefore.remove(QStringLiteral("sync_status"));
+        classeBefore.remove(QStringLiteral("client_uuid"));
+        QCOMPARE(classe, classeBefore);
+        for (qsizetype i = 1; i < made.size(); ++i)
             QCOMPARE(env.row(made[i].first, made[i].second), before[i]);
         QCOMPARE(placesNaming(*env.db, work.classe), 7);
         // Children of a class without its server id are not sent.

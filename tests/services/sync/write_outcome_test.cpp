@@ -71,8 +71,10 @@ private Q_SLOTS:
         QTest::newRow("408") << "408" << int(K::KeptLocally) << "pending" << int(T::Warning) << "";
         QTest::newRow("429") << "429" << int(K::KeptLocally) << "pending" << int(T::Warning) << "";
         QTest::newRow("500") << "500" << int(K::KeptLocally) << "pending" << int(T::Warning) << "";
-        QTest::newRow("dropped connection") << "dropped" << int(K::KeptLocally) << "pending" << int(T::Warning) << "";
-        QTest::newRow("time-out") << "timeout" << int(K::KeptLocally) << "pending" << int(T::Warning) << "";
+        // No answer: the creation may have arrived, so the row stays in
+        // flight ("syncing", still waiting) until its copy is looked up.
+        QTest::newRow("dropped connection") << "dropped" << int(K::KeptLocally) << "syncing" << int(T::Warning) << "";
+        QTest::newRow("time-out") << "timeout" << int(K::KeptLocally) << "syncing" << int(T::Warning) << "";
         QTest::newRow("offline") << "offline" << int(K::KeptLocally) << "pending" << int(T::Warning) << "";
     }
     void outcomeOfEachAnswer()
