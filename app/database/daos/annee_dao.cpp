@@ -172,9 +172,9 @@ QCoro::Task<bool> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromSe
     co_return insertOrUpdateOn(*db, std::move(annee), synced, fromServer);
 }
 
-QCoro::Task<QList<Annee>> AnneeDao::getUnsyncedAnnees() const
+QCoro::Task<QList<Annee>> AnneeDao::getUnsyncedAnnees(std::optional<qint64> explicitInstanceId) const
 {
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
     if (!instanceId)
         co_return {};
     SqliteConnection *db = co_await m_table.connection();

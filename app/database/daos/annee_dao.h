@@ -18,7 +18,8 @@ public:
     // The same write on a connection the caller holds, without suspending.
     bool insertOrUpdateOn(SqliteConnection &db, Annee annee, bool synced, bool fromServer = false) const;
     // Changed and deleted years of the current establishment together.
-    QCoro::Task<QList<Annee>> getUnsyncedAnnees() const;
+    // Of `instanceId`, the current establishment when none is given.
+    QCoro::Task<QList<Annee>> getUnsyncedAnnees(std::optional<qint64> instanceId = std::nullopt) const;
     QCoro::Task<void> deleteAnnee(QString id) const;
     QCoro::Task<std::optional<Annee>> getActiveAnnee(std::optional<qint64> instanceId) const;
     // Makes `id` the one active year of the establishment. Only live years

@@ -4,6 +4,7 @@
 #include "app/database/daos/synced_table.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/http/http_request.h"
+#include "app/services/sync/sync_rest_client.h"
 
 namespace app {
 
@@ -24,9 +25,14 @@ QCoro::Task<FeeSyncExchange::Answer> FeeSyncExchange::send(QByteArray method, QS
     co_return answer;
 }
 
+SyncFence FeeSyncExchange::runFence() const
+{
+    return m_client.runFence();
+}
+
 QCoro::Task<QList<QVariantMap>> FeeSyncExchange::pendingRows(bool deletions) const
 {
-    const QList<QVariantMap> rows = co_await m_table.pendingRows(deletions);
+    const QList<QVariantMap> rows = co_await m_table.pendingRows(deletions, runFence().instanceId());
     if (deletions)
         co_return rows;
     co_return SyncExchange::readyToSend(m_table.config().table, rows);
@@ -52,7 +58,7 @@ QCoro::Task<bool> FeeSyncExchange::pushDeletion(QString resource, QVariantMap ro
     }
     const Answer answer = co_await send("DELETE", resource + QLatin1Char('/') + QString::number(id));
     // Already gone on the server: the deletion holds.
-    if (answer.done() || answer.status == 404) {
+    if (answer.saved() || answer.status == 404) {
         co_await m_table.markDeletedAndSynced(id);
         co_return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/sync/sync_exchange.h"
+#include "app/services/sync/sync_fence.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -30,10 +31,12 @@ public:
                     QString action);
 
     QCoro::Task<Answer> send(QByteArray method, QString path, QJsonObject body = {}, QUrlQuery query = {}) const;
+    // The fence of the run going on (SyncRestClient::runFence).
+    SyncFence runFence() const;
 
     // The pending rows of one pass, less those refused before and not edited
     // since: the push lists leave them alone until an edit writes them back
-    // as pending.
+    // as pending. Of the run's establishment.
     QCoro::Task<QList<QVariantMap>> pendingRows(bool deletions) const;
 
     // A row with a non-negative id that was not made here: it is sent as an

@@ -45,20 +45,20 @@ Planner byColumns(QString resource, std::initializer_list<const char *> fields, 
     };
 }
 
-QCoro::Task<void> storeHistorique(const HistoriqueJournauxComptableDao *dao, QJsonObject json)
+QCoro::Task<void> storeHistorique(const SyncRestClient *client, const HistoriqueJournauxComptableDao *dao, QJsonObject json)
 {
-    co_await dao->insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), currentUserInstanceId());
+    co_await dao->insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), client->runFence().instanceId());
 }
 
-QCoro::Task<void> storeCour(const CourDao *dao, QJsonObject json, bool fromServer)
+QCoro::Task<void> storeCour(const SyncRestClient *client, const CourDao *dao, QJsonObject json, bool fromServer)
 {
-    co_await dao->insertOrUpdate(Cour::fromJson(json), currentUserInstanceId(), true, fromServer);
+    co_await dao->insertOrUpdate(Cour::fromJson(json), client->runFence().instanceId(), true, fromServer);
 }
 
-QCoro::Task<ServerRowWrite> courWrite(const CourDao *dao, QJsonObject json)
+QCoro::Task<ServerRowWrite> courWrite(const SyncRestClient *client, const CourDao *dao, QJsonObject json)
 {
     const Cour record = Cour::fromJson(json);
-    const std::optional<qint64> instanceId = currentUserInstanceId();
+    const std::optional<qint64> instanceId = client->runFence().instanceId();
     co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
 }
 
@@ -126,6 +126,8 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         m_steps.emplace_back(QLatin1String(step),
                              std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client));
     };
+    // Stores name the establishment of the run going on.
+    const SyncRestClient *client = &m_context.client;
     {
         TableSyncConfig c = pushThenRefresh(QStringLiteral("mentions"), QStringLiteral("/mentions"),
                                             QStringLiteral("mentions"), &m_mentionDao->table(),
@@ -187,7 +189,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("historiques_journaux_comptables"), QStringLiteral("/historiques-journaux-comptables"),
             QStringLiteral("historiques journaux comptables"), nullptr,
-            [dao](QJsonObject json, bool) { return storeHistorique(dao, std::move(json)); },
+            [client, dao](QJsonObject json, bool) { return storeHistorique(client, dao, std::move(json)); },
             QStringLiteral("syncHistoriquesJournauxComptables"), QStringLiteral("historiques journaux"),
             QStringLiteral("✅ SyncService: historiques journaux comptables synchronisés"));
         add("syncHistoriquesJournauxComptables", std::move(c));
@@ -230,12 +232,12 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         const CourDao *dao = m_courDao.get();
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("cours"), QStringLiteral("/cours"), QStringLiteral("cours"), &m_courDao->table(),
-            [dao](QJsonObject json, bool fromServer) { return storeCour(dao, std::move(json), fromServer); },
+            [client, dao](QJsonObject json, bool fromServer) { return storeCour(client, dao, std::move(json), fromServer); },
             QStringLiteral("syncCours"), QString(), QStringLiteral("✅ SyncService: cours synchronisés"));
         c.planPush = planned(planCour);
         // The timetable is listed whole, without paging.
         c.refresh.first().pageSize = 0;
-        c.serverRowWriter = [dao](QJsonObject json) { return courWrite(dao, std::move(json)); };
+        c.serverRowWriter = [client, dao](QJsonObject json) { return courWrite(client, dao, std::move(json)); };
         add("syncCours", std::move(c));
     }
 }

@@ -96,7 +96,7 @@ QCoro::Task<std::optional<PushPlan>> planTransfert(const TransfertDao *dao, QVar
     co_return plan;
 }
 
-QCoro::Task<void> storeTransferts(const TransfertDao *dao, QString type, QJsonValue data)
+QCoro::Task<void> storeTransferts(const SyncRestClient *client, const TransfertDao *dao, QString type, QJsonValue data)
 {
     if (!data.isObject())
         co_return;
@@ -107,7 +107,7 @@ QCoro::Task<void> storeTransferts(const TransfertDao *dao, QString type, QJsonVa
     for (const QJsonValue &item : items)
         if (item.isObject())
             list << Transfert::fromJson(item.toObject(), type);
-    co_await dao->replaceSyncedForType(type, list, currentUserInstanceId());
+    co_await dao->replaceSyncedForType(type, list, client->runFence().instanceId());
 }
 
 // ---- Petty cash and expenses ----
@@ -191,24 +191,24 @@ QCoro::Task<std::optional<PushPlan>> planDepense(const DepenseDao *dao, QVariant
     co_return plan;
 }
 
-QCoro::Task<void> storeDepense(const DepenseDao *dao, QJsonObject json, bool fromServer)
+QCoro::Task<void> storeDepense(const SyncRestClient *client, const DepenseDao *dao, QJsonObject json, bool fromServer)
 {
     const DepenseApiModel record = DepenseApiModel::fromJson(json);
-    co_await dao->insertOrUpdate(record, currentUserInstanceId(), true, fromServer);
+    co_await dao->insertOrUpdate(record, client->runFence().instanceId(), true, fromServer);
     // Answer to a push: the document is on the back end now.
     if (!fromServer && record.id)
         co_await dao->markAsSynced(*record.id);
 }
 
-QCoro::Task<void> storePetiteCaise(const PetiteCaiseDao *dao, QJsonObject json, bool fromServer)
+QCoro::Task<void> storePetiteCaise(const SyncRestClient *client, const PetiteCaiseDao *dao, QJsonObject json, bool fromServer)
 {
-    co_await dao->insertOrUpdate(PetiteCaiseApiModel::fromJson(json), currentUserInstanceId(), true, fromServer);
+    co_await dao->insertOrUpdate(PetiteCaiseApiModel::fromJson(json), client->runFence().instanceId(), true, fromServer);
 }
 
-QCoro::Task<ServerRowWrite> depenseWrite(const DepenseDao *dao, QJsonObject json)
+QCoro::Task<ServerRowWrite> depenseWrite(const SyncRestClient *client, const DepenseDao *dao, QJsonObject json)
 {
     const DepenseApiModel record = DepenseApiModel::fromJson(json);
-    const std::optional<qint64> instanceId = currentUserInstanceId();
+    const std::optional<qint64> instanceId = client->runFence().instanceId();
     co_return [dao, record, instanceId](SqliteConnection &db) {
         dao->insertOrUpdateOn(db, record, instanceId, true, false, std::nullopt);
         // Answer to a push: the document is on the back end now.
@@ -217,10 +217,10 @@ QCoro::Task<ServerRowWrite> depenseWrite(const DepenseDao *dao, QJsonObject json
     };
 }
 
-QCoro::Task<ServerRowWrite> petiteCaiseWrite(const PetiteCaiseDao *dao, QJsonObject json)
+QCoro::Task<ServerRowWrite> petiteCaiseWrite(const SyncRestClient *client, const PetiteCaiseDao *dao, QJsonObject json)
 {
     const PetiteCaiseApiModel record = PetiteCaiseApiModel::fromJson(json);
-    const std::optional<qint64> instanceId = currentUserInstanceId();
+    const std::optional<qint64> instanceId = client->runFence().instanceId();
     co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
 }
 
@@ -271,9 +271,9 @@ QCoro::Task<std::optional<PushPlan>> planSalaire(const SalairePersonnelDao *dao,
     co_return plan;
 }
 
-QCoro::Task<void> storeSalaire(const SalairePersonnelDao *dao, QJsonObject json, bool fromServer)
+QCoro::Task<void> storeSalaire(const SyncRestClient *client, const SalairePersonnelDao *dao, QJsonObject json, bool fromServer)
 {
-    co_await dao->insertOrUpdate(SalairePersonnelListItem::fromJson(json), currentUserInstanceId(), true, fromServer);
+    co_await dao->insertOrUpdate(SalairePersonnelListItem::fromJson(json), client->runFence().instanceId(), true, fromServer);
 }
 
 std::optional<PushPlan> planAvance(const QVariantMap &row, PushKind kind)
@@ -291,22 +291,22 @@ std::optional<PushPlan> planAvance(const QVariantMap &row, PushKind kind)
     return jsonPlan(kind, QStringLiteral("/avances-salaire"), id, body, QStringLiteral("Avance #%1").arg(id));
 }
 
-QCoro::Task<void> storeAvance(const AvanceSalaireDao *dao, QJsonObject json, bool fromServer)
+QCoro::Task<void> storeAvance(const SyncRestClient *client, const AvanceSalaireDao *dao, QJsonObject json, bool fromServer)
 {
-    co_await dao->insertOrUpdate(AvanceSalaireItem::fromJson(json), currentUserInstanceId(), true, fromServer);
+    co_await dao->insertOrUpdate(AvanceSalaireItem::fromJson(json), client->runFence().instanceId(), true, fromServer);
 }
 
-QCoro::Task<ServerRowWrite> salaireWrite(const SalairePersonnelDao *dao, QJsonObject json)
+QCoro::Task<ServerRowWrite> salaireWrite(const SyncRestClient *client, const SalairePersonnelDao *dao, QJsonObject json)
 {
     const SalairePersonnelListItem record = SalairePersonnelListItem::fromJson(json);
-    const std::optional<qint64> instanceId = currentUserInstanceId();
+    const std::optional<qint64> instanceId = client->runFence().instanceId();
     co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
 }
 
-QCoro::Task<ServerRowWrite> avanceWrite(const AvanceSalaireDao *dao, QJsonObject json)
+QCoro::Task<ServerRowWrite> avanceWrite(const SyncRestClient *client, const AvanceSalaireDao *dao, QJsonObject json)
 {
     const AvanceSalaireItem record = AvanceSalaireItem::fromJson(json);
-    const std::optional<qint64> instanceId = currentUserInstanceId();
+    const std::optional<qint64> instanceId = client->runFence().instanceId();
     co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
 }
 
@@ -343,6 +343,7 @@ QCoro::Task<void> pushParametreApp(SyncRestClient *client, const ParametreAppDao
 QCoro::Task<void> syncParametreApp(SyncRestClient *client, const ParametreAppDao *dao)
 {
     try {
+        const SyncFence fence = client->runFence();
         // The back end's settings first; a pending local version wins.
         const HttpResult fetched = co_await client->request(HttpRequest::get(QStringLiteral("/config-app")));
         if (fetched.ok() && fetched.response().status == 200) {
@@ -350,11 +351,12 @@ QCoro::Task<void> syncParametreApp(SyncRestClient *client, const ParametreAppDao
             if (envelope.successFlag() && envelope.data().isObject()) {
                 ParametreApp settings = ParametreApp::fromJson(envelope.data().toObject());
                 if (!settings.instanceId)
-                    settings.instanceId = currentUserInstanceId();
+                    settings.instanceId = fence.instanceId();
+                fence.ensureValid();
                 co_await dao->insertOrUpdate(settings, true, true);
             }
         }
-        const QList<ParametreApp> pending = co_await dao->pending(false);
+        const QList<ParametreApp> pending = co_await dao->pending(false, fence.instanceId());
         for (const ParametreApp &settings : pending)
             co_await pushParametreApp(client, dao, settings);
         SyncExchange::log(QStringLiteral("✅ SyncService: parametre_app synchronisé"));
@@ -378,6 +380,8 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         m_steps.emplace_back(QLatin1String(step),
                              std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client));
     };
+    // Stores name the establishment of the run going on.
+    const SyncRestClient *client = &m_context.client;
     {
         const TransfertDao *dao = m_transfertDao.get();
         TableSyncConfig c = pushThenRefresh(
@@ -393,7 +397,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
             list.pageSize = 0;
             list.withInstance = false;
             const QString t = QLatin1String(type);
-            list.storeData = [dao, t](QJsonValue data) { return storeTransferts(dao, t, std::move(data)); };
+            list.storeData = [client, dao, t](QJsonValue data) { return storeTransferts(client, dao, t, std::move(data)); };
             c.refresh << list;
         }
         add("syncTransferts", std::move(c));
@@ -404,12 +408,12 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("petites_caisses"), QStringLiteral("/petites-caisses"), QStringLiteral("petites caisses"),
             &m_petiteCaiseDao->table(),
-            [dao](QJsonObject json, bool fromServer) { return storePetiteCaise(dao, std::move(json), fromServer); },
+            [client, dao](QJsonObject json, bool fromServer) { return storePetiteCaise(client, dao, std::move(json), fromServer); },
             QStringLiteral("syncPetitesCaisses"), QStringLiteral("petites caisses"),
             QStringLiteral("✅ SyncService: petites caisses synchronisées"));
         c.planPush = planned(
             [service](const QVariantMap &row, PushKind kind) { return planPetiteCaise(service, row, kind); });
-        c.serverRowWriter = [dao](QJsonObject json) { return petiteCaiseWrite(dao, std::move(json)); };
+        c.serverRowWriter = [client, dao](QJsonObject json) { return petiteCaiseWrite(client, dao, std::move(json)); };
         add("syncPetitesCaisses", std::move(c));
     }
     {
@@ -417,12 +421,12 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("depenses"), QStringLiteral("/depenses"), QStringLiteral("dépenses"),
             &m_depenseDao->table(),
-            [dao](QJsonObject json, bool fromServer) { return storeDepense(dao, std::move(json), fromServer); },
+            [client, dao](QJsonObject json, bool fromServer) { return storeDepense(client, dao, std::move(json), fromServer); },
             QStringLiteral("syncDepenses"), QStringLiteral("dépenses"),
             QStringLiteral("✅ SyncService: dépenses synchronisées"));
         c.planPush = [dao](QVariantMap row, PushKind kind) { return planDepense(dao, std::move(row), kind); };
         c.markSynced = [dao](qint64 id) { return dao->markAsSynced(id); };
-        c.serverRowWriter = [dao](QJsonObject json) { return depenseWrite(dao, std::move(json)); };
+        c.serverRowWriter = [client, dao](QJsonObject json) { return depenseWrite(client, dao, std::move(json)); };
         add("syncDepenses", std::move(c));
     }
     {
@@ -430,7 +434,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("salaires_personnel"), QStringLiteral("/salaires-personnel"),
             QStringLiteral("salaires du personnel"), &m_salaireDao->table(),
-            [dao](QJsonObject json, bool fromServer) { return storeSalaire(dao, std::move(json), fromServer); },
+            [client, dao](QJsonObject json, bool fromServer) { return storeSalaire(client, dao, std::move(json), fromServer); },
             QStringLiteral("syncSalairesPersonnel"), QString(),
             QStringLiteral("✅ SyncService: salaires_personnel synchronisés"));
         c.planPush = [dao](QVariantMap row, PushKind kind) { return planSalaire(dao, std::move(row), kind); };
@@ -447,7 +451,7 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         c.serverRowId = [](const QJsonObject &json) {
             return SalairePersonnelDao::rowIdOf(SalairePersonnelListItem::fromJson(json));
         };
-        c.serverRowWriter = [dao](QJsonObject json) { return salaireWrite(dao, std::move(json)); };
+        c.serverRowWriter = [client, dao](QJsonObject json) { return salaireWrite(client, dao, std::move(json)); };
         add("syncSalairesPersonnel", std::move(c));
     }
     {
@@ -455,11 +459,11 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("avances_salaire"), QStringLiteral("/avances-salaire"), QStringLiteral("avances sur salaire"),
             &m_avanceDao->table(),
-            [dao](QJsonObject json, bool fromServer) { return storeAvance(dao, std::move(json), fromServer); },
+            [client, dao](QJsonObject json, bool fromServer) { return storeAvance(client, dao, std::move(json), fromServer); },
             QStringLiteral("syncAvancesSalaire"), QString(),
             QStringLiteral("✅ SyncService: avances_salaire synchronisées"));
         c.planPush = planned(planAvance);
-        c.serverRowWriter = [dao](QJsonObject json) { return avanceWrite(dao, std::move(json)); };
+        c.serverRowWriter = [client, dao](QJsonObject json) { return avanceWrite(client, dao, std::move(json)); };
         add("syncAvancesSalaire", std::move(c));
     }
 }

@@ -92,7 +92,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
         if (update) {
             const SyncExchange::Answer answer =
                 co_await m_exchange.send("PUT", kFraisFournitureResource + QLatin1Char('/') + QString::number(id), bodyOf(local));
-            if (answer.done()) {
+            if (answer.saved()) {
                 const auto server = parseFromApi(answer.data.toVariant());
                 if (server)
                     co_await m_dao.insertOrUpdate(*server, true);
@@ -104,11 +104,11 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
             co_return;
         }
 
-        const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
+        const auto instanceId = local.instanceId ? local.instanceId : m_exchange.runFence().instanceId();
         if (!instanceId)
             co_return; // "Instance école inconnue — impossible d'enregistrer": stays pending
         const SyncExchange::Answer answer = co_await m_exchange.send("POST", kFraisFournitureResource, bodyOf(local));
-        if (answer.done()) {
+        if (answer.saved()) {
             const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantMap) {
                 // A record without an id leaves the row as it is.
@@ -129,11 +129,12 @@ QCoro::Task<void> FraisFournitureSyncStep::pushChange(QVariantMap row)
 
 QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
 {
+    const SyncFence fence = m_exchange.runFence();
     try {
         for (int page = 1;; ++page) {
             const SyncExchange::Answer answer =
                 co_await m_exchange.send("GET", kFraisFournitureResource, {}, RestServiceBase::listQuery(page, kFraisFourniturePageSize));
-            if (!answer.done())
+            if (!answer.saved())
                 break;
             const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantList) {
@@ -150,6 +151,7 @@ QCoro::Task<void> FraisFournitureSyncStep::pullServerFraisFournitures()
                             if (status == QStringLiteral("pending"))
                                 continue;
                         }
+                        fence.ensureValid();
                         co_await m_dao.insertOrUpdate(server->copyWith(QStringLiteral("synced"), {}), true, true);
                     } catch (const std::exception &) {
                         // One unreadable element does not stop the page.

@@ -1,4 +1,5 @@
 #include "app/services/sync/sync_exchange.h"
+#include "app/services/sync/sync_log_texts.h"
 #include "app/services/sync/matiere_classe_sync_step.h"
 
 #include "app/data/models/matiere_classe.h"
@@ -14,8 +15,6 @@
 namespace app {
 
 namespace {
-
-using Outcome = StructureSyncSupport::Outcome;
 
 
 QString matiereClasseLabel(const QVariantMap &row)
@@ -52,7 +51,7 @@ QCoro::Task<void> MatiereClasseSyncStep::run()
     try {
         service.setProgress(98);
         service.setStatus(QStringLiteral("syncing_matiere_classes"));
-        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des matières de classe..."));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, QStringLiteral("matiere_classes")));
         service.setProgress(99);
         service.setStatus(QStringLiteral("pulling_matiere_classes"));
         co_await pull();
@@ -60,9 +59,9 @@ QCoro::Task<void> MatiereClasseSyncStep::run()
         service.setStatus(QStringLiteral("pushing_matiere_classes"));
         co_await push();
         service.setProgress(99);
-        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des matières de classe terminée"));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::End, QStringLiteral("matiere_classes")));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des matières de classe - %1")
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, QStringLiteral("matiere_classes"))
                 .arg(QString::fromUtf8(e.what())));
         throw;
     }
@@ -70,10 +69,11 @@ QCoro::Task<void> MatiereClasseSyncStep::run()
 
 QCoro::Task<void> MatiereClasseSyncStep::pull()
 {
-    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des matières de classe du serveur..."));
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullStart, QStringLiteral("matiere_classes")));
+    m_fence = m_support.runFence();
     int count = 0;
     try {
-        const auto classes = co_await m_classes.table().rowsOfInstance(currentUserInstanceId());
+        const auto classes = co_await m_classes.table().rowsOfInstance(m_fence.instanceId());
         for (const QVariantMap &classe : classes) {
             const qint64 classeId = SyncExchange::idOf(classe.value(QStringLiteral("id")));
             if (classeId <= 0)
@@ -81,7 +81,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
             try {
                 const auto answer =
                     co_await m_support.send("GET", QString::fromUtf8("/classes/%1/matieres").arg(classeId));
-                if (!answer.done())
+                if (!answer.saved())
                     continue;
                 const QJsonArray items = answer.data.toArray();
                 for (const QJsonValue &item : items) {
@@ -92,7 +92,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                             continue;
                         const auto local = co_await m_dao.byIdIncludingDeleted(*id);
                         if (local) {
-                            const auto pending = co_await m_dao.pending(false);
+                            const auto pending = co_await m_dao.pending(false, m_fence.instanceId());
                             bool twin = false;
                             for (const MatiereClasse &p : pending)
                                 twin = twin || p.id == local->id;
@@ -105,6 +105,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                         }
                         // Every pulled row passes the conflict rule, so a
                         // deletion or an edit still waiting here survives.
+                        m_fence.ensureValid();
                         co_await m_dao.insertOrUpdate(record, true, true);
                         ++count;
                     } catch (const std::exception &e) {
@@ -118,27 +119,28 @@ QCoro::Task<void> MatiereClasseSyncStep::pull()
                         .arg(QString::fromUtf8(e.what())));
             }
         }
-        SyncExchange::log(QStringLiteral("✅ SyncService: %1 matières de classe récupérées du serveur").arg(count));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, QStringLiteral("matiere_classes")).arg(count));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des matières de classe - %1")
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, QStringLiteral("matiere_classes"))
                 .arg(QString::fromUtf8(e.what())));
     }
 }
 
 QCoro::Task<void> MatiereClasseSyncStep::push()
 {
+    m_fence = m_support.runFence();
     try {
-        const auto deletions = co_await m_dao.table().pendingRows(true);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe supprimées à synchroniser").arg(deletions.size()));
+        const auto deletions = co_await m_dao.table().pendingRows(true, m_fence.instanceId());
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::DeletionsToSend, QStringLiteral("matiere_classes")).arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto waiting = co_await m_dao.table().pendingRows(false);
+        const auto waiting = co_await m_dao.table().pendingRows(false, m_fence.instanceId());
         const auto changes = SyncExchange::readyToSend(m_dao.table().config().table, waiting);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 matières de classe à synchroniser").arg(changes.size()));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, QStringLiteral("matiere_classes")).arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des matières de classe - %1")
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PushFailed, QStringLiteral("matiere_classes"))
                 .arg(QString::fromUtf8(e.what())));
     }
 }
@@ -153,10 +155,10 @@ QCoro::Task<void> MatiereClasseSyncStep::pushDeletion(QVariantMap row)
         const auto answer =
             co_await m_support.send("DELETE", QString::fromUtf8("/classes/%1/matieres/%2").arg(classeId).arg(id));
         // Gone on the server already: the deletion holds.
-        if (answer.done() || answer.status == 404) {
+        if (answer.saved() || answer.status == 404) {
             co_await m_dao.markAsSynced(id);
             SyncExchange::log(QStringLiteral("✅ SyncService: Matière de classe supprimée (ID: %1)").arg(id));
-        } else if (answer.outcome == Outcome::Refused) {
+        } else if (answer.refused()) {
             co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, matiereClasseLabel(row),
                                       QString::fromUtf8("matiere_classes"), answer);
         }
@@ -191,7 +193,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
             co_return;
         const auto answer = co_await m_support.send(
             "PUT", QString::fromUtf8("/classes/%1/matieres/%2/coefficient").arg(classeId).arg(id), body);
-        if (answer.done()) {
+        if (answer.saved()) {
             co_await m_dao.markAsSynced(id);
             SyncExchange::log(QStringLiteral("✅ SyncService: Coefficients de la matière de classe (ID: %1) mis à jour").arg(id));
             co_return;
@@ -201,7 +203,7 @@ QCoro::Task<void> MatiereClasseSyncStep::pushChange(QVariantMap row)
             co_await create(row, classeId, matiereId);
             co_return;
         }
-        if (answer.outcome == Outcome::Refused)
+        if (answer.refused())
             co_await m_support.refuse(QString::fromUtf8("matiere_classe"), id, matiereClasseLabel(row),
                                       QString::fromUtf8("matiere_classes"), answer);
     } catch (const std::exception &e) {
@@ -226,12 +228,12 @@ QCoro::Task<void> MatiereClasseSyncStep::create(QVariantMap row, qint64 classeId
     if (!option.isEmpty())
         body.insert(QStringLiteral("option_lycee"), option);
     const auto answer = co_await m_support.send("POST", QString::fromUtf8("/classes/%1/matieres").arg(classeId), body);
-    if (answer.outcome == Outcome::Refused) {
+    if (answer.refused()) {
         co_await m_support.refuse(QString::fromUtf8("matiere_classe"), oldId, matiereClasseLabel(row),
                                   QString::fromUtf8("matiere_classes"), answer);
         co_return;
     }
-    if (!answer.done())
+    if (!answer.saved())
         co_return;
     const QJsonArray rows = answer.data.toArray();
     QJsonObject first;

@@ -30,6 +30,8 @@ private:
     StructureSyncSupport &m_support;
     const MatiereClasseDao &m_dao;
     const ClasseDao &m_classes;
+    // The run's fence, taken when the step starts.
+    SyncFence m_fence;
 };
 
 } // namespace app

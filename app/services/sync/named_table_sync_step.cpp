@@ -1,5 +1,6 @@
 #include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/named_table_sync_step.h"
+#include "app/services/sync/sync_log_texts.h"
 
 #include "app/database/daos/synced_table.h"
 #include "app/services/sync/sync_service.h"
@@ -13,8 +14,6 @@
 namespace app {
 
 namespace {
-
-using Outcome = StructureSyncSupport::Outcome;
 
 
 QString what(const std::exception &e)
@@ -37,20 +36,21 @@ QCoro::Task<void> NamedTableSyncStep::run()
     try {
         service.setProgress(99);
         service.setStatus(QStringLiteral("syncing_") + m_config.key);
-        SyncExchange::log(t.start);
+        SyncExchange::log(logLine(SyncLogEvent::Start));
         service.setStatus(QStringLiteral("pulling_") + m_config.key);
         co_await pull();
         service.setStatus(QStringLiteral("pushing_") + m_config.key);
         co_await push();
-        SyncExchange::log(t.end);
+        SyncExchange::log(logLine(SyncLogEvent::End));
     } catch (const std::exception &e) {
-        SyncExchange::log(t.error.arg(what(e)));
+        SyncExchange::log(logLine(SyncLogEvent::Failed).arg(what(e)));
         throw;
     }
 }
 
 QCoro::Task<void> NamedTableSyncStep::pull()
 {
+    m_fence = m_support.runFence();
     const Texts &t = m_config.texts;
     if (!m_support.isOnline()) {
         SyncExchange::log(t.pullOffline);
@@ -61,14 +61,14 @@ QCoro::Task<void> NamedTableSyncStep::pull()
         SyncExchange::log(t.pullNoToken);
         co_return;
     }
-    SyncExchange::log(t.pullStart);
-    const auto instanceId = currentUserInstanceId();
+    SyncExchange::log(logLine(SyncLogEvent::PullStart));
+    const auto instanceId = m_fence.instanceId();
     int count = 0;
     try {
         for (int page = 1;; ++page) {
             const QUrlQuery query = StructureSyncSupport::pageQuery(page, instanceId, true);
             const auto answer = co_await m_support.send("GET", m_config.resource, {}, query);
-            if (!answer.done())
+            if (!answer.saved())
                 break;
             const QJsonArray items = answer.data.toArray();
             for (const QJsonValue &item : items) {
@@ -77,6 +77,7 @@ QCoro::Task<void> NamedTableSyncStep::pull()
                     if (!SyncExchange::jsonId(json.value(QStringLiteral("id"))))
                         continue;
                     // No twin test: the conflict rule keeps rows with local work.
+                    m_fence.ensureValid();
                     co_await m_config.store(json, true);
                     ++count;
                 } catch (const std::exception &e) {
@@ -86,27 +87,28 @@ QCoro::Task<void> NamedTableSyncStep::pull()
             if (page >= answer.lastPage())
                 break;
         }
-        SyncExchange::log(t.pulled.arg(count));
+        SyncExchange::log(logLine(SyncLogEvent::Pulled).arg(count));
     } catch (const std::exception &e) {
-        SyncExchange::log(t.pullError.arg(what(e)));
+        SyncExchange::log(logLine(SyncLogEvent::PullFailed).arg(what(e)));
     }
 }
 
 QCoro::Task<void> NamedTableSyncStep::push()
 {
+    m_fence = m_support.runFence();
     const Texts &t = m_config.texts;
     try {
-        const auto deletions = co_await m_config.table->pendingRows(true);
-        SyncExchange::log(t.deletions.arg(deletions.size()));
+        const auto deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId());
+        SyncExchange::log(logLine(SyncLogEvent::DeletionsToSend).arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto waiting = co_await m_config.table->pendingRows(false);
+        const auto waiting = co_await m_config.table->pendingRows(false, m_fence.instanceId());
         const auto changes = SyncExchange::readyToSend(m_config.table->config().table, waiting);
-        SyncExchange::log(t.changes.arg(changes.size()));
+        SyncExchange::log(logLine(SyncLogEvent::ChangesToSend).arg(changes.size()));
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        SyncExchange::log(t.pushError.arg(what(e)));
+        SyncExchange::log(logLine(SyncLogEvent::PushFailed).arg(what(e)));
     }
 }
 
@@ -126,10 +128,10 @@ QCoro::Task<void> NamedTableSyncStep::pushDeletion(QVariantMap row)
             co_return;
         const auto answer = co_await m_support.send("DELETE", m_config.resource + QLatin1Char('/') + QString::number(id));
         // Gone on the server already: the deletion holds.
-        if (answer.done() || answer.status == 404) {
+        if (answer.saved() || answer.status == 404) {
             co_await m_config.table->markAsSynced(id);
             SyncExchange::log(t.deleted.arg(id));
-        } else if (answer.outcome == Outcome::Refused) {
+        } else if (answer.refused()) {
             co_await m_support.refuse(table, id, row.value(QString::fromUtf8("nom")).toString(), m_config.key, answer);
         }
     } catch (const std::exception &e) {
@@ -152,17 +154,17 @@ QCoro::Task<void> NamedTableSyncStep::pushChange(QVariantMap row)
         body.insert(QStringLiteral("nom"), nom);
         const QString path = m_config.resource + QLatin1Char('/') + QString::number(id);
         const auto answer = co_await m_support.send("PUT", path, body);
-        if (answer.done()) {
+        if (answer.saved()) {
             co_await m_config.table->markAsSynced(id);
             SyncExchange::log(t.updated.arg(nom, QString::number(id)));
-        } else if (answer.outcome == Outcome::KeptLocally) {
+        } else if (answer.unanswered()) {
             SyncExchange::log(t.waiting.arg(nom));
         } else if (answer.status == 404) {
             SyncExchange::log(t.absent.arg(nom, QString::number(id)));
             co_await createOrLink(row, id);
         } else {
             SyncExchange::log(t.updateFailed.arg(nom, answer.message()));
-            if (answer.outcome == Outcome::Refused)
+            if (answer.refused())
                 co_await m_support.refuse(m_config.table->config().table, id, nom, m_config.key, answer);
         }
     } catch (const std::exception &e) {
@@ -191,10 +193,10 @@ QCoro::Task<QJsonObject> NamedTableSyncStep::findServerRowByNom(QString nom)
         query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
         query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("100"));
         query.addQueryItem(QStringLiteral("search"), nom);
-        if (const auto instanceId = currentUserInstanceId())
+        if (const auto instanceId = m_support.runFence().instanceId())
             query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
         const auto answer = co_await m_support.send("GET", m_config.resource, {}, query);
-        if (!answer.done())
+        if (!answer.saved())
             co_return QJsonObject();
         for (const QJsonValue &item : answer.data.toArray()) {
             const QJsonObject json = item.toObject();
@@ -223,12 +225,12 @@ QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 local
     if (!row.value(QStringLiteral("instance_id")).isNull())
         body.insert(QStringLiteral("instance_id"), SyncExchange::idOf(row.value(QStringLiteral("instance_id"))));
     const auto answer = co_await m_support.send("POST", m_config.resource, body);
-    if (answer.done()) {
+    if (answer.saved()) {
         co_await adopt(row, localId, answer.data.toObject());
         SyncExchange::log(t.created.arg(nom, QString::number(localId)));
         co_return;
     }
-    if (answer.outcome == Outcome::KeptLocally) {
+    if (answer.unanswered()) {
         SyncExchange::log(t.createWaiting.arg(nom));
         co_return;
     }
@@ -243,7 +245,7 @@ QCoro::Task<void> NamedTableSyncStep::createOrLink(QVariantMap row, qint64 local
         }
     }
     SyncExchange::log(t.createFailed.arg(nom, answer.message()));
-    if (answer.outcome == Outcome::Refused && localId != 0)
+    if (answer.refused() && localId != 0)
         co_await m_support.refuse(m_config.table->config().table, localId, nom, m_config.key, answer);
 }
 

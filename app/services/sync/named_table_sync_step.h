@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/sync/structure_sync_support.h"
+#include "app/services/sync/sync_log_texts.h"
 
 #include <QJsonObject>
 
@@ -18,22 +19,22 @@ class SyncedTable;
 class NamedTableSyncStep
 {
 public:
-    // Console lines; "%1", "%2" as noted.
+    // Console lines of this family's own rows; "%1", "%2" as noted. The
+    // lines every step prints come from SyncLogTexts.
     struct Texts
     {
-        QString start, end, error;                  // error: %1 error
-        QString pullOffline, pullNoToken, pullStart;
-        QString parseError, pulled, pullError;      // %1 error; %1 count; %1 error
-        QString deletions, changes;                 // %1 count
+        QString pullOffline, pullNoToken;
+        QString parseError;                         // %1 error
         QString localDeleted, deleted, deleteError; // %1 id; %1 id; %1 error
         QString updated, waiting, absent;           // %1 nom %2 id; %1 nom; %1 nom %2 id
-        QString updateFailed, rowError, pushError;  // %1 nom %2 message; %1 nom %2 error; %1 error
+        QString updateFailed, rowError;             // %1 nom %2 message; %1 nom %2 error
         QString created, createWaiting, createFailed; // %1 nom %2 old id; %1 nom; %1 nom %2 message
         QString linking, linked;                    // %1 nom; %1 nom %2 server id
     };
     struct Config
     {
         QString key;      // "groupes": status values and failure-log category
+        QString label;    // "matières": the console's plural
         QString resource; // "/groupes"
         const SyncedTable *table = nullptr;
         std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)> store;
@@ -59,10 +60,13 @@ private:
     QCoro::Task<void> pushChange(QVariantMap row);
     QCoro::Task<void> createOrLink(QVariantMap row, qint64 localId);
     QCoro::Task<void> adopt(QVariantMap row, qint64 localId, QJsonObject server);
+    QString logLine(SyncLogEvent event) const { return SyncLogTexts::line(event, m_config.key, m_config.label); }
     static bool nameTaken(const StructureSyncSupport::Answer &answer);
 
     StructureSyncSupport &m_support;
     Config m_config;
+    // The run's fence, taken when the step starts.
+    SyncFence m_fence;
 };
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/services/sync/parametre_frais_scolarite_sync_step.h"
+#include "app/services/sync/sync_log_texts.h"
 
 #include "app/data/models/parametre_frais_scolarite.h"
 #include "app/database/daos/classe_dao.h"
@@ -161,16 +162,15 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::syncParametresFraisScolarite(
     try {
         m_service.setProgress(99);
         m_service.setStatus(QStringLiteral("syncing_parametres_frais_scolarite"));
-        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de frais de scolarité..."));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, QStringLiteral("parametres_frais_scolarite")));
         m_service.setStatus(QStringLiteral("pushing_parametres_frais_scolarite"));
         co_await pushLocalParametresFraisScolarite();
         m_service.setStatus(QStringLiteral("pulling_parametres_frais_scolarite"));
         co_await pullServerParametresFraisScolarite();
-        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de frais de scolarité terminée"));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::End, QStringLiteral("parametres_frais_scolarite")));
     } catch (const std::exception &e) {
         SyncExchange::log(
-            QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de frais de scolarité - ") +
-            SyncExchange::errorText(e));
+            SyncLogTexts::line(SyncLogEvent::Failed, QStringLiteral("parametres_frais_scolarite")).arg(SyncExchange::errorText(e)));
         throw;
     }
 }
@@ -181,19 +181,18 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pushLocalParametresFraisScola
         // Every row not synced waits, except those the back end refused and
         // nobody edited since (an edit writes the row back as pending).
         const QList<QVariantMap> deletions = co_await m_exchange.pendingRows(true);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres frais scolarité supprimés à synchroniser")
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::DeletionsToSend, QStringLiteral("parametres_frais_scolarite"))
                           .arg(deletions.size()));
         for (const QVariantMap &row : std::as_const(deletions))
             co_await pushDeletion(row);
 
         const QList<QVariantMap> changes = co_await m_exchange.pendingRows(false);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres frais scolarité à synchroniser").arg(changes.size()));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, QStringLiteral("parametres_frais_scolarite")).arg(changes.size()));
         for (const QVariantMap &row : std::as_const(changes))
             co_await pushChange(row);
     } catch (const std::exception &e) {
         SyncExchange::log(
-            QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de frais de scolarité locaux - ") +
-            SyncExchange::errorText(e));
+            SyncLogTexts::line(SyncLogEvent::PushFailed, QStringLiteral("parametres_frais_scolarite")).arg(SyncExchange::errorText(e)));
         throw;
     }
 }
@@ -279,7 +278,7 @@ ParametreFraisScolariteSyncStep::createSetting(qint64 localId, qint64 classeId, 
 {
     Pushed pushed;
     pushed.rowId = localId;
-    const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
+    const auto instanceId = local.instanceId ? local.instanceId : m_exchange.runFence().instanceId();
     if (!instanceId) {
         pushed.answer = failure(QStringLiteral("Instance école inconnue — impossible d'enregistrer"));
         co_return pushed;
@@ -292,7 +291,7 @@ ParametreFraisScolariteSyncStep::createSetting(qint64 localId, qint64 classeId, 
     body.insert(QStringLiteral("montants_tranches"), tranchesOf(local));
     Answer answer = co_await m_exchange.send("POST", kFraisScolariteResource, body);
 
-    if (answer.done()) {
+    if (answer.saved()) {
         co_await storeAnswer(localId, answer);
         pushed.answer = answer;
         co_return pushed;
@@ -301,7 +300,7 @@ ParametreFraisScolariteSyncStep::createSetting(qint64 localId, qint64 classeId, 
         Pushed taken = co_await takeOverDuplicate(localId, classeId, *instanceId, local, answer);
         co_return taken;
     }
-    if (answer.keptLocally() || answer.status == 500 || answer.status < 400) {
+    if (answer.unanswered() || answer.status == 500 || answer.status < 400) {
         pushed.answer = markKeptLocally(answer, answer.message());
         co_return pushed;
     }
@@ -325,12 +324,12 @@ QCoro::Task<ParametreFraisScolariteSyncStep::Pushed> ParametreFraisScolariteSync
     const Answer lookup = co_await m_exchange.send("GET", kFraisScolariteResource, {}, query);
     // A lookup that failed on the way is tried again next run; only a
     // definite answer decides.
-    if (!lookup.done() && !lookup.refused()) {
+    if (!lookup.saved() && !lookup.refused()) {
         pushed.answer = markKeptLocally(lookup, lookup.message());
         co_return pushed;
     }
     std::optional<ParametreFraisScolarite> existing;
-    if (lookup.done() && lookup.data.toVariant().typeId() == QMetaType::QVariantList) {
+    if (lookup.saved() && lookup.data.toVariant().typeId() == QMetaType::QVariantList) {
         const QVariantList items = lookup.data.toVariant().toList();
         for (const QVariant &item : items) {
             const auto parsed = parseSetting(item);
@@ -363,11 +362,11 @@ QCoro::Task<Answer> ParametreFraisScolariteSyncStep::updateSetting(qint64 id, qi
     co_await m_exchange.updateColumns(id, normalisedColumns(local));
     Answer answer = co_await m_exchange.send("PUT", kFraisScolariteResource + QLatin1Char('/') + QString::number(id),
                                              amountsBody(classeId, local));
-    if (answer.done()) {
+    if (answer.saved()) {
         co_await storeAnswer(id, answer);
         co_return answer;
     }
-    if (answer.keptLocally() || answer.status == 500 || answer.status < 400)
+    if (answer.unanswered() || answer.status == 500 || answer.status < 400)
         co_return markKeptLocally(answer, answer.message());
     co_return answer;
 }
@@ -387,7 +386,8 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::storeAnswer(qint64 localId, A
 
 QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScolarite()
 {
-    const auto instanceId = currentUserInstanceId();
+    const SyncFence fence = m_exchange.runFence();
+    const auto instanceId = fence.instanceId();
     int count = 0;
     try {
         int page = 1;
@@ -397,7 +397,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
             if (instanceId)
                 query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
             const Answer answer = co_await m_exchange.send("GET", kFraisScolariteResource, {}, query);
-            if (!answer.done()) {
+            if (!answer.saved()) {
                 SyncExchange::log(
                     QStringLiteral("⚠️ SyncService: Erreur lors de la récupération des paramètres de frais de scolarité - ") +
                     answer.message());
@@ -422,6 +422,7 @@ QCoro::Task<void> ParametreFraisScolariteSyncStep::pullServerParametresFraisScol
                     // Without an id the row could only be added again at every pull.
                     if (!integerId(server))
                         throw std::runtime_error("id absent ou invalide");
+                    fence.ensureValid();
                     co_await m_dao.insertOrUpdate(server, true, true);
                     ++count;
                 } catch (const std::exception &e) {

@@ -1,4 +1,5 @@
 #include "app/services/sync/parametre_paiement_sync_step.h"
+#include "app/services/sync/sync_log_texts.h"
 
 #include "app/database/daos/parametre_paiement_dao.h"
 #include "app/services/rest/rest_service_base.h"
@@ -49,16 +50,15 @@ QCoro::Task<void> ParametrePaiementSyncStep::syncParametresPaiement()
     try {
         m_service.setProgress(50);
         m_service.setStatus(QStringLiteral("syncing_parametres_paiement"));
-        SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des paramètres de paiement..."));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, QStringLiteral("parametres_paiement")));
         m_service.setStatus(QStringLiteral("pushing_parametres_paiement"));
         co_await pushLocalParametresPaiement();
         m_service.setStatus(QStringLiteral("pulling_parametres_paiement"));
         co_await pullServerParametresPaiement();
         m_service.setProgress(85);
-        SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des paramètres de paiement terminée"));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::End, QStringLiteral("parametres_paiement")));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des paramètres de paiement - ") +
-                      SyncExchange::errorText(e));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, QStringLiteral("parametres_paiement")).arg(SyncExchange::errorText(e)));
         throw;
     }
 }
@@ -67,16 +67,16 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushLocalParametresPaiement()
 {
     try {
         const QList<QVariantMap> deletions = co_await m_exchange.pendingRows(true);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres paiement supprimés à synchroniser").arg(deletions.size()));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::DeletionsToSend, QStringLiteral("parametres_paiement")).arg(deletions.size()));
         for (const QVariantMap &row : std::as_const(deletions))
             co_await pushDeletion(row);
 
         const QList<QVariantMap> changes = co_await m_exchange.pendingRows(false);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 paramètres de paiement à synchroniser").arg(changes.size()));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, QStringLiteral("parametres_paiement")).arg(changes.size()));
         for (const QVariantMap &row : std::as_const(changes))
             co_await pushChange(row);
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des paramètres de paiement - ") + SyncExchange::errorText(e));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PushFailed, QStringLiteral("parametres_paiement")).arg(SyncExchange::errorText(e)));
     }
 }
 
@@ -106,7 +106,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                 body.insert(QStringLiteral("description"), *local.description);
             const SyncExchange::Answer answer =
                 co_await m_exchange.send("PUT", kParametrePaiementResource + QLatin1Char('/') + QString::number(id), body);
-            if (answer.done()) {
+            if (answer.saved()) {
                 std::optional<ParametrePaiement> server;
                 if (answer.data.toVariant().typeId() == QMetaType::QVariantMap)
                     server = parseParametrePaiementFromApi(answer.data.toVariant().toMap());
@@ -115,7 +115,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                 else
                     co_await m_dao.markAsSynced(id);
                 SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre %1 (ID: %2) mis à jour").arg(nom).arg(id));
-            } else if (answer.keptLocally()) {
+            } else if (answer.unanswered()) {
                 SyncExchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending (update)").arg(nom));
             } else {
                 SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec update param %1 - %2").arg(nom, answer.message()));
@@ -125,7 +125,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
             co_return;
         }
 
-        const auto instanceId = local.instanceId ? local.instanceId : currentUserInstanceId();
+        const auto instanceId = local.instanceId ? local.instanceId : m_exchange.runFence().instanceId();
         if (!instanceId) {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2")
                               .arg(nom, QStringLiteral("Instance école inconnue — impossible d'enregistrer")));
@@ -137,7 +137,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                                {QStringLiteral("classe_id"), jsonOrNull(local.classeId)},
                                {QStringLiteral("description"), jsonOrNull(local.description)}};
         const SyncExchange::Answer answer = co_await m_exchange.send("POST", kParametrePaiementResource, body);
-        if (answer.done()) {
+        if (answer.saved()) {
             const QVariant data = answer.data.toVariant();
             if (data.typeId() == QMetaType::QVariantMap) {
                 const auto server = parseParametrePaiementFromApi(data.toMap());
@@ -147,7 +147,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
                 co_await m_dao.markAsSynced(id);
             }
             SyncExchange::log(QStringLiteral("✅ SyncService: Paramètre %1 poussé (local=%2)").arg(nom).arg(id));
-        } else if (answer.keptLocally()) {
+        } else if (answer.unanswered()) {
             SyncExchange::log(QStringLiteral("⏳ SyncService: Paramètre %1 reste pending").arg(nom));
         } else {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: Échec create param %1 - %2").arg(nom, answer.message()));
@@ -161,13 +161,14 @@ QCoro::Task<void> ParametrePaiementSyncStep::pushChange(QVariantMap row)
 
 QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
 {
-    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des paramètres de paiement du serveur..."));
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullStart, QStringLiteral("parametres_paiement")));
+    const SyncFence fence = m_exchange.runFence();
     int count = 0;
     try {
         for (int page = 1;; ++page) {
             const SyncExchange::Answer answer =
                 co_await m_exchange.send("GET", kParametrePaiementResource, {}, RestServiceBase::listQuery(page, kParametrePaiementPageSize));
-            if (!answer.done())
+            if (!answer.saved())
                 break;
             const QVariant data = answer.data.toVariant();
             const QVariant pagination = answer.result.value(QStringLiteral("pagination"));
@@ -186,7 +187,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                     const auto existing = co_await m_dao.byId(id);
                     bool twinPending = false;
                     if (existing) {
-                        const auto pending = co_await m_dao.pending(false);
+                        const auto pending = co_await m_dao.pending(false, fence.instanceId());
                         for (const ParametrePaiement &p : pending)
                             twinPending = twinPending || p.id == server.id;
                     }
@@ -197,6 +198,7 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
                                           .arg(id));
                         continue;
                     }
+                    fence.ensureValid();
                     co_await m_dao.insertOrUpdate(server, true, true);
                     ++count;
                 } catch (const std::exception &e) {
@@ -207,10 +209,9 @@ QCoro::Task<void> ParametrePaiementSyncStep::pullServerParametresPaiement()
             if (!PagedRead::hasNext(page, pages.value(QStringLiteral("current_page")).toInt(), pages.value(QStringLiteral("last_page")).toInt()))
                 break;
         }
-        SyncExchange::log(QStringLiteral("✅ SyncService: %1 paramètres de paiement récupérés du serveur").arg(count));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, QStringLiteral("parametres_paiement")).arg(count));
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des paramètres de paiement - ") +
-                      SyncExchange::errorText(e));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, QStringLiteral("parametres_paiement")).arg(SyncExchange::errorText(e)));
     }
 }
 

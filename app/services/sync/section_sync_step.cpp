@@ -13,8 +13,6 @@ namespace app {
 
 namespace {
 
-using Outcome = StructureSyncSupport::Outcome;
-
 QJsonObject bodyOf(const QVariantMap &row)
 {
     const Section section = SectionDao::fromRow(row);
@@ -42,12 +40,13 @@ SectionSyncStep::SectionSyncStep(StructureSyncSupport &support, const SectionDao
 
 QCoro::Task<void> SectionSyncStep::run()
 {
+    m_fence = m_support.runFence();
     try {
         m_support.service().setStatus(QStringLiteral("syncing_sections"));
-        const auto deletions = co_await m_dao.table().pendingRows(true);
+        const auto deletions = co_await m_dao.table().pendingRows(true, m_fence.instanceId());
         for (const QVariantMap &row : deletions)
             co_await pushDeletion(row);
-        const auto waiting = co_await m_dao.table().pendingRows(false);
+        const auto waiting = co_await m_dao.table().pendingRows(false, m_fence.instanceId());
         const auto changes = SyncExchange::readyToSend(m_dao.table().config().table, waiting);
         for (const QVariantMap &row : changes)
             co_await pushChange(row);
@@ -69,9 +68,9 @@ QCoro::Task<void> SectionSyncStep::pushDeletion(QVariantMap row)
     if (id < 1)
         co_return;
     const auto answer = co_await m_support.send("DELETE", QString::fromUtf8("/sections/%1").arg(id));
-    if (answer.done() || answer.status == 404)
+    if (answer.saved() || answer.status == 404)
         co_await m_dao.markDeletedAndSynced(id);
-    else if (answer.outcome == Outcome::Refused)
+    else if (answer.refused())
         co_await m_support.refuse(QString::fromUtf8("sections"), id, row.value(QString::fromUtf8("nom")).toString(),
                                   QString::fromUtf8("sections"), answer);
 }
@@ -89,12 +88,12 @@ QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
         answer = co_await m_support.send("POST", QString::fromUtf8("/sections"), body);
     else
         answer = co_await m_support.send("PUT", QString::fromUtf8("/sections/%1").arg(id), body);
-    if (answer.outcome == Outcome::Refused) {
+    if (answer.refused()) {
         co_await m_support.refuse(QString::fromUtf8("sections"), id, row.value(QString::fromUtf8("nom")).toString(),
                                   QString::fromUtf8("sections"), answer);
         co_return;
     }
-    if (!answer.done())
+    if (!answer.saved())
         co_return;
     const SectionDao *dao = &m_dao;
     const StructureSyncSupport::WriteJson write = writeJsonWith<SectionDao, Section>(dao);
@@ -104,11 +103,11 @@ QCoro::Task<void> SectionSyncStep::pushChange(QVariantMap row)
 
 QCoro::Task<void> SectionSyncStep::pull()
 {
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = m_fence.instanceId();
     for (int page = 1;; ++page) {
         const QUrlQuery query = StructureSyncSupport::pageQuery(page, instanceId, true);
         const auto answer = co_await m_support.send("GET", QString::fromUtf8("/sections"), {}, query);
-        if (!answer.done())
+        if (!answer.saved())
             co_return;
         const QJsonArray items = answer.data.toArray();
         for (const QJsonValue &item : items) {
@@ -116,6 +115,7 @@ QCoro::Task<void> SectionSyncStep::pull()
             // A row without an id would be added again at every pull.
             if (!SyncExchange::jsonId(json.value(QStringLiteral("id"))))
                 continue;
+            m_fence.ensureValid();
             try {
                 co_await m_dao.insertOrUpdate(Section::fromJson(json), true, true);
             } catch (const std::exception &) {

@@ -22,6 +22,8 @@ private:
 
     StructureSyncSupport &m_support;
     const SectionDao &m_dao;
+    // The run's fence, taken when the step starts.
+    SyncFence m_fence;
 };
 
 } // namespace app

@@ -11,8 +11,6 @@ namespace app {
 
 namespace {
 
-using Outcome = StructureSyncSupport::Outcome;
-
 } // namespace
 
 ServiceListSyncStep::ServiceListSyncStep(StructureSyncSupport &support, Config config)
@@ -44,10 +42,11 @@ QCoro::Task<void> ServiceListSyncStep::run()
 
 QCoro::Task<void> ServiceListSyncStep::push()
 {
-    const auto deletions = co_await m_config.table->pendingRows(true);
+    m_fence = m_support.runFence();
+    const auto deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId());
     for (const QVariantMap &row : deletions)
         co_await pushDeletion(row);
-    const auto waiting = co_await m_config.table->pendingRows(false);
+    const auto waiting = co_await m_config.table->pendingRows(false, m_fence.instanceId());
     const auto changes = SyncExchange::readyToSend(m_config.table->config().table, waiting);
     for (const QVariantMap &row : changes)
         co_await pushChange(row);
@@ -64,9 +63,9 @@ QCoro::Task<void> ServiceListSyncStep::pushDeletion(QVariantMap row)
     if (id < 1)
         co_return;
     const auto answer = co_await m_support.send("DELETE", m_config.resource + QLatin1Char('/') + QString::number(id));
-    if (answer.done() || answer.status == 404)
+    if (answer.saved() || answer.status == 404)
         co_await m_config.table->markAsSynced(id);
-    else if (answer.outcome == Outcome::Refused)
+    else if (answer.refused())
         co_await m_support.refuse(m_config.table->config().table, id, labelOf(row), m_config.key, answer);
 }
 
@@ -87,12 +86,12 @@ QCoro::Task<void> ServiceListSyncStep::pushChange(QVariantMap row)
         co_return;
     }
     const auto answer = co_await m_support.send("PUT", m_config.resource + QLatin1Char('/') + QString::number(id), body);
-    if (answer.done()) {
+    if (answer.saved()) {
         co_await m_config.table->markAsSynced(id);
     } else if (answer.status == 404) {
         // Gone from the back end: made again under the same local id.
         co_await create(row, id, body);
-    } else if (answer.outcome == Outcome::Refused) {
+    } else if (answer.refused()) {
         co_await m_support.refuse(m_config.table->config().table, id, labelOf(row), m_config.key, answer);
     }
 }
@@ -100,11 +99,11 @@ QCoro::Task<void> ServiceListSyncStep::pushChange(QVariantMap row)
 QCoro::Task<void> ServiceListSyncStep::create(QVariantMap row, qint64 localId, QJsonObject body)
 {
     const auto answer = co_await m_support.send("POST", m_config.resource, body);
-    if (answer.outcome == Outcome::Refused) {
+    if (answer.refused()) {
         co_await m_support.refuse(m_config.table->config().table, localId, labelOf(row), m_config.key, answer);
         co_return;
     }
-    if (!answer.done())
+    if (!answer.saved())
         co_return;
     const QJsonValue instanceId = QJsonValue::fromVariant(row.value(QStringLiteral("instance_id")));
     co_await m_support.adoptServerRow(*m_config.table, localId, answer.data.toObject(), instanceId, m_config.write);
@@ -112,18 +111,21 @@ QCoro::Task<void> ServiceListSyncStep::create(QVariantMap row, qint64 localId, Q
 
 QCoro::Task<void> ServiceListSyncStep::pull()
 {
+    m_fence = m_support.runFence();
     for (int page = 1;; ++page) {
         QUrlQuery query;
         if (page > 1)
             query.addQueryItem(QStringLiteral("page"), QString::number(page));
         const auto answer = co_await m_support.send("GET", m_config.resource, {}, query);
-        if (!answer.done())
+        if (!answer.saved())
             co_return;
         const QJsonArray items = answer.data.toArray();
         for (const QJsonValue &item : items) {
             const QJsonObject json = item.toObject();
-            if (SyncExchange::jsonId(json.value(QStringLiteral("id"))))
-                co_await m_config.store(json, true);
+            if (!SyncExchange::jsonId(json.value(QStringLiteral("id"))))
+                continue;
+            m_fence.ensureValid();
+            co_await m_config.store(json, true);
         }
         if (page >= answer.lastPage())
             co_return;

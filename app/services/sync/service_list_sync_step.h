@@ -44,6 +44,8 @@ private:
 
     StructureSyncSupport &m_support;
     Config m_config;
+    // The run's fence, taken when the step starts.
+    SyncFence m_fence;
 };
 
 } // namespace app

@@ -29,17 +29,9 @@ namespace {
 NamedTableSyncStep::Texts groupeTexts()
 {
     NamedTableSyncStep::Texts t;
-    t.start = QStringLiteral("🔄 SyncService: Début de la synchronisation des groupes...");
-    t.end = QStringLiteral("✅ SyncService: Synchronisation des groupes terminée");
-    t.error = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des groupes - %1");
     t.pullOffline = QStringLiteral("⏭️ SyncService: Pull groupes ignoré (mode offline)");
     t.pullNoToken = QStringLiteral("⏭️ SyncService: Pull groupes ignoré (pas de token JWT)");
-    t.pullStart = QStringLiteral("📥 SyncService: Récupération des groupes du serveur...");
     t.parseError = QStringLiteral("❌ SyncService: Erreur lors du parsing du groupe - %1");
-    t.pulled = QStringLiteral("✅ SyncService: %1 groupes récupérés du serveur");
-    t.pullError = QStringLiteral("❌ SyncService: Erreur lors de la récupération des groupes - %1");
-    t.deletions = QStringLiteral("📤 SyncService: %1 groupes supprimés à synchroniser");
-    t.changes = QStringLiteral("📤 SyncService: %1 groupes à synchroniser");
     t.localDeleted = QStringLiteral("✅ SyncService: Groupe local supprimé (ID: %1)");
     t.deleted = QStringLiteral("✅ SyncService: Groupe supprimé (ID: %1)");
     t.deleteError = QStringLiteral("❌ SyncService: Erreur lors de la suppression du groupe - %1");
@@ -48,7 +40,6 @@ NamedTableSyncStep::Texts groupeTexts()
     t.absent = QStringLiteral("⚠️ SyncService: Groupe %1 (ID: %2) absent — create/link");
     t.updateFailed = QStringLiteral("⚠️ SyncService: Échec de la mise à jour de %1 - %2");
     t.rowError = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2");
-    t.pushError = QStringLiteral("❌ SyncService: Erreur lors de l'envoi des groupes - %1");
     t.created = QStringLiteral("✅ SyncService: Groupe %1 créé/lié (ancien ID: %2)");
     t.createWaiting = QStringLiteral("⏳ SyncService: Création de %1 reste en attente");
     t.createFailed = QStringLiteral("⚠️ SyncService: Échec de la création du groupe %1 - %2");
@@ -60,17 +51,9 @@ NamedTableSyncStep::Texts groupeTexts()
 NamedTableSyncStep::Texts matiereTexts()
 {
     NamedTableSyncStep::Texts t;
-    t.start = QStringLiteral("🔄 SyncService: Début de la synchronisation des matières...");
-    t.end = QStringLiteral("✅ SyncService: Synchronisation des matières terminée");
-    t.error = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des matières - %1");
     t.pullOffline = QStringLiteral("⏭️ SyncService: Pull matières ignoré (mode offline)");
     t.pullNoToken = QStringLiteral("⏭️ SyncService: Pull matières ignoré (pas de token JWT)");
-    t.pullStart = QStringLiteral("📥 SyncService: Récupération des matières du serveur...");
     t.parseError = QStringLiteral("❌ SyncService: Erreur lors du parsing de la matière - %1");
-    t.pulled = QStringLiteral("✅ SyncService: %1 matières récupérées du serveur");
-    t.pullError = QStringLiteral("❌ SyncService: Erreur lors de la récupération des matières - %1");
-    t.deletions = QStringLiteral("📤 SyncService: %1 matières supprimées à synchroniser");
-    t.changes = QStringLiteral("📤 SyncService: %1 matières à synchroniser");
     t.localDeleted = QStringLiteral("✅ SyncService: Matière locale supprimée (ID: %1)");
     t.deleted = QStringLiteral("✅ SyncService: Matière supprimée (ID: %1)");
     t.deleteError = QStringLiteral("❌ SyncService: Erreur lors de la suppression de la matière - %1");
@@ -79,7 +62,6 @@ NamedTableSyncStep::Texts matiereTexts()
     t.absent = QStringLiteral("⚠️ SyncService: Matière %1 (ID: %2) absente du serveur (404) — recreation");
     t.updateFailed = QStringLiteral("⚠️ SyncService: Échec de la mise à jour de %1 - %2");
     t.rowError = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2");
-    t.pushError = QStringLiteral("❌ SyncService: Erreur lors de l'envoi des matières - %1");
     t.created = QStringLiteral("✅ SyncService: Matière %1 créée (ancien ID: %2)");
     t.createWaiting = QStringLiteral("⏳ SyncService: Création de %1 reste en attente de sync");
     t.createFailed = QStringLiteral("⚠️ SyncService: Échec de la création de la matière %1 - %2");
@@ -129,6 +111,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     {
         NamedTableSyncStep::Config c;
         c.key = QStringLiteral("groupes");
+        c.label = QStringLiteral("groupes");
         c.resource = QStringLiteral("/groupes");
         c.table = &m_groupeDao->table();
         c.store = storeWith<GroupeDao, Groupe>(m_groupeDao.get());
@@ -141,6 +124,7 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     {
         NamedTableSyncStep::Config c;
         c.key = QStringLiteral("matieres");
+        c.label = QStringLiteral("matières");
         c.resource = QStringLiteral("/matieres");
         c.table = &m_matiereDao->table();
         c.store = storeWith<MatiereDao, Matiere>(m_matiereDao.get());

@@ -14,6 +14,11 @@ StructureSyncSupport::StructureSyncSupport(SyncStepContext context)
 {
 }
 
+SyncFence StructureSyncSupport::runFence() const
+{
+    return m_context.client.runFence();
+}
+
 bool StructureSyncSupport::isOnline() const
 {
     const ConnectivityService *connectivity = m_context.client.connectivity();
@@ -48,7 +53,7 @@ QCoro::Task<StructureSyncSupport::Answer> StructureSyncSupport::send(QByteArray 
 {
     Answer answer = co_await SyncExchange::send(m_context.client, SyncExchange::request(method, path, body, query),
                                                 QStringLiteral("la synchronisation"));
-    if (answer.keptLocally())
+    if (answer.unanswered())
         answer.result.insert(QStringLiteral("success"), true);
     co_return answer;
 }

@@ -13,7 +13,6 @@ class SyncedTable;
 class StructureSyncSupport
 {
 public:
-    using Outcome = SyncExchange::Outcome;
     using Answer = SyncExchange::Answer;
     using StoreJson = std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)>;
     // Writes a server row on the connection given, without suspending.
@@ -24,6 +23,8 @@ public:
     SyncService &service() const { return m_context.service; }
     AppDatabase &database() const { return m_context.database; }
     SyncRestClient &client() const { return m_context.client; }
+    // The fence of the run going on (SyncRestClient::runFence).
+    SyncFence runFence() const;
 
     QCoro::Task<Answer> send(QByteArray method, QString path, QJsonObject body = {}, QUrlQuery query = {});
     // The back end can be used and, when a session is known, it holds a token.

@@ -92,6 +92,7 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
     const HttpResult result = co_await client.request(std::move(request));
     Answer answer;
     if (result.ok()) {
+        answer.reached = true;
         const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
         answer.status = result.response().status;
         answer.result = RestServiceBase::resultFromEnvelope(envelope, QString());
@@ -100,18 +101,17 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
         answer.body = envelope.body();
         answer.serverText = textsOf(envelope);
         answer.write = WriteOutcome::fromAnswer(true, answer.status, envelope.successFlag(), answer.result);
-        answer.outcome = envelope.successFlag() ? Outcome::Done : Outcome::Refused;
         co_return answer;
     }
     const HttpError &error = result.error();
     answer.result = client.mapError(error, action);
     if (!error.response || client.isNetworkFailure(error)) {
-        answer.outcome = Outcome::KeptLocally;
         answer.result.insert(QStringLiteral("pendingSync"), true);
         answer.write = WriteOutcome::keptOutcome(answer.result.value(QStringLiteral("message")).toString());
         co_return answer;
     }
     const ApiEnvelope envelope = ApiEnvelope::fromResponse(*error.response);
+    answer.reached = true;
     answer.status = error.status();
     answer.data = envelope.data();
     answer.body = envelope.body();
@@ -122,7 +122,6 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
             fields.insert(key, answer.result.value(key));
     answer.write = WriteOutcome::fromAnswer(true, answer.status, false, fields);
     answer.result.insert(QStringLiteral("status_code"), answer.status);
-    answer.outcome = answer.write.refused() ? Outcome::Refused : Outcome::Failed;
     co_return answer;
 }
 

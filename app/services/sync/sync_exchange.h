@@ -32,16 +32,12 @@ struct HttpRequest;
 class SyncExchange
 {
 public:
-    enum class Outcome {
-        Done,        // 2xx with success true
-        KeptLocally, // the back end was not reached
-        Refused,     // 4xx other than 401, 408, 429: sending again cannot help
-        Failed,      // anything else: tried again next run
-    };
     struct Answer
     {
-        Outcome outcome = Outcome::Failed;
         int status = 0;
+        // False when the request never reached the back end (no answer,
+        // or a network failure).
+        bool reached = false;
         // success, message, data, errors, error, status_code, pagination,
         // pendingSync
         QVariantMap result;
@@ -50,12 +46,17 @@ public:
         QJsonObject body;
         // The envelope's own texts (message, error, field messages).
         QString serverText;
-        // The one judgement of this answer, as screens and services see it.
+        // The one judgement of this answer, as screens and services see it:
+        // saved (2xx with success true), kept locally (not reached, 408,
+        // 429, 5xx), refused (other 4xx, or success false), needs a sign-in
+        // (401).
         WriteOutcome write;
 
-        bool done() const { return outcome == Outcome::Done; }
-        bool keptLocally() const { return outcome == Outcome::KeptLocally; }
-        bool refused() const { return outcome == Outcome::Refused; }
+        bool saved() const { return write.saved(); }
+        bool refused() const { return write.refused(); }
+        // Kept locally because the back end was not reached; an answer that
+        // only defers (408, 429, 5xx, 401) is not this.
+        bool unanswered() const { return !reached; }
         QString message() const { return result.value(QStringLiteral("message")).toString(); }
         // "last_page" at the top level or in the paging block; 1 when absent.
         int lastPage() const;

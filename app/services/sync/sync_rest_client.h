@@ -21,6 +21,9 @@ public:
     // The fence of the run going on; none outside runs.
     void setFence(std::optional<SyncFence> fence) { m_fence = std::move(fence); }
     const std::optional<SyncFence> &fence() const { return m_fence; }
+    // The fence a step takes when it starts, for its establishment and its
+    // checks before each store; outside runs a fence that never holds.
+    SyncFence runFence() const { return m_fence.value_or(SyncFence{}); }
     // Answers in 4xx other than 401, 408 and 429: the back end read the
     // request and refused it, so sending it again cannot succeed.
     static bool isRefusal(int status);

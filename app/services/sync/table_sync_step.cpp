@@ -1,4 +1,5 @@
 #include "app/services/sync/table_sync_step.h"
+#include "app/services/sync/sync_log_texts.h"
 
 #include "app/database/app_database.h"
 #include "app/database/id_references.h"
@@ -58,7 +59,7 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
     }
     const QString &key = m_config.key;
     m_service.setStatus(QStringLiteral("syncing_") + key);
-    SyncExchange::log(QStringLiteral("🔄 SyncService: Début de la synchronisation des %1...").arg(m_config.label));
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, m_config.key, m_config.label));
     for (int phase = 0; phase < 2; ++phase) {
         const bool pulling = (phase == 0) == m_config.pullFirst;
         m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
@@ -70,7 +71,7 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
             co_await push();
         }
     }
-    SyncExchange::log(QStringLiteral("✅ SyncService: Synchronisation des %1 terminée").arg(m_config.label));
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label));
     co_return SyncStepResult::after(m_fence);
 }
 
@@ -112,7 +113,7 @@ QCoro::Task<TableSyncStep::Sent> TableSyncStep::send(QByteArray method, QString 
 QCoro::Task<TableSyncStep::Sent> TableSyncStep::create(qint64 localId, QJsonObject body)
 {
     Sent sent = co_await send("POST", m_config.resource, body);
-    if (sent.outcome != Outcome::Done)
+    if (!sent.saved())
         co_return sent;
     const QVariant data = sent.result.value(QStringLiteral("data"));
     if (data.typeId() == QMetaType::QVariantMap)
@@ -128,21 +129,21 @@ QCoro::Task<void> TableSyncStep::push()
     QList<QVariantMap> changes;
     co_await settleInFlight();
     try {
-        deletions = co_await m_config.table->pendingRows(true);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 supprimées à synchroniser").arg(deletions.size()).arg(m_config.label));
+        deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId());
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::DeletionsToSend, m_config.key, m_config.label).arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             if (!stillInFlight(row))
                 co_await pushDeletion(row);
-        const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false);
+        const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false, m_fence.instanceId());
         changes = readyToSend(pending);
-        SyncExchange::log(QStringLiteral("📤 SyncService: %1 %2 à synchroniser").arg(changes.size()).arg(m_config.label));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, m_config.key, m_config.label).arg(changes.size()));
         QList<QVariantMap> sendable;
         for (const QVariantMap &row : changes)
             if (!stillInFlight(row))
                 sendable << row;
         co_await pushChanges(sendable);
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de l'envoi des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PushFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -300,11 +301,11 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
         co_return;
     const Sent sent = co_await send(plan->request);
     // Gone on the server already: the deletion holds.
-    if (sent.outcome == Outcome::Done || sent.status == 404) {
+    if (sent.saved() || sent.status == 404) {
         m_fence.ensureValid();
         co_await m_config.table->markDeletedAndSynced(id);
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
-    } else if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending) {
+    } else if (sent.refused() && !m_config.refusalStaysPending) {
         co_await refuse(id, plan->label, sent, plan->category);
     } else {
         failed(id, plan->label, sent, plan->category);
@@ -343,7 +344,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
     }
     // "Already exists" for the key this creation carries: its earlier
     // sending arrived, the back end's copy is this row.
-    if (creation && sent.outcome == Outcome::Refused && (sent.status == 409 || sent.status == 422) &&
+    if (creation && sent.refused() && (sent.status == 409 || sent.status == 422) &&
         !sentKey.isEmpty()) {
         const SyncExchange::CreatedCopy copy = co_await findCopy(row);
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
@@ -353,7 +354,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
             co_return;
         }
     }
-    if (sent.outcome == Outcome::Done) {
+    if (sent.saved()) {
         const QVariant data = sent.result.value(QStringLiteral("data"));
         if (plan->removeOnSuccess) {
             co_await m_config.table->deletePermanently(id);
@@ -378,15 +379,15 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
     // flight and is looked up before it is sent again (where its table can
     // recognise the back end's copy). An answer settles it.
     if (creation &&
-        (sent.outcome != Outcome::KeptLocally || !m_config.table->config().createMatch.declared())) {
+        (!sent.unanswered() || !m_config.table->config().createMatch.declared())) {
         m_fence.ensureValid();
         SqliteConnection *db = co_await m_config.table->owner().database();
         SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
     }
-    if (!noun.isEmpty() && sent.outcome == Outcome::KeptLocally)
+    if (!noun.isEmpty() && sent.unanswered())
         SyncExchange::log(creation ? QStringLiteral("⏳ SyncService: %1 reste pending (local=%2)").arg(noun).arg(id)
                      : QStringLiteral("⏳ SyncService: %1 reste pending (update ID=%2)").arg(noun).arg(id));
-    if (sent.outcome == Outcome::Refused && !m_config.refusalStaysPending)
+    if (sent.refused() && !m_config.refusalStaysPending)
         co_await refuse(id, plan->label, sent, plan->category);
     else
         failed(id, plan->label, sent, plan->category);
@@ -541,7 +542,7 @@ void TableSyncStep::failed(qint64 id, const QString &label, const Sent &sent, co
 
 QCoro::Task<int> TableSyncStep::pull()
 {
-    SyncExchange::log(QStringLiteral("📥 SyncService: Récupération des %1 du serveur...").arg(m_config.label));
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullStart, m_config.key, m_config.label));
     const auto instanceId = m_fence.instanceId();
     int count = 0;
     try {
@@ -593,10 +594,10 @@ QCoro::Task<int> TableSyncStep::pull()
                 break;
         }
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la récupération des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
         co_return count;
     }
-    SyncExchange::log(QStringLiteral("✅ SyncService: %1 %2 récupérées du serveur").arg(count).arg(m_config.label));
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, m_config.key, m_config.label).arg(count));
     co_return count;
 }
 
@@ -753,7 +754,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
 {
     co_await settleInFlight();
     if (m_config.pushDeletions) {
-        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true);
+        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId());
         for (const QVariantMap &row : deletions) {
             if (stillInFlight(row))
                 continue;
@@ -766,7 +767,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
             co_await deletion(row);
         }
     }
-    const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false);
+    const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false, m_fence.instanceId());
     for (const QVariantMap &row : readyToSend(pending))
         if (!stillInFlight(row))
             co_await change(row);
@@ -831,8 +832,8 @@ SyncStep tableStep(const QString &name, TableSyncStep &step)
                         SyncStepResult result = co_await s->run(std::move(f));
                         co_return result;
                     } catch (const std::exception &e) {
-                        qDebug().noquote() << QStringLiteral("❌ SyncService: Erreur lors de la synchronisation des %1 - %2")
-                                                  .arg(s->config().label, QString::fromUtf8(e.what()));
+                        qDebug().noquote() << SyncLogTexts::line(SyncLogEvent::Failed, s->config().key, s->config().label)
+                                                  .arg(QString::fromUtf8(e.what()));
                         throw;
                     }
                 }(raw, std::move(fence));

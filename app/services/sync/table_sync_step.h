@@ -49,7 +49,6 @@ public:
     void logParseError(const QString &error) const;
 
 private:
-    using Outcome = SyncExchange::Outcome;
     using Sent = SyncExchange::Answer;
 
     QCoro::Task<Sent> send(HttpRequest request);

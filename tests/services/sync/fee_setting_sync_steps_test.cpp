@@ -559,7 +559,8 @@ private Q_SLOTS:
         insertParametre(env, -1, "frais_examen", "pending", false, false);
         insertFrais(env, 20, "Cahiers", "pending", true);
         insertSetting(env, -3, 5, "150000", QVariant(), "pending", false);
-        app::setScopeSession(nullptr);
+        // Signed in without an establishment: the run has none either.
+        env.scope.switchTo(std::nullopt);
 
         SyncService service(env.options());
         QCoro::waitFor(service.syncAll());

@@ -395,6 +395,56 @@ private Q_SLOTS:
         QCOMPARE(env.row("sections", 600).value("nom").toString(), QStringLiteral("Du serveur"));
     }
 
+    // The establishment changes while a family step waits on the back end:
+    // the answer, meant for the school the run started under, is not stored.
+    void establishmentChangeDuringAWaitStoresNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QJsonObject>("answerRow");
+        const QJsonObject year{{"id", 900}, {"nom", "2030-2031"}, {"instance_id", kInstance}};
+        const QJsonObject section{{"id", 600}, {"nom", "Du serveur"}, {"cycle", "Lycée"}, {"instance_id", kInstance}};
+        const QJsonObject groupe{{"id", 700}, {"nom", "Groupe B"}, {"instance_id", kInstance}};
+        QTest::newRow("years listed") << "syncAnnees" << "GET" << "/annees" << "annees" << year;
+        QTest::newRow("sections listed") << "syncSections" << "GET" << "/sections" << "sections" << section;
+        QTest::newRow("groups listed") << "syncGroupes" << "GET" << "/groupes" << "groupes" << groupe;
+        QTest::newRow("section created") << "syncSections" << "POST" << "/sections" << "sections" << section;
+    }
+    void establishmentChangeDuringAWaitStoresNothing()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, method);
+        QFETCH(QString, route);
+        QFETCH(QString, table);
+        QFETCH(QJsonObject, answerRow);
+        synctest::Env env;
+        if (method == QLatin1String("POST"))
+            insert(env, "sections", {{"id", -5}, {"nom", "Nouvelle"}, {"cycle", "Primaire"}, {"instance_id", kInstance},
+                                     {"is_deleted", 0}});
+        for (const char *list : {"/annees", "/sections", "/groupes"})
+            if (route != QLatin1String(list))
+                env.emptyList(QLatin1String(list));
+        int calls = 0;
+        env.backend.on(method, route, [&](const RecordedRequest &) {
+            if (calls++ == 0)
+                env.scope.switchTo(kInstance + 1);
+            const int status = method == QLatin1String("POST") ? 201 : 200;
+            return ScriptedAnswer::json(status, Envelope().success(true)
+                                                    .data(method == QLatin1String("POST") ? QJsonValue(answerRow)
+                                                                                          : QJsonValue(QJsonArray{answerRow}))
+                                                    .pagination(1, 50, 1))
+                .withDelay(100);
+        });
+        const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table);
+        const QList<QVariantMap> before = env.db->query(all);
+        SyncService service(env.options());
+        QVERIFY(!QCoro::waitFor(service.runStepExclusive(step)));
+        QCOMPARE(calls, 1);
+        QCOMPARE(env.db->query(all), before);
+    }
+
     void planningAndEventsPushThenList_data()
     {
         QTest::addColumn<QString>("step");
