@@ -177,7 +177,8 @@ private Q_SLOTS:
                 QCOMPARE(local.value("sync_status").toString(), QStringLiteral("error"));
                 QCOMPARE(reference, qint64(-3));
             } else if (i == 6) {
-                QCOMPARE(local.value("sync_status").toString(), QStringLiteral("pending"));
+                // No answer: in flight until its copy is looked up.
+                QCOMPARE(local.value("sync_status").toString(), QStringLiteral("syncing"));
                 QCOMPARE(reference, qint64(-6));
             } else {
                 QVERIFY(local.isEmpty());
