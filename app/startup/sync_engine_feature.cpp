@@ -6,60 +6,6 @@ FeatureModule syncEngineFeature()
 {
     FeatureModule f;
     f.name = QStringLiteral("sync_engine");
-    // The last nine stay out of the discard on purpose: attendance, the
-    // biometric queue, the user's class, group and establishment links, and
-    // the marks and rankings caches.
-    f.syncedTables = {
-        QStringLiteral("users"),
-        QStringLiteral("roles"),
-        QStringLiteral("permissions"),
-        QStringLiteral("role_permission"),
-        QStringLiteral("classes"),
-        QStringLiteral("groupes"),
-        QStringLiteral("matieres"),
-        QStringLiteral("annees"),
-        QStringLiteral("parametres_paiement"),
-        QStringLiteral("frais_fournitures"),
-        QStringLiteral("parametre_frais_scolarite"),
-        QStringLiteral("matiere_classe"),
-        QStringLiteral("sections"),
-        QStringLiteral("mentions"),
-        QStringLiteral("banques"),
-        QStringLiteral("api_externes"),
-        QStringLiteral("cours"),
-        QStringLiteral("parametre_app"),
-        QStringLiteral("salaires_personnel"),
-        QStringLiteral("avances_salaire"),
-        QStringLiteral("petites_caisses"),
-        QStringLiteral("depenses"),
-        QStringLiteral("types_compte_journalier"),
-        QStringLiteral("comptes_journaliers"),
-        QStringLiteral("historiques_journaux_comptables"),
-        QStringLiteral("types_document"),
-        QStringLiteral("types_prime"),
-        QStringLiteral("transferts"),
-        QStringLiteral("pending_inscriptions"),
-        QStringLiteral("inscriptions"),
-        QStringLiteral("eleves"),
-        QStringLiteral("scolarites"),
-        QStringLiteral("pending_paiements_scolarite"),
-        QStringLiteral("paiements_inscription"),
-        QStringLiteral("finances_dashboard_cache"),
-        QStringLiteral("planification_evaluations"),
-        QStringLiteral("evenements_scolaires"),
-        QStringLiteral("pending_notes"),
-        QStringLiteral("pending_classement_resultats"),
-        QStringLiteral("schools"),
-        QStringLiteral("pending_presence_eleves"),
-        QStringLiteral("pending_presence_biometrique"),
-        QStringLiteral("utilisateur_classe"),
-        QStringLiteral("presence_eleves"),
-        QStringLiteral("presence_enseignants"),
-        QStringLiteral("utilisateur_groupe"),
-        QStringLiteral("utilisateur_instance"),
-        QStringLiteral("classement_resultats_cache"),
-        QStringLiteral("notes_list_cache"),
-    };
     // The view's groups in their place: queues first, then the tables the
     // structure, finance and planning families push.
     f.pendingGroups = {
@@ -137,6 +83,20 @@ FeatureModule syncEngineFeature()
         QStringLiteral("pending_notes"),
         QStringLiteral("pending_classement_resultats"),
         QStringLiteral("schools"),
+    };
+    // Synchronised too, but kept out of the discard on purpose: attendance,
+    // the biometric queue, the user's class, group and establishment links,
+    // and the marks and rankings caches.
+    f.syncedTables = f.discardTables + QStringList{
+        QStringLiteral("pending_presence_eleves"),
+        QStringLiteral("pending_presence_biometrique"),
+        QStringLiteral("utilisateur_classe"),
+        QStringLiteral("presence_eleves"),
+        QStringLiteral("presence_enseignants"),
+        QStringLiteral("utilisateur_groupe"),
+        QStringLiteral("utilisateur_instance"),
+        QStringLiteral("classement_resultats_cache"),
+        QStringLiteral("notes_list_cache"),
     };
     return f;
 }

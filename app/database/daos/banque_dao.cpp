@@ -77,11 +77,7 @@ QCoro::Task<bool> BanqueDao::insertOrUpdate(Banque record, bool synced, bool fro
 QCoro::Task<QList<SyncedTable::UpsertOutcome>> BanqueDao::insertOrUpdatePage(QList<Banque> records, bool synced,
                                                                              bool fromServer) const
 {
-    QList<SyncedTable::Upsert> rows;
-    rows.reserve(records.size());
-    for (const Banque &record : std::as_const(records))
-        rows.append(upsertOf(record, synced));
-    co_return co_await m_table.upsertPage(std::move(rows), synced, fromServer);
+    return m_table.upsertRecords(records, synced, fromServer, &BanqueDao::upsertOf);
 }
 
 } // namespace app

@@ -76,11 +76,7 @@ QCoro::Task<bool> ClasseDao::insertOrUpdate(Classe classe, bool synced, bool fro
 QCoro::Task<QList<SyncedTable::UpsertOutcome>> ClasseDao::insertOrUpdatePage(QList<Classe> records, bool synced,
                                                                              bool fromServer) const
 {
-    QList<SyncedTable::Upsert> rows;
-    rows.reserve(records.size());
-    for (const Classe &classe : std::as_const(records))
-        rows.append(upsertOf(classe, synced));
-    co_return co_await m_table.upsertPage(std::move(rows), synced, fromServer);
+    return m_table.upsertRecords(records, synced, fromServer, &ClasseDao::upsertOf);
 }
 
 QCoro::Task<PageResult<Classe>> ClasseDao::queryClassesPage(std::optional<QString> cycle,

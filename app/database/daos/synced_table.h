@@ -63,6 +63,16 @@ public:
     // A row whose write fails leaves the others; an error that ends the
     // transaction itself is thrown and nothing of the page is kept.
     QCoro::Task<QList<UpsertOutcome>> upsertPage(QList<Upsert> rows, bool synced, bool fromServer) const;
+    // The page form for a typed DAO: each record made a row by `upsertOf`.
+    template<class Record, class UpsertOf>
+    auto upsertRecords(const QList<Record> &records, bool synced, bool fromServer, UpsertOf upsertOf) const
+    {
+        QList<Upsert> rows;
+        rows.reserve(records.size());
+        for (const Record &record : records)
+            rows.append(upsertOf(record, synced));
+        return upsertPage(std::move(rows), synced, fromServer);
+    }
 
     QCoro::Task<void> markAsSynced(QVariant id) const;
     QCoro::Task<void> softDelete(QVariant id) const;
