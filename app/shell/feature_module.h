@@ -2,7 +2,7 @@
 
 #include "app/core/navigation/router.h"
 #include "app/services/sync/pending_sync_catalog.h"
-#include "app/shell/layouts/menu_entry_spec.h"
+#include "app/shell/layouts/menu_entry_decl.h"
 #include "app/shell/service_row.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ struct FeatureModule {
     // Its routes, each with its access.
     std::vector<RouteDefinition> routes;
     // Its menu entries; an entry is gated by the key its route declares.
-    QList<MenuEntrySpec> menuEntries;
+    QList<MenuEntryDecl> menuEntries;
     // The start-up rows of the services it registers, in order; the rows of
     // the features run in feature order.
     std::vector<ServiceRow> startupRows;
@@ -31,7 +31,7 @@ struct FeatureModule {
     // engine's run order).
     QStringList syncSteps;
     // Its groups in the pending-changes view.
-    QList<PendingGroupSpec> pendingGroups;
+    QList<PendingGroupDecl> pendingGroups;
     // The tables whose unsent rows the discard deletes, in order.
     QStringList discardTables;
 };

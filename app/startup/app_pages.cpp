@@ -47,9 +47,9 @@ std::vector<RouteDefinition> AppPages::routes()
     return table;
 }
 
-QList<MenuEntrySpec> AppPages::menuEntries()
+QList<MenuEntryDecl> AppPages::menuEntries()
 {
-    QList<MenuEntrySpec> entries;
+    QList<MenuEntryDecl> entries;
     for (const FeatureModule &feature : features())
         entries.append(feature.menuEntries);
     return entries;

@@ -15,7 +15,7 @@ struct AppPages {
     // The core declaration first, then the features, then the sync engine's.
     static const std::vector<FeatureModule> &features();
     static std::vector<RouteDefinition> routes();
-    static QList<MenuEntrySpec> menuEntries();
+    static QList<MenuEntryDecl> menuEntries();
     static std::vector<ServiceRow> startupRows();
     static PendingSyncCatalog pendingSyncCatalog();
 

@@ -27,11 +27,11 @@ std::function<bool()> coreRowRegisteredTest()
     return []() { return ServiceRegistry::instance().isRegistered<T>(); };
 }
 
-MenuEntrySpec menuEntry(const char *section, const char *titleKey, const char *route, MenuAction action,
+MenuEntryDecl menuEntry(const char *section, const char *titleKey, const char *route, MenuAction action,
                         QList<QStringList> keys, const char *icon = "", const char *identity = "",
                         bool brindelOnly = false)
 {
-    MenuEntrySpec e;
+    MenuEntryDecl e;
     e.section = QString::fromUtf8(section);
     e.titleKey = QString::fromUtf8(titleKey);
     e.route = QString::fromUtf8(route);
@@ -45,9 +45,9 @@ MenuEntrySpec menuEntry(const char *section, const char *titleKey, const char *r
 
 // The menu entries of the screens still to be built; an entry shows once its
 // route has a page, and moves to its feature's declaration then.
-QList<MenuEntrySpec> laterScreensMenu()
+QList<MenuEntryDecl> laterScreensMenu()
 {
-    QList<MenuEntrySpec> entries;
+    QList<MenuEntryDecl> entries;
     entries.append(menuEntry("schools", "nav_schools_list", "/schools", MenuAction::Routine,
                              {{QStringLiteral("afficher_ecole")}}));
     entries.append(menuEntry("users", "nav_users_list", "/utilisateurs", MenuAction::Routine,

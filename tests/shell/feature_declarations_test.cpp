@@ -35,9 +35,9 @@ QStringList titlesOf(const QList<MenuItem> &items)
     return out;
 }
 
-MenuEntrySpec entryOf(const char *section, const char *title, QList<QStringList> keys, bool brindelOnly = false)
+MenuEntryDecl entryOf(const char *section, const char *title, QList<QStringList> keys, bool brindelOnly = false)
 {
-    MenuEntrySpec e;
+    MenuEntryDecl e;
     e.section = QString::fromLatin1(section);
     e.titleKey = QString::fromLatin1(title);
     e.route = QStringLiteral("/") + e.titleKey;
@@ -48,7 +48,7 @@ MenuEntrySpec entryOf(const char *section, const char *title, QList<QStringList>
 
 // A small declaration: single keys, either key, both of two lists, no key,
 // the vendor role, a section of its own; declared out of menu order.
-QList<MenuEntrySpec> sampleMenu()
+QList<MenuEntryDecl> sampleMenu()
 {
     return {entryOf("settings", "settings_k1", {{"k1"}}),
             entryOf("users", "users_k1", {{"k1"}}),
@@ -60,11 +60,11 @@ QList<MenuEntrySpec> sampleMenu()
 }
 
 // The declared entries whose route is behind a key they are not gated by.
-QStringList entriesNotGatedByTheirRouteKey(const QList<MenuEntrySpec> &entries,
+QStringList entriesNotGatedByTheirRouteKey(const QList<MenuEntryDecl> &entries,
                                            const std::vector<RouteDefinition> &routes)
 {
     QStringList wrong;
-    for (const MenuEntrySpec &entry : entries) {
+    for (const MenuEntryDecl &entry : entries) {
         for (const RouteDefinition &route : routes) {
             if (route.name != entry.route || route.access.kind != RouteAccess::Kind::Permission)
                 continue;
@@ -125,7 +125,7 @@ private Q_SLOTS:
         for (const MenuSection &section : MenuModel::sections())
             sections << section.id;
         QStringList routes{QStringLiteral("/home")};
-        for (const MenuEntrySpec &entry : AppPages::menuEntries()) {
+        for (const MenuEntryDecl &entry : AppPages::menuEntries()) {
             QVERIFY2(sections.contains(entry.section), qPrintable(entry.route));
             QVERIFY2(!routes.contains(entry.route), qPrintable(entry.route));
             if (!entry.brindelOnly)
@@ -178,7 +178,7 @@ private Q_SLOTS:
         const PendingSyncCatalog catalog = AppPages::pendingSyncCatalog();
         QStringList keys;
         QSet<int> places;
-        for (const PendingGroupSpec &spec : catalog.groups) {
+        for (const PendingGroupDecl &spec : catalog.groups) {
             QVERIFY2(PendingSyncService::readableGroups().contains(spec.key), qPrintable(spec.key));
             QVERIFY2(!keys.contains(spec.key), qPrintable(spec.key));
             QVERIFY2(!places.contains(spec.place), qPrintable(spec.key));
@@ -189,12 +189,12 @@ private Q_SLOTS:
             QVERIFY2(keys.contains(key), qPrintable(key));
 
         QStringList ordered;
-        for (const PendingGroupSpec &spec : catalog.orderedGroups())
+        for (const PendingGroupDecl &spec : catalog.orderedGroups())
             ordered << spec.key;
         QCOMPARE(ordered.mid(0, 4), (QStringList{"inscriptions", "scolarites", "profile", "users"}));
         QCOMPARE(ordered.last(), QStringLiteral("classement_resultats"));
         QStringList installed;
-        for (const PendingGroupSpec &spec : PendingSyncCatalog::installed().orderedGroups())
+        for (const PendingGroupDecl &spec : PendingSyncCatalog::installed().orderedGroups())
             installed << spec.key;
         QCOMPARE(installed, ordered);
     }

@@ -12,11 +12,11 @@ PendingSyncCatalog &installedPendingSyncCatalog()
 }
 } // namespace
 
-QList<PendingGroupSpec> PendingSyncCatalog::orderedGroups() const
+QList<PendingGroupDecl> PendingSyncCatalog::orderedGroups() const
 {
-    QList<PendingGroupSpec> ordered = groups;
+    QList<PendingGroupDecl> ordered = groups;
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const PendingGroupSpec &a, const PendingGroupSpec &b) { return a.place < b.place; });
+                     [](const PendingGroupDecl &a, const PendingGroupDecl &b) { return a.place < b.place; });
     return ordered;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/sync/pending_group_spec.h"
+#include "app/services/sync/pending_group_decl.h"
 
 #include <QList>
 #include <QString>
@@ -11,12 +11,12 @@ namespace app {
 // What the pending-changes view shows and what its discard empties, filled
 // from the features' declarations and installed by start-up.
 struct PendingSyncCatalog {
-    QList<PendingGroupSpec> groups;
+    QList<PendingGroupDecl> groups;
     // The tables whose waiting rows the discard deletes, in this order.
     QStringList discardTables;
 
     // The groups by place; equal places keep their declared order.
-    QList<PendingGroupSpec> orderedGroups() const;
+    QList<PendingGroupDecl> orderedGroups() const;
 
     static void install(PendingSyncCatalog catalog);
     // Empty until start-up installs the declared one.

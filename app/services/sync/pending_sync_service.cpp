@@ -1187,7 +1187,7 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
 {
     PendingReadContext context{*m_daos, syncService(), call(m_options.session)};
     QList<PendingSyncGroup> groups;
-    for (const PendingGroupSpec &spec : m_options.catalog.orderedGroups()) {
+    for (const PendingGroupDecl &spec : m_options.catalog.orderedGroups()) {
         const auto reader = pendingReaders().find(spec.key);
         if (reader == pendingReaders().end()) {
             print(QStringLiteral("⚠️ PendingSyncService: aucun lecteur pour le groupe ") + spec.key);

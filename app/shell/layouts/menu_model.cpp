@@ -5,13 +5,13 @@
 namespace app {
 
 namespace {
-QList<MenuEntrySpec> &installedMenuEntries()
+QList<MenuEntryDecl> &installedMenuEntries()
 {
-    static QList<MenuEntrySpec> entries;
+    static QList<MenuEntryDecl> entries;
     return entries;
 }
 
-MenuItem itemOfEntry(const MenuEntrySpec &spec)
+MenuItem itemOfEntry(const MenuEntryDecl &spec)
 {
     MenuItem m;
     m.kind = MenuItem::Kind::Entry;
@@ -56,17 +56,17 @@ const QList<MenuSection> &MenuModel::sections()
     return list;
 }
 
-void MenuModel::installEntries(QList<MenuEntrySpec> entries)
+void MenuModel::installEntries(QList<MenuEntryDecl> entries)
 {
     installedMenuEntries() = std::move(entries);
 }
 
-const QList<MenuEntrySpec> &MenuModel::installedEntries()
+const QList<MenuEntryDecl> &MenuModel::installedEntries()
 {
     return installedMenuEntries();
 }
 
-bool MenuModel::allows(const MenuEntrySpec &entry, const MenuAccess &access)
+bool MenuModel::allows(const MenuEntryDecl &entry, const MenuAccess &access)
 {
     if (entry.brindelOnly && !MenuRules::isBrindelUser(access))
         return false;
@@ -85,10 +85,10 @@ QList<MenuItem> MenuModel::build(const MenuAccess &access, const RouteExists &ro
     return build(installedEntries(), access, routeExists);
 }
 
-QList<MenuItem> MenuModel::build(const QList<MenuEntrySpec> &entries, const MenuAccess &a,
+QList<MenuItem> MenuModel::build(const QList<MenuEntryDecl> &entries, const MenuAccess &a,
                                  const RouteExists &routeExists)
 {
-    const auto shown = [&](const MenuEntrySpec &e) {
+    const auto shown = [&](const MenuEntryDecl &e) {
         return allows(e, a) && (!routeExists || routeExists(e.route));
     };
     QList<MenuItem> out;
@@ -105,7 +105,7 @@ QList<MenuItem> MenuModel::build(const QList<MenuEntrySpec> &entries, const Menu
 
     for (const MenuSection &section : sections()) {
         QList<MenuItem> items;
-        for (const MenuEntrySpec &e : entries) {
+        for (const MenuEntryDecl &e : entries) {
             if (e.section == section.id && shown(e))
                 items.append(itemOfEntry(e));
         }

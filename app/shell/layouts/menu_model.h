@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/layouts/menu_entry_spec.h"
+#include "app/shell/layouts/menu_entry_decl.h"
 #include "app/shell/layouts/menu_rules.h"
 #include "app/shell/layouts/menu_section.h"
 
@@ -35,15 +35,15 @@ public:
     static const QList<MenuSection> &sections();
 
     // Start-up installs the features' declared entries once.
-    static void installEntries(QList<MenuEntrySpec> entries);
-    static const QList<MenuEntrySpec> &installedEntries();
+    static void installEntries(QList<MenuEntryDecl> entries);
+    static const QList<MenuEntryDecl> &installedEntries();
 
     // From the installed entries.
     static QList<MenuItem> build(const MenuAccess &access, const RouteExists &routeExists);
-    static QList<MenuItem> build(const QList<MenuEntrySpec> &entries, const MenuAccess &access,
+    static QList<MenuItem> build(const QList<MenuEntryDecl> &entries, const MenuAccess &access,
                                  const RouteExists &routeExists);
     // Whether the user's keys let the entry show.
-    static bool allows(const MenuEntrySpec &entry, const MenuAccess &access);
+    static bool allows(const MenuEntryDecl &entry, const MenuAccess &access);
     // Every route the menu can lead to, for the full-access case.
     static QStringList allRoutes(const MenuAccess &access);
 };

@@ -35,7 +35,7 @@ app::FeatureModule mentionFeature()
     const QString viewKey = QStringLiteral("afficher_mention");
     feature.routes.push_back({QStringLiteral("/mentions"), &buildMentionPage, {}, {},
                               app::RouteAccess::permission(viewKey)});
-    app::MenuEntrySpec entry;
+    app::MenuEntryDecl entry;
     entry.section = QStringLiteral("settings");
     entry.titleKey = QStringLiteral("nav_mentions");
     entry.route = QStringLiteral("/mentions");

@@ -11,7 +11,7 @@ namespace app {
 enum class MenuAction { Push, Routine };
 
 // One entry of the navigation menu, as a feature declares it.
-struct MenuEntrySpec {
+struct MenuEntryDecl {
     // The menu section it stands in (MenuModel::sections()).
     QString section;
     QString titleKey;
