@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 
 namespace app {
 
@@ -63,15 +62,6 @@ qint64 UniqueIdGenerator::generateUniqueId(qint64 establishmentId)
         now = last.addSecs(1);
     lastIssued.insert(ending, now);
     return uniqueIdAt(now, establishmentId);
-}
-
-qint64 UniqueIdGenerator::generateTemporaryNegativeId(qint64 establishmentId)
-{
-    const qint64 millis = QDateTime::currentMSecsSinceEpoch();
-    const quint32 random = QRandomGenerator::global()->bounded(999u);
-    const QString text = QStringLiteral("-") + QString::number(millis) + padded(random, 3)
-        + padded(nonNegativeMod(establishmentId, 100), 2);
-    return text.toLongLong();
 }
 
 } // namespace app

@@ -13,9 +13,6 @@ public:
     // modulo 100. Two calls within the same second get consecutive seconds,
     // so that every id handed out by this process is new.
     static qint64 generateUniqueId(qint64 establishmentId);
-    // A minus sign, the milliseconds since the epoch, three random digits
-    // (000 to 998) and the establishment id modulo 100.
-    static qint64 generateTemporaryNegativeId(qint64 establishmentId);
 
     // The id for a given local time, without the uniqueness step.
     static qint64 uniqueIdAt(const QDateTime &localTime, qint64 establishmentId);

@@ -47,19 +47,6 @@ private slots:
         const QString text = QString::number(UniqueIdGenerator::generateUniqueId(1));
         QVERIFY(QDateTime::fromString(text.left(12), QStringLiteral("yyMMddHHmmss")).isValid());
     }
-
-    void temporaryNegativeIds()
-    {
-        for (qint64 establishment : {7LL, 1234LL, -3LL}) {
-            const qint64 id = UniqueIdGenerator::generateTemporaryNegativeId(establishment);
-            QVERIFY(id < 0);
-            const QString text = QString::number(id);
-            QCOMPARE(text.size(), 1 + 13 + 3 + 2);
-            const qint64 ending = ((establishment % 100) + 100) % 100;
-            QCOMPARE(text.right(2), QString::number(ending).rightJustified(2, QLatin1Char('0')));
-            QVERIFY(text.mid(14, 3).toInt() <= 998);
-        }
-    }
 };
 
 TAVELO_TEST(UniqueIdGeneratorTest)
