@@ -180,6 +180,23 @@ QList<int> hexColourLiterals(const QString &text)
     return lines;
 }
 
+QList<int> handBuiltSyncSteps(const QString &text)
+{
+    const QString code = codeOnly(text);
+    // A step value or variable, a run assigned or wrapped, a lambda over a
+    // run's fence, or a run's result made by hand.
+    static const QRegularExpression built(QStringLiteral(
+        "\\bSyncStep\\b\\s*(?:\\{|\\(|[A-Za-z_]\\w*\\s*[{=;(])"
+        "|\\bfinishedUnder\\s*\\("
+        "|\\.\\s*run\\s*=(?!=)"
+        "|\\]\\s*\\(\\s*(?:const\\s+)?(?:app::)?SyncFence\\b"
+        "|\\bSyncStepResult\\b"));
+    QList<int> lines;
+    for (auto it = built.globalMatch(code); it.hasNext();)
+        addLine(lines, lineOf(code, it.next().capturedStart()));
+    return lines;
+}
+
 QList<int> breakpointComparisons(const QString &text)
 {
     const QString code = codeOnly(text);

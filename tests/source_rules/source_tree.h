@@ -42,6 +42,11 @@ QList<KeyUse> translationKeysUsed(const QString &text, bool menuTable = false);
 // digits) inside a string, or QColor(0x1A, ...), QColor::fromRgb(0x...) in code.
 QList<int> hexColourLiterals(const QString &text);
 
+// Lines (1-based) that build a synchronisation step by hand: a SyncStep
+// value or variable, a run assigned (`.run =`) or wrapped (finishedUnder), a
+// lambda taking a SyncFence, or a SyncStepResult.
+QList<int> handBuiltSyncSteps(const QString &text);
+
 // Lines (1-based) comparing with a screen-width breakpoint number (600, 800,
 // 900, 1000, 1024, 1200, 1280, 1400) instead of ResponsiveLayout.
 QList<int> breakpointComparisons(const QString &text);

@@ -10,8 +10,12 @@ using namespace daovalues;
 
 const SyncedTableConfig &EvenementScolaireDao::tableConfig()
 {
-    static const SyncedTableConfig config =
-        SyncedTableConfig::calendar(QStringLiteral("evenements_scolaires"), QStringLiteral("date_debut ASC"));
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c =
+            SyncedTableConfig::calendar(QStringLiteral("evenements_scolaires"), QStringLiteral("date_debut ASC"));
+        c.createMatch.naturalKey = {QStringLiteral("titre"), QStringLiteral("date_debut")};
+        return c;
+    }();
     return config;
 }
 

@@ -16,6 +16,7 @@ const SyncedTableConfig &FraisFournitureDao::tableConfig()
         c.write = SyncedTableConfig::Write::Replace;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("nom ASC");
+        c.createMatch.naturalKey = {QStringLiteral("nom"), QStringLiteral("annee_id")};
         return c;
     }();
     return config;

@@ -15,6 +15,8 @@ const SyncedTableConfig &GroupeDao::tableConfig()
         c.table = QStringLiteral("groupes");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::Always}};
+        c.createMatch.naturalKey = {QStringLiteral("nom")};
+        c.createMatch.searchColumn = QStringLiteral("nom");
         return c;
     }();
     return config;

@@ -15,6 +15,8 @@ const SyncedTableConfig &MatiereDao::tableConfig()
         c.pendingOrder = QStringLiteral("created_at DESC");
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.localOnly = SyncedTableConfig::LocalOnly::NoOrLocalUuid;
+        c.createMatch.naturalKey = {QStringLiteral("nom")};
+        c.createMatch.searchColumn = QStringLiteral("nom");
         return c;
     }();
     return config;

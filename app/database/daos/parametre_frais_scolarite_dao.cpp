@@ -25,6 +25,8 @@ const SyncedTableConfig &ParametreFraisScolariteDao::tableConfig()
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("created_at DESC");
+        // The back end holds one setting per class of the establishment.
+        c.createMatch.naturalKey = {QStringLiteral("classe_id")};
         return c;
     }();
     return config;

@@ -17,6 +17,7 @@ const SyncedTableConfig &ParametrePaiementDao::tableConfig()
         c.write = SyncedTableConfig::Write::Replace;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("created_at DESC");
+        c.createMatch.naturalKey = {QStringLiteral("nom"), QStringLiteral("annee_id"), QStringLiteral("classe_id")};
         return c;
     }();
     return config;

@@ -145,9 +145,9 @@ QCoro::Task<qint64> PendingQueueTable::queuePayload(QString clientUuid, std::opt
     co_return rowId;
 }
 
-QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows() const
+QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows(std::optional<qint64> explicitInstanceId) const
 {
-    const auto instanceId = currentUserInstanceId();
+    const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
     if (!instanceId)
         co_return QList<QVariantMap>{};
     SqliteConnection *db = co_await connection();

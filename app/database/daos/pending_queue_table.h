@@ -69,10 +69,10 @@ public:
     // without an establishment.
     QCoro::Task<qint64> queuePayload(QString clientUuid, std::optional<qint64> id, std::optional<qint64> instanceId,
                                      QVariantMap payload, QVariantMap ownColumns = {}) const;
-    // Rows of the signed-in establishment in "pending" or "error", and those
-    // an earlier process left "syncing", oldest first; none without an
-    // establishment.
-    QCoro::Task<QList<QVariantMap>> pendingRows() const;
+    // Rows of the establishment (none: the signed-in one) in "pending" or
+    // "error", and those an earlier process left "syncing", oldest first;
+    // none without an establishment.
+    QCoro::Task<QList<QVariantMap>> pendingRows(std::optional<qint64> instanceId = std::nullopt) const;
     // Refused rows of the signed-in establishment, oldest first.
     QCoro::Task<QList<QVariantMap>> failedRows() const;
     QCoro::Task<qint64> count(QStringList statuses) const;

@@ -10,8 +10,13 @@ using namespace daovalues;
 
 const SyncedTableConfig &PlanificationEvaluationDao::tableConfig()
 {
-    static const SyncedTableConfig config =
-        SyncedTableConfig::calendar(QStringLiteral("planification_evaluations"), QStringLiteral("date_prevue ASC"));
+    static const SyncedTableConfig config = [] {
+        SyncedTableConfig c = SyncedTableConfig::calendar(QStringLiteral("planification_evaluations"),
+                                                          QStringLiteral("date_prevue ASC"));
+        c.createMatch.naturalKey = {QStringLiteral("classe_id"), QStringLiteral("matiere_id"),
+                                    QStringLiteral("date_prevue"), QStringLiteral("type")};
+        return c;
+    }();
     return config;
 }
 

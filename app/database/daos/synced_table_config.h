@@ -77,6 +77,9 @@ struct SyncedTableConfig
     {
         QString sentKey;
         QStringList naturalKey;
+        // A natural-key column whose value also goes as the list's search
+        // text, for back ends that find names only through their search.
+        QString searchColumn;
         bool declared() const { return !sentKey.isEmpty() || !naturalKey.isEmpty(); }
     };
     CreateMatch createMatch;

@@ -3,19 +3,19 @@
 #include "app/services/sync/sync_step.h"
 
 #include <memory>
+#include <vector>
 
 namespace app {
 
 class ClasseDao;
 class FraisFournitureDao;
-class FraisFournitureSyncStep;
 class ParametreFraisScolariteDao;
-class ParametreFraisScolariteSyncStep;
 class ParametrePaiementDao;
-class ParametrePaiementSyncStep;
+class TableSyncStep;
 
 // What a school charges: payment parameters, supplies fees and the tuition
-// fee settings of each class.
+// fee settings of each class, each a row table (TableSyncStep): pending
+// deletions and changes pushed, then the back end's pages pulled.
 class FeeSettingSyncSteps : public SyncStepGroup
 {
 public:
@@ -30,9 +30,7 @@ private:
     std::unique_ptr<FraisFournitureDao> m_fraisFournitureDao;
     std::unique_ptr<ParametreFraisScolariteDao> m_parametreFraisScolariteDao;
     std::unique_ptr<ClasseDao> m_classeDao;
-    std::unique_ptr<ParametrePaiementSyncStep> m_parametresPaiement;
-    std::unique_ptr<FraisFournitureSyncStep> m_fraisFournitures;
-    std::unique_ptr<ParametreFraisScolariteSyncStep> m_parametresFraisScolarite;
+    std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
 };
 
 } // namespace app

@@ -18,6 +18,7 @@
 #include "app/database/daos/type_compte_journalier_dao.h"
 #include "app/database/daos/type_document_dao.h"
 #include "app/database/daos/type_prime_dao.h"
+#include "app/services/sync/cache_sync_step.h"
 #include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/table_sync_step.h"
 #include "app/data/instance_scope.h"
@@ -32,16 +33,10 @@ using namespace syncplans;
 
 // Tables whose request body is a few of the row's columns, labelled by a
 // name column.
-Planner byColumns(QString resource, std::initializer_list<const char *> fields, const char *nameColumn)
+Planner byColumns(QString resource, QStringList names, const char *nameColumn)
 {
-    const QList<const char *> names(fields);
     return [resource, names, nameColumn](const QVariantMap &row, PushKind kind) -> std::optional<PushPlan> {
-        QJsonObject body;
-        for (const char *name : names) {
-            const QVariant value = row.value(QLatin1String(name));
-            body.insert(QLatin1String(name), value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(value));
-        }
-        return jsonPlan(kind, resource, rowId(row), body, actionLabel(kind, columnText(row, nameColumn)));
+        return jsonPlan(kind, resource, rowId(row), columns(row, names), actionLabel(kind, columnText(row, nameColumn)));
     };
 }
 
@@ -185,14 +180,17 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         add("syncComptesJournaliers", std::move(c));
     }
     {
+        // The journal is only read: a cache of the first page of 100.
         const HistoriqueJournauxComptableDao *dao = m_historiqueDao.get();
-        TableSyncConfig c = pushThenRefresh(
-            QStringLiteral("historiques_journaux_comptables"), QStringLiteral("/historiques-journaux-comptables"),
-            QStringLiteral("historiques journaux comptables"), nullptr,
-            [client, dao](QJsonObject json, bool) { return storeHistorique(client, dao, std::move(json)); },
-            QStringLiteral("syncHistoriquesJournauxComptables"), QStringLiteral("historiques journaux"),
-            QStringLiteral("✅ SyncService: historiques journaux comptables synchronisés"));
-        add("syncHistoriquesJournauxComptables", std::move(c));
+        CacheSyncConfig c;
+        c.key = QStringLiteral("historiques_journaux_comptables");
+        c.label = QStringLiteral("historiques journaux comptables");
+        c.resource = QStringLiteral("/historiques-journaux-comptables");
+        c.pageSize = 100;
+        c.maxPages = 1;
+        c.store = [client, dao](QJsonObject json) { return storeHistorique(client, dao, std::move(json)); };
+        c.module = QStringLiteral("historiques journaux");
+        m_historiques = std::make_unique<CacheSyncStep>(std::move(c), m_context.service, m_context.client);
     }
     {
         TableSyncConfig c = pushThenRefresh(
@@ -247,8 +245,11 @@ FinanceReferenceSyncSteps::~FinanceReferenceSyncSteps() = default;
 QList<SyncStep> FinanceReferenceSyncSteps::steps()
 {
     QList<SyncStep> out;
-    for (auto &[name, step] : m_steps)
+    for (auto &[name, step] : m_steps) {
+        if (name == QLatin1String("syncTypesDocument"))
+            out << cacheStep(QStringLiteral("syncHistoriquesJournauxComptables"), *m_historiques);
         out << tableStep(name, *step);
+    }
     return out;
 }
 

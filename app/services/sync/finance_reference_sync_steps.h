@@ -9,6 +9,7 @@ namespace app {
 
 class ApiExterneDao;
 class BanqueDao;
+class CacheSyncStep;
 class CompteJournalierDao;
 class CourDao;
 class HistoriqueJournauxComptableDao;
@@ -20,8 +21,9 @@ class TypePrimeDao;
 
 // The reference tables and the accounts: mention scales, banks, account
 // types, daily accounts and their journal, document and bonus types,
-// external payment accounts and timetable courses. Each pushes its pending
-// rows, then refreshes the first page of its list.
+// external payment accounts and timetable courses. Each table pushes its
+// pending rows, then refreshes the first page of its list; the journal is a
+// read-only cache.
 class FinanceReferenceSyncSteps : public SyncStepGroup
 {
 public:
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<ApiExterneDao> m_apiExterneDao;
     std::unique_ptr<CourDao> m_courDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
+    std::unique_ptr<CacheSyncStep> m_historiques;
 };
 
 } // namespace app

@@ -13,8 +13,8 @@
 #include "app/database/daos/parametre_app_dao.h"
 #include "app/database/daos/petite_caise_dao.h"
 #include "app/database/daos/salaire_personnel_dao.h"
+#include "app/database/daos/synced_table.h"
 #include "app/database/daos/transfert_dao.h"
-#include "app/services/rest/api_envelope.h"
 #include "app/services/sync/multipart_form.h"
 #include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/sync_rest_client.h"
@@ -312,57 +312,25 @@ QCoro::Task<ServerRowWrite> avanceWrite(const SyncRestClient *client, const Avan
 
 // ---- Establishment settings ----
 
-QCoro::Task<void> pushParametreApp(SyncRestClient *client, const ParametreAppDao *dao, ParametreApp settings)
+// The back end keeps one settings record per establishment: every pending
+// version is sent whole, and a refusal stays pending for the settings
+// screen to show until corrected.
+std::optional<PushPlan> planParametreApp(const QVariantMap &row, PushKind)
 {
-    const HttpResult result = co_await client->request(HttpRequest::post(QStringLiteral("/config-app"), settings.toJson()));
-    const HttpResponse *response = result.anyResponse();
-    if (!response || (!result.ok() && client->isNetworkFailure(result.error())) || response->status >= 500) {
-        SyncExchange::log(QStringLiteral("⏳ SyncService: parametre_app reste pending"));
-        co_return;
-    }
-    const ApiEnvelope envelope = ApiEnvelope::fromResponse(*response);
-    if ((response->status == 200 || response->status == 201) && envelope.successFlag()) {
-        ParametreApp stored =
-            envelope.data().isObject() ? ParametreApp::fromJson(envelope.data().toObject()) : settings;
-        if (!stored.instanceId)
-            stored.instanceId = settings.instanceId;
-        co_await dao->insertOrUpdate(stored, true, false);
-        if (settings.id)
-            co_await dao->markAsSynced(*settings.id);
-        SyncExchange::log(QStringLiteral("✅ SyncService: parametre_app poussé (id=%1)")
-                .arg(settings.id ? QString::number(*settings.id) : QString()));
-        co_return;
-    }
-    // Refusals stay pending: the settings screen shows them until corrected.
-    SyncExchange::log(QStringLiteral("⚠️ SyncService: échec push parametre_app - ") + envelope.message());
-    if (!envelope.errors().isEmpty())
-        SyncExchange::log(QStringLiteral("⚠️ SyncService: details validation parametre_app - ") +
-            SyncService::formatSyncDetails(envelope.errors().toVariantMap()).value_or(QString()));
+    PushPlan plan;
+    plan.label = QStringLiteral("parametre_app");
+    plan.request = HttpRequest::post(QStringLiteral("/config-app"), ParametreAppDao::fromRow(row).toJson());
+    return plan;
 }
 
-QCoro::Task<void> syncParametreApp(SyncRestClient *client, const ParametreAppDao *dao)
+QCoro::Task<void> storeParametreApp(const SyncRestClient *client, const ParametreAppDao *dao, QJsonValue data)
 {
-    try {
-        const SyncFence fence = client->runFence();
-        // The back end's settings first; a pending local version wins.
-        const HttpResult fetched = co_await client->request(HttpRequest::get(QStringLiteral("/config-app")));
-        if (fetched.ok() && fetched.response().status == 200) {
-            const ApiEnvelope envelope = ApiEnvelope::fromResponse(fetched.response());
-            if (envelope.successFlag() && envelope.data().isObject()) {
-                ParametreApp settings = ParametreApp::fromJson(envelope.data().toObject());
-                if (!settings.instanceId)
-                    settings.instanceId = fence.instanceId();
-                fence.ensureValid();
-                co_await dao->insertOrUpdate(settings, true, true);
-            }
-        }
-        const QList<ParametreApp> pending = co_await dao->pending(false, fence.instanceId());
-        for (const ParametreApp &settings : pending)
-            co_await pushParametreApp(client, dao, settings);
-        SyncExchange::log(QStringLiteral("✅ SyncService: parametre_app synchronisé"));
-    } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: syncParametreApp - ") + QString::fromUtf8(e.what()));
-    }
+    if (!data.isObject())
+        co_return;
+    ParametreApp settings = ParametreApp::fromJson(data.toObject());
+    if (!settings.instanceId)
+        settings.instanceId = client->runFence().instanceId();
+    co_await dao->insertOrUpdate(settings, true, true);
 }
 
 } // namespace
@@ -430,6 +398,29 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         add("syncDepenses", std::move(c));
     }
     {
+        // The back end's settings first; a pending local version wins.
+        const ParametreAppDao *dao = m_parametreAppDao.get();
+        TableSyncConfig c = pushThenRefresh(
+            QStringLiteral("parametre_app"), QStringLiteral("/config-app"), QStringLiteral("paramètres"),
+            &m_parametreAppDao->table(), {}, QStringLiteral("syncParametreApp"), QString(),
+            QStringLiteral("✅ SyncService: parametre_app synchronisé"));
+        c.refreshFirst = true;
+        c.refresh.first().pageSize = 0;
+        c.refresh.first().withInstance = false;
+        c.refresh.first().storeData = [client, dao](QJsonValue data) { return storeParametreApp(client, dao, std::move(data)); };
+        c.planPush = planned(planParametreApp);
+        c.pushDeletions = false;
+        c.alwaysCreate = true;
+        c.refusalStaysPending = true;
+        c.serverRow = withRowInstance;
+        c.serverRowWriter = writerOfJson([](SqliteConnection &db, QJsonObject json) {
+            SyncedTable::insertRow(db, ParametreAppDao::tableConfig().table,
+                                   ParametreAppDao::toRow(ParametreApp::fromJson(json), true),
+                                   QStringLiteral("INSERT OR REPLACE"));
+        });
+        add("syncParametreApp", std::move(c));
+    }
+    {
         const SalairePersonnelDao *dao = m_salaireDao.get();
         TableSyncConfig c = pushThenRefresh(
             QStringLiteral("salaires_personnel"), QStringLiteral("/salaires-personnel"),
@@ -472,18 +463,9 @@ FinanceSyncSteps::~FinanceSyncSteps() = default;
 
 QList<SyncStep> FinanceSyncSteps::steps()
 {
-    SyncRestClient *client = &m_context.client;
-    const ParametreAppDao *dao = m_parametreAppDao.get();
-    const SyncStep parametreApp{QStringLiteral("syncParametreApp"), [client, dao](SyncFence fence) {
-                                    return finishedUnder(syncParametreApp(client, dao), std::move(fence));
-                                }};
-    // The settings go after the expenses and before the salaries.
     QList<SyncStep> out;
-    for (auto &[name, step] : m_steps) {
-        if (name == QLatin1String("syncSalairesPersonnel"))
-            out << parametreApp;
+    for (auto &[name, step] : m_steps)
         out << tableStep(name, *step);
-    }
     return out;
 }
 

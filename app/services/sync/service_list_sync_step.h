@@ -6,14 +6,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace app {
 
 class SyncedTable;
+class TableSyncStep;
 
-// Evaluation planning and school events: the pending rows are pushed, then,
-// when the back end can be used, its list is stored. A failure never stops
-// the run.
+// Evaluation planning and school events, on the row-table shape
+// (TableSyncStep): the pending rows are pushed (an update answered 404 is
+// made again), then the back end's list is stored under the conflict rule.
+// A failure never stops the run.
 class ServiceListSyncStep
 {
 public:
@@ -27,25 +30,17 @@ public:
         StructureSyncSupport::WriteJson write;
         QStringList fields; // columns sent on create and update
         QString doneLine;   // console line at the end
-        QString errorLine;  // console line of a failure, %1 the error
+        QString errorLine;  // no longer printed: the push and the pull log their own failures
     };
 
     ServiceListSyncStep(StructureSyncSupport &support, Config config);
+    ~ServiceListSyncStep();
 
     QCoro::Task<void> run();
-    QCoro::Task<void> push();
-    QCoro::Task<void> pull();
 
 private:
-    QCoro::Task<void> pushDeletion(QVariantMap row);
-    QCoro::Task<void> pushChange(QVariantMap row);
-    QCoro::Task<void> create(QVariantMap row, qint64 localId, QJsonObject body);
-    QString labelOf(const QVariantMap &row) const;
-
     StructureSyncSupport &m_support;
-    Config m_config;
-    // The run's fence, taken when the step starts.
-    SyncFence m_fence;
+    std::unique_ptr<TableSyncStep> m_step;
 };
 
 } // namespace app

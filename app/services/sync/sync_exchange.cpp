@@ -179,6 +179,8 @@ QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestCli
         QUrlQuery query = RestServiceBase::listQuery(page, 50);
         for (const auto &[column, value] : std::as_const(wanted))
             query.addQueryItem(column, json::textForm(value));
+        if (!match.searchColumn.isEmpty() && match.sentKey.isEmpty())
+            query.addQueryItem(QStringLiteral("search"), json::textForm(row.value(match.searchColumn)).trimmed());
         if (instanceId)
             query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
         const HttpResult result = co_await client.request(HttpRequest::get(resource, query));

@@ -109,6 +109,9 @@ public:
     static void refuse(SqliteConnection &db, SyncService &service, const QString &table, const QVariant &id,
                        const QString &label, const QString &category, QVariantMap result);
 
+    // The back end no longer has what was asked for.
+    static bool notFound(const Answer &answer) { return answer.status == 404; }
+
     // Integer value of an id; 0 when absent or not a whole number.
     static qint64 idOf(const QVariant &value);
     static std::optional<qint64> jsonId(const QJsonValue &value);

@@ -23,6 +23,7 @@ constexpr SyncLogLine kSyncLogLines[] = {
     {nullptr, SyncLogEvent::DeletionsToSend, "📤 SyncService: %1 {label} supprimées à synchroniser"},
     {nullptr, SyncLogEvent::ChangesToSend, "📤 SyncService: %1 {label} à synchroniser"},
     {nullptr, SyncLogEvent::PushFailed, "❌ SyncService: Erreur lors de l'envoi des {label} - %1"},
+    {nullptr, SyncLogEvent::ParseFailed, "❌ SyncService: Erreur lors du parsing ({label}) - %1"},
 
     {"annees", SyncLogEvent::Start, "🔄 SyncService: Début de la synchronisation des années scolaires..."},
     {"annees", SyncLogEvent::End, "✅ SyncService: Synchronisation des années scolaires terminée"},
@@ -69,12 +70,25 @@ constexpr SyncLogLine kSyncLogLines[] = {
      "✅ SyncService: Synchronisation des paramètres de frais de scolarité terminée"},
     {"parametres_frais_scolarite", SyncLogEvent::Failed,
      "❌ SyncService: Erreur lors de la synchronisation des paramètres de frais de scolarité - %1"},
+    {"parametres_frais_scolarite", SyncLogEvent::Pulled,
+     "✅ SyncService: %1 paramètres de frais de scolarité reçus du serveur"},
+    {"parametres_frais_scolarite", SyncLogEvent::PullFailed,
+     "❌ SyncService: Erreur lors de la récupération des paramètres de frais de scolarité du serveur - %1"},
     {"parametres_frais_scolarite", SyncLogEvent::DeletionsToSend,
      "📤 SyncService: %1 paramètres frais scolarité supprimés à synchroniser"},
     {"parametres_frais_scolarite", SyncLogEvent::ChangesToSend,
      "📤 SyncService: %1 paramètres frais scolarité à synchroniser"},
     {"parametres_frais_scolarite", SyncLogEvent::PushFailed,
      "❌ SyncService: Erreur lors de l'envoi des paramètres de frais de scolarité locaux - %1"},
+
+    {"frais_fournitures", SyncLogEvent::End, "✅ SyncService: Synchronisation frais fournitures terminée"},
+    {"frais_fournitures", SyncLogEvent::Failed, "❌ SyncService: Erreur sync frais fournitures - %1"},
+    {"frais_fournitures", SyncLogEvent::PullFailed, "❌ SyncService: Erreur pull frais fournitures - %1"},
+    {"frais_fournitures", SyncLogEvent::PushFailed, "❌ SyncService: Erreur push frais fournitures - %1"},
+
+    {"historiques_journaux_comptables", SyncLogEvent::End,
+     "✅ SyncService: historiques journaux comptables synchronisés"},
+    {"historiques_journaux_comptables", SyncLogEvent::Failed, "❌ SyncService: syncHistoriquesJournauxComptables - %1"},
 };
 
 const SyncLogLine *findSyncLogLine(SyncLogEvent event, const QString &key)

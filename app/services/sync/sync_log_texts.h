@@ -15,6 +15,7 @@ enum class SyncLogEvent {
     DeletionsToSend, // %1: rows
     ChangesToSend,   // %1: rows
     PushFailed,      // %1: the error
+    ParseFailed,     // %1: the error (one row that cannot be read)
 };
 
 // One table of those lines: a family whose wording (gender, number) is its

@@ -63,15 +63,23 @@ PushPlan jsonPlan(PushKind kind, const QString &resource, qint64 id, const QJson
     return plan;
 }
 
-QJsonObject columns(const QVariantMap &row, std::initializer_list<const char *> names)
+QJsonObject columns(const QVariantMap &row, const QStringList &names)
 {
     QJsonObject out;
-    for (const char *name : names) {
-        const QString key = QString::fromLatin1(name);
+    for (const QString &key : names) {
         const QVariant value = row.value(key);
         out.insert(key, value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(value));
     }
     return out;
+}
+
+QJsonObject withRowInstance(const QVariantMap &row, QJsonObject data)
+{
+    const QVariant instanceId = row.value(QStringLiteral("instance_id"));
+    const QJsonValue held = data.value(QStringLiteral("instance_id"));
+    if ((held.isUndefined() || held.isNull()) && !instanceId.isNull())
+        data.insert(QStringLiteral("instance_id"), QJsonValue::fromVariant(instanceId));
+    return data;
 }
 
 QString actionLabel(PushKind kind, const QString &name)

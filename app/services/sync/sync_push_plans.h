@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <initializer_list>
+#include <QStringList>
 
 // Small builders shared by the step families: the requests of a pending row
 // and the texts of the failure log.
@@ -34,7 +34,11 @@ QString columnText(const QVariantMap &row, const char *column);
 PushPlan jsonPlan(PushKind kind, const QString &resource, qint64 id, const QJsonObject &body, const QString &label);
 
 // The named columns of a row (null ones as null).
-QJsonObject columns(const QVariantMap &row, std::initializer_list<const char *> names);
+QJsonObject columns(const QVariantMap &row, const QStringList &names);
+
+// The back end's answer to a push, with the row's establishment when the
+// answer leaves it out.
+QJsonObject withRowInstance(const QVariantMap &row, QJsonObject data);
 
 // "Suppression <name>", "Mise à jour <name>" or "Création <name>".
 QString actionLabel(PushKind kind, const QString &name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/http/http_request.h"
+#include "app/services/sync/sync_exchange.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -121,6 +122,28 @@ struct TableSyncConfig
     std::function<QJsonObject(const QVariantMap &row, QJsonObject data)> serverRow;
     // The local id that stored form takes (absent: its "id").
     std::function<std::optional<qint64>(const QJsonObject &json)> serverRowId;
+
+    // --- Departures of single tables ---
+    // Where the run's progress stands as the step starts and once it has
+    // ended; -1 leaves it.
+    int progressAtStart = -1;
+    int progressAtEnd = -1;
+    // The "pushing_<key>"/"pulling_<key>" statuses; without them the step
+    // shows "syncing_<key>" throughout.
+    bool phaseStatuses = true;
+    // A pulled row whose local twin waits to be sent is left for its push;
+    // false: the conflict rule alone decides (a strictly newer copy wins).
+    bool pullLeavesPendingRows = true;
+    // A failure of the push or the pull as a whole (a table that cannot be
+    // read, a list that is not one) escapes the step instead of being logged.
+    bool failuresEscape = false;
+    // The answer to an update saying the back end no longer has the row: it
+    // is created again. Empty: never; the answer is judged as any other.
+    std::function<bool(const SyncExchange::Answer &)> missingOnServer = &SyncExchange::notFound;
+    // The answer to a creation saying the back end holds that row already:
+    // its copy is looked up by the table's match and adopted. Empty: a 409
+    // or 422 to a creation that carried the table's sent key.
+    std::function<bool(const SyncExchange::Answer &)> alreadyExists;
 };
 
 template<class Dao, class Record>
@@ -149,6 +172,14 @@ ServerRowWriter writerWith(const Dao *dao)
     return [dao](QJsonObject json) {
         const Record record = Record::fromJson(json);
         return readyWrite([dao, record](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, true, false); });
+    };
+}
+
+// A prepared write from a synchronous one that takes the server's row.
+inline ServerRowWriter writerOfJson(std::function<void(SqliteConnection &db, QJsonObject json)> write)
+{
+    return [write](QJsonObject json) {
+        return readyWrite([write, json](SqliteConnection &db) { write(db, json); });
     };
 }
 

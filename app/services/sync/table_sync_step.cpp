@@ -50,6 +50,8 @@ TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncR
 QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
 {
     m_fence = std::move(fence);
+    if (m_config.progressAtStart >= 0)
+        m_service.setProgress(m_config.progressAtStart);
     // Before anything is pulled: a pulled copy of a lost creation would
     // otherwise stand beside its local row until the push.
     co_await settleInFlight();
@@ -62,7 +64,8 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
     SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, m_config.key, m_config.label));
     for (int phase = 0; phase < 2; ++phase) {
         const bool pulling = (phase == 0) == m_config.pullFirst;
-        m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
+        if (m_config.phaseStatuses)
+            m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
         if (pulling) {
             co_await pull();
             if (m_config.reconcile)
@@ -71,8 +74,26 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
             co_await push();
         }
     }
-    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label));
+    SyncExchange::log(m_config.successLine.isEmpty() ? SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label)
+                                                     : m_config.successLine);
+    if (m_config.progressAtEnd >= 0)
+        m_service.setProgress(m_config.progressAtEnd);
     co_return SyncStepResult::after(m_fence);
+}
+
+QCoro::Task<SyncStepResult> TableSyncStep::runStep(SyncFence fence)
+{
+    if (!m_config.stopsRun) {
+        SyncStepResult result = co_await run(std::move(fence));
+        co_return result;
+    }
+    try {
+        SyncStepResult result = co_await run(std::move(fence));
+        co_return result;
+    } catch (const std::exception &e) {
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, m_config.key, m_config.label).arg(SyncExchange::errorText(e)));
+        throw;
+    }
 }
 
 QString TableSyncStep::labelOf(const QVariantMap &row) const
@@ -144,6 +165,8 @@ QCoro::Task<void> TableSyncStep::push()
         co_await pushChanges(sendable);
     } catch (const std::exception &e) {
         SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PushFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
+        if (m_config.failuresEscape)
+            throw;
     }
 }
 
@@ -312,7 +335,7 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     }
 }
 
-QCoro::Task<void> TableSyncStep::change(QVariantMap row)
+QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     const QString &noun = m_config.outcomeNoun;
@@ -332,7 +355,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         row = co_await markInFlight(row);
     Sent sent = co_await send(plan->request);
     bool creation = !update;
-    if (update && sent.status == 404) {
+    if (update && m_config.missingOnServer && m_config.missingOnServer(sent)) {
         SyncExchange::log(QStringLiteral("⚠️ SyncService: %1 (ID: %2) absente du serveur (404) — recreation").arg(plan->label).arg(id));
         row = SyncExchange::withSentKey(row, sentKey);
         plan = co_await planFor(row, PushKind::Creation, id);
@@ -342,15 +365,26 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         sent = co_await send(plan->request);
         creation = true;
     }
-    // "Already exists" for the key this creation carries: its earlier
-    // sending arrived, the back end's copy is this row.
-    if (creation && sent.refused() && (sent.status == 409 || sent.status == 422) &&
-        !sentKey.isEmpty()) {
+    // "Already exists": an earlier sending arrived (the key this creation
+    // carries) or the row is there under its natural key; the back end's
+    // copy is this row.
+    if (creation && sent.refused() && alreadyExists(sent)) {
         const SyncExchange::CreatedCopy copy = co_await findCopy(row);
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
-            co_await adoptCopy(id, copy.row, row);
+            const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row);
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
                                   .arg(plan->label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
+            // Values kept from here go out now, once.
+            if (waiting && !again)
+                co_await pushAgain(*waiting);
+            co_return;
+        }
+        if (copy.state == SyncExchange::CreatedCopy::State::Unknown) {
+            // Nothing can be concluded: the row waits for the next run.
+            m_fence.ensureValid();
+            SqliteConnection *db = co_await m_config.table->owner().database();
+            SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
+            SyncExchange::log(QStringLiteral("⏳ SyncService: %1 — copie du serveur non vérifiée, reste en attente").arg(plan->label));
             co_return;
         }
     }
@@ -391,6 +425,24 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         co_await refuse(id, plan->label, sent, plan->category);
     else
         failed(id, plan->label, sent, plan->category);
+}
+
+bool TableSyncStep::alreadyExists(const Sent &sent) const
+{
+    if (m_config.alreadyExists)
+        return m_config.alreadyExists(sent);
+    return (sent.status == 409 || sent.status == 422) && !m_config.table->config().createMatch.sentKey.isEmpty();
+}
+
+QCoro::Task<void> TableSyncStep::pushAgain(qint64 id)
+{
+    const std::optional<QVariantMap> row = co_await m_config.table->rowById(id, true);
+    if (!row)
+        co_return;
+    if (row->value(QStringLiteral("is_deleted")).toInt() == 1)
+        co_await deletion(*row);
+    else
+        co_await change(*row, true);
 }
 
 QCoro::Task<void> TableSyncStep::markSyncedRow(qint64 id)
@@ -467,17 +519,20 @@ bool TableSyncStep::stillInFlight(const QVariantMap &row)
     return row.value(QStringLiteral("sync_status")).toString() == SyncedTableConfig::inFlightStatus();
 }
 
-QCoro::Task<void> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row)
+QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row)
 {
     const std::optional<qint64> serverId = co_await adoptServerRow(localId, QVariant(copy.toVariantMap()), row);
     const qint64 keptId = serverId.value_or(localId);
     const QString &table = m_config.table->config().table;
     // Values edited here after the creation left differ from the copy: they
     // stay, under the server's id, and go out as an update.
+    // The match's own columns are the copy's by definition.
+    const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
     QVariantMap edited;
     const QJsonObject sent = payload(row);
     for (auto it = sent.begin(); it != sent.end(); ++it) {
-        if (it.key() == m_config.table->config().createMatch.sentKey || !copy.contains(it.key()) ||
+        if (it.key() == match.sentKey || it.key() == QLatin1String("uuid") || match.naturalKey.contains(it.key()) ||
+            !copy.contains(it.key()) ||
             !row.contains(it.key()))
             continue;
         if (json::textForm(copy.value(it.key()).toVariant()) != json::textForm(it.value().toVariant()))
@@ -485,7 +540,7 @@ QCoro::Task<void> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVa
     }
     const bool deleted = daovalues::integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
     if (edited.isEmpty() && !deleted)
-        co_return;
+        co_return std::nullopt;
     edited.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
     edited.insert(QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at")));
     if (deleted) {
@@ -496,6 +551,7 @@ QCoro::Task<void> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVa
     m_fence.ensureValid();
     SqliteConnection *db = co_await m_config.table->owner().database();
     SyncedTable::updateRow(*db, table, edited, keptId);
+    co_return keptId;
 }
 
 QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, QVariantMap row)
@@ -505,6 +561,12 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
         json = m_config.serverRow(row, json);
     const std::optional<qint64> serverId =
         m_config.serverRowId ? m_config.serverRowId(json) : SyncExchange::jsonId(json.value(QStringLiteral("id")));
+    if (!serverId) {
+        // A row without an id could only be stored beside the local one.
+        if (localId != 0)
+            co_await markSyncedRow(localId);
+        co_return std::nullopt;
+    }
     if (!m_config.serverRowWriter)
         throw std::logic_error("no server-row writer for this table");
     const ServerRowWrite write = co_await m_config.serverRowWriter(json);
@@ -512,7 +574,7 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
     SqliteConnection *db = co_await m_config.table->owner().database();
     // The server row, the removal of the local one and every reference to
     // the old id land together or not at all.
-    const bool moves = serverId && localId != 0;
+    const bool moves = localId != 0;
     const QVariant oldId = moves ? QVariant(localId) : QVariant();
     const QVariant newId = moves ? QVariant(*serverId) : QVariant();
     SyncExchange::replaceLocalRow(*db, m_config.table->config().table, oldId, newId, write);
@@ -558,10 +620,12 @@ QCoro::Task<int> TableSyncStep::pull()
             const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
             if (!envelope.successFlag())
                 break;
+            // No paging block: this is the only page.
             const auto pagination = envelope.pagination();
-            if (!pagination)
-                throw std::runtime_error("pagination absente");
-            const QJsonArray items = envelope.data().toArray();
+            const QJsonValue data = envelope.data();
+            if (!data.isArray() && !data.isNull() && !data.isUndefined())
+                throw std::runtime_error("data n'est pas une liste");
+            const QJsonArray items = data.toArray();
             if (m_config.storePage) {
                 count += co_await storePulledPage(items);
                 if (!PagedRead::hasNext(page, pagination))
@@ -577,7 +641,7 @@ QCoro::Task<int> TableSyncStep::pull()
                     // A twin with local work waits for its own push.
                     const auto status = co_await m_config.table->syncStatus(*id);
                     const auto local = co_await m_config.table->rowById(*id, false);
-                    if (local && status &&
+                    if (m_config.pullLeavesPendingRows && local && status &&
                         (*status == QLatin1String("pending") || *status == SyncedTableConfig::inFlightStatus())) {
                         SyncExchange::log(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées (%1, ID: %2)")
                                 .arg(m_config.label).arg(*id));
@@ -595,6 +659,8 @@ QCoro::Task<int> TableSyncStep::pull()
         }
     } catch (const std::exception &e) {
         SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
+        if (m_config.failuresEscape)
+            throw;
         co_return count;
     }
     SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, m_config.key, m_config.label).arg(count));
@@ -622,7 +688,9 @@ QCoro::Task<int> TableSyncStep::storePulledPage(QJsonArray items)
         co_return 0;
     try {
         // A twin with local work waits for its own push.
-        const QSet<qint64> twins = co_await m_config.table->livePendingAmong(ids);
+        QSet<qint64> twins;
+        if (m_config.pullLeavesPendingRows)
+            twins = co_await m_config.table->livePendingAmong(ids);
         QList<QJsonObject> stored;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (twins.contains(ids.at(i))) {
@@ -824,20 +892,7 @@ SyncStep tableStep(const QString &name, TableSyncStep &step)
     TableSyncStep *raw = &step;
     SyncStep made{name, {}, step.config().table ? step.config().table->config().table : QString(),
                   [raw](SyncFence fence, QVariant id) { return raw->pushOne(std::move(fence), std::move(id)); }};
-    made.run = [raw](SyncFence fence) -> QCoro::Task<SyncStepResult> {
-                if (!raw->config().stopsRun)
-                    return raw->run(std::move(fence));
-                return [](TableSyncStep *s, SyncFence f) -> QCoro::Task<SyncStepResult> {
-                    try {
-                        SyncStepResult result = co_await s->run(std::move(f));
-                        co_return result;
-                    } catch (const std::exception &e) {
-                        qDebug().noquote() << SyncLogTexts::line(SyncLogEvent::Failed, s->config().key, s->config().label)
-                                                  .arg(QString::fromUtf8(e.what()));
-                        throw;
-                    }
-                }(raw, std::move(fence));
-            };
+    made.run = [raw](SyncFence fence) { return raw->runStep(std::move(fence)); };
     return made;
 }
 

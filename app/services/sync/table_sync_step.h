@@ -27,6 +27,9 @@ public:
     // The step as a run calls it, bound to the run's fence. Push and pull
     // catch their own failures.
     QCoro::Task<SyncStepResult> run(SyncFence fence);
+    // The run as the run order calls it: a step that stops the run writes
+    // its failure to the console before passing it on.
+    QCoro::Task<SyncStepResult> runStep(SyncFence fence);
     QCoro::Task<void> push();
     // Sends one row now, as the push would, and judges its answer; a row
     // that no longer waits answers from its stored state.
@@ -63,7 +66,10 @@ private:
     bool sendsAlongside(const QVariantMap &row) const;
     // One row of each pass; failures are thrown to the caller.
     QCoro::Task<void> deletion(QVariantMap row);
-    QCoro::Task<void> change(QVariantMap row);
+    // `again`: a second sending of a row whose copy was just adopted.
+    QCoro::Task<void> change(QVariantMap row, bool again = false);
+    QCoro::Task<void> pushAgain(qint64 id);
+    bool alreadyExists(const Sent &sent) const;
     QCoro::Task<std::optional<PushPlan>> planFor(QVariantMap row, PushKind kind, qint64 id);
     QCoro::Task<void> runShared();
     QCoro::Task<void> pushShared();
@@ -77,7 +83,8 @@ private:
     QCoro::Task<std::optional<qint64>> adoptServerRow(qint64 localId, QVariant data, QVariantMap row = {});
     // The found copy replaces the in-flight row; a row deleted here since
     // stays deleted under the server's id, so its deletion goes out next.
-    QCoro::Task<void> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row);
+    // Returns the row's id when values kept from here wait to be sent.
+    QCoro::Task<std::optional<qint64>> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row);
     QCoro::Task<void> refuse(qint64 id, QString label, Sent sent, QString category = {});
     void failed(qint64 id, const QString &label, const Sent &sent, const QString &category = {});
     QJsonObject payload(const QVariantMap &row) const;

@@ -1,0 +1,179 @@
+#include "tests/services/sync/sync_test_support.h"
+#include "tests/support/test_registry.h"
+
+#include <QJsonObject>
+
+using namespace app;
+using testsupport::Envelope;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedAnswer;
+
+namespace {
+
+constexpr qint64 kInstance = synctest::Env::kInstance;
+const QString kAt = QStringLiteral("2024-01-01T08:00:00.000");
+
+struct MovedTable {
+    QString step;
+    QString route;
+    QVariantMap row;       // the columns of the creation sent, its id -3
+    QStringList matchedBy; // the columns the lookup names
+};
+
+// The tables of the moved steps, each with a creation that was sent and
+// whose answer never came.
+QList<MovedTable> movedTables()
+{
+    return {
+        {"syncGroupes", "/groupes", {{"nom", "6ème A"}}, {"nom", "search"}},
+        {"syncMatieres", "/matieres", {{"nom", "Latin"}, {"uuid", "local-3"}}, {"nom", "search"}},
+        {"syncPlanificationEvaluations", "/planification-evaluations",
+         {{"type", "evaluation"}, {"date_prevue", "2025-02-01"}, {"classe_id", 5}, {"matiere_id", 3},
+          {"session", "1er_trimetre"}, {"uuid", "local-3"}},
+         {"classe_id", "matiere_id", "date_prevue", "type"}},
+        {"syncEvenementsScolaires", "/evenements-scolaires",
+         {{"titre", "Fête"}, {"date_debut", "2025-03-01"}, {"type_evenement", "fete"}, {"portee", "toute_ecole"},
+          {"uuid", "local-3"}},
+         {"titre", "date_debut"}},
+        {"syncParametresPaiement", "/parametres-paiement",
+         {{"nom", "frais_examen"}, {"montant", 1000}, {"annee_id", 2}, {"classe_id", 5}},
+         {"nom", "annee_id", "classe_id"}},
+        {"syncFraisFournitures", "/frais-fournitures",
+         {{"nom", "Cahiers"}, {"montant", 25000}, {"statut", 1}, {"annee_id", 2}}, {"nom", "annee_id"}},
+        {"syncParametresFraisScolarite", "/parametres-frais-scolarite",
+         {{"montant", "150000"}, {"classe_id", 5}, {"annee_id", 2}, {"status", "actif"}, {"remise_annuelle", "0"},
+          {"remise_famille", "0"}, {"remise_normale", "0"}},
+         {"classe_id"}},
+    };
+}
+
+QString tableOf(const QString &step)
+{
+    static const QHash<QString, QString> tables{
+        {"syncGroupes", "groupes"},
+        {"syncMatieres", "matieres"},
+        {"syncPlanificationEvaluations", "planification_evaluations"},
+        {"syncEvenementsScolaires", "evenements_scolaires"},
+        {"syncParametresPaiement", "parametres_paiement"},
+        {"syncFraisFournitures", "frais_fournitures"},
+        {"syncParametresFraisScolarite", "parametre_frais_scolarite"}};
+    return tables.value(step);
+}
+
+void insertRow(synctest::Env &env, const QString &table, QVariantMap row)
+{
+    QStringList marks;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    env.db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    values);
+}
+
+// The back end's copy of the row under `id`, as it lists it.
+QJsonObject serverCopy(const MovedTable &table, qint64 id)
+{
+    QJsonObject copy = QJsonObject::fromVariantMap(table.row);
+    copy.remove("uuid");
+    copy.insert("id", id);
+    copy.insert("instance_id", kInstance);
+    copy.insert("created_at", kAt);
+    copy.insert("updated_at", kAt);
+    return copy;
+}
+
+ScriptedAnswer listOf(const QJsonArray &items)
+{
+    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
+}
+
+} // namespace
+
+// A creation sent just before a kill or a lost answer stays "syncing"; the
+// next run looks it up on the back end by the table's match before anything
+// is sent again, so the row exists once on each side.
+class InFlightCreationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void creationLeftInFlightExistsOnce_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("arrived");
+        for (const MovedTable &table : movedTables()) {
+            QTest::newRow(qPrintable(table.step + " arrived")) << table.step << true;
+            QTest::newRow(qPrintable(table.step + " lost")) << table.step << false;
+        }
+    }
+    void creationLeftInFlightExistsOnce()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, arrived);
+        MovedTable table;
+        for (const MovedTable &candidate : movedTables())
+            if (candidate.step == step)
+                table = candidate;
+        const QString name = tableOf(step);
+        synctest::Env env;
+        env.db->execute(QStringLiteral("INSERT INTO classes (id, uuid, nom, cycle, instance_id, is_deleted, created_at, "
+                                       "updated_at, synced_at, sync_status) VALUES (5, 'c5', 'CP1', 'Primaire', ?, 0, "
+                                       "?, ?, ?, 'synced')"),
+                        {kInstance, kAt, kAt, kAt});
+        QVariantMap row = table.row;
+        row.insert({{"id", -3}, {"instance_id", kInstance}, {"is_deleted", 0}, {"created_at", kAt},
+                    {"updated_at", kAt}, {"sync_status", "syncing"}});
+        insertRow(env, name, row);
+        const QJsonObject copy = serverCopy(table, 77);
+        bool created = false;
+        env.backend.on("GET", table.route, [&](const RecordedRequest &) {
+            return listOf(arrived || created ? QJsonArray{copy} : QJsonArray());
+        });
+        env.backend.on("POST", table.route, [&](const RecordedRequest &r) {
+            created = true;
+            QJsonObject answer = r.json().toObject();
+            answer.insert("id", 77);
+            answer.insert("instance_id", kInstance);
+            return ScriptedAnswer::json(201, Envelope().success(true).data(answer));
+        });
+
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(step)));
+
+        // Looked up first, by the match, in the run's establishment.
+        const QUrlQuery lookup = env.backend.requests().first().query;
+        QCOMPARE(env.backend.requests().first().method, QStringLiteral("GET"));
+        for (const QString &column : table.matchedBy)
+            QVERIFY2(lookup.hasQueryItem(column), qPrintable(column));
+        QCOMPARE(lookup.queryItemValue("instance_id"), QString::number(kInstance));
+        QCOMPARE(env.backend.count("POST", table.route), arrived ? 0 : 1);
+        QCOMPARE(env.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toInt(), 1);
+        QCOMPARE(env.row(name, 77).value("sync_status").toString(), QStringLiteral("synced"));
+        QVERIFY(service.syncErrorLogs().isEmpty());
+    }
+
+    // The back end cannot tell whether it holds the creation: nothing is
+    // sent blind, the row stays in flight for the next run.
+    void unansweredLookupSendsNothing()
+    {
+        for (const MovedTable &table : movedTables()) {
+            const QString name = tableOf(table.step);
+            synctest::Env env;
+            QVariantMap row = table.row;
+            row.insert({{"id", -3}, {"instance_id", kInstance}, {"is_deleted", 0}, {"created_at", kAt},
+                        {"updated_at", kAt}, {"sync_status", "syncing"}});
+            insertRow(env, name, row);
+            env.backend.on("GET", table.route, ScriptedAnswer::json(503, Envelope().success(false)));
+
+            SyncService service(env.options());
+            QCoro::waitFor(service.runStepExclusive(table.step));
+
+            QCOMPARE(env.backend.count("POST", table.route), 0);
+            QCOMPARE(env.row(name, -3).value("sync_status").toString(), QStringLiteral("syncing"));
+        }
+    }
+};
+
+TAVELO_TEST(InFlightCreationTest)
+#include "in_flight_creation_test.moc"
