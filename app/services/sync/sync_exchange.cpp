@@ -184,8 +184,12 @@ QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestCli
         if (instanceId)
             query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
         const HttpResult result = co_await client.request(HttpRequest::get(resource, query));
-        if (!result.ok())
+        if (!result.ok()) {
+            const HttpResponse *response = result.anyResponse();
+            copy.deferred = WriteOutcome::kindOf(response != nullptr, response ? response->status : 0) !=
+                            WriteOutcome::Kind::Refused;
             co_return copy;
+        }
         const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
         if (!envelope.successFlag() || !envelope.data().isArray())
             co_return copy;

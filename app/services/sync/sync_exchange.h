@@ -90,6 +90,9 @@ public:
         };
         State state = State::Unknown;
         QJsonObject row;
+        // Unknown because the back end did not answer for now (no answer,
+        // 5xx, 408, 429, 401), rather than refusing the lookup.
+        bool deferred = false;
     };
     static QCoro::Task<CreatedCopy> findCreatedCopy(SyncRestClient &client, QString resource,
                                                     SyncedTableConfig::CreateMatch match, QVariantMap row,

@@ -379,8 +379,8 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
                 co_await pushAgain(*waiting);
             co_return;
         }
-        if (copy.state == SyncExchange::CreatedCopy::State::Unknown) {
-            // Nothing can be concluded: the row waits for the next run.
+        if (copy.state == SyncExchange::CreatedCopy::State::Unknown && copy.deferred) {
+            // The back end cannot tell for now: the row waits for the next run.
             m_fence.ensureValid();
             SqliteConnection *db = co_await m_config.table->owner().database();
             SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);

@@ -153,6 +153,41 @@ private Q_SLOTS:
         QVERIFY(service.syncErrorLogs().isEmpty());
     }
 
+    // The back end says it holds the creation already but its list cannot
+    // be had for now: the row waits for the next run instead of being
+    // refused; a lookup the back end refuses leaves the refusal standing.
+    void alreadyThereButNotListed_data()
+    {
+        QTest::addColumn<int>("lookupStatus");
+        QTest::addColumn<QString>("rowStatus");
+        QTest::newRow("list unavailable") << 503 << "pending";
+        QTest::newRow("list refused") << 403 << "error";
+    }
+    void alreadyThereButNotListed()
+    {
+        QFETCH(int, lookupStatus);
+        QFETCH(QString, rowStatus);
+        synctest::Env env;
+        env.db->execute(QStringLiteral("INSERT INTO classes (id, uuid, nom, cycle, instance_id, is_deleted, created_at, "
+                                       "updated_at, synced_at, sync_status) VALUES (5, 'c5', 'CP1', 'Primaire', ?, 0, "
+                                       "?, ?, ?, 'synced')"),
+                        {kInstance, kAt, kAt, kAt});
+        insertRow(env, "parametre_frais_scolarite",
+                  {{"id", -3}, {"montant", "150000"}, {"classe_id", 5}, {"instance_id", kInstance}, {"is_deleted", 0},
+                   {"created_at", kAt}, {"updated_at", kAt}, {"sync_status", "pending"}});
+        env.backend.on("POST", "/parametres-frais-scolarite",
+                       ScriptedAnswer::json(422, Envelope().success(false).message("Ce paramètre existe déjà")));
+        env.backend.on("GET", "/parametres-frais-scolarite",
+                       ScriptedAnswer::json(lookupStatus, Envelope().success(false).message("Indisponible")));
+
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncParametresFraisScolarite"))));
+
+        QCOMPARE(env.backend.count("POST", "/parametres-frais-scolarite"), 1);
+        QCOMPARE(env.row("parametre_frais_scolarite", -3).value("sync_status").toString(), rowStatus);
+        QCOMPARE(service.lastErrorForLocalId("-3").has_value(), rowStatus == QLatin1String("error"));
+    }
+
     // The back end cannot tell whether it holds the creation: nothing is
     // sent blind, the row stays in flight for the next run.
     void unansweredLookupSendsNothing()
