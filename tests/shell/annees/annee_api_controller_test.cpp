@@ -5,7 +5,9 @@
 
 #include "app/modules/annees/views/annees_api_view.h"
 #include "app/modules/annees/widgets/annee_card.h"
+#include "app/widgets/state_view.h"
 #include "app/translations/app_locale.h"
+#include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 
 #include <QPushButton>
@@ -40,7 +42,11 @@ Annee listedYear(const AnneeApiController &c, const QString &id)
 class AnneeApiControllerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { CurrentLocale::instance().setLocale(AppLocale::frFR()); }
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
     void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
     void cleanup() { ServiceRegistry::instance().clear(); }
 

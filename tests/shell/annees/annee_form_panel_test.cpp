@@ -5,8 +5,11 @@
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
+#include "app/core/constants/theme_tokens.h"
 #include "app/modules/annees/views/annee_form_panel.h"
+#include "app/widgets/app_form_dialog.h"
 #include "app/translations/app_locale.h"
+#include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 #include "app/widgets/animation_clock.h"
 #include "app/widgets/window_overlay.h"
@@ -56,7 +59,11 @@ void runStep(AnneeFormPanel &panel, const QString &step)
 class AnneeFormPanelTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { CurrentLocale::instance().setLocale(AppLocale::frFR()); }
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
     void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
     void cleanup() { ServiceRegistry::instance().clear(); }
 

@@ -9,6 +9,7 @@
 #include "app/modules/annees/widgets/annee_card.h"
 #include "app/modules/annees/widgets/annee_tranche_bar.h"
 #include "app/translations/app_locale.h"
+#include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 #include "app/widgets/debounced_search_field.h"
 #include "app/widgets/kpi_tile.h"
@@ -53,7 +54,11 @@ QString subtitleOf(const QWidget *block)
 class AnneesApiViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { CurrentLocale::instance().setLocale(AppLocale::frFR()); }
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
     void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
     void cleanup() { ServiceRegistry::instance().clear(); }
 

@@ -13,6 +13,7 @@
 #include "app/services/annees/annee_api_service.h"
 #include "app/services/sync/sync_service.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -67,6 +68,20 @@ struct YearsScreen {
         });
         resource = &f.declare(QStringLiteral("/annees"), {QStringLiteral("nom")}, {QStringLiteral("instance_id")});
         resource->seed(years);
+        // In place of the resource's own: the back end files a new year under the signed-in user's
+        // establishment and lists its months as numbers.
+        f.backend.on("POST", "/annees", [this](const testsupport::RecordedRequest &r) {
+            QJsonObject row = r.json().toObject();
+            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+            row.insert("id", resource->nextId++);
+            row.insert("instance_id", testsupport::FeatureFixture::kInstance);
+            row.insert("mois_ids", row.value("selectedMonths"));
+            row.insert("status", false);
+            row.insert("created_at", now);
+            row.insert("updated_at", now);
+            resource->rows().append(row);
+            return ScriptedAnswer::json(201, Envelope().success(true).data(row));
+        });
         f.routes->state().user = testsupport::SessionRoutes::sampleUser(7, roleName);
         f.signIn(keys);
         service = app::ServiceRegistry::instance().put<app::AnneeApiService>(

@@ -94,6 +94,13 @@ AnneeFormPanel::AnneeFormPanel(AnneeApiController &controller, QWidget *parent)
     showSubmitting(controller.isSubmitting());
 }
 
+AnneeFormPanel::~AnneeFormPanel()
+{
+    // A field losing its focus while the panel goes would still report.
+    for (QLineEdit *field : std::as_const(m_fields))
+        field->disconnect(this);
+}
+
 QWidget *AnneeFormPanel::header()
 {
     const ThemeTokens &tokens = ThemeTokens::current();

@@ -26,6 +26,7 @@ class AnneeFormPanel : public AppForm {
     Q_OBJECT
 public:
     explicit AnneeFormPanel(AnneeApiController &controller, QWidget *parent = nullptr);
+    ~AnneeFormPanel() override;
 
     // Opens the dialog (nothing when one is open already).
     static QCoro::Task<void> open(AnneeApiController &controller, QWidget *window = nullptr);
