@@ -30,16 +30,16 @@ FeatureModule anneesFeature()
     FeatureModule f;
     f.name = QStringLiteral("annees");
     f.routes.push_back({QStringLiteral("/annees"), &buildAnneesPage, []() { return std::make_unique<AnneeApiBinding>(); },
-                        {}, RouteAccess::permission(AnneeApiController::kPermissionKey)});
+                        {}, RouteAccess::permission(QString::fromLatin1(AnneeApiController::kPermissionKey))});
     // The first of the per-domain services, right after the session's.
-    ServiceRow row{QStringLiteral("AnneeApiService"),
-                   []() { return ServiceRegistry::instance().isRegistered<AnneeApiService>(); }, false,
-                   []() -> QCoro::Task<> {
-                       auto service = std::make_unique<AnneeApiService>();
-                       co_await service->onInit();
-                       ServiceRegistry::instance().put<AnneeApiService>(std::move(service));
-                   },
-                   {}};
+    ServiceRow row;
+    row.typeName = QStringLiteral("AnneeApiService");
+    row.isRegistered = []() { return ServiceRegistry::instance().isRegistered<AnneeApiService>(); };
+    row.run = []() -> QCoro::Task<> {
+        auto service = std::make_unique<AnneeApiService>();
+        co_await service->onInit();
+        ServiceRegistry::instance().put<AnneeApiService>(std::move(service));
+    };
     row.after = QStringLiteral("JwtApiService");
     f.startupRows.push_back(std::move(row));
     f.syncedTables << QStringLiteral("annees");

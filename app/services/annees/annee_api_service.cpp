@@ -388,7 +388,8 @@ QCoro::Task<RestResult<Page<Annee>>> AnneeApiService::serverPage(int perPage, in
     if (!reply.outcome.saved() || !reply.data.isArray()) {
         out.failure = reply.answered && reply.outcome.saved() ? WriteOutcome::keptOutcome().toResultMap()
                                                               : reply.outcome.toResultMap();
-        if (reply.outcome.refused() && reply.status == 403 && reply.outcome.message.isEmpty())
+        if (reply.outcome.refused() && reply.status == 403 &&
+            reply.body.value(QStringLiteral("message")).toString().isEmpty())
             out.failure.insert(QStringLiteral("message"), QStringLiteral("Accès refusé à cette école"));
         co_return out;
     }

@@ -215,6 +215,43 @@ private Q_SLOTS:
         QVERIFY(!card.activateButton() && !card.editButton() && !card.deleteButton());
     }
 
+    // Offline, the same page comes from the local table the last load filled.
+    void offlineListComesFromTheLocalTable()
+    {
+        YearsScreen s(kSchoolEditor, threeYears());
+        s.start();
+        QCOMPARE(int(s.controller->state()), int(ListState::Ready));
+        s.f.goOffline();
+        s.f.backend.clearRequests();
+        s.controller->refreshAnnees();
+        QTRY_VERIFY(!s.controller->busy());
+        QCOMPARE(int(s.controller->state()), int(ListState::Offline));
+        QCOMPARE(s.controller->items().size(), 3);
+        QCOMPARE(s.f.backend.count("GET", "/annees"), 0);
+        QVERIFY(!s.controller->isRefreshing());
+    }
+
+    // The route left while answers are on their way: nothing they bring is
+    // shown or told.
+    void nothingIsWrittenAfterTheRouteIsLeft()
+    {
+        YearsScreen s(kSchoolEditor, threeYears());
+        s.start();
+        s.resource->delay = [](const testsupport::RecordedRequest &) { return 300; };
+        bool deleted = false;
+        QCoro::connect(s.controller->deleteAnnee(listedYear(*s.controller, "12")), s.controller.get(),
+                       [&deleted]() { deleted = true; });
+        s.controller->setSearch(QStringLiteral("2025"));
+        s.controller->submitSearch();
+        QTRY_COMPARE(s.f.backend.count("DELETE", "/annees/12"), 1);
+        s.controller->close();
+        QTest::qWait(700);
+        QVERIFY(s.f.ui.notices.isEmpty());
+        QCOMPARE(s.controller->items().size(), 3);
+        QCOMPARE(s.f.backend.count("GET", "/annees"), 2);
+        QVERIFY(deleted);
+    }
+
     // Searches answered out of order: the list shows the last query's
     // answer, never the older one that arrived after it.
     void outOfOrderAnswersShowTheLastQuery()

@@ -88,7 +88,7 @@ AnneeApiController::AnneeApiController(AnneeApiService &service, QObject *parent
     , m_form(new AnneeForm(this))
 {
     setPageSize(kPageSize);
-    const bool allowed = PermissionService().has(kPermissionKey);
+    const bool allowed = PermissionService().has(QString::fromLatin1(kPermissionKey));
     setPermissions({allowed, allowed, allowed, allowed});
     connect(this, &ControllerBase::busyChanged, this, [this](bool busy) {
         if (!busy)

@@ -23,7 +23,7 @@ class AnneeApiController : public ListController<Annee>
     Q_OBJECT
     Q_PROPERTY(bool submitting READ isSubmitting NOTIFY submittingChanged)
 public:
-    static inline const QString kPermissionKey = QStringLiteral("modifier_ecole");
+    static constexpr const char *kPermissionKey = "modifier_ecole";
     static constexpr int kPageSize = 30;
 
     explicit AnneeApiController(AnneeApiService &service, QObject *parent = nullptr);

@@ -74,7 +74,7 @@ AnneeFormPanel::AnneeFormPanel(AnneeApiController &controller, QWidget *parent)
     outer->addWidget(header());
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(tokens.spacing.xl, tokens.spacing.lg, tokens.spacing.xl, tokens.spacing.lg);
+    layout->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg);
     layout->setSpacing(tokens.spacing.lg);
     layout->addWidget(nameSection());
     layout->addWidget(modalitySection());
@@ -226,7 +226,9 @@ QWidget *AnneeFormPanel::modalitySection()
     for (QPushButton *option : {m_byMonth, m_byTranche}) {
         option->setCheckable(true);
         option->setCursor(Qt::PointingHandCursor);
-        option->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // Equal halves whatever their texts: a phone's width is enough.
+        option->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        option->setMinimumWidth(0);
         options->addWidget(option, 1);
     }
     connect(m_byMonth, &QPushButton::clicked, this, [this]() { m_form.setModalitePaiement(AnneeForm::kMois); });
@@ -395,7 +397,7 @@ void AnneeFormPanel::rebuildShares()
         auto *label = new QLabel(AppTranslations::trParams(QStringLiteral("annees_card_tranche"),
                                                            {{QStringLiteral("n"), QString::number(i + 1)}}),
                                  row);
-        label->setMinimumWidth(72);
+        label->setMinimumWidth(64);
         auto *slider = new QSlider(Qt::Horizontal, row);
         slider->setRange(0, 100);
         slider->setSingleStep(1);
@@ -403,7 +405,7 @@ void AnneeFormPanel::rebuildShares()
         field->setObjectName(QStringLiteral("annee_share_%1").arg(i));
         field->setAlignment(Qt::AlignCenter);
         field->setValidator(new QDoubleValidator(0, 1000, 2, field));
-        field->setFixedWidth(72);
+        field->setFixedWidth(60);
         auto *suffix = new QLabel(QStringLiteral("%"), row);
         layout->addWidget(label);
         layout->addWidget(slider, 1);
@@ -511,7 +513,8 @@ QCoro::Task<void> AnneeFormPanel::open(AnneeApiController &controller, QWidget *
     AppFormDialog::Options options;
     options.maxWidth = 550;
     options.padding = QMargins();
-    co_await showAppFormDialog([target](QWidget *) { return new AnneeFormPanel(*target); }, options, window);
+    std::function<QWidget *(QWidget *)> builder = [target](QWidget *) { return new AnneeFormPanel(*target); };
+    co_await showAppFormDialog(std::move(builder), options, window);
 }
 
 } // namespace app

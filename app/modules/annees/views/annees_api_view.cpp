@@ -79,6 +79,7 @@ AnneesApiView::AnneesApiView(AnneeApiController &controller, std::optional<QVari
     m_scroll = new QScrollArea(m_body);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget(m_scroll);
     m_content->setObjectName(QStringLiteral("annees_content"));
     auto *content = new QVBoxLayout(m_content);

@@ -200,6 +200,8 @@ QWidget *AnneeCard::modalityBlock(const QString &objectName, const QColor &colou
     heading->addLayout(texts, 1);
     layout->addLayout(heading);
     layout->addWidget(content);
+    // Side by side, the shorter block keeps its content at the top.
+    layout->addStretch(1);
     return block;
 }
 
@@ -237,7 +239,7 @@ QWidget *AnneeCard::monthsBreakdown(const Annee &annee, const QColor &colour)
                           .arg(i + 1)
                           .arg(annee.selectedMonths.at(i).toHtmlEscaped()));
         chip->setStyleSheet(StyleSheetBuilder()
-                                .plain(QStringLiteral("background:{card};border:1px solid %1;border-radius:{radius.pill};"
+                                .plain(QStringLiteral("background:{card};border:1px solid %1;border-radius:{radius.md};"
                                                       "padding:3px 10px;color:{textPrimary};font-size:{type.small};")
                                            .arg(anneeCss(anneeTint(colour, 0.25))))
                                 .build());
