@@ -5,7 +5,12 @@
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
+#include "app/core/navigation/router.h"
+#include "app/modules/annees/annees_feature.h"
 #include "app/modules/annees/views/annees_api_view.h"
+#include "app/shell/my_app.h"
+#include "app/widgets/animation_clock.h"
+#include "app/widgets/window_overlay.h"
 #include "app/modules/annees/widgets/annee_card.h"
 #include "app/modules/annees/widgets/annee_tranche_bar.h"
 #include "app/translations/app_locale.h"
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace app;
@@ -186,6 +192,59 @@ private Q_SLOTS:
             const bool narrowFigures = view.figureTiles().at(0)->captionLabel()->text() == QStringLiteral("Total");
             QCOMPARE(narrowFigures, width < 600);
         });
+    }
+
+    // The declared route opens only with "modifier_ecole"; left, its page
+    // and its controller go without a trace.
+    void routeNeedsItsKeyAndLeavesCleanly_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("with the key") << kSchoolEditor << true;
+        QTest::newRow("without it") << QStringList{QStringLiteral("afficher_ecole")} << false;
+    }
+    void routeNeedsItsKeyAndLeavesCleanly()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, opens);
+        YearsScreen s(keys, {serverYear(10, "2023-2024", true)});
+        const FeatureModule feature = anneesFeature();
+        QCOMPARE(feature.routes.front().access.key, QStringLiteral("modifier_ecole"));
+        AnimationClock clock{AnimationClock::Mode::Manual};
+        AnimationClock *previous = AnimationClock::current();
+        AnimationClock::setCurrent(&clock);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        auto *stack = new QStackedWidget(&window);
+        std::vector<RouteDefinition> routes = feature.routes;
+        routes.push_back({QStringLiteral("/start"), []() -> QWidget * { return new QLabel(QStringLiteral("start")); },
+                          {}, {}, RouteAccess::signedIn()});
+        Router router(stack, routes, QStringLiteral("/unknown"), []() { return new QLabel(); });
+        MyApp::installAccessRule(router);
+        // The page reads its arguments from the application's router.
+        Router::setCurrent(&router);
+        router.offAllNamed(QStringLiteral("/start"));
+        s.f.backend.clearRequests();
+
+        router.toNamed(QStringLiteral("/annees"), QVariantMap{{"school", QVariantMap{{"id", 12}, {"nom", "Horizon"}}}});
+        clock.advance(16);
+        QCOMPARE(router.currentRoute(), opens ? QStringLiteral("/annees") : QStringLiteral("/start"));
+        QCOMPARE(stack->findChildren<AnneesApiView *>().size(), opens ? 1 : 0);
+        if (opens) {
+            QTRY_COMPARE(stack->findChild<AnneesApiView *>()->cards().size(), 1);
+            QCOMPARE(stack->findChild<AnneesApiView *>()->subtitleLabel()->text(), QStringLiteral("Horizon"));
+            router.offAllNamed(QStringLiteral("/start"));
+            QTRY_COMPARE(stack->findChildren<AnneesApiView *>().size(), 0);
+            QVERIFY(!ServiceRegistry::instance().isRegistered<AnneeApiController>());
+        } else {
+            QCOMPARE(s.f.backend.count("GET", "/annees"), 0);
+        }
+        clock.advance(5000);
+        Router::setCurrent(nullptr);
+        WindowOverlay::setApplicationHost(nullptr);
+        AnimationClock::setCurrent(previous == &clock ? nullptr : previous);
     }
 
     // No year: the empty state offers the first one; a search that finds

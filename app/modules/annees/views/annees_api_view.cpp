@@ -47,6 +47,7 @@ int anneeWidthClass(int width)
 AnneesApiView::AnneesApiView(AnneeApiController &controller, std::optional<QVariantMap> school, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_live(&controller)
 {
     setObjectName(QStringLiteral("annees_api_view"));
     setAttribute(Qt::WA_StyledBackground);
@@ -156,7 +157,8 @@ AnneesApiView::AnneesApiView(AnneeApiController &controller, std::optional<QVari
 AnneesApiView::~AnneesApiView()
 {
     // The route is gone: answers still on their way write nothing.
-    m_controller.close();
+    if (m_live)
+        m_live->close();
 }
 
 QWidget *AnneesApiView::header(const std::optional<QVariantMap> &school)
@@ -230,6 +232,8 @@ QWidget *AnneesApiView::figures()
 
 void AnneesApiView::showFigures()
 {
+    if (!m_live)
+        return;
     const AnneeApiController::Figures f = m_controller.figures();
     m_tiles.at(0)->setValue(QString::number(f.total));
     m_tiles.at(1)->setValue(f.active.value_or(QStringLiteral("-")));
@@ -259,6 +263,8 @@ int AnneesApiView::columnsFor(int width) const
 
 void AnneesApiView::rebuildCards()
 {
+    if (!m_live)
+        return;
     for (AnneeCard *card : std::as_const(m_cards))
         card->deleteLater();
     m_cards.clear();
@@ -297,6 +303,8 @@ QWidget *AnneesApiView::currentBody() const
 
 void AnneesApiView::showBody()
 {
+    if (!m_live)
+        return;
     const ListState state = m_controller.state();
     const bool hasRows = !m_controller.items().isEmpty();
     m_add->setVisible(m_controller.canCreate());
@@ -329,6 +337,8 @@ void AnneesApiView::showBody()
 
 void AnneesApiView::openNewYear()
 {
+    if (!m_live)
+        return;
     if (!m_controller.canCreate())
         return;
     m_controller.addAnnee();
@@ -364,7 +374,7 @@ void AnneesApiView::resizeEvent(QResizeEvent *event)
                                   .plain(QStringLiteral("color:{onPrimary};font-size:%1px;background:transparent;").arg(subtitleSize))
                                   .build());
     const int windowWidth = window() ? window()->width() : w;
-    if (anneeWidthClass(windowWidth) != m_widthClass)
+    if (m_live && anneeWidthClass(windowWidth) != m_widthClass)
         rebuildCards();
     showFigures();
     placeAddButton();

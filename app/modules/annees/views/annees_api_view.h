@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -60,6 +61,8 @@ private:
     int columnsFor(int width) const;
 
     AnneeApiController &m_controller;
+    // Leaving the route drops the controller before this page.
+    QPointer<AnneeApiController> m_live;
     DebouncedSearchField *m_search = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
