@@ -199,7 +199,7 @@ void AnneeFormPanel::styleOption(QPushButton *option, const QColor &colour, bool
     const QColor text = selected ? colour : tokens.textMuted;
     option->setStyleSheet(StyleSheetBuilder()
                               .plain(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:{radius.lg};"
-                                                    "padding:12px;color:%4;font-weight:700;text-align:left;}")
+                                                    "padding:10px;color:%4;font-weight:700;text-align:left;font-size:{type.small};}")
                                          .arg(formCss(selected ? formTint(colour, 0.10) : tokens.surfaceMuted))
                                          .arg(selected ? 2 : 1)
                                          .arg(formCss(selected ? colour : tokens.border), formCss(text)))
