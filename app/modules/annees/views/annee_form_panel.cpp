@@ -198,16 +198,23 @@ void AnneeFormPanel::styleOption(QPushButton *option, const QColor &colour, bool
     option->setChecked(selected);
     const QColor text = selected ? colour : tokens.textMuted;
     option->setStyleSheet(StyleSheetBuilder()
-                              .plain(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:{radius.lg};"
-                                                    "padding:10px;color:%4;font-weight:700;text-align:left;font-size:{type.small};}")
+                              .plain(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:{radius.lg};}"
+                                                    "QLabel{background:transparent;border:none;color:%4;}")
                                          .arg(formCss(selected ? formTint(colour, 0.10) : tokens.surfaceMuted))
                                          .arg(selected ? 2 : 1)
                                          .arg(formCss(selected ? colour : tokens.border), formCss(text)))
                               .build());
-    const QString kind = option == m_byMonth ? t("annees_form_by_month_hint") : t("annees_form_by_tranche_hint");
-    const QString title = option == m_byMonth ? t("annees_form_by_month") : t("annees_form_by_tranche");
-    option->setText(title + QLatin1Char('\n') + kind + (selected ? QStringLiteral("\n") + t("annees_form_selected") : QString()));
-    option->setIcon(AppIcons::icon(option == m_byMonth ? QStringLiteral("calendar") : QStringLiteral("wallet"), text, 22));
+    const bool byMonth = option == m_byMonth;
+    auto *icon = option->findChild<QLabel *>(QStringLiteral("option_icon"));
+    icon->setPixmap(AppIcons::pixmap(byMonth ? QStringLiteral("calendar") : QStringLiteral("wallet"), text, 20,
+                                     devicePixelRatioF()));
+    auto *pill = option->findChild<QLabel *>(QStringLiteral("option_selected"));
+    pill->setVisible(selected);
+    pill->setStyleSheet(StyleSheetBuilder()
+                            .plain(QStringLiteral("QLabel{background:%1;color:{onPrimary};border-radius:{radius.pill};"
+                                                  "padding:2px 8px;font-size:{type.caption};font-weight:600;}")
+                                       .arg(formCss(colour)))
+                            .build());
 }
 
 QWidget *AnneeFormPanel::modalitySection()
@@ -224,6 +231,26 @@ QWidget *AnneeFormPanel::modalitySection()
     m_byTranche = new QPushButton(content);
     m_byTranche->setObjectName(QStringLiteral("annee_option_tranche"));
     for (QPushButton *option : {m_byMonth, m_byTranche}) {
+        // Title, kind and the "selected" pill as labels, which wrap on a phone.
+        const bool byMonth = option == m_byMonth;
+        auto *inner = new QVBoxLayout(option);
+        inner->setContentsMargins(tokens.spacing.md, tokens.spacing.md, tokens.spacing.md, tokens.spacing.md);
+        inner->setSpacing(tokens.spacing.xs);
+        auto *icon = new QLabel(option);
+        icon->setObjectName(QStringLiteral("option_icon"));
+        auto *title = new QLabel(byMonth ? t("annees_form_by_month") : t("annees_form_by_tranche"), option);
+        title->setWordWrap(true);
+        title->setStyleSheet(QStringLiteral("QLabel{font-weight:700;}"));
+        auto *kind = new QLabel(byMonth ? t("annees_form_by_month_hint") : t("annees_form_by_tranche_hint"), option);
+        kind->setWordWrap(true);
+        auto *pill = new QLabel(t("annees_form_selected"), option);
+        pill->setObjectName(QStringLiteral("option_selected"));
+        inner->addWidget(icon);
+        inner->addWidget(title);
+        inner->addWidget(kind);
+        inner->addWidget(pill, 0, Qt::AlignLeft);
+        for (QLabel *label : {icon, title, kind, pill})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
         option->setCheckable(true);
         option->setCursor(Qt::PointingHandCursor);
         // Equal halves whatever their texts: a phone's width is enough.
@@ -373,8 +400,8 @@ void AnneeFormPanel::rebuildMonths()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(StyleSheetBuilder()
                                 .plain(QStringLiteral("QPushButton{background:{card};border:1px solid {border};border-radius:{radius.pill};"
-                                                      "padding:6px 12px;color:{textLabel};}"
-                                                      "QPushButton:checked{border:2px solid {primary};color:{primary};font-weight:700;}"))
+                                                      "padding:6px 12px;color:{textLabel};font-weight:600;}"
+                                                      "QPushButton:checked{border:2px solid {primary};color:{primary};}"))
                                 .build());
         connect(chip, &QPushButton::toggled, this, [this, id](bool on) { m_form.setMoisSelected(id, on); });
         flow->addWidget(chip);
