@@ -1,5 +1,6 @@
 #include "app/startup/app_pages.h"
 
+#include "app/modules/annees/annees_feature.h"
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
@@ -14,6 +15,8 @@
 #include "app/startup/core_feature.h"
 #include "app/startup/sync_engine_feature.h"
 
+#include <algorithm>
+
 namespace app {
 
 const std::vector<FeatureModule> &AppPages::features()
@@ -21,7 +24,7 @@ const std::vector<FeatureModule> &AppPages::features()
     static const std::vector<FeatureModule> list{coreFeature(),    splashFeature(),   onboardingFeature(),
                                                  authFeature(),    twoFaFeature(),    otpFeature(),
                                                  homeFeature(),    profileFeature(),  settingsFeature(),
-                                                 syncEngineFeature()};
+                                                 anneesFeature(),  syncEngineFeature()};
     return list;
 }
 
@@ -58,8 +61,19 @@ QList<MenuEntryDecl> AppPages::menuEntries()
 std::vector<ServiceRow> AppPages::startupRows()
 {
     std::vector<ServiceRow> rows;
-    for (const FeatureModule &feature : features())
-        rows.insert(rows.end(), feature.startupRows.begin(), feature.startupRows.end());
+    std::vector<ServiceRow> placed;
+    for (const FeatureModule &feature : features()) {
+        for (const ServiceRow &row : feature.startupRows)
+            (row.after.isEmpty() ? rows : placed).push_back(row);
+    }
+    // A row that names the row it follows goes right after it (at the end
+    // when that row is not there).
+    for (const ServiceRow &row : placed) {
+        auto at = std::find_if(rows.begin(), rows.end(), [&row](const ServiceRow &r) { return r.typeName == row.after; });
+        if (at != rows.end())
+            ++at;
+        rows.insert(at, row);
+    }
     return rows;
 }
 

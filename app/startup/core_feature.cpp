@@ -5,7 +5,6 @@
 #include "app/legacy/performance/performance_monitor.h"
 #include "app/legacy/preload/preload_service.h"
 #include "app/legacy/sync_optimized/optimized_sync_service.h"
-#include "app/services/annees/annee_api_service.h"
 #include "app/services/api/api_service.h"
 #include "app/services/auth_service.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -203,16 +202,6 @@ FeatureModule coreFeature()
                         auto service = std::make_unique<JwtApiService>();
                         co_await service->onInit();
                         ServiceRegistry::instance().put<JwtApiService>(std::move(service));
-                    },
-                    {}});
-
-    // The academic years, the first of the per-domain services; the years
-    // screen moves this row to its feature.
-    rows.push_back({QStringLiteral("AnneeApiService"), coreRowRegisteredTest<AnneeApiService>(), false,
-                    []() -> QCoro::Task<> {
-                        auto service = std::make_unique<AnneeApiService>();
-                        co_await service->onInit();
-                        ServiceRegistry::instance().put<AnneeApiService>(std::move(service));
                     },
                     {}});
 

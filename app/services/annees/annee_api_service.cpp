@@ -331,20 +331,7 @@ QCoro::Task<QVariantMap> AnneeApiService::getAnnees(int perPage, int page, QStri
         }
     }
     try {
-        QList<Annee> years;
-        if (instance)
-            years = co_await m_dao->ofInstance(instance);
-        const QString needle = search.trimmed().toLower();
-        if (!needle.isEmpty()) {
-            QList<Annee> kept;
-            for (const Annee &a : years) {
-                const QString name = (a.anneePrecedente + QLatin1Char('-') + a.anneeEnCours).toLower();
-                if (name.contains(needle) || a.description.toLower().contains(needle) ||
-                    a.anneePrecedente.toLower().contains(needle) || a.anneeEnCours.toLower().contains(needle))
-                    kept << a;
-            }
-            years = kept;
-        }
+        const QList<Annee> years = co_await localYears(instance, search);
         const qint64 total = years.size();
         const qint64 size = std::max(perPage, 1);
         const qint64 from = size * (std::max(page, 1) - 1);
@@ -363,6 +350,82 @@ QCoro::Task<QVariantMap> AnneeApiService::getAnnees(int perPage, int page, QStri
         co_return QVariantMap{{QStringLiteral("success"), false},
                               {QStringLiteral("message"), QStringLiteral("Erreur lors de la lecture des données locales")}};
     }
+}
+
+QCoro::Task<QList<Annee>> AnneeApiService::localYears(std::optional<qint64> instance, QString search)
+{
+    QList<Annee> years;
+    if (instance)
+        years = co_await m_dao->ofInstance(instance);
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty())
+        co_return years;
+    QList<Annee> kept;
+    for (const Annee &a : years) {
+        const QString name = (a.anneePrecedente + QLatin1Char('-') + a.anneeEnCours).toLower();
+        if (name.contains(needle) || a.description.toLower().contains(needle) ||
+            a.anneePrecedente.toLower().contains(needle) || a.anneeEnCours.toLower().contains(needle))
+            kept << a;
+    }
+    co_return kept;
+}
+
+QCoro::Task<RestResult<Page<Annee>>> AnneeApiService::serverPage(int perPage, int page, QString search,
+                                                                 std::optional<qint64> instanceId)
+{
+    RestResult<Page<Annee>> out;
+    const std::optional<qint64> instance = resolveInstanceId(instanceId);
+    const bool ask = co_await mayAsk();
+    if (!ask) {
+        // No answer to judge: the caller reads the local page.
+        out.failure = WriteOutcome::keptOutcome().toResultMap();
+        co_return out;
+    }
+    QUrlQuery query = listQuery(page, perPage, search);
+    if (instance)
+        query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instance));
+    const Reply reply = co_await call(HttpRequest::get(QStringLiteral("/annees"), query));
+    if (!reply.outcome.saved() || !reply.data.isArray()) {
+        out.failure = reply.answered && reply.outcome.saved() ? WriteOutcome::keptOutcome().toResultMap()
+                                                              : reply.outcome.toResultMap();
+        if (reply.outcome.refused() && reply.status == 403 &&
+            reply.body.value(QStringLiteral("message")).toString().isEmpty())
+            out.failure.insert(QStringLiteral("message"), QStringLiteral("Accès refusé à cette école"));
+        co_return out;
+    }
+    Page<Annee> read;
+    for (const QJsonValue &item : reply.data.toArray()) {
+        std::optional<Annee> annee = parseAnneeFromApi(item.toObject());
+        if (!annee || !annee->id)
+            continue;
+        if (!annee->schoolId && instance)
+            annee->schoolId = QString::number(*instance);
+        co_await m_dao->insertOrUpdate(*annee, true, true);
+        read.items << *annee;
+    }
+    const QJsonObject paging = reply.body.value(QStringLiteral("pagination")).toObject();
+    read.page = int(anneeWholeNumberOr(paging.value(QStringLiteral("current_page")), page));
+    read.lastPage = int(anneeWholeNumberOr(paging.value(QStringLiteral("last_page")), 1));
+    read.perPage = int(anneeWholeNumberOr(paging.value(QStringLiteral("per_page")), perPage));
+    read.total = anneeWholeNumberOr(paging.value(QStringLiteral("total")), read.items.size());
+    out.value = std::move(read);
+    co_return out;
+}
+
+QCoro::Task<Page<Annee>> AnneeApiService::localPage(int perPage, int page, QString search,
+                                                    std::optional<qint64> instanceId)
+{
+    const QList<Annee> years = co_await localYears(resolveInstanceId(instanceId), search);
+    Page<Annee> local;
+    const qint64 size = std::max(perPage, 1);
+    const qint64 first = size * (std::max(page, 1) - 1);
+    for (qint64 i = first; i < std::min<qint64>(size * std::max(page, 1), years.size()); ++i)
+        local.items << years.at(i);
+    local.total = years.size();
+    local.page = page;
+    local.perPage = perPage;
+    local.lastPage = int((local.total + size - 1) / size);
+    co_return local;
 }
 
 QVariantMap AnneeApiService::answerFor(const WriteOutcome &outcome, std::optional<Annee> stored,

@@ -59,6 +59,12 @@ public:
     // used, else the local ones with the same search and paging.
     QCoro::Task<QVariantMap> getAnnees(int perPage, int page = 1, QString search = {},
                                        std::optional<qint64> instanceId = std::nullopt);
+    // The same page as typed reads for a list screen: the back end's (each
+    // year stored under the conflict rule), its failure as a result map when
+    // it refused or could not be asked, or the local table's.
+    QCoro::Task<RestResult<Page<Annee>>> serverPage(int perPage, int page, QString search,
+                                                    std::optional<qint64> instanceId);
+    QCoro::Task<Page<Annee>> localPage(int perPage, int page, QString search, std::optional<qint64> instanceId);
     QCoro::Task<QVariantMap> createAnnee(std::optional<qint64> instanceId, QString nom, QList<int> monthIds,
                                          std::optional<QString> modalitePaiement = std::nullopt,
                                          std::optional<qint64> nombreTranches = std::nullopt,
@@ -103,6 +109,8 @@ private:
 
     QCoro::Task<Reply> call(HttpRequest request);
     QCoro::Task<bool> mayAsk();
+    // The establishment's live years, newest first, kept by the search.
+    QCoro::Task<QList<Annee>> localYears(std::optional<qint64> instance, QString search);
     QCoro::Task<Listing> pullServerAnnees(StillValid stillValid);
     QCoro::Task<PushedYear> pushRowData(QVariantMap row, const Listing *listing, StillValid stillValid);
     QCoro::Task<PushedYear> createFromRow(QVariantMap row, StillValid stillValid);

@@ -307,6 +307,53 @@ private slots:
         QCOMPARE(env.backend.count("GET", "/annees"), 0);
     }
 
+    // The typed reads of the list screen: the back end's page is stored
+    // locally and read back in the same paging; a refusal stays a refusal
+    // (never answered from local rows); no back end is an answer to read
+    // locally.
+    void typedPagesForTheListScreen()
+    {
+        synctest::Env env;
+        YearsFixture f(env);
+        env.backend.on("GET", "/annees",
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{
+                                                     QJsonObject{{"id", 21}, {"nom", "2024-2025"}, {"status", 1},
+                                                                 {"modalite_paiement", "tranche"},
+                                                                 {"pourcentages_tranches", QJsonArray{50, 50}}},
+                                                     QJsonObject{{"id", 22}, {"nom", "2025-2026"}}})
+                                                     .pagination(1, 30, 2)));
+        const RestResult<Page<Annee>> page = QCoro::waitFor(f.years.serverPage(30, 1, QString(), std::nullopt));
+        QVERIFY(page.ok());
+        QCOMPARE(page.value->items.size(), 2);
+        QCOMPARE(page.value->total, qint64(2));
+        QCOMPARE(page.value->items.first().pourcentagesTranches, (QList<double>{50, 50}));
+        QCOMPARE(env.backend.requestsTo("GET", "/annees").first().query.queryItemValue("instance_id"),
+                 QString::number(kYearsInstance));
+        QCOMPARE(yearRow(env, "21").value("sync_status").toString(), QStringLiteral("synced"));
+        const Page<Annee> local = QCoro::waitFor(f.years.localPage(1, 2, QString(), std::nullopt));
+        QCOMPARE(local.items.size(), 1);
+        QCOMPARE(local.total, qint64(2));
+        QCOMPARE(local.lastPage, 2);
+        const Page<Annee> searched = QCoro::waitFor(f.years.localPage(30, 1, QStringLiteral("2025-20"), std::nullopt));
+        QCOMPARE(searched.items.size(), 1);
+        QCOMPARE(searched.items.first().id, std::optional<QString>(QStringLiteral("22")));
+
+        env.backend.on("GET", "/annees", ScriptedAnswer::json(403, Envelope().success(false)));
+        const RestResult<Page<Annee>> refused = QCoro::waitFor(f.years.serverPage(30, 1, QString(), std::nullopt));
+        QVERIFY(!refused.ok());
+        const WriteOutcome judged = WriteOutcome::fromResultMap(refused.failure);
+        QVERIFY(judged.refused());
+        QCOMPARE(judged.status, 403);
+        QCOMPARE(refused.failure.value("message").toString(), QStringLiteral("Accès refusé à cette école"));
+
+        env.connectivity->markServerUnreachable();
+        env.backend.clearRequests();
+        const RestResult<Page<Annee>> unreachable = QCoro::waitFor(f.years.serverPage(30, 1, QString(), std::nullopt));
+        QVERIFY(!unreachable.ok());
+        QVERIFY(WriteOutcome::fromResultMap(unreachable.failure).keptLocally());
+        QCOMPARE(env.backend.count("GET", "/annees"), 0);
+    }
+
     // Without an establishment nothing is written or sent: no year is filed
     // under an establishment the user does not have.
     void writesNeedAnEstablishment()

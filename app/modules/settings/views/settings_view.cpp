@@ -19,7 +19,7 @@ namespace app {
 
 namespace {
 
-QLabel *label(const QString &text, const QString &style, QWidget *parent)
+QLabel *settingsLabel(const QString &text, const QString &style, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(style);
@@ -58,8 +58,8 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
         QStringLiteral("#settings_pending_sync_card{background:white;border:1px solid {border};"
                        "border-radius:16px;}")));
     auto *cl = new QVBoxLayout(card);
-    cl->addWidget(label(t("settings_pending_sync"), QStringLiteral("font-size:16px;font-weight:bold;"), card));
-    cl->addWidget(label(t("settings_pending_sync_desc"),
+    cl->addWidget(settingsLabel(t("settings_pending_sync"), QStringLiteral("font-size:16px;font-weight:bold;"), card));
+    cl->addWidget(settingsLabel(t("settings_pending_sync_desc"),
                         StyleSheetBuilder::themed(QStringLiteral("font-size:13px;color:{textMuted};")), card));
     auto *open = new QPushButton(card);
     open->setObjectName(QStringLiteral("settings_pending_sync_open"));
@@ -68,8 +68,8 @@ SettingsView::SettingsView(SettingsController *controller, PendingSyncService *s
     open->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}"));
     auto *row = new QHBoxLayout(open);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label(t("settings_pending_sync_open"), QStringLiteral("font-size:14px;font-weight:600;"), open));
-    texts->addWidget(label(t("settings_pending_sync_open_desc"),
+    texts->addWidget(settingsLabel(t("settings_pending_sync_open"), QStringLiteral("font-size:14px;font-weight:600;"), open));
+    texts->addWidget(settingsLabel(t("settings_pending_sync_open_desc"),
                            StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), open));
     row->addLayout(texts, 1);
     row->addWidget(AppIcons::label(QStringLiteral("chevron-right"), QStringLiteral("textDisabled"), 20, open));
