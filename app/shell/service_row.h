@@ -18,6 +18,9 @@ struct ServiceRow {
     std::function<QCoro::Task<>()> run;
     // Runs after the row failed and its line was written.
     std::function<void()> afterFailure;
+    // The row of another feature this one runs right after ("JwtApiService");
+    // empty: in feature order.
+    QString after;
 };
 
 } // namespace app

@@ -9,10 +9,13 @@
 #include "app/modules/settings/settings_feature.h"
 #include "app/modules/splash/splash_feature.h"
 #include "app/modules/two_fa/two_fa_feature.h"
+#include "app/modules/users/users_feature.h"
 #include "app/shell/layouts/menu_model.h"
 #include "app/shell/route_guards.h"
 #include "app/startup/core_feature.h"
 #include "app/startup/sync_engine_feature.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -21,7 +24,7 @@ const std::vector<FeatureModule> &AppPages::features()
     static const std::vector<FeatureModule> list{coreFeature(),    splashFeature(),   onboardingFeature(),
                                                  authFeature(),    twoFaFeature(),    otpFeature(),
                                                  homeFeature(),    profileFeature(),  settingsFeature(),
-                                                 syncEngineFeature()};
+                                                 usersFeature(),   syncEngineFeature()};
     return list;
 }
 
@@ -58,8 +61,24 @@ QList<MenuEntryDecl> AppPages::menuEntries()
 std::vector<ServiceRow> AppPages::startupRows()
 {
     std::vector<ServiceRow> rows;
+    std::vector<ServiceRow> anchored;
     for (const FeatureModule &feature : features())
-        rows.insert(rows.end(), feature.startupRows.begin(), feature.startupRows.end());
+        for (const ServiceRow &row : feature.startupRows)
+            (row.after.isEmpty() ? rows : anchored).push_back(row);
+    // A row declared after another runs right after it (after the rows
+    // placed there before it, in feature order); without it, at the end.
+    for (const ServiceRow &row : anchored) {
+        auto at = std::find_if(rows.begin(), rows.end(),
+                               [&row](const ServiceRow &r) { return r.typeName == row.after; });
+        if (at == rows.end()) {
+            rows.push_back(row);
+            continue;
+        }
+        ++at;
+        while (at != rows.end() && at->after == row.after)
+            ++at;
+        rows.insert(at, row);
+    }
     return rows;
 }
 

@@ -41,7 +41,7 @@ private slots:
         AppDatabase owner(path);
         SqliteConnection *db = dbtest::await(owner.database());
 
-        QCOMPARE(db->userVersion(), 58);
+        QCOMPARE(db->userVersion(), app::AppDatabase::kSchemaVersion);
         QCOMPARE(log.warnings(), QStringList());
         QCOMPARE(dbtest::userTables(*db).size(), 57);
         for (const TableSchema &schema : SchemaCatalog::tables()) {
@@ -160,7 +160,7 @@ private slots:
         AppDatabase owner(path);
         SqliteConnection *db = dbtest::await(owner.database());
         QVERIFY(log.contains(QStringLiteral("⚠️ Migration v19 sections: ")));
-        QCOMPARE(db->userVersion(), 58);
+        QCOMPARE(db->userVersion(), app::AppDatabase::kSchemaVersion);
         QVERIFY(db->tableExists(QStringLiteral("utilisateur_groupe")));
         QVERIFY(db->columnNames(QStringLiteral("parametres_paiement")).contains(QStringLiteral("classe_nom")));
         QCOMPARE(dbtest::rowCount(*db, QStringLiteral("matieres")), 1);

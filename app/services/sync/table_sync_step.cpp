@@ -64,7 +64,8 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
         const bool pulling = (phase == 0) == m_config.pullFirst;
         m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
         if (pulling) {
-            co_await pull();
+            if (m_config.pull)
+                co_await pull();
             if (m_config.reconcile)
                 co_await reconcile();
         } else {
@@ -292,7 +293,10 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
         co_return;
     const bool localOnly = co_await m_config.table->isLocalOnly(id);
     if (id < 0 || localOnly) {
-        co_await m_config.table->deletePermanently(id);
+        if (m_config.removeLocalRow)
+            co_await m_config.removeLocalRow(id);
+        else
+            co_await m_config.table->deletePermanently(id);
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
         co_return;
     }
@@ -307,6 +311,10 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
     } else if (sent.refused() && !m_config.refusalStaysPending) {
         co_await refuse(id, plan->label, sent, plan->category);
+        if (m_config.refusedDeletionRestores) {
+            SqliteConnection *db = co_await m_config.table->owner().database();
+            SyncedTable::updateRow(*db, m_config.table->config().table, {{QStringLiteral("is_deleted"), 0}}, id);
+        }
     } else {
         failed(id, plan->label, sent, plan->category);
     }
@@ -356,6 +364,8 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
     }
     if (sent.saved()) {
         const QVariant data = sent.result.value(QStringLiteral("data"));
+        if (m_config.acceptedAnswer)
+            m_config.acceptedAnswer(id, sent.body);
         if (plan->removeOnSuccess) {
             co_await m_config.table->deletePermanently(id);
         } else if (data.typeId() == QMetaType::QVariantMap) {

@@ -258,6 +258,11 @@ public:
     // on the swap's connection, with its assignments.
     using RowWrite = std::function<void(SqliteConnection &db)>;
     QCoro::Task<RowWrite> serverRowWrite(QJsonObject json) const;
+    // The back end's answer to a push of `row`, with what it leaves out
+    // (establishment, role) taken from the row.
+    static QJsonObject serverRowOf(const QVariantMap &row, QJsonObject answer);
+    // A user that never reached the back end goes, with its assignments.
+    QCoro::Task<void> removeLocalUser(qint64 id) const;
     // The whole answer of an accepted push, before it is stored: a creation
     // this service waits on keeps the password the back end gave.
     void acceptedAnswer(qint64 localId, const QJsonObject &body);
@@ -306,6 +311,7 @@ private:
     std::optional<QString> signedInRoleLabel() const;
     bool signedInIsPlatformUser() const;
     QCoro::Task<AccountAction> accountAction(QString path, QJsonObject body, QString savedText, QString failedText);
+    static AccountAction invalidUserAction();
 
     AppDatabase &m_database;
     std::unique_ptr<UserDao> m_users;
