@@ -745,7 +745,8 @@ WriteOutcome userFieldRefusal(const QString &field)
 } // namespace
 
 QCoro::Task<UserApiService::UserWrite> UserApiService::finishWrite(qint64 localId, WriteOutcome outcome,
-                                                                   QString savedText, QString keptText, bool online)
+                                                                   QString savedText, QString failedText,
+                                                                   QString keptText, bool online)
 {
     UserWrite write;
     qint64 storedId = localId;
@@ -756,8 +757,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::finishWrite(qint64 localI
             outcome.message = savedText;
     } else if (outcome.refused()) {
         if (outcome.message.isEmpty())
-            outcome.message = savedText.contains(QLatin1String("cré")) ? QStringLiteral("Erreur lors de la création")
-                                                                        : QStringLiteral("Erreur lors de la modification");
+            outcome.message = failedText;
     } else {
         outcome.message = keptText + (online ? QStringLiteral(" (sera synchronisé plus tard)")
                                              : QStringLiteral(" (sera synchronisé quand en ligne)"));
@@ -820,7 +820,8 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::createUser(UserInput inpu
     m_awaitedCreations.remove(id);
     const QString password = m_temporaryPasswords.take(id);
     write = co_await finishWrite(id, outcome, QStringLiteral("Utilisateur créé avec succès"),
-                                 QStringLiteral("Utilisateur créé localement"), online);
+                                 QStringLiteral("Erreur lors de la création"), QStringLiteral("Utilisateur créé localement"),
+                                 online);
     if (write.outcome.saved())
         write.temporaryPassword = password;
     co_return write;
@@ -902,12 +903,14 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::updateUser(qint64 id, Use
     if (neverSent) {
         // A user the back end never saw is created by this push.
         write = co_await finishWrite(id, outcome, QStringLiteral("Utilisateur créé avec succès"),
+                                     QStringLiteral("Erreur lors de la création"),
                                      QStringLiteral("Utilisateur créé localement"), online);
         if (write.outcome.saved())
             write.temporaryPassword = password;
         co_return write;
     }
     write = co_await finishWrite(id, outcome, QStringLiteral("Utilisateur modifié avec succès"),
+                                 QStringLiteral("Erreur lors de la modification"),
                                  QStringLiteral("Utilisateur modifié localement"), online);
     co_return write;
 }
@@ -935,14 +938,16 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::deleteUser(qint64 id)
     {
         UnitOfWork unit(*db);
         if (!stored) {
-            // Known to the back end only: a stand-in row carries the deletion.
+            // Known to the back end only: a stand-in row, marked as the back
+            // end's (so the deletion is sent, not dropped as local work),
+            // carries the deletion.
             User placeholder;
             placeholder.id = id;
             placeholder.code = QString::number(id);
             placeholder.genre = QStringLiteral("Masculin");
             placeholder.instanceId = currentUserInstanceId();
             placeholder.isDeleted = true;
-            m_users->insertOrUpdateOn(unit.db(), placeholder, false);
+            m_users->insertOrUpdateOn(unit.db(), placeholder, true);
         }
         unit.db().execute(QStringLiteral("UPDATE users SET is_deleted = 1, updated_at = ?, sync_status = 'pending' "
                                          "WHERE id = ?"),

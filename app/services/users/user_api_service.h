@@ -221,7 +221,10 @@ public:
 
     // Local-first. An e-mail or telephone already used by another live user
     // of the establishment is refused here (field error) and nothing is
-    // written. Without an establishment the write is refused.
+    // written. Without an establishment the write is refused. A creation
+    // the back end refuses stays as a refused row (`user` names it): the
+    // corrected form goes to updateUser on that id, which sends it as a
+    // creation again.
     QCoro::Task<UserWrite> createUser(UserInput input);
     // A user the back end never saw is created, not updated.
     QCoro::Task<UserWrite> updateUser(qint64 id, UserInput input);
@@ -306,8 +309,8 @@ private:
                            std::optional<qint64> fallbackInstance) const;
     QCoro::Task<std::optional<QString>> uniquenessRefusal(const QString &email, const QString &telephone,
                                                           std::optional<qint64> excludeId, qint64 instanceId) const;
-    QCoro::Task<UserWrite> finishWrite(qint64 localId, WriteOutcome outcome, QString savedText, QString keptText,
-                                       bool online);
+    QCoro::Task<UserWrite> finishWrite(qint64 localId, WriteOutcome outcome, QString savedText, QString failedText,
+                                       QString keptText, bool online);
     std::optional<QString> signedInRoleLabel() const;
     bool signedInIsPlatformUser() const;
     QCoro::Task<AccountAction> accountAction(QString path, QJsonObject body, QString savedText, QString failedText);
