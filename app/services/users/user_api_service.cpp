@@ -27,10 +27,10 @@ namespace app {
 
 namespace {
 
-const QString kNoEstablishment = QStringLiteral("Aucun établissement sélectionné");
-const QString kInvalidUserId = QStringLiteral("ID utilisateur invalide");
-const QString kConnectionError = QStringLiteral("Erreur de connexion");
-const QString kLocalReadError = QStringLiteral("Erreur lors de la lecture des données locales");
+const QString kUsersNoEstablishment = QStringLiteral("Aucun établissement sélectionné");
+const QString kUsersInvalidId = QStringLiteral("ID utilisateur invalide");
+const QString kUsersConnectionError = QStringLiteral("Erreur de connexion");
+const QString kUsersLocalReadError = QStringLiteral("Erreur lors de la lecture des données locales");
 
 void logUserLine(const QString &line)
 {
@@ -280,7 +280,7 @@ QCoro::Task<Page<User>> UserApiService::localPage(UserQuery query)
 {
     const UserList list = co_await localList(std::move(query));
     if (!list.success)
-        throw std::runtime_error(kLocalReadError.toStdString());
+        throw std::runtime_error(kUsersLocalReadError.toStdString());
     co_return list.page;
 }
 
@@ -347,7 +347,7 @@ QCoro::Task<UserApiService::UserList> UserApiService::localList(UserQuery query)
     } catch (const std::exception &e) {
         logUserLine(QStringLiteral("❌ UserApiService: lecture locale - %1").arg(QString::fromUtf8(e.what())));
         list = UserList{};
-        list.message = kLocalReadError;
+        list.message = kUsersLocalReadError;
     }
     co_return list;
 }
@@ -537,7 +537,7 @@ QCoro::Task<UserApiService::UserRead> UserApiService::getUser(qint64 id)
             read.user = local;
             co_return read;
         }
-        read.message = answeredWithError ? (errorMessage.isEmpty() ? kConnectionError : errorMessage)
+        read.message = answeredWithError ? (errorMessage.isEmpty() ? kUsersConnectionError : errorMessage)
                                          : QStringLiteral("Utilisateur non trouvé");
     } catch (const std::exception &e) {
         logUserLine(QStringLiteral("❌ UserApiService: lecture de l'utilisateur %1 - %2").arg(id).arg(QString::fromUtf8(e.what())));
@@ -711,7 +711,7 @@ QCoro::Task<UserApiService::ConnectedUsers> UserApiService::getConnectedUsers(Co
     else if (reply.answered)
         out.message = QStringLiteral("Impossible de charger les utilisateurs connectés");
     else
-        out.message = kConnectionError;
+        out.message = kUsersConnectionError;
     co_return out;
 }
 
@@ -773,7 +773,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::createUser(UserInput inpu
     UserWrite write;
     const std::optional<qint64> instance = resolveInstanceId(input.instanceId);
     if (!instance) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kNoEstablishment);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersNoEstablishment);
         co_return write;
     }
     const std::optional<QString> used = co_await uniquenessRefusal(input.email, input.telephone, std::nullopt, *instance);
@@ -831,7 +831,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::updateUser(qint64 id, Use
 {
     UserWrite write;
     if (id == 0) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kInvalidUserId);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersInvalidId);
         co_return write;
     }
     std::optional<User> stored = co_await m_users->byIdIncludingDeleted(id);
@@ -847,7 +847,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::updateUser(qint64 id, Use
     }
     const std::optional<qint64> instance = stored->instanceId ? stored->instanceId : currentUserInstanceId();
     if (!instance) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kNoEstablishment);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersNoEstablishment);
         co_return write;
     }
     const std::optional<QString> used = co_await uniquenessRefusal(input.email, input.telephone, id, *instance);
@@ -919,7 +919,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::deleteUser(qint64 id)
 {
     UserWrite write;
     if (id == 0) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kInvalidUserId);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersInvalidId);
         co_return write;
     }
     const std::optional<User> stored = co_await m_users->byIdIncludingDeleted(id);
@@ -997,7 +997,7 @@ QCoro::Task<UserApiService::AccountAction> UserApiService::accountAction(QString
             action.message = message.isEmpty() ? failedText : message;
         } else {
             action.needsSignIn = reply.status == 401;
-            action.message = message.isEmpty() ? kConnectionError : message;
+            action.message = message.isEmpty() ? kUsersConnectionError : message;
         }
     } catch (const std::exception &e) {
         logUserLine(QStringLiteral("❌ UserApiService: action de compte - %1").arg(QString::fromUtf8(e.what())));
@@ -1010,7 +1010,7 @@ QCoro::Task<UserApiService::AccountAction> UserApiService::accountAction(QString
 UserApiService::AccountAction UserApiService::invalidUserAction()
 {
     AccountAction action;
-    action.message = kInvalidUserId;
+    action.message = kUsersInvalidId;
     return action;
 }
 
