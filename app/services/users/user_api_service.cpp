@@ -9,6 +9,7 @@
 #include "app/database/daos/utilisateur_classe_dao.h"
 #include "app/database/daos/utilisateur_groupe_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/sqlite_savepoint.h"
 #include "app/database/sqlite/unit_of_work.h"
 #include "app/database/temporary_ids.h"
 #include "app/services/rest/row_pusher.h"
@@ -448,16 +449,23 @@ QCoro::Task<QList<User>> UserApiService::withLocalSchoolNames(QList<User> users)
 
 void UserApiService::cachePageInBackground(QJsonArray items)
 {
+    QList<QJsonObject> page;
+    for (const QJsonValue &item : std::as_const(items))
+        if (item.isObject())
+            page << item.toObject();
     // Started now, not awaited: the list is shown as soon as it came.
-    [](QPointer<UserApiService> self, QJsonArray page) -> QCoro::Task<void> {
-        for (const QJsonValue &item : std::as_const(page)) {
-            if (!self)
-                co_return;
-            if (!item.isObject())
-                continue;
-            co_await self->storeListedUser(item.toObject(), true);
+    [](QPointer<UserApiService> self, QList<QJsonObject> rows) -> QCoro::Task<void> {
+        if (!self || rows.isEmpty())
+            co_return;
+        try {
+            const QStringList failures = co_await self->storeListedUsers(std::move(rows), true);
+            for (const QString &failure : failures)
+                if (!failure.isEmpty())
+                    logUserLine(QStringLiteral("⚠️ UserApiService: %1").arg(failure));
+        } catch (const std::exception &e) {
+            logUserLine(QStringLiteral("❌ UserApiService: page non enregistrée - %1").arg(QString::fromUtf8(e.what())));
         }
-    }(QPointer<UserApiService>(this), std::move(items));
+    }(QPointer<UserApiService>(this), std::move(page));
 }
 
 QCoro::Task<bool> UserApiService::storeServerUser(QJsonObject json, bool fromServer) const
@@ -1148,6 +1156,33 @@ QCoro::Task<void> UserApiService::storeListedUser(QJsonObject json, bool fromSer
         logUserLine(QStringLiteral("❌ UserApiService: utilisateur %1 non enregistré - %2")
                         .arg(json.value(QStringLiteral("id")).toVariant().toString(), QString::fromUtf8(e.what())));
     }
+}
+
+QCoro::Task<QStringList> UserApiService::storeListedUsers(QList<QJsonObject> page, bool fromServer) const
+{
+    QStringList failures;
+    const std::optional<qint64> fallback = currentUserInstanceId();
+    SqliteConnection *db = co_await m_database.database();
+    UnitOfWork unit(*db);
+    for (const QJsonObject &json : std::as_const(page)) {
+        failures << QString();
+        const std::optional<User> user = UserJsonReader::read(json, UserJsonReader::Policy::Store);
+        if (!user || !user->id) {
+            logUserLine(QStringLiteral("⚠️ UserApiService: utilisateur illisible ignoré (ID: %1)")
+                            .arg(json.value(QStringLiteral("id")).toVariant().toString()));
+            continue;
+        }
+        // One user's failure (a value another user holds) leaves the others.
+        SqliteSavepoint one(unit.db(), QStringLiteral("listed_user"));
+        try {
+            storeServerUserOn(unit.db(), json, *user, fromServer, fallback);
+            one.release();
+        } catch (const std::exception &e) {
+            failures.last() = QStringLiteral("utilisateur %1: %2").arg(*user->id).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    unit.commit();
+    co_return failures;
 }
 
 QCoro::Task<UserApiService::RowWrite> UserApiService::serverRowWrite(QJsonObject json) const

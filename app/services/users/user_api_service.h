@@ -257,6 +257,9 @@ public:
     // One listed server object: stored under the conflict rule with its
     // role and assignments; an unreadable one is skipped (logged).
     QCoro::Task<void> storeListedUser(QJsonObject json, bool fromServer) const;
+    // A listed page the same way, in one unit of work; per object, the text
+    // of its failure (empty: stored, kept or skipped).
+    QCoro::Task<QStringList> storeListedUsers(QList<QJsonObject> page, bool fromServer) const;
     // The back end's answer to a push written in place of the local row,
     // on the swap's connection, with its assignments.
     using RowWrite = std::function<void(SqliteConnection &db)>;
