@@ -18,8 +18,8 @@ struct ServiceRow {
     std::function<QCoro::Task<>()> run;
     // Runs after the row failed and its line was written.
     std::function<void()> afterFailure;
-    // The type name of the row this one follows (a feature's service that
-    // starts among the infrastructure's); empty: in feature order.
+    // The row of another feature this one runs right after ("JwtApiService");
+    // empty: in feature order.
     QString after;
 };
 

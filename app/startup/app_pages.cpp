@@ -10,6 +10,7 @@
 #include "app/modules/settings/settings_feature.h"
 #include "app/modules/splash/splash_feature.h"
 #include "app/modules/two_fa/two_fa_feature.h"
+#include "app/modules/users/users_feature.h"
 #include "app/shell/layouts/menu_model.h"
 #include "app/shell/route_guards.h"
 #include "app/startup/core_feature.h"
@@ -24,7 +25,7 @@ const std::vector<FeatureModule> &AppPages::features()
     static const std::vector<FeatureModule> list{coreFeature(),    splashFeature(),   onboardingFeature(),
                                                  authFeature(),    twoFaFeature(),    otpFeature(),
                                                  homeFeature(),    profileFeature(),  settingsFeature(),
-                                                 anneesFeature(),  syncEngineFeature()};
+                                                 usersFeature(),   anneesFeature(),  syncEngineFeature()};
     return list;
 }
 
@@ -61,16 +62,21 @@ QList<MenuEntryDecl> AppPages::menuEntries()
 std::vector<ServiceRow> AppPages::startupRows()
 {
     std::vector<ServiceRow> rows;
-    std::vector<ServiceRow> placed;
-    for (const FeatureModule &feature : features()) {
+    std::vector<ServiceRow> anchored;
+    for (const FeatureModule &feature : features())
         for (const ServiceRow &row : feature.startupRows)
-            (row.after.isEmpty() ? rows : placed).push_back(row);
-    }
-    // A row that names the row it follows goes right after it (at the end
-    // when that row is not there).
-    for (const ServiceRow &row : placed) {
-        auto at = std::find_if(rows.begin(), rows.end(), [&row](const ServiceRow &r) { return r.typeName == row.after; });
-        if (at != rows.end())
+            (row.after.isEmpty() ? rows : anchored).push_back(row);
+    // A row declared after another runs right after it (after the rows
+    // placed there before it, in feature order); without it, at the end.
+    for (const ServiceRow &row : anchored) {
+        auto at = std::find_if(rows.begin(), rows.end(),
+                               [&row](const ServiceRow &r) { return r.typeName == row.after; });
+        if (at == rows.end()) {
+            rows.push_back(row);
+            continue;
+        }
+        ++at;
+        while (at != rows.end() && at->after == row.after)
             ++at;
         rows.insert(at, row);
     }

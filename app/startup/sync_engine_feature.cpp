@@ -11,7 +11,6 @@ FeatureModule syncEngineFeature()
     f.pendingGroups = {
         {QStringLiteral("inscriptions"), 10},
         {QStringLiteral("scolarites"), 20},
-        {QStringLiteral("users"), 40},
         {QStringLiteral("roles"), 50},
         {QStringLiteral("role_permissions"), 60},
         {QStringLiteral("classes"), 70},
@@ -42,7 +41,6 @@ FeatureModule syncEngineFeature()
         {QStringLiteral("classement_resultats"), 330},
     };
     f.discardTables = {
-        QStringLiteral("users"),
         QStringLiteral("roles"),
         QStringLiteral("permissions"),
         QStringLiteral("role_permission"),
@@ -83,15 +81,13 @@ FeatureModule syncEngineFeature()
         QStringLiteral("schools"),
     };
     // Synchronised too, but kept out of the discard on purpose: attendance,
-    // the biometric queue, the user's class, group and establishment links,
+    // the biometric queue, the user's establishment links,
     // and the marks and rankings caches.
     f.syncedTables = f.discardTables + QStringList{
         QStringLiteral("pending_presence_eleves"),
         QStringLiteral("pending_presence_biometrique"),
-        QStringLiteral("utilisateur_classe"),
         QStringLiteral("presence_eleves"),
         QStringLiteral("presence_enseignants"),
-        QStringLiteral("utilisateur_groupe"),
         QStringLiteral("utilisateur_instance"),
         QStringLiteral("classement_resultats_cache"),
         QStringLiteral("notes_list_cache"),

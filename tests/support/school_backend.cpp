@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace testsupport {
 
@@ -41,6 +42,7 @@ const QString kCours = QStringLiteral("/cours");
 const QString kConfig = QStringLiteral("/config-app");
 const QString kSalaires = QStringLiteral("/salaires-personnel");
 const QString kAvances = QStringLiteral("/avances-salaire");
+const QString kUsers = QStringLiteral("/users");
 
 // Lists that answer the plain create/read/update/delete routes.
 const QStringList &plainTables()
@@ -50,7 +52,7 @@ const QStringList &plainTables()
                                     kFraisFournitures, kFraisScolarite, kMentions,  kBanques,
                                     kTypesCompte,    kComptes,       kHistoriques,  kTypesDocument,
                                     kTypesPrime,     kPetitesCaisses, kDepenses,    kApiExternes,
-                                    kCours,          kAvances};
+                                    kCours,          kAvances,       kUsers};
     return routes;
 }
 
@@ -359,6 +361,11 @@ struct SchoolBackend::State {
     void seedReferences();
     void seedFinance();
     void seedStaff();
+    void seedUsers();
+    // The accounts' role names, by role id.
+    static QString roleName(qint64 roleId);
+    // The nested objects of an account: its role, its classes and groups.
+    void decorateUser(QJsonObject &row) const;
 };
 
 void SchoolBackend::State::seed()
@@ -368,6 +375,79 @@ void SchoolBackend::State::seed()
     seedReferences();
     seedFinance();
     seedStaff();
+    seedUsers();
+}
+
+QString SchoolBackend::State::roleName(qint64 roleId)
+{
+    switch (roleId) {
+    case 1:
+        return QStringLiteral("Admin");
+    case 2:
+        return QStringLiteral("Enseignant");
+    case 3:
+        return QStringLiteral("Parent");
+    case 4:
+        return QStringLiteral("Comptable");
+    default:
+        return QStringLiteral("Surveillant");
+    }
+}
+
+void SchoolBackend::State::decorateUser(QJsonObject &row) const
+{
+    const auto roleId = idOf(row.value(QStringLiteral("role_id")));
+    row.insert(QStringLiteral("role"), roleId ? QJsonValue(QJsonObject{{"id", *roleId}, {"nom", roleName(*roleId)}})
+                                              : QJsonValue(QJsonValue::Null));
+    row.insert(QStringLiteral("instance"), QJsonObject{{"id", instanceId}, {"nom", QStringLiteral("Groupe Scolaire Horizon")}});
+    for (const auto &[idsKey, listKey, route] :
+         {std::tuple<const char *, const char *, const QString &>{"classe_ids", "classes", kClasses},
+          {"groupe_ids", "groupes", kGroupes}}) {
+        QJsonArray list;
+        for (const QJsonValue &id : row.value(QLatin1String(idsKey)).toArray()) {
+            const QJsonObject target = find(route, id);
+            list.append(QJsonObject{{"id", id}, {"nom", target.value(QStringLiteral("nom"))}});
+        }
+        row.insert(QLatin1String(listKey), list);
+    }
+}
+
+// The accounts of the establishment: the staff the other lists name (their
+// ids), teachers with their classes, parents, an accountant; some without a
+// photo or an address, a deactivated one, one awaiting validation.
+void SchoolBackend::State::seedUsers()
+{
+    for (int i = 0; i < n; ++i) {
+        const qint64 id = kFirstStaffId + i;
+        QJsonObject row = base(kUsers, int(id), 900 + i);
+        const QJsonObject person = staff(id);
+        const QString login = (person.value("prenom").toString() + QLatin1Char('.') + person.value("nom").toString())
+                                  .toLower()
+                                  .normalized(QString::NormalizationForm_D)
+                                  .remove(QRegularExpression(QStringLiteral("[^a-z.]")));
+        const qint64 roleId = 1 + i % 5;
+        row.insert("code", QStringLiteral("EMP-%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        row.insert("nom", person.value("nom"));
+        row.insert("prenom", person.value("prenom"));
+        row.insert("email", login + QStringLiteral("@horizon.gn"));
+        row.insert("telephone", QStringLiteral("62%1").arg(2000000 + i * 137, 7, 10, QLatin1Char('0')));
+        row.insert("photo", i % 3 ? QJsonValue(QJsonValue::Null) : QJsonValue(QStringLiteral("photos/personnel-%1.jpg").arg(id)));
+        row.insert("adresse", i % 4 ? QJsonValue(QStringLiteral("Kipé, Ratoma")) : QJsonValue(QJsonValue::Null));
+        row.insert("genre", i % 2 ? QStringLiteral("Feminin") : QStringLiteral("Masculin"));
+        row.insert("profession", roleId == 3 ? QJsonValue(QStringLiteral("Commerçante")) : QJsonValue(QJsonValue::Null));
+        row.insert("role_id", roleId);
+        row.insert("is_deleted", 0);
+        row.insert("is_valide", i % 11 == 7 ? QJsonValue(false) : QJsonValue(1));
+        row.insert("status_compte", i % 13 == 5 ? QJsonValue(0) : QJsonValue(true));
+        row.insert("nbre_ecole", 1);
+        QJsonArray classes;
+        if (roleId == 2)
+            classes = QJsonArray{nth(i), nth(i + 1)};
+        row.insert("classe_ids", classes);
+        row.insert("groupe_ids", roleId == 2 ? QJsonArray{nth(i)} : QJsonArray());
+        decorateUser(row);
+        add(kUsers, row);
+    }
 }
 
 void SchoolBackend::State::seedStructure()
@@ -1042,6 +1122,8 @@ std::optional<ScriptedAnswer> uniqueness(const State &s, const QString &route, c
     static const Rule rules[] = {
         {kGroupes, "nom", "Le nom a déjà été pris."},
         {kFraisScolarite, "classe_id", "Un paramètre de frais de scolarité existe déjà pour cette classe."},
+        {kUsers, "email", "L'email a déjà été pris."},
+        {kUsers, "telephone", "Le téléphone a déjà été pris."},
     };
     for (const Rule &rule : rules) {
         const QString field = QLatin1String(rule.field);
@@ -1089,6 +1171,20 @@ void complete(State &s, const QString &route, QJsonObject &row, bool creation)
         row.insert("montant_restant", row.value("montant"));
     } else if (creation && route == kComptes && !row.contains("api_externes")) {
         row.insert("api_externes", QJsonArray());
+    } else if (route == kUsers) {
+        // The form sends the role's id as "role".
+        if (row.value("role").isDouble())
+            row.insert("role_id", row.value("role"));
+        if (creation) {
+            row.insert("code", QStringLiteral("USR-%1").arg(textOf(row.value("id"))));
+            for (const auto &[key, value] : {std::pair<const char *, QJsonValue>{"is_deleted", 0},
+                                             {"is_valide", 1},
+                                             {"status_compte", 1},
+                                             {"genre", QStringLiteral("Masculin")}})
+                if (!row.contains(QLatin1String(key)))
+                    row.insert(QLatin1String(key), value);
+        }
+        s.decorateUser(row);
     }
     s.decorate(row);
 }
@@ -1437,6 +1533,7 @@ namespace {
 const QList<QPair<QString, QString>> &routeTableList()
 {
     static const QList<QPair<QString, QString>> list{
+        {kUsers, QStringLiteral("users")},
         {kParametresPaiement, QStringLiteral("parametres_paiement")},
         {kFraisFournitures, QStringLiteral("frais_fournitures")},
         {kAnnees, QStringLiteral("annees")},

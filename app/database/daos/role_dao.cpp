@@ -127,6 +127,37 @@ QCoro::Task<void> RoleDao::insertOrUpdate(Role role, bool synced, bool fromServe
     }
 }
 
+void RoleDao::noteRoleNameOn(SqliteConnection &db, qint64 id, const QString &nom,
+                             std::optional<qint64> instanceId) const
+{
+    const auto rows = db.query(QStringLiteral("SELECT sync_status, nom, instance_id FROM roles WHERE id = ? LIMIT 1"), {id});
+    const QString now = nowText();
+    if (rows.isEmpty()) {
+        SyncedTable::insertRow(db, QStringLiteral("roles"),
+                               {{QStringLiteral("id"), id},
+                                {QStringLiteral("nom"), nom},
+                                {QStringLiteral("instance_id"), orNull(instanceId)},
+                                {QStringLiteral("is_deleted"), 0},
+                                {QStringLiteral("created_at"), now},
+                                {QStringLiteral("updated_at"), now},
+                                {QStringLiteral("synced_at"), now},
+                                {QStringLiteral("sync_status"), QStringLiteral("synced")}},
+                               QStringLiteral("INSERT"));
+        return;
+    }
+    // A role changed here and not sent yet stays as it is.
+    if (SyncConflictHelper::shouldKeepLocalPending(rows.first().value(QStringLiteral("sync_status")), QVariant(),
+                                                   QVariant()))
+        return;
+    QVariantMap changes;
+    if (rows.first().value(QStringLiteral("nom")).toString() != nom)
+        changes.insert(QStringLiteral("nom"), nom);
+    if (instanceId && rows.first().value(QStringLiteral("instance_id")).isNull())
+        changes.insert(QStringLiteral("instance_id"), *instanceId);
+    if (!changes.isEmpty())
+        SyncedTable::updateRow(db, QStringLiteral("roles"), changes, id);
+}
+
 QCoro::Task<void> RoleDao::absorbUuidDuplicates(qint64 incomingId, QString uuid) const
 {
     SqliteConnection *db = co_await m_table.connection();

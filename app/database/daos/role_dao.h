@@ -14,6 +14,10 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<void> insertOrUpdate(Role role, bool synced, bool fromServer = false) const;
+    // What a user object tells of its role: its id, name and establishment,
+    // on a held connection. A stored role keeps its other columns (uuid,
+    // admin flag) and its local changes; an unknown one is added, synced.
+    void noteRoleNameOn(SqliteConnection &db, qint64 id, const QString &nom, std::optional<qint64> instanceId) const;
     // Roles whose names differ only by case and blanks in one establishment
     // are listed once.
     QCoro::Task<QList<Role>> getAllRoles(bool allInstances = false,

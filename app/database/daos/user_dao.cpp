@@ -30,6 +30,9 @@ const SyncedTableConfig &UserDao::tableConfig()
                            QStringLiteral("telephone"), QStringLiteral("code")};
         c.sortFields = {QStringLiteral("created_at")};
         c.reconcileSkipsNegativeIds = true;
+        // An e-mail names one user of an establishment, here and on the
+        // back end: a creation whose answer was lost is found by it.
+        c.createMatch.naturalKey = {QStringLiteral("email")};
         return c;
     }();
     return config;
@@ -42,7 +45,7 @@ UserDao::UserDao(AppDatabase &owner)
 
 QVariantMap UserDao::toRow(const User &user, bool synced)
 {
-    return {
+    QVariantMap row{
         {QStringLiteral("id"), orNull(user.id)},
         {QStringLiteral("uuid"), nonEmptyOrNull(user.uuid)},
         {QStringLiteral("code"), user.code},
@@ -72,6 +75,12 @@ QVariantMap UserDao::toRow(const User &user, bool synced)
         {QStringLiteral("synced_at"), synced ? QVariant(nowText()) : QVariant()},
         {QStringLiteral("sync_status"), synced ? QStringLiteral("synced") : QStringLiteral("pending")},
     };
+    // The back end's copy holds whatever lists were sent.
+    if (synced) {
+        row.insert(QStringLiteral("classe_ids_pending"), 0);
+        row.insert(QStringLiteral("groupe_ids_pending"), 0);
+    }
+    return row;
 }
 
 User UserDao::fromRow(const QVariantMap &row)
@@ -115,6 +124,20 @@ QCoro::Task<bool> UserDao::insertOrUpdate(User user, bool synced, bool fromServe
 {
     co_return co_await m_table.upsert(orNull(user.id), toRow(user, synced), QVariant::fromValue(user.updatedAt), synced,
                             fromServer);
+}
+
+bool UserDao::insertOrUpdateOn(SqliteConnection &db, const User &user, bool synced, bool fromServer) const
+{
+    return m_table.upsert(db, orNull(user.id), toRow(user, synced), QVariant::fromValue(user.updatedAt), synced,
+                          fromServer);
+}
+
+void UserDao::markAssignmentsPendingOn(SqliteConnection &db, qint64 id, bool classes, bool groupes) const
+{
+    if (classes)
+        db.execute(QStringLiteral("UPDATE users SET classe_ids_pending = 1 WHERE id = ?"), {id});
+    if (groupes)
+        db.execute(QStringLiteral("UPDATE users SET groupe_ids_pending = 1 WHERE id = ?"), {id});
 }
 
 QCoro::Task<std::optional<User>> UserDao::getUserByEmail(QString email, std::optional<qint64> excludeId,

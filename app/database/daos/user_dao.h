@@ -15,6 +15,13 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(User user, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending
+    // (inside a UnitOfWork, or the id swap after a creation). False when the
+    // conflict rule kept the local row.
+    bool insertOrUpdateOn(SqliteConnection &db, const User &user, bool synced, bool fromServer = false) const;
+    // An edit gave the user's class (group) list: it goes out with the next
+    // update. A synced write clears both marks.
+    void markAssignmentsPendingOn(SqliteConnection &db, qint64 id, bool classes, bool groupes) const;
     // Soft-deleted users are returned too.
 
     QCoro::Task<std::optional<User>> getUserByEmail(QString email, std::optional<qint64> excludeId,

@@ -13,6 +13,7 @@
 namespace app {
 
 class AppDatabase;
+class SqliteConnection;
 
 // A table of links between a user and a class or a group, replaced as a
 // whole per user. The table and column names are fixed by the two owners.
@@ -42,6 +43,12 @@ public:
     // comes in, so a failed insert leaves the previous set.
     QCoro::Task<void> replaceFor(QList<qint64> ids, std::optional<qint64> instanceId, bool synced,
                                  qint64 utilisateurId, QHash<qint64, QString> names) const;
+    // The same on a connection the caller holds, inside the caller's
+    // transaction, without suspending.
+    void replaceForOn(SqliteConnection &db, const QList<qint64> &ids, std::optional<qint64> instanceId, bool synced,
+                      qint64 utilisateurId, const QHash<qint64, QString> &names) const;
+    void markSyncedForOn(SqliteConnection &db, qint64 utilisateurId) const;
+    void deleteForOn(SqliteConnection &db, qint64 utilisateurId) const;
     QCoro::Task<void> markSyncedFor(qint64 utilisateurId) const;
     QCoro::Task<void> remapUtilisateurId(qint64 oldId, qint64 newId) const;
     QCoro::Task<void> deleteFor(qint64 utilisateurId) const;

@@ -25,6 +25,9 @@ public:
     QCoro::Task<void> remapUtilisateurId(qint64 oldId, qint64 newId) const { return m_links.remapUtilisateurId(oldId, newId); }
     QCoro::Task<void> deleteForUtilisateur(qint64 utilisateurId) const { return m_links.deleteFor(utilisateurId); }
 
+    // The link statements, for writes on a held connection.
+    const UserLinkTable &links() const { return m_links; }
+
 private:
     UserLinkTable m_links;
 };

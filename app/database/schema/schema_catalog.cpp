@@ -87,7 +87,10 @@ TableSchema users()
                            text("updated_at"),
                            text("synced_at"),
                            text("sync_status", "DEFAULT 'pending'"),
-                           integer("server_id")})
+                           integer("server_id"),
+                           // An edit gave the class (group) list and it is not sent yet.
+                           integer("classe_ids_pending", "DEFAULT 0"),
+                           integer("groupe_ids_pending", "DEFAULT 0")})
         .index(s("idx_users_email"), cols({"email"}))
         .index(s("idx_users_uuid"), cols({"uuid"}))
         .uniqueIndex(s("idx_users_email_instance"), cols({"email", "instance_id"}), s("is_deleted = 0"))

@@ -452,6 +452,17 @@ void SchemaUpgrade::run(int oldVersion)
                 logAfter("✅ Migration v58: modalité, tranches et activation en attente sur annees");
         }
     }
+    if (below(60)) {
+        // An edit's class and group lists wait on the user's row until sent.
+        const TableSchema &users = SchemaCatalog::table("users");
+        if (m_db.tableExists(users.name())) {
+            bool added = false;
+            for (const char *column : {"classe_ids_pending", "groupe_ids_pending"})
+                added = addColumnLogged(users.addColumnSql(QString::fromLatin1(column)), failedTo(60)) || added;
+            if (added)
+                logAfter("✅ Migration v60: listes de classes et de groupes en attente sur users");
+        }
+    }
 
     ensureUsersTableExists();
 }

@@ -6,6 +6,11 @@ namespace {
 RowPusher *gInstalledRowPusher = nullptr;
 }
 
+QCoro::Task<bool> RowPusher::runStep(QString)
+{
+    co_return false;
+}
+
 RowPusher *RowPusher::current()
 {
     return gInstalledRowPusher;

@@ -16,6 +16,9 @@ class RowPusher
 public:
     virtual ~RowPusher() = default;
     virtual QCoro::Task<WriteOutcome> pushRow(QString table, QVariant id) = 0;
+    // Runs one named step now (after any run going on): a feature's own
+    // refresh through its step. False when it could not run.
+    virtual QCoro::Task<bool> runStep(QString name);
 
     // None: nothing can send now (the row waits for the next run).
     static RowPusher *current();

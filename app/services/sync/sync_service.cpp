@@ -10,6 +10,7 @@
 #include "app/core/service_registry.h"
 #include "app/services/sync/structure_sync_steps.h"
 #include "app/services/sync/sync_rest_client.h"
+#include "app/services/sync/user_sync_steps.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -80,6 +81,7 @@ const QStringList &SyncService::runOrder()
 void SyncService::buildSteps()
 {
     const SyncStepContext context{*this, *m_client, m_database};
+    m_groups.push_back(std::make_unique<UserSyncSteps>(context));
     m_groups.push_back(std::make_unique<StructureSyncSteps>(context));
     m_groups.push_back(std::make_unique<FinanceReferenceSyncSteps>(context));
     m_groups.push_back(std::make_unique<FeeSettingSyncSteps>(context));

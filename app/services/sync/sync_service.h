@@ -89,6 +89,8 @@ public:
     // run going on (which may have sent it already). No session: it waits
     // for a sign-in; no step for the table: it waits for the next run.
     QCoro::Task<WriteOutcome> pushRow(QString table, QVariant id) override;
+    // The row pusher's way to a step: runStepExclusive.
+    QCoro::Task<bool> runStep(QString name) override { return runStepExclusive(std::move(name)); }
 
     // The order of a run; a step whose family is not built is left out.
     static const QStringList &runOrder();

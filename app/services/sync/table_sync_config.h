@@ -64,6 +64,9 @@ struct TableSyncConfig
     std::function<QCoro::Task<QStringList>(QList<QJsonObject> rows, bool fromServer)> storePage;
 
     bool pullFirst = false;
+    // False: no paged pull; the reconciliation, which stores every row it
+    // lists, is the step's only read.
+    bool pull = true;
     int pullPageSize = 50;
     // Extra query items of the pull ("sort_field" ...).
     QList<QPair<QString, QString>> pullQuery;
@@ -82,6 +85,14 @@ struct TableSyncConfig
     // Writes the back end's answer to a push in place of the local row;
     // the references to the row follow from the schema.
     ServerRowWriter serverRowWriter;
+    // Sees the whole answer to an accepted change of row `id` before it is
+    // stored (a value the answer carries beside its row).
+    std::function<void(qint64 id, const QJsonObject &body)> acceptedAnswer;
+    // A deletion the back end refused brings the row back (live, refused).
+    bool refusedDeletionRestores = false;
+    // Removes a deleted row that never reached the back end, with what
+    // hangs on it; absent: the row alone.
+    std::function<QCoro::Task<void>(qint64 id)> removeLocalRow;
 
     // --- The push-then-refresh shape (set `refresh` to use it) ---
     // Builds the request of one pending row; none leaves the row out of this

@@ -67,7 +67,8 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
         if (m_config.phaseStatuses)
             m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
         if (pulling) {
-            co_await pull();
+            if (m_config.pull)
+                co_await pull();
             if (m_config.reconcile)
                 co_await reconcile();
         } else {
@@ -315,7 +316,10 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
         co_return;
     const bool localOnly = co_await m_config.table->isLocalOnly(id);
     if (id < 0 || localOnly) {
-        co_await m_config.table->deletePermanently(id);
+        if (m_config.removeLocalRow)
+            co_await m_config.removeLocalRow(id);
+        else
+            co_await m_config.table->deletePermanently(id);
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 locale supprimée (ID: %2)").arg(m_config.label).arg(id));
         co_return;
     }
@@ -330,6 +334,10 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
     } else if (sent.refused() && !m_config.refusalStaysPending) {
         co_await refuse(id, plan->label, sent, plan->category);
+        if (m_config.refusedDeletionRestores) {
+            SqliteConnection *db = co_await m_config.table->owner().database();
+            SyncedTable::updateRow(*db, m_config.table->config().table, {{QStringLiteral("is_deleted"), 0}}, id);
+        }
     } else {
         failed(id, plan->label, sent, plan->category);
     }
@@ -390,6 +398,8 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
     }
     if (sent.saved()) {
         const QVariant data = sent.result.value(QStringLiteral("data"));
+        if (m_config.acceptedAnswer)
+            m_config.acceptedAnswer(id, sent.body);
         if (plan->removeOnSuccess) {
             co_await m_config.table->deletePermanently(id);
         } else if (data.typeId() == QMetaType::QVariantMap) {
@@ -768,14 +778,27 @@ QCoro::Task<void> TableSyncStep::reconcile()
                 confirmedEmpty = pagination && pagination->total == 0 &&
                     (envelope.body().value(QStringLiteral("pagination")).toObject().contains(QStringLiteral("total")) ||
                      envelope.body().value(QStringLiteral("meta")).toObject().contains(QStringLiteral("total")));
+            QList<QJsonObject> listed;
             for (const QJsonValue &item : items) {
                 const QJsonObject json = item.toObject();
                 const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
                 if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
                     continue;
                 ids.insert(*id);
+                if (m_config.storePage) {
+                    listed << json;
+                    continue;
+                }
                 m_fence.ensureValid();
                 co_await m_config.store(json, true);
+            }
+            // A table that stores pages stores the listed page in one unit.
+            if (!listed.isEmpty()) {
+                m_fence.ensureValid();
+                const QStringList failures = co_await m_config.storePage(listed, true);
+                for (const QString &failure : failures)
+                    if (!failure.isEmpty())
+                        logParseError(failure);
             }
             if (!PagedRead::hasNext(page, pagination))
                 break;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/shell/feature_module.h"
+
+namespace app {
+
+// The users, teachers and parents: the users service (its start-up row
+// right after the session service's), the users step, the users table and
+// the class and group assignments, the "users" group of the pending
+// changes. The screens add their routes and menu entries here.
+FeatureModule usersFeature();
+
+} // namespace app
