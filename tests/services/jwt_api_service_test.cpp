@@ -440,7 +440,7 @@ private Q_SLOTS:
             QVERIFY(!session->isTokenCheckRunning());
         }
         if (situation == QLatin1String("refreshed"))
-            QVERIFY(!JwtToken::isExpired(f.storage.value("jwt_token")));
+            QTRY_VERIFY(!JwtToken::isExpired(f.storage.value("jwt_token")));
     }
 
     void tokenCheckRestartsAfterANewSignIn()
@@ -506,6 +506,8 @@ private Q_SLOTS:
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), 1);
         session->didChangeAppLifecycleState(Qt::ApplicationActive);
         QTRY_COMPARE(f.backend.count("POST", "/auth/heartbeat"), 2);
+        // Its answer is handled before the next ones are asked for.
+        QTRY_VERIFY(!session->refresher().isHeartbeatInFlight());
 
         // A slow heartbeat: the ticks that come meanwhile are dropped.
         f.backend.on("POST", "/auth/heartbeat", ScriptedAnswer::json(200, Envelope().success(true)).withDelay(400));

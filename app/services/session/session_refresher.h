@@ -44,6 +44,7 @@ public:
     bool isHeartbeatRunning() const;
     // Signed in and online only, and never two at once.
     QCoro::Task<void> sendHeartbeat();
+    bool isHeartbeatInFlight() const { return m_heartbeatInFlight; }
     void applicationStateChanged(Qt::ApplicationState state);
 
 Q_SIGNALS:

@@ -919,4 +919,12 @@ SyncStep tableStep(const QString &name, TableSyncStep &step)
     return made;
 }
 
+SyncStep tableStep(const QString &name, const QString &table, std::function<TableSyncStep &()> current)
+{
+    SyncStep made{name, {}, table,
+                  [current](SyncFence fence, QVariant id) { return current().pushOne(std::move(fence), std::move(id)); }};
+    made.run = [current](SyncFence fence) { return current().runStep(std::move(fence)); };
+    return made;
+}
+
 } // namespace app

@@ -105,5 +105,8 @@ private:
 // The run's view of a table step: a step that stops the run writes its
 // failure to the console before passing it on.
 SyncStep tableStep(const QString &name, TableSyncStep &step);
+// The same for a step whose table step is chosen when it runs (the one bound
+// to the service registered at that moment).
+SyncStep tableStep(const QString &name, const QString &table, std::function<TableSyncStep &()> current);
 
 } // namespace app

@@ -108,33 +108,7 @@ TableSyncStep &UserSyncSteps::tableStep()
 
 QList<SyncStep> UserSyncSteps::steps()
 {
-    SyncStep step;
-    step.name = kStep;
-    step.table = UserApiService::kTable;
-    step.run = [this](SyncFence fence) { return run(std::move(fence)); };
-    step.pushRow = [this](SyncFence fence, QVariant id) { return pushRow(std::move(fence), std::move(id)); };
-    return {step};
-}
-
-QCoro::Task<SyncStepResult> UserSyncSteps::run(SyncFence fence)
-{
-    TableSyncStep &users = tableStep();
-    try {
-        SyncStepResult result = co_await users.run(std::move(fence));
-        co_return result;
-    } catch (const SyncCancelled &) {
-        throw;
-    } catch (const std::exception &e) {
-        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, users.config().key, users.config().label)
-                              .arg(QString::fromUtf8(e.what())));
-        throw;
-    }
-}
-
-QCoro::Task<WriteOutcome> UserSyncSteps::pushRow(SyncFence fence, QVariant id)
-{
-    WriteOutcome outcome = co_await tableStep().pushOne(std::move(fence), std::move(id));
-    co_return outcome;
+    return {app::tableStep(kStep, UserApiService::kTable, [this]() -> TableSyncStep & { return tableStep(); })};
 }
 
 } // namespace app

@@ -35,8 +35,6 @@ private:
     // (so a creation it waits on hears its answer), else one of the step's
     // own; the table step follows it.
     TableSyncStep &tableStep();
-    QCoro::Task<SyncStepResult> run(SyncFence fence);
-    QCoro::Task<WriteOutcome> pushRow(SyncFence fence, QVariant id);
 
     SyncStepContext m_context;
     std::unique_ptr<UserApiService> m_ownService;
