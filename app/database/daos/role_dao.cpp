@@ -130,7 +130,7 @@ QCoro::Task<void> RoleDao::insertOrUpdate(Role role, bool synced, bool fromServe
 void RoleDao::noteRoleNameOn(SqliteConnection &db, qint64 id, const QString &nom,
                              std::optional<qint64> instanceId) const
 {
-    const auto rows = db.query(QStringLiteral("SELECT sync_status, instance_id FROM roles WHERE id = ? LIMIT 1"), {id});
+    const auto rows = db.query(QStringLiteral("SELECT sync_status, nom, instance_id FROM roles WHERE id = ? LIMIT 1"), {id});
     const QString now = nowText();
     if (rows.isEmpty()) {
         SyncedTable::insertRow(db, QStringLiteral("roles"),
@@ -149,10 +149,13 @@ void RoleDao::noteRoleNameOn(SqliteConnection &db, qint64 id, const QString &nom
     if (SyncConflictHelper::shouldKeepLocalPending(rows.first().value(QStringLiteral("sync_status")), QVariant(),
                                                    QVariant()))
         return;
-    QVariantMap changes{{QStringLiteral("nom"), nom}};
+    QVariantMap changes;
+    if (rows.first().value(QStringLiteral("nom")).toString() != nom)
+        changes.insert(QStringLiteral("nom"), nom);
     if (instanceId && rows.first().value(QStringLiteral("instance_id")).isNull())
         changes.insert(QStringLiteral("instance_id"), *instanceId);
-    SyncedTable::updateRow(db, QStringLiteral("roles"), changes, id);
+    if (!changes.isEmpty())
+        SyncedTable::updateRow(db, QStringLiteral("roles"), changes, id);
 }
 
 QCoro::Task<void> RoleDao::absorbUuidDuplicates(qint64 incomingId, QString uuid) const

@@ -6,7 +6,6 @@
 #include "app/modules/users/controllers/users_api_controller.h"
 #include "app/modules/users/views/connected_users_view.h"
 #include "app/modules/users/views/users_view.h"
-#include "app/services/sync/user_sync_steps.h"
 #include "app/services/users/user_api_service.h"
 #include "app/shell/layouts/main_layout.h"
 
@@ -71,13 +70,15 @@ FeatureModule usersFeature()
     };
     service.after = QStringLiteral("JwtApiService");
     f.startupRows.push_back(service);
-    f.syncSteps << UserSyncSteps::kStep;
-    f.pendingGroups = {{UserApiService::kTable, 40}};
-    f.discardTables << UserApiService::kTable;
+    // Written out: the declarations are read before other files' statics
+    // may be ready.
+    const QString table = QStringLiteral("users");
+    f.syncSteps << QStringLiteral("syncUsers");
+    f.pendingGroups = {{table, 40}};
+    f.discardTables << table;
     // The assignments follow their user (references in the schema) and are
     // never discarded on their own.
-    f.syncedTables << UserApiService::kTable << QStringLiteral("utilisateur_classe")
-                   << QStringLiteral("utilisateur_groupe");
+    f.syncedTables << table << QStringLiteral("utilisateur_classe") << QStringLiteral("utilisateur_groupe");
     return f;
 }
 

@@ -710,14 +710,27 @@ QCoro::Task<void> TableSyncStep::reconcile()
                 confirmedEmpty = pagination && pagination->total == 0 &&
                     (envelope.body().value(QStringLiteral("pagination")).toObject().contains(QStringLiteral("total")) ||
                      envelope.body().value(QStringLiteral("meta")).toObject().contains(QStringLiteral("total")));
+            QList<QJsonObject> listed;
             for (const QJsonValue &item : items) {
                 const QJsonObject json = item.toObject();
                 const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
                 if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
                     continue;
                 ids.insert(*id);
+                if (m_config.storePage) {
+                    listed << json;
+                    continue;
+                }
                 m_fence.ensureValid();
                 co_await m_config.store(json, true);
+            }
+            // A table that stores pages stores the listed page in one unit.
+            if (!listed.isEmpty()) {
+                m_fence.ensureValid();
+                const QStringList failures = co_await m_config.storePage(listed, true);
+                for (const QString &failure : failures)
+                    if (!failure.isEmpty())
+                        logParseError(failure);
             }
             if (!PagedRead::hasNext(page, pagination))
                 break;

@@ -63,6 +63,9 @@ TableSyncConfig UserSyncSteps::configFor(UserApiService &service)
     c.label = QStringLiteral("utilisateurs");
     c.table = &users->userDao().table();
     c.store = [users](QJsonObject json, bool fromServer) { return users->storeListedUser(std::move(json), fromServer); };
+    c.storePage = [users](QList<QJsonObject> rows, bool fromServer) {
+        return users->storeListedUsers(std::move(rows), fromServer);
+    };
     // The reconciliation lists and stores every user: no separate pull.
     c.pull = false;
     c.reconcile = true;

@@ -9,6 +9,7 @@
 #include "app/database/daos/utilisateur_classe_dao.h"
 #include "app/database/daos/utilisateur_groupe_dao.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/sqlite_savepoint.h"
 #include "app/database/sqlite/unit_of_work.h"
 #include "app/database/temporary_ids.h"
 #include "app/services/rest/row_pusher.h"
@@ -27,10 +28,10 @@ namespace app {
 
 namespace {
 
-const QString kNoEstablishment = QStringLiteral("Aucun établissement sélectionné");
-const QString kInvalidUserId = QStringLiteral("ID utilisateur invalide");
-const QString kConnectionError = QStringLiteral("Erreur de connexion");
-const QString kLocalReadError = QStringLiteral("Erreur lors de la lecture des données locales");
+const QString kUsersNoEstablishment = QStringLiteral("Aucun établissement sélectionné");
+const QString kUsersInvalidId = QStringLiteral("ID utilisateur invalide");
+const QString kUsersConnectionError = QStringLiteral("Erreur de connexion");
+const QString kUsersLocalReadError = QStringLiteral("Erreur lors de la lecture des données locales");
 
 void logUserLine(const QString &line)
 {
@@ -280,7 +281,7 @@ QCoro::Task<Page<User>> UserApiService::localPage(UserQuery query)
 {
     const UserList list = co_await localList(std::move(query));
     if (!list.success)
-        throw std::runtime_error(kLocalReadError.toStdString());
+        throw std::runtime_error(kUsersLocalReadError.toStdString());
     co_return list.page;
 }
 
@@ -347,7 +348,7 @@ QCoro::Task<UserApiService::UserList> UserApiService::localList(UserQuery query)
     } catch (const std::exception &e) {
         logUserLine(QStringLiteral("❌ UserApiService: lecture locale - %1").arg(QString::fromUtf8(e.what())));
         list = UserList{};
-        list.message = kLocalReadError;
+        list.message = kUsersLocalReadError;
     }
     co_return list;
 }
@@ -448,16 +449,23 @@ QCoro::Task<QList<User>> UserApiService::withLocalSchoolNames(QList<User> users)
 
 void UserApiService::cachePageInBackground(QJsonArray items)
 {
+    QList<QJsonObject> page;
+    for (const QJsonValue &item : std::as_const(items))
+        if (item.isObject())
+            page << item.toObject();
     // Started now, not awaited: the list is shown as soon as it came.
-    [](QPointer<UserApiService> self, QJsonArray page) -> QCoro::Task<void> {
-        for (const QJsonValue &item : std::as_const(page)) {
-            if (!self)
-                co_return;
-            if (!item.isObject())
-                continue;
-            co_await self->storeListedUser(item.toObject(), true);
+    [](QPointer<UserApiService> self, QList<QJsonObject> rows) -> QCoro::Task<void> {
+        if (!self || rows.isEmpty())
+            co_return;
+        try {
+            const QStringList failures = co_await self->storeListedUsers(std::move(rows), true);
+            for (const QString &failure : failures)
+                if (!failure.isEmpty())
+                    logUserLine(QStringLiteral("⚠️ UserApiService: %1").arg(failure));
+        } catch (const std::exception &e) {
+            logUserLine(QStringLiteral("❌ UserApiService: page non enregistrée - %1").arg(QString::fromUtf8(e.what())));
         }
-    }(QPointer<UserApiService>(this), std::move(items));
+    }(QPointer<UserApiService>(this), std::move(page));
 }
 
 QCoro::Task<bool> UserApiService::storeServerUser(QJsonObject json, bool fromServer) const
@@ -537,7 +545,7 @@ QCoro::Task<UserApiService::UserRead> UserApiService::getUser(qint64 id)
             read.user = local;
             co_return read;
         }
-        read.message = answeredWithError ? (errorMessage.isEmpty() ? kConnectionError : errorMessage)
+        read.message = answeredWithError ? (errorMessage.isEmpty() ? kUsersConnectionError : errorMessage)
                                          : QStringLiteral("Utilisateur non trouvé");
     } catch (const std::exception &e) {
         logUserLine(QStringLiteral("❌ UserApiService: lecture de l'utilisateur %1 - %2").arg(id).arg(QString::fromUtf8(e.what())));
@@ -711,7 +719,7 @@ QCoro::Task<UserApiService::ConnectedUsers> UserApiService::getConnectedUsers(Co
     else if (reply.answered)
         out.message = QStringLiteral("Impossible de charger les utilisateurs connectés");
     else
-        out.message = kConnectionError;
+        out.message = kUsersConnectionError;
     co_return out;
 }
 
@@ -745,7 +753,8 @@ WriteOutcome userFieldRefusal(const QString &field)
 } // namespace
 
 QCoro::Task<UserApiService::UserWrite> UserApiService::finishWrite(qint64 localId, WriteOutcome outcome,
-                                                                   QString savedText, QString keptText, bool online)
+                                                                   QString savedText, QString failedText,
+                                                                   QString keptText, bool online)
 {
     UserWrite write;
     qint64 storedId = localId;
@@ -756,8 +765,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::finishWrite(qint64 localI
             outcome.message = savedText;
     } else if (outcome.refused()) {
         if (outcome.message.isEmpty())
-            outcome.message = savedText.contains(QLatin1String("cré")) ? QStringLiteral("Erreur lors de la création")
-                                                                        : QStringLiteral("Erreur lors de la modification");
+            outcome.message = failedText;
     } else {
         outcome.message = keptText + (online ? QStringLiteral(" (sera synchronisé plus tard)")
                                              : QStringLiteral(" (sera synchronisé quand en ligne)"));
@@ -773,7 +781,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::createUser(UserInput inpu
     UserWrite write;
     const std::optional<qint64> instance = resolveInstanceId(input.instanceId);
     if (!instance) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kNoEstablishment);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersNoEstablishment);
         co_return write;
     }
     const std::optional<QString> used = co_await uniquenessRefusal(input.email, input.telephone, std::nullopt, *instance);
@@ -820,7 +828,8 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::createUser(UserInput inpu
     m_awaitedCreations.remove(id);
     const QString password = m_temporaryPasswords.take(id);
     write = co_await finishWrite(id, outcome, QStringLiteral("Utilisateur créé avec succès"),
-                                 QStringLiteral("Utilisateur créé localement"), online);
+                                 QStringLiteral("Erreur lors de la création"), QStringLiteral("Utilisateur créé localement"),
+                                 online);
     if (write.outcome.saved())
         write.temporaryPassword = password;
     co_return write;
@@ -830,7 +839,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::updateUser(qint64 id, Use
 {
     UserWrite write;
     if (id == 0) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kInvalidUserId);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersInvalidId);
         co_return write;
     }
     std::optional<User> stored = co_await m_users->byIdIncludingDeleted(id);
@@ -846,7 +855,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::updateUser(qint64 id, Use
     }
     const std::optional<qint64> instance = stored->instanceId ? stored->instanceId : currentUserInstanceId();
     if (!instance) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kNoEstablishment);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersNoEstablishment);
         co_return write;
     }
     const std::optional<QString> used = co_await uniquenessRefusal(input.email, input.telephone, id, *instance);
@@ -902,12 +911,14 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::updateUser(qint64 id, Use
     if (neverSent) {
         // A user the back end never saw is created by this push.
         write = co_await finishWrite(id, outcome, QStringLiteral("Utilisateur créé avec succès"),
+                                     QStringLiteral("Erreur lors de la création"),
                                      QStringLiteral("Utilisateur créé localement"), online);
         if (write.outcome.saved())
             write.temporaryPassword = password;
         co_return write;
     }
     write = co_await finishWrite(id, outcome, QStringLiteral("Utilisateur modifié avec succès"),
+                                 QStringLiteral("Erreur lors de la modification"),
                                  QStringLiteral("Utilisateur modifié localement"), online);
     co_return write;
 }
@@ -916,7 +927,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::deleteUser(qint64 id)
 {
     UserWrite write;
     if (id == 0) {
-        write.outcome = WriteOutcome::refusedOutcome(0, kInvalidUserId);
+        write.outcome = WriteOutcome::refusedOutcome(0, kUsersInvalidId);
         co_return write;
     }
     const std::optional<User> stored = co_await m_users->byIdIncludingDeleted(id);
@@ -935,14 +946,16 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::deleteUser(qint64 id)
     {
         UnitOfWork unit(*db);
         if (!stored) {
-            // Known to the back end only: a stand-in row carries the deletion.
+            // Known to the back end only: a stand-in row, marked as the back
+            // end's (so the deletion is sent, not dropped as local work),
+            // carries the deletion.
             User placeholder;
             placeholder.id = id;
             placeholder.code = QString::number(id);
             placeholder.genre = QStringLiteral("Masculin");
             placeholder.instanceId = currentUserInstanceId();
             placeholder.isDeleted = true;
-            m_users->insertOrUpdateOn(unit.db(), placeholder, false);
+            m_users->insertOrUpdateOn(unit.db(), placeholder, true);
         }
         unit.db().execute(QStringLiteral("UPDATE users SET is_deleted = 1, updated_at = ?, sync_status = 'pending' "
                                          "WHERE id = ?"),
@@ -992,7 +1005,7 @@ QCoro::Task<UserApiService::AccountAction> UserApiService::accountAction(QString
             action.message = message.isEmpty() ? failedText : message;
         } else {
             action.needsSignIn = reply.status == 401;
-            action.message = message.isEmpty() ? kConnectionError : message;
+            action.message = message.isEmpty() ? kUsersConnectionError : message;
         }
     } catch (const std::exception &e) {
         logUserLine(QStringLiteral("❌ UserApiService: action de compte - %1").arg(QString::fromUtf8(e.what())));
@@ -1005,7 +1018,7 @@ QCoro::Task<UserApiService::AccountAction> UserApiService::accountAction(QString
 UserApiService::AccountAction UserApiService::invalidUserAction()
 {
     AccountAction action;
-    action.message = kInvalidUserId;
+    action.message = kUsersInvalidId;
     return action;
 }
 
@@ -1143,6 +1156,33 @@ QCoro::Task<void> UserApiService::storeListedUser(QJsonObject json, bool fromSer
         logUserLine(QStringLiteral("❌ UserApiService: utilisateur %1 non enregistré - %2")
                         .arg(json.value(QStringLiteral("id")).toVariant().toString(), QString::fromUtf8(e.what())));
     }
+}
+
+QCoro::Task<QStringList> UserApiService::storeListedUsers(QList<QJsonObject> page, bool fromServer) const
+{
+    QStringList failures;
+    const std::optional<qint64> fallback = currentUserInstanceId();
+    SqliteConnection *db = co_await m_database.database();
+    UnitOfWork unit(*db);
+    for (const QJsonObject &json : std::as_const(page)) {
+        failures << QString();
+        const std::optional<User> user = UserJsonReader::read(json, UserJsonReader::Policy::Store);
+        if (!user || !user->id) {
+            logUserLine(QStringLiteral("⚠️ UserApiService: utilisateur illisible ignoré (ID: %1)")
+                            .arg(json.value(QStringLiteral("id")).toVariant().toString()));
+            continue;
+        }
+        // One user's failure (a value another user holds) leaves the others.
+        SqliteSavepoint one(unit.db(), QStringLiteral("listed_user"));
+        try {
+            storeServerUserOn(unit.db(), json, *user, fromServer, fallback);
+            one.release();
+        } catch (const std::exception &e) {
+            failures.last() = QStringLiteral("utilisateur %1: %2").arg(*user->id).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    unit.commit();
+    co_return failures;
 }
 
 QCoro::Task<UserApiService::RowWrite> UserApiService::serverRowWrite(QJsonObject json) const

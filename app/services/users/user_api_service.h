@@ -221,7 +221,10 @@ public:
 
     // Local-first. An e-mail or telephone already used by another live user
     // of the establishment is refused here (field error) and nothing is
-    // written. Without an establishment the write is refused.
+    // written. Without an establishment the write is refused. A creation
+    // the back end refuses stays as a refused row (`user` names it): the
+    // corrected form goes to updateUser on that id, which sends it as a
+    // creation again.
     QCoro::Task<UserWrite> createUser(UserInput input);
     // A user the back end never saw is created, not updated.
     QCoro::Task<UserWrite> updateUser(qint64 id, UserInput input);
@@ -254,6 +257,9 @@ public:
     // One listed server object: stored under the conflict rule with its
     // role and assignments; an unreadable one is skipped (logged).
     QCoro::Task<void> storeListedUser(QJsonObject json, bool fromServer) const;
+    // A listed page the same way, in one unit of work; per object, the text
+    // of its failure (empty: stored, kept or skipped).
+    QCoro::Task<QStringList> storeListedUsers(QList<QJsonObject> page, bool fromServer) const;
     // The back end's answer to a push written in place of the local row,
     // on the swap's connection, with its assignments.
     using RowWrite = std::function<void(SqliteConnection &db)>;
@@ -306,8 +312,8 @@ private:
                            std::optional<qint64> fallbackInstance) const;
     QCoro::Task<std::optional<QString>> uniquenessRefusal(const QString &email, const QString &telephone,
                                                           std::optional<qint64> excludeId, qint64 instanceId) const;
-    QCoro::Task<UserWrite> finishWrite(qint64 localId, WriteOutcome outcome, QString savedText, QString keptText,
-                                       bool online);
+    QCoro::Task<UserWrite> finishWrite(qint64 localId, WriteOutcome outcome, QString savedText, QString failedText,
+                                       QString keptText, bool online);
     std::optional<QString> signedInRoleLabel() const;
     bool signedInIsPlatformUser() const;
     QCoro::Task<AccountAction> accountAction(QString path, QJsonObject body, QString savedText, QString failedText);

@@ -8,14 +8,14 @@ namespace app {
 namespace {
 
 // Thrown inside the reading when the object cannot be read under the policy.
-struct UnreadableUser
+struct UnreadableUserObject
 {
 };
 
 // A whole number where one is expected: a whole value is taken, a text is
 // parsed (none when it does not parse); a fractional number or another kind
 // makes the object unreadable.
-std::optional<qint64> strictWhole(const QVariant &value)
+std::optional<qint64> userStrictWhole(const QVariant &value)
 {
     switch (json::kindOf(value)) {
     case json::Kind::None:
@@ -25,16 +25,16 @@ std::optional<qint64> strictWhole(const QVariant &value)
     case json::Kind::Real:
         if (const auto whole = json::wholeReal(value.toDouble()))
             return whole;
-        throw UnreadableUser{};
+        throw UnreadableUserObject{};
     case json::Kind::Text:
         return json::parseIntegerText(value.toString().trimmed());
     default:
-        throw UnreadableUser{};
+        throw UnreadableUserObject{};
     }
 }
 
 // A whole number, or a text holding one; any other value is none.
-std::optional<qint64> lenientWhole(const QVariant &value)
+std::optional<qint64> userLenientWhole(const QVariant &value)
 {
     switch (json::kindOf(value)) {
     case json::Kind::Integer:
@@ -48,7 +48,7 @@ std::optional<qint64> lenientWhole(const QVariant &value)
     }
 }
 
-std::optional<QString> nonEmptyText(const QVariant &value)
+std::optional<QString> userNonEmptyText(const QVariant &value)
 {
     if (json::isNone(value))
         return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<QString> nonEmptyText(const QVariant &value)
     return text;
 }
 
-QString textOrEmpty(const QVariant &value)
+QString userTextOrEmpty(const QVariant &value)
 {
     return json::isNone(value) ? QString() : json::textForm(value);
 }
@@ -97,11 +97,11 @@ PreciseDateTime userDate(const QVariant &value, UserJsonReader::Policy policy)
             return *parsed;
     }
     if (policy == UserJsonReader::Policy::Store)
-        throw UnreadableUser{};
+        throw UnreadableUserObject{};
     return PreciseDateTime::now();
 }
 
-std::optional<QString> instanceNameOf(const QVariantMap &map, UserJsonReader::Policy policy)
+std::optional<QString> userInstanceNameOf(const QVariantMap &map, UserJsonReader::Policy policy)
 {
     for (const char *key : {"instance_nom", "instance_name", "ecole"}) {
         const QVariant value = json::at(map, QString::fromLatin1(key));
@@ -117,7 +117,7 @@ std::optional<QString> instanceNameOf(const QVariantMap &map, UserJsonReader::Po
         if (json::isNone(instance))
             return std::nullopt;
         if (!object)
-            throw UnreadableUser{};
+            throw UnreadableUserObject{};
         const QVariant nom = json::at(*object, QStringLiteral("nom"));
         if (json::isNone(nom))
             return std::nullopt;
@@ -136,23 +136,23 @@ std::optional<QString> instanceNameOf(const QVariantMap &map, UserJsonReader::Po
     return std::nullopt;
 }
 
-std::optional<qint64> instanceIdOf(const QVariantMap &map, UserJsonReader::Policy policy)
+std::optional<qint64> userInstanceIdOf(const QVariantMap &map, UserJsonReader::Policy policy)
 {
     const QVariant direct = json::at(map, QStringLiteral("instance_id"));
     if (json::kindOf(direct) == json::Kind::Text)
         return json::parseIntegerText(direct.toString().trimmed());
     if (!json::isNone(direct))
-        return strictWhole(direct);
+        return userStrictWhole(direct);
     const std::optional<QVariantMap> instance = json::object(json::at(map, QStringLiteral("instance")));
     if (!instance)
         return std::nullopt;
     const QVariant id = json::at(*instance, QStringLiteral("id"));
     if (policy == UserJsonReader::Policy::List)
-        return lenientWhole(id);
-    return strictWhole(id);
+        return userLenientWhole(id);
+    return userStrictWhole(id);
 }
 
-UserJsonReader::Assignments assignmentsOf(const QJsonObject &json, const QString &listKey, const QString &idsKey)
+UserJsonReader::Assignments userAssignmentsOf(const QJsonObject &json, const QString &listKey, const QString &idsKey)
 {
     UserJsonReader::Assignments out;
     out.present = json.contains(listKey) || json.contains(idsKey);
@@ -164,7 +164,7 @@ UserJsonReader::Assignments assignmentsOf(const QJsonObject &json, const QString
     if (const auto entries = json::list(json::at(map, listKey))) {
         for (const QVariant &entry : *entries) {
             if (const auto object = json::object(entry)) {
-                const std::optional<qint64> id = lenientWhole(json::at(*object, QStringLiteral("id")));
+                const std::optional<qint64> id = userLenientWhole(json::at(*object, QStringLiteral("id")));
                 if (!id || *id < 1)
                     continue;
                 append(id);
@@ -173,13 +173,13 @@ UserJsonReader::Assignments assignmentsOf(const QJsonObject &json, const QString
                 if (!name.isEmpty())
                     out.names.insert(*id, name);
             } else {
-                append(lenientWhole(entry));
+                append(userLenientWhole(entry));
             }
         }
     }
     if (const auto ids = json::list(json::at(map, idsKey)))
         for (const QVariant &id : *ids)
-            append(lenientWhole(id));
+            append(userLenientWhole(id));
     return out;
 }
 
@@ -193,7 +193,7 @@ QString UserJsonReader::roleLabelOf(const QJsonObject &json)
         return json::textForm(label);
     const QVariant role = json::at(map, QStringLiteral("role"));
     if (const auto object = json::object(role))
-        return textOrEmpty(json::at(*object, QStringLiteral("nom")));
+        return userTextOrEmpty(json::at(*object, QStringLiteral("nom")));
     if (json::isText(role))
         return role.toString();
     return QString();
@@ -204,9 +204,9 @@ std::optional<qint64> UserJsonReader::roleIdOf(const QJsonObject &json)
     const QVariantMap map = json::toVariantMap(json);
     const QVariant direct = json::at(map, QStringLiteral("role_id"));
     if (!json::isNone(direct))
-        return lenientWhole(direct);
+        return userLenientWhole(direct);
     if (const auto role = json::object(json::at(map, QStringLiteral("role"))))
-        return lenientWhole(json::at(*role, QStringLiteral("id")));
+        return userLenientWhole(json::at(*role, QStringLiteral("id")));
     return std::nullopt;
 }
 
@@ -216,46 +216,46 @@ std::optional<User> UserJsonReader::read(const QJsonObject &json, Policy policy)
     try {
         User user;
         const QVariant id = json::at(map, QStringLiteral("id"));
-        user.id = strictWhole(id);
-        user.uuid = nonEmptyText(json::at(map, QStringLiteral("uuid")));
+        user.id = userStrictWhole(id);
+        user.uuid = userNonEmptyText(json::at(map, QStringLiteral("uuid")));
         const QVariant code = json::at(map, QStringLiteral("code"));
-        user.code = !json::isNone(code) ? json::textForm(code) : textOrEmpty(id);
-        user.nom = textOrEmpty(json::at(map, QStringLiteral("nom")));
-        user.prenom = textOrEmpty(json::at(map, QStringLiteral("prenom")));
-        user.telephone = textOrEmpty(json::at(map, QStringLiteral("telephone")));
-        user.email = textOrEmpty(json::at(map, QStringLiteral("email")));
-        user.photo = nonEmptyText(json::at(map, QStringLiteral("photo")));
-        user.adresse = nonEmptyText(json::at(map, QStringLiteral("adresse")));
-        user.profession = nonEmptyText(json::at(map, QStringLiteral("profession")));
-        user.genre = nonEmptyText(json::at(map, QStringLiteral("genre"))).value_or(QStringLiteral("Masculin"));
+        user.code = !json::isNone(code) ? json::textForm(code) : userTextOrEmpty(id);
+        user.nom = userTextOrEmpty(json::at(map, QStringLiteral("nom")));
+        user.prenom = userTextOrEmpty(json::at(map, QStringLiteral("prenom")));
+        user.telephone = userTextOrEmpty(json::at(map, QStringLiteral("telephone")));
+        user.email = userTextOrEmpty(json::at(map, QStringLiteral("email")));
+        user.photo = userNonEmptyText(json::at(map, QStringLiteral("photo")));
+        user.adresse = userNonEmptyText(json::at(map, QStringLiteral("adresse")));
+        user.profession = userNonEmptyText(json::at(map, QStringLiteral("profession")));
+        user.genre = userNonEmptyText(json::at(map, QStringLiteral("genre"))).value_or(QStringLiteral("Masculin"));
         user.roleId = roleIdOf(json);
         const QString label = roleLabelOf(json).trimmed();
         if (!label.isEmpty())
             user.roleLabel = label;
         user.role = UserRoleNames::classify(label, policy == Policy::List);
-        user.instanceName = instanceNameOf(map, policy);
-        user.instanceId = instanceIdOf(map, policy);
+        user.instanceName = userInstanceNameOf(map, policy);
+        user.instanceId = userInstanceIdOf(map, policy);
         user.isDeleted = userFlag(json::at(map, QStringLiteral("is_deleted")));
         const QVariant valide = json::at(map, QStringLiteral("is_valide"));
         user.isValide = !json.contains(QStringLiteral("is_valide")) || userFlag(valide);
         user.statusCompte = userFlag(json::at(map, QStringLiteral("status_compte")));
-        user.nbreEcole = strictWhole(json::at(map, QStringLiteral("nbre_ecole")));
+        user.nbreEcole = userStrictWhole(json::at(map, QStringLiteral("nbre_ecole")));
         user.createdAt = userDate(json::at(map, QStringLiteral("created_at")), policy);
         user.updatedAt = userDate(json::at(map, QStringLiteral("updated_at")), policy);
         return user;
-    } catch (const UnreadableUser &) {
+    } catch (const UnreadableUserObject &) {
         return std::nullopt;
     }
 }
 
 UserJsonReader::Assignments UserJsonReader::classesOf(const QJsonObject &json)
 {
-    return assignmentsOf(json, QStringLiteral("classes"), QStringLiteral("classe_ids"));
+    return userAssignmentsOf(json, QStringLiteral("classes"), QStringLiteral("classe_ids"));
 }
 
 UserJsonReader::Assignments UserJsonReader::groupesOf(const QJsonObject &json)
 {
-    return assignmentsOf(json, QStringLiteral("groupes"), QStringLiteral("groupe_ids"));
+    return userAssignmentsOf(json, QStringLiteral("groupes"), QStringLiteral("groupe_ids"));
 }
 
 } // namespace app

@@ -8,15 +8,15 @@ namespace app {
 
 namespace {
 
-const QString kTeacherFr = QStringLiteral("enseignant");
-const QString kTeacherEn = QStringLiteral("teacher");
+const QString kRoleTeacherFr = QStringLiteral("enseignant");
+const QString kRoleTeacherEn = QStringLiteral("teacher");
 
-bool isTeacherName(const QString &lower)
+bool isTeacherRoleName(const QString &lower)
 {
-    return lower == kTeacherFr || lower == kTeacherEn;
+    return lower == kRoleTeacherFr || lower == kRoleTeacherEn;
 }
 
-std::optional<qint64> roleMapId(const QVariant &value)
+std::optional<qint64> roleMapIdOf(const QVariant &value)
 {
     if (json::isInteger(value))
         return value.toLongLong();
@@ -27,7 +27,7 @@ std::optional<qint64> roleMapId(const QVariant &value)
     return std::nullopt;
 }
 
-QString lowerText(const QVariant &value)
+QString roleLowerText(const QVariant &value)
 {
     return json::isNone(value) ? QString() : json::textForm(value).toLower();
 }
@@ -41,14 +41,14 @@ std::optional<UserRole> UserRoleNames::classify(const QString &label, bool admin
         return std::nullopt;
     if (r == QLatin1String("admin") || r == QLatin1String("superadmin") || r == QLatin1String("administrateur"))
         return UserRole::admin;
-    if (isTeacherName(r))
+    if (isTeacherRoleName(r))
         return UserRole::teacher;
     if (r == QLatin1String("parent"))
         return UserRole::parent;
     if (r == QLatin1String("student") || r == QLatin1String("etudiant") || r == QStringLiteral("élève") ||
         r == QLatin1String("eleve"))
         return UserRole::student;
-    if (r.contains(kTeacherFr) || r.contains(kTeacherEn))
+    if (r.contains(kRoleTeacherFr) || r.contains(kRoleTeacherEn))
         return UserRole::teacher;
     if (r.contains(QLatin1String("parent")))
         return UserRole::parent;
@@ -65,9 +65,9 @@ QStringList UserRoleNames::localCandidates(const QString &name)
         if (!candidates.contains(more))
             candidates.append(more);
     };
-    if (isTeacherName(n)) {
-        add(kTeacherFr);
-        add(kTeacherEn);
+    if (isTeacherRoleName(n)) {
+        add(kRoleTeacherFr);
+        add(kRoleTeacherEn);
     }
     if (n == QLatin1String("admin") || n == QLatin1String("administrateur")) {
         for (const char *more : {"admin", "administrateur", "superadmin", "super admin"})
@@ -80,7 +80,7 @@ bool UserRoleNames::equivalent(const QString &a, const QString &b)
 {
     const QString x = a.toLower();
     const QString y = b.toLower();
-    return x == y || (isTeacherName(x) && isTeacherName(y));
+    return x == y || (isTeacherRoleName(x) && isTeacherRoleName(y));
 }
 
 bool UserRoleNames::userMatchesFilter(const User &user, const QString &filter, const QList<QVariantMap> &roles)
@@ -88,13 +88,13 @@ bool UserRoleNames::userMatchesFilter(const User &user, const QString &filter, c
     const QString f = filter.toLower();
     QSet<qint64> ids;
     for (const QVariantMap &role : roles) {
-        const QString n = lowerText(json::at(role, QStringLiteral("nom")));
+        const QString n = roleLowerText(json::at(role, QStringLiteral("nom")));
         const bool matches = n == f || equivalent(n, f) || n.contains(f) ||
-                             (f == kTeacherFr && n.contains(kTeacherEn)) ||
-                             (f == kTeacherEn && n.contains(kTeacherFr));
+                             (f == kRoleTeacherFr && n.contains(kRoleTeacherEn)) ||
+                             (f == kRoleTeacherEn && n.contains(kRoleTeacherFr));
         if (!matches)
             continue;
-        if (const auto id = roleMapId(json::at(role, QStringLiteral("id"))))
+        if (const auto id = roleMapIdOf(json::at(role, QStringLiteral("id"))))
             ids.insert(*id);
     }
     if (!ids.isEmpty() && user.roleId && ids.contains(*user.roleId))
@@ -104,7 +104,7 @@ bool UserRoleNames::userMatchesFilter(const User &user, const QString &filter, c
     const QString r = user.role ? userRoleName(*user.role).toLower() : QString();
     const QString l = user.roleLabel.value_or(QString()).toLower();
     return r == f || equivalent(r, f) || l == f || equivalent(l, f) || l.contains(f) ||
-           (f == kTeacherFr && l.contains(kTeacherEn));
+           (f == kRoleTeacherFr && l.contains(kRoleTeacherEn));
 }
 
 bool UserRoleNames::isPlatformStaffLabel(const std::optional<QString> &label)

@@ -333,6 +333,42 @@ private Q_SLOTS:
         QVERIFY(waiting.outcome.keptLocally());
         QCOMPARE(u.user(503).value("is_deleted").toInt(), 1);
         QCOMPARE(u.user(503).value("sync_status").toString(), QStringLiteral("pending"));
+        // Back online, the run sends it: the back end forgets the user.
+        u.goOnline();
+        QVERIFY(u.runUsersStep());
+        QCOMPARE(u.env.backend.requestsTo("DELETE", "/users/{}").last().route, QStringLiteral("/users/503"));
+        QVERIFY(u.school->row(QStringLiteral("/users"), 503).isEmpty());
+        QCOMPARE(u.user(503).value("sync_status").toString(), QStringLiteral("synced"));
+    }
+
+    // A creation the back end refuses stays as a refused row; the corrected
+    // form, sent as an update of that row, creates the user.
+    void refusedCreationIsCorrectedThroughItsRow()
+    {
+        UsersEnv u;
+        u.env.backend.enqueue("POST", "/users",
+                              ScriptedAnswer::json(422, Envelope()
+                                                            .success(false)
+                                                            .message(QStringLiteral("Téléphone invalide"))
+                                                            .errors(QJsonObject{{"telephone", QJsonArray{"Téléphone invalide"}}})));
+        UserApiService::UserInput in = UsersEnv::input("Baldé", "o.balde@horizon.gn", "12");
+        const UserApiService::UserWrite refused = QCoro::waitFor(u.service->createUser(in));
+        QVERIFY(refused.outcome.refused());
+        QCOMPARE(refused.outcome.fieldErrors.value("telephone"), QStringList{"Téléphone invalide"});
+        const qint64 local = refused.user->id.value();
+        QVERIFY(local < 0);
+        QCOMPARE(u.user(local).value("sync_status").toString(), QStringLiteral("error"));
+        QVERIFY(u.runUsersStep());
+        QCOMPARE(u.env.backend.count("POST", "/users"), 1);
+
+        in.telephone = QStringLiteral("620000031");
+        const UserApiService::UserWrite created = QCoro::waitFor(u.service->updateUser(local, in));
+        QVERIFY2(created.outcome.saved(), qPrintable(created.outcome.message));
+        QCOMPARE(u.env.backend.count("POST", "/users"), 2);
+        QCOMPARE(u.env.backend.count("PUT", "/users/{}"), 0);
+        QCOMPARE(u.count("SELECT COUNT(*) FROM users WHERE email = 'o.balde@horizon.gn'"), 1);
+        QCOMPARE(u.count("SELECT COUNT(*) FROM users WHERE id < 0"), 0);
+        QVERIFY(created.user->id.value() >= 100000);
     }
 
     // Every action names its user by id; 0 is refused before any request.

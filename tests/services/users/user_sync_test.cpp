@@ -106,6 +106,26 @@ private Q_SLOTS:
         QCOMPARE(u.env.db->query("SELECT id, nom, email, role_id, is_deleted, sync_status FROM users ORDER BY rowid"), users);
     }
 
+    // A listed user that cannot be stored (a user made here holds its
+    // e-mail) leaves the rest of its page stored, and still counts as listed.
+    void aListedUserThatCannotBeStoredLeavesTheOthers()
+    {
+        UsersEnv u(6);
+        for (qint64 id = 1000; id < 1010; ++id)
+            u.school->putRow(QStringLiteral("/users"), serverUser(id));
+        u.goOffline();
+        const qint64 local =
+            QCoro::waitFor(u.service->createUser(UsersEnv::input("Soumah", "parent1003@horizon.gn", "620000041")))
+                .user->id.value();
+        u.goOnline();
+        QVERIFY(u.runUsersStep());
+        // The back end refused the creation: that e-mail is taken.
+        QCOMPARE(u.user(local).value("sync_status").toString(), QStringLiteral("error"));
+        QVERIFY(u.user(1003).isEmpty());
+        QCOMPARE(u.count("SELECT COUNT(*) FROM users WHERE id >= 1000 AND id < 1010"), 9);
+        QCOMPARE(u.count("SELECT COUNT(*) FROM users WHERE id BETWEEN 501 AND 506 AND is_deleted = 0"), 6);
+    }
+
     // A listing that does not come whole, or says nothing for sure, marks
     // nothing deleted; one that says outright it holds no user does.
     void listingsThatMarkNothing_data()
