@@ -11,19 +11,24 @@
 #include "app/modules/users/bindings/connected_users_binding.h"
 #include "app/modules/users/bindings/users_binding.h"
 #include "app/modules/users/controllers/connected_users_controller.h"
+#include "app/modules/users/controllers/parent_children_source.h"
 #include "app/modules/users/controllers/user_form.h"
 #include "app/modules/users/users_feature.h"
 #include "app/modules/users/views/connected_user_sheet.h"
 #include "app/modules/users/views/connected_users_view.h"
+#include "app/modules/users/views/parent_children_dialog.h"
+#include "app/modules/users/views/user_details_dialog.h"
 #include "app/modules/users/views/user_form_dialog.h"
+#include "app/modules/users/views/users_filter_sheet.h"
 #include "app/modules/users/views/users_view.h"
 #include "app/modules/users/widgets/assignment_panel.h"
 #include "app/modules/users/widgets/connected_user_row.h"
+#include "app/modules/users/widgets/user_photo_loader.h"
 #include "app/modules/users/widgets/users_list_view.h"
 #include "app/shell/layouts/screen_refresh_hooks.h"
 #include "app/translations/app_locale.h"
-#include "app/translations/current_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/debounced_search_field.h"
 #include "app/widgets/kpi_tile.h"
 #include "app/widgets/pagination_footer.h"
@@ -35,7 +40,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -264,6 +271,146 @@ private Q_SLOTS:
             QVERIFY(w.window.isVisible());
             ServiceRegistry::instance().remove<UsersApiController>(UsersApiController::tagOf(UsersMode::Enseignants));
         }
+    }
+
+    // The filter sheet writes each choice at once; "apply" asks again and
+    // closes, "reset" stays open.
+    void filterSheetChoices()
+    {
+        UsersScreenEnv e(UsersScreenEnv::allRights(), 10);
+        ScreenWindow w;
+        w.window.resize(390, 844);
+        w.window.show();
+        auto c = e.controller(UsersMode::Users);
+        QCoro::waitFor(c->loadRoles(true));
+        c->loadUsers(false);
+        UsersScreenEnv::waitIdle(*c);
+        c->setRoleFilter(QStringLiteral("Nobody here"));
+        UsersFilterSheet *sheet = UsersFilterSheet::open(*c, &w.window);
+        QVERIFY(sheet);
+        // A role no loaded role names is dropped when the sheet shows it.
+        QCOMPARE(c->roleFilter(), QString());
+        QCOMPARE(sheet->roleChoice()->count(), 6);
+        QVERIFY(!sheet->schoolField());
+        sheet->statusChips().last()->click();
+        QCOMPARE(c->statusFilter(), QStringLiteral("Supprimer"));
+        QVERIFY(sheet->deletedOption()->isChecked());
+        sheet->deletedOption()->click();
+        QCOMPARE(c->statusFilter(), QString());
+        QVERIFY(!c->showDeleted());
+        sheet->statusChips().at(2)->click();
+        QCOMPARE(c->criteriaFiltersCount(), 1);
+        for (const User &user : c->filteredUsers())
+            QVERIFY(!user.statusCompte);
+        testsupport::saveShot(&w.window, QStringLiteral("users_filter_sheet_390"));
+        e.f.backend.clearRequests();
+        sheet->resetButton()->click();
+        QCOMPARE(c->statusFilter(), QString());
+        QVERIFY(!sheet->overlay()->isClosed());
+        QSignalSpy closed(sheet->overlay(), &WindowOverlay::closed);
+        sheet->statusChips().at(1)->click();
+        sheet->applyButton()->click();
+        QCOMPARE(closed.size(), 1);
+        UsersScreenEnv::waitIdle(*c);
+        const auto reads = e.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/users"));
+        QVERIFY(!reads.isEmpty());
+        QCOMPARE(reads.last().query.queryItemValue(QStringLiteral("status_filter")), QStringLiteral("Valide"));
+    }
+
+    // The details of a deleted user: red, "Supprimé", no identity card; the
+    // information block left out when there is nothing in it.
+    void detailsOfADeletedUser()
+    {
+        UsersScreenEnv e(UsersScreenEnv::allRights(), 4);
+        ScreenWindow w;
+        w.window.resize(800, 844);
+        w.window.show();
+        auto c = e.controller(UsersMode::Users);
+        User user;
+        user.id = 77;
+        user.code = QStringLiteral("USR-77");
+        user.nom = QStringLiteral("Sow");
+        user.prenom = QStringLiteral("Hawa");
+        user.email = QStringLiteral("hawa.sow@horizon.gn");
+        user.telephone = QStringLiteral("622007777");
+        user.genre = QStringLiteral("Feminin");
+        user.roleLabel = QStringLiteral("Comptable");
+        user.isDeleted = true;
+        user.photo = QStringLiteral("assets/images/placeholder.jpg");
+        std::optional<User> edited;
+        UserDetailsDialog::open(*c, user, [&edited](const User &u) { edited = u; }, &w.window);
+        QTRY_VERIFY(w.window.findChild<UserDetailsDialog *>());
+        auto *dialog = w.window.findChild<UserDetailsDialog *>();
+        QCOMPARE(dialog->statusBadge()->text(), t("users_status_deleted"));
+        QVERIFY(!dialog->cardButton());
+        QCOMPARE(dialog->sectionTitles(), (QStringList{t("users_details_contact"), t("users_details_account")}));
+        QCOMPARE(dialog->rowValue(t("common_gender")), t("users_gender_female"));
+        QCOMPARE(dialog->rowValue(t("users_role_label")), QStringLiteral("Comptable"));
+        testsupport::saveShot(&w.window, QStringLiteral("users_details_800"));
+        // "Modifier" opens the form once the dialog is gone.
+        QVERIFY(dialog->editButton());
+        dialog->editButton()->click();
+        QTRY_VERIFY(edited.has_value());
+        QVERIFY(!WindowOverlay::topDialog());
+        QCOMPARE(edited->id, user.id);
+    }
+
+    // Without a source of children the dialog says so at once; with one it
+    // lists them, a child without names by its number, then "-".
+    void parentChildren()
+    {
+        UsersScreenEnv e(UsersScreenEnv::allRights(), 4);
+        ScreenWindow w;
+        w.window.resize(390, 844);
+        w.window.show();
+        ParentChildrenDialog::open(QStringLiteral("Fanta Camara"), 42, &w.window);
+        QTRY_VERIFY(w.window.findChild<ParentChildrenDialog *>());
+        auto *dialog = w.window.findChild<ParentChildrenDialog *>();
+        QCOMPARE(dialog->shown(), QStringLiteral("error"));
+        QCOMPARE(dialog->messageLabel()->text(), t("parents_load_children_error"));
+        WindowOverlay::topDialog()->closeWith();
+        QTRY_VERIFY(!w.window.findChild<ParentChildrenDialog *>());
+
+        struct Source : ParentChildrenSource {
+            qint64 asked = 0;
+            QCoro::Task<Children> childrenOf(qint64 parentId) override
+            {
+                asked = parentId;
+                Children out;
+                out.success = true;
+                Eleve named;
+                named.nom = QStringLiteral("Camara");
+                named.prenom = QStringLiteral("Ibrahima");
+                Eleve numbered;
+                numbered.matricule = QStringLiteral("MAT-0007");
+                out.eleves = {named, numbered, Eleve{}};
+                co_return out;
+            }
+        };
+        auto *source = ServiceRegistry::instance().put<ParentChildrenSource>(std::make_unique<Source>());
+        ParentChildrenDialog::open(QStringLiteral("Fanta Camara"), 42, &w.window);
+        QTRY_VERIFY(w.window.findChild<ParentChildrenDialog *>());
+        QPointer<ParentChildrenDialog> listed = w.window.findChild<ParentChildrenDialog *>();
+        QTRY_COMPARE(listed->shown(), QStringLiteral("list"));
+        dialog = listed.data();
+        QCOMPARE(static_cast<Source *>(source)->asked, qint64(42));
+        QCOMPARE(dialog->childRows().size(), 3);
+        QCOMPARE(ParentChildrenDialog::titleOf(Eleve{}), QStringLiteral("-"));
+        QVERIFY(dialog->childRows().at(1)->text().contains(QStringLiteral("MAT-0007")));
+        QCOMPARE(ParentChildrenDialog::initialOf(Eleve{}), QStringLiteral("?"));
+        WindowOverlay::topDialog()->closeWith();
+    }
+
+    // Photo paths become addresses under the back end's origin; an address
+    // the program may not follow, or the placeholder, shows the initial.
+    void photoAddresses()
+    {
+        UsersScreenEnv e(UsersScreenEnv::allRights(), 2);
+        const QString origin = QUrl(e.f.backend.apiBaseUrl()).adjusted(QUrl::RemovePath).toString();
+        QCOMPARE(UserPhotoLoader::addressOf(QStringLiteral("public/photos/a.jpg")), origin + QStringLiteral("/storage/photos/a.jpg"));
+        QCOMPARE(UserPhotoLoader::addressOf(QStringLiteral("assets/images/placeholder.jpg")), QString());
+        QCOMPARE(UserPhotoLoader::addressOf(QStringLiteral("http://tracker.example/p.jpg")), QString());
+        QCOMPARE(UserPhotoLoader::addressOf(QVariant()), QString());
     }
 
     // The declaration: each route behind its key, its menu entry gated by

@@ -7,7 +7,6 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/window_overlay.h"
 
-#include <QStyle>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,6 +71,7 @@ UsersFilterSheet::UsersFilterSheet(UsersApiController &controller, WindowOverlay
     scroll->setObjectName(QStringLiteral("users_filter_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("users_filter_body"));
     auto *fields = new QVBoxLayout(body);
@@ -90,7 +91,7 @@ UsersFilterSheet::UsersFilterSheet(UsersApiController &controller, WindowOverlay
         auto *chip = new QPushButton(AppTranslations::tr(keys.at(i)), chipBox);
         chip->setObjectName(QStringLiteral("users_filter_chip"));
         chip->setCursor(Qt::PointingHandCursor);
-        chipGrid->addWidget(chip, i / 3, i % 3);
+        chipGrid->addWidget(chip, i / 2, i % 2);
         const QString value = values.at(i);
         connect(chip, &QPushButton::clicked, this, [this, value]() {
             if (m_controller)

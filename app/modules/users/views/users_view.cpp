@@ -21,7 +21,6 @@
 #include "app/widgets/pagination_footer.h"
 #include "app/widgets/state_view.h"
 
-#include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,7 +196,6 @@ void UsersView::build()
 
 QFrame *UsersView::buildPanel()
 {
-    UsersApiController &c = *m_controller;
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("users_header_panel"));
     const auto &space = ThemeTokens::current().spacing;
@@ -270,7 +269,6 @@ QFrame *UsersView::buildPanel()
     });
     connect(m_addTool, &QToolButton::clicked, this, &UsersView::openAddForm);
     connect(m_hide, &QToolButton::clicked, this, &UsersView::toggleHeader);
-    Q_UNUSED(c);
     return panel;
 }
 

@@ -5,13 +5,13 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
 
-#include <QStyle>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -7,11 +7,11 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
 
-#include <QStyle>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace app {
