@@ -49,15 +49,7 @@ QList<MenuEntryDecl> laterScreensMenu()
     QList<MenuEntryDecl> entries;
     entries.append(menuEntry("schools", "nav_schools_list", "/schools", MenuAction::Routine,
                              {{QStringLiteral("afficher_ecole")}}));
-    entries.append(menuEntry("users", "nav_users_list", "/utilisateurs", MenuAction::Routine,
-                             {{QStringLiteral("afficher_utilisateur")}}));
-    entries.append(menuEntry("users", "nav_users_connected", "/utilisateurs/connectes", MenuAction::Push,
-                             {{QStringLiteral("afficher_utilisateur")}}));
     entries.append(menuEntry("users", "nav_roles", "/roles", MenuAction::Push, {{QStringLiteral("afficher_role")}}));
-    entries.append(menuEntry("community", "nav_enseignants_list", "/enseignants", MenuAction::Routine,
-                             {{QStringLiteral("afficher_enseignant")}}));
-    entries.append(menuEntry("community", "nav_parents_list", "/parents", MenuAction::Routine,
-                             {{QStringLiteral("afficher_utilisateur")}}));
     entries.append(menuEntry("inscriptions", "nav_inscription", "/inscriptions", MenuAction::Routine,
                              {{QStringLiteral("afficher_inscription")}}));
     entries.append(menuEntry("inscriptions", "nav_students_list", "/eleves", MenuAction::Routine,
