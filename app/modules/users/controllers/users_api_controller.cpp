@@ -933,14 +933,22 @@ QCoro::Task<void> UsersApiController::runRestore()
     co_return;
 }
 
-void UsersApiController::askResetPassword(const User &user)
+std::optional<qint64> UsersApiController::accountActionTarget(const User &user, bool allowed)
 {
-    if (!canEdit()) {
+    if (!allowed) {
         notifyNoPermission();
-        return;
+        return std::nullopt;
     }
     const std::optional<qint64> id = targetOrNotify(user);
     if (!id || refuseOffline())
+        return std::nullopt;
+    return id;
+}
+
+void UsersApiController::askResetPassword(const User &user)
+{
+    const std::optional<qint64> id = accountActionTarget(user, canEdit());
+    if (!id)
         return;
     whenDone(runResetPassword(user, *id), []() {});
 }
@@ -975,12 +983,8 @@ QCoro::Task<void> UsersApiController::runResetPassword(User user, qint64 id)
 
 void UsersApiController::askToggleStatus(const User &user)
 {
-    if (!m_canActivate) {
-        notifyNoPermission();
-        return;
-    }
-    const std::optional<qint64> id = targetOrNotify(user);
-    if (!id || refuseOffline())
+    const std::optional<qint64> id = accountActionTarget(user, m_canActivate);
+    if (!id)
         return;
     whenDone(runToggleStatus(user, *id), []() {});
 }
@@ -1013,12 +1017,8 @@ QCoro::Task<void> UsersApiController::runToggleStatus(User user, qint64 id)
 
 void UsersApiController::askValidate(const User &user)
 {
-    if (!m_canActivate) {
-        notifyNoPermission();
-        return;
-    }
-    const std::optional<qint64> id = targetOrNotify(user);
-    if (!id || refuseOffline())
+    const std::optional<qint64> id = accountActionTarget(user, m_canActivate);
+    if (!id)
         return;
     whenDone(runValidate(user, *id), []() {});
 }

@@ -195,6 +195,9 @@ private:
     // The id an action targets; none (and the invalid-id message) otherwise.
     std::optional<qint64> targetOrNotify(const User &user);
     bool refuseOffline();
+    // An account action's target: none (and said why) without the right,
+    // a valid id or the server.
+    std::optional<qint64> accountActionTarget(const User &user, bool allowed);
     void notifyNoPermission();
     void notifyError(const QString &message);
 
