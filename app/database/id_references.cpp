@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace app {
 
@@ -60,22 +61,66 @@ const QList<IdReferences::Referrer> &IdReferences::referrersOf(const QString &ta
 
 int IdReferences::rewrite(SqliteConnection &db, const QString &table, const QVariant &oldId, const QVariant &newId)
 {
+    return rewrite(db, table, QList<Move>{{oldId, newId}});
+}
+
+int IdReferences::rewrite(SqliteConnection &db, const QString &table, const QList<Move> &moves)
+{
+    const QList<Referrer> &referrers = referrersOf(table);
+    if (moves.isEmpty() || referrers.isEmpty())
+        return 0;
+    // One read of the schema for every place, rather than one per place.
+    QSet<QString> existing;
+    for (const QVariantMap &row : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        existing.insert(row.value(QStringLiteral("name")).toString());
     int changed = 0;
-    for (const Referrer &r : referrersOf(table)) {
-        if (!db.tableExists(r.table))
+    for (const Referrer &r : referrers) {
+        if (!existing.contains(r.table))
             continue;
-        const QString condition = namingCondition(r);
-        const QVariantList where = namingValues(r, oldId);
+        // Each row takes the new id of the old one it names; rows naming
+        // none of them are not touched (the ELSE is never reached).
+        QStringList cases;
+        QStringList matches;
+        QVariantList newValues;
+        QVariantList where;
+        for (const Move &move : moves) {
+            if (r.inJson()) {
+                cases << QStringLiteral("WHEN json_extract(%1, ?) IN (?, ?) THEN ?").arg(r.column);
+                newValues << r.jsonPath << idForms(move.first) << move.second;
+            } else {
+                cases << QStringLiteral("WHEN %1 = ? THEN ?").arg(r.column);
+                newValues << move.first << move.second;
+            }
+            matches << namingCondition(r);
+            where << namingValues(r, move.first);
+        }
+        const QString newValue =
+            QStringLiteral("CASE %1 ELSE %2 END").arg(cases.join(QLatin1Char(' ')), r.inJson() ? QStringLiteral("NULL") : r.column);
+        const QString condition =
+            matches.size() == 1 ? matches.first() : QStringLiteral("(") + matches.join(QStringLiteral(" OR ")) + QStringLiteral(")");
         if (r.inJson()) {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = json_set(%2, ?, ?) WHERE %3").arg(r.table, r.column, condition),
-                       QVariantList{r.jsonPath, newId} + where);
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = json_set(%2, ?, %3) WHERE %4").arg(r.table, r.column, newValue, condition),
+                       QVariantList{r.jsonPath} + newValues + where);
         } else {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(r.table, r.column, condition),
-                       QVariantList{newId} + where);
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(r.table, r.column, newValue, condition),
+                       newValues + where);
         }
         changed += int(db.changes());
     }
     return changed;
+}
+
+void IdReferences::deferForeignKeysTo(SqliteConnection &db, const QString &table)
+{
+    // Read from the file's schema, not the catalogue: a file made by an
+    // older version may hold keys the catalogue no longer declares.
+    const QVariant named = db.queryValue(
+        QStringLiteral("SELECT 1 FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS f "
+                       "WHERE m.type = 'table' AND m.sql LIKE '%REFERENCES%' AND f.\"table\" = ? COLLATE NOCASE "
+                       "LIMIT 1"),
+        {table});
+    if (named.isValid())
+        db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
 }
 
 QVariant IdReferences::jsonValueAt(const QVariant &jsonText, const QString &path)

@@ -3,6 +3,7 @@
 #include "app/database/schema/table_schema.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -32,6 +33,16 @@ public:
     // cached JSON and queued payloads. Runs on the caller's connection and
     // inside its transaction; returns the number of rows changed.
     static int rewrite(SqliteConnection &db, const QString &table, const QVariant &oldId, const QVariant &newId);
+    // The same for several rows of `table` at once (old id, new id): one
+    // statement per referring place, whatever their number.
+    using Move = QPair<QVariant, QVariant>;
+    static int rewrite(SqliteConnection &db, const QString &table, const QList<Move> &moves);
+
+    // Before ids of `table` move inside a transaction: the database's own
+    // foreign keys naming `table` are checked at commit, not at each
+    // statement. Set only when one exists: the pragma makes SQLite prepare
+    // every cached statement of the connection again.
+    static void deferForeignKeysTo(SqliteConnection &db, const QString &table);
 
     // The references of a row of `table` that still name a row created
     // offline (a temporary id): the row waits until that row has its server
