@@ -66,61 +66,99 @@ int IdReferences::rewrite(SqliteConnection &db, const QString &table, const QVar
 
 int IdReferences::rewrite(SqliteConnection &db, const QString &table, const QList<Move> &moves)
 {
-    const QList<Referrer> &referrers = referrersOf(table);
-    if (moves.isEmpty() || referrers.isEmpty())
+    if (moves.isEmpty() || referrersOf(table).isEmpty())
         return 0;
-    // One read of the schema for every place, rather than one per place.
     QSet<QString> existing;
     for (const QVariantMap &row : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
         existing.insert(row.value(QStringLiteral("name")).toString());
-    int changed = 0;
-    for (const Referrer &r : referrers) {
+
+    // For each place: rows naming any of the old ids, and the new id each
+    // one takes (the ELSE is never reached for a row that matched).
+    struct Place
+    {
+        const Referrer *referrer = nullptr;
+        QString condition;
+        QVariantList where;
+        QString newValue;
+        QVariantList newValues;
+    };
+    QList<Place> places;
+    for (const Referrer &r : referrersOf(table)) {
         if (!existing.contains(r.table))
             continue;
-        // Each row takes the new id of the old one it names; rows naming
-        // none of them are not touched (the ELSE is never reached).
-        QStringList cases;
+        Place place;
+        place.referrer = &r;
         QStringList matches;
-        QVariantList newValues;
-        QVariantList where;
+        QStringList cases;
         for (const Move &move : moves) {
+            matches << namingCondition(r);
+            place.where << namingValues(r, move.first);
             if (r.inJson()) {
                 cases << QStringLiteral("WHEN json_extract(%1, ?) IN (?, ?) THEN ?").arg(r.column);
-                newValues << r.jsonPath << idForms(move.first) << move.second;
+                place.newValues << r.jsonPath << idForms(move.first) << move.second;
             } else {
                 cases << QStringLiteral("WHEN %1 = ? THEN ?").arg(r.column);
-                newValues << move.first << move.second;
+                place.newValues << move.first << move.second;
             }
-            matches << namingCondition(r);
-            where << namingValues(r, move.first);
         }
-        const QString newValue =
-            QStringLiteral("CASE %1 ELSE %2 END").arg(cases.join(QLatin1Char(' ')), r.inJson() ? QStringLiteral("NULL") : r.column);
-        const QString condition =
-            matches.size() == 1 ? matches.first() : QStringLiteral("(") + matches.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+        place.condition = matches.size() == 1
+            ? matches.first()
+            : QStringLiteral("(") + matches.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+        place.newValue = QStringLiteral("CASE %1 ELSE %2 END")
+                             .arg(cases.join(QLatin1Char(' ')), r.inJson() ? QStringLiteral("NULL") : r.column);
+        places.append(std::move(place));
+    }
+    if (places.isEmpty())
+        return 0;
+
+    // One read finds the places that name any of the ids: only those are
+    // written (a write, even of no row, costs far more than this look).
+    QStringList probes;
+    QVariantList probeValues;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        probes << QStringLiteral("SELECT %1 AS place WHERE EXISTS (SELECT 1 FROM %2 WHERE %3)")
+                      .arg(i)
+                      .arg(places.at(i).referrer->table, places.at(i).condition);
+        probeValues << places.at(i).where;
+    }
+    QList<qsizetype> named;
+    for (const QVariantMap &row : db.query(probes.join(QStringLiteral(" UNION ALL ")), probeValues))
+        named.append(row.value(QStringLiteral("place")).toLongLong());
+    if (named.isEmpty())
+        return 0;
+
+    // A column held by one of the file's own foreign keys takes the new id
+    // before that row exists: the key is checked at commit. The pragma is
+    // set only then, for it makes SQLite prepare every cached statement of
+    // the connection again.
+    for (const qsizetype i : std::as_const(named)) {
+        const Referrer &r = *places.at(i).referrer;
+        if (r.inJson())
+            continue;
+        const QVariant keyed = db.queryValue(
+            QStringLiteral("SELECT 1 FROM pragma_foreign_key_list(?) WHERE \"from\" = ? AND \"table\" = ? COLLATE NOCASE"),
+            {r.table, r.column, table});
+        if (keyed.isValid()) {
+            db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+            break;
+        }
+    }
+
+    int changed = 0;
+    for (const qsizetype i : std::as_const(named)) {
+        const Place &place = places.at(i);
+        const Referrer &r = *place.referrer;
         if (r.inJson()) {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = json_set(%2, ?, %3) WHERE %4").arg(r.table, r.column, newValue, condition),
-                       QVariantList{r.jsonPath} + newValues + where);
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = json_set(%2, ?, %3) WHERE %4")
+                           .arg(r.table, r.column, place.newValue, place.condition),
+                       QVariantList{r.jsonPath} + place.newValues + place.where);
         } else {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(r.table, r.column, newValue, condition),
-                       newValues + where);
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(r.table, r.column, place.newValue, place.condition),
+                       place.newValues + place.where);
         }
         changed += int(db.changes());
     }
     return changed;
-}
-
-void IdReferences::deferForeignKeysTo(SqliteConnection &db, const QString &table)
-{
-    // Read from the file's schema, not the catalogue: a file made by an
-    // older version may hold keys the catalogue no longer declares.
-    const QVariant named = db.queryValue(
-        QStringLiteral("SELECT 1 FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS f "
-                       "WHERE m.type = 'table' AND m.sql LIKE '%REFERENCES%' AND f.\"table\" = ? COLLATE NOCASE "
-                       "LIMIT 1"),
-        {table});
-    if (named.isValid())
-        db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
 }
 
 QVariant IdReferences::jsonValueAt(const QVariant &jsonText, const QString &path)

@@ -122,7 +122,6 @@ void AnneeDao::replaceWithServerYearOn(SqliteConnection &db, const QVariant &old
         db.queryValue(QStringLiteral("SELECT COALESCE(MAX(activation_pending), 0) FROM annees WHERE id = ?"), {oldId});
     UnitOfWork unit(db);
     if (!oldId.isNull() && oldId.toString() != newId.toString()) {
-        IdReferences::deferForeignKeysTo(db, QStringLiteral("annees"));
         IdReferences::rewrite(db, QStringLiteral("annees"), oldId, newId);
         db.execute(QStringLiteral("DELETE FROM annees WHERE id = ?"), {oldId});
     }

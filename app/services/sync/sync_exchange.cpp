@@ -144,7 +144,6 @@ void SyncExchange::replaceLocalRows(SqliteConnection &db, const QString &table, 
     if (!moves.isEmpty()) {
         // References move before the server's row exists; the keys are
         // checked when the whole swap commits.
-        IdReferences::deferForeignKeysTo(db, table);
         IdReferences::rewrite(db, table, moves);
         for (const IdReferences::Move &move : std::as_const(moves))
             db.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {move.first});

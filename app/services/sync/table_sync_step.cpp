@@ -235,13 +235,6 @@ QCoro::Task<void> TableSyncStep::pushChanges(QList<QVariantMap> changes)
 QCoro::Task<void> TableSyncStep::pushCreations(QList<QVariantMap> rows)
 {
     const QString &sentKey = m_config.table->config().createMatch.sentKey;
-    struct Creation
-    {
-        qint64 id = 0;
-        QVariantMap row;
-        PushPlan plan;
-        std::optional<Sent> sent;
-    };
     QList<Creation> creations;
     for (const QVariantMap &waiting : std::as_const(rows)) {
         Creation creation;

@@ -66,6 +66,14 @@ private:
     // leaves, the requests sent together, and the accepted rows swapped in
     // with one commit; each other answer is judged on its own row.
     QCoro::Task<void> pushCreations(QList<QVariantMap> rows);
+    // One row of such a run, from its plan to its answer.
+    struct Creation
+    {
+        qint64 id = 0;
+        QVariantMap row;
+        PushPlan plan;
+        std::optional<Sent> sent;
+    };
     // What the answer to a row's request leaves to do (the row in flight
     // when it is a creation).
     QCoro::Task<void> answered(qint64 id, QVariantMap row, PushPlan plan, Sent sent, bool creation);
