@@ -32,22 +32,44 @@ bool ServiceRegistry::removeKey(const QString &k)
     return true;
 }
 
-void ServiceRegistry::removeScope(const QString &routeScope)
+ServiceRegistry::Taken ServiceRegistry::takeScope(const QString &routeScope)
 {
+    Taken taken;
     if (routeScope.isEmpty())
-        return;
+        return taken;
     for (auto it = m_lazy.begin(); it != m_lazy.end();) {
         if (!it->permanent && it->scope == routeScope)
             it = m_lazy.erase(it);
         else
             ++it;
     }
-    const QStringList order = m_order;
-    for (auto k = order.crbegin(); k != order.crend(); ++k) {
+    QStringList keys;
+    for (auto k = m_order.crbegin(); k != m_order.crend(); ++k) {
         const auto it = m_entries.constFind(*k);
         if (it != m_entries.constEnd() && !it->permanent && it->scope == routeScope)
-            removeKey(*k);
+            keys << *k;
     }
+    // Every entry is told before any goes: one may still reach another.
+    for (const QString &k : std::as_const(keys)) {
+        const auto it = m_entries.constFind(k);
+        if (it != m_entries.constEnd() && it->routeLeft)
+            it->routeLeft();
+    }
+    for (const QString &k : std::as_const(keys)) {
+        auto it = m_entries.find(k);
+        if (it == m_entries.end())
+            continue;
+        taken.m_objects.push_back(it->object);
+        m_entries.erase(it);
+        m_order.removeAll(k);
+    }
+    return taken;
+}
+
+void ServiceRegistry::removeScope(const QString &routeScope)
+{
+    Taken taken = takeScope(routeScope);
+    taken.release();
 }
 
 QStringList ServiceRegistry::registeredTypeNames() const

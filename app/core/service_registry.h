@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace app {
 
@@ -24,7 +25,8 @@ public:
 
 // Options of one registration. A permanent entry stays for the whole
 // process; any other entry belongs to the route whose binding registered it
-// and is removed when that route leaves the navigation stack.
+// and is removed when that route leaves the navigation stack (its
+// `onRouteLeft()`, when it has one, is called first).
 struct RegistryOptions {
     bool permanent = true;
     QString tag;
@@ -57,6 +59,10 @@ public:
             entry.permanent = options.permanent;
             entry.scope = options.permanent ? QString() : m_currentScope;
             entry.typeName = typeName<T>();
+            if constexpr (requires(T &t) { t.onRouteLeft(); }) {
+                T *made = static_cast<T *>(entry.object.get());
+                entry.routeLeft = [made]() { made->onRouteLeft(); };
+            }
             it = m_entries.insert(k, std::move(entry));
             m_order.append(k);
         }
@@ -144,7 +150,36 @@ public:
     // Entries registered while a route's binding runs belong to that route.
     void setCurrentScope(const QString &routeScope) { m_currentScope = routeScope; }
     QString currentScope() const { return m_currentScope; }
-    // Removes the entries of a route that left the navigation stack, newest first.
+    // The entries of a route that leaves the navigation stack, told so
+    // (`onRouteLeft`) and out of the registry at once, so that a binding
+    // run next registers its own; they are destroyed, newest first, when
+    // the returned holder goes.
+    class Taken
+    {
+    public:
+        Taken() = default;
+        Taken(Taken &&) = default;
+        Taken &operator=(Taken &&other)
+        {
+            release();
+            m_objects = std::move(other.m_objects);
+            return *this;
+        }
+        ~Taken() { release(); }
+        void release()
+        {
+            for (std::shared_ptr<void> &object : m_objects)
+                object.reset();
+            m_objects.clear();
+        }
+
+    private:
+        friend class ServiceRegistry;
+        std::vector<std::shared_ptr<void>> m_objects;
+    };
+    [[nodiscard]] Taken takeScope(const QString &routeScope);
+    // Takes the entries of a route that left the navigation stack and
+    // destroys them, newest first.
     void removeScope(const QString &routeScope);
 
     // Type names of the entries, in registration order.
@@ -165,6 +200,8 @@ private:
         bool started = false;
         QString scope;
         QString typeName;
+        // The route that registered it left the stack.
+        std::function<void()> routeLeft;
     };
     struct Lazy {
         std::function<void()> make;

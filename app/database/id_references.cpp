@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace app {
 
@@ -60,18 +61,100 @@ const QList<IdReferences::Referrer> &IdReferences::referrersOf(const QString &ta
 
 int IdReferences::rewrite(SqliteConnection &db, const QString &table, const QVariant &oldId, const QVariant &newId)
 {
-    int changed = 0;
+    return rewrite(db, table, QList<Move>{{oldId, newId}});
+}
+
+int IdReferences::rewrite(SqliteConnection &db, const QString &table, const QList<Move> &moves)
+{
+    if (moves.isEmpty() || referrersOf(table).isEmpty())
+        return 0;
+    QSet<QString> existing;
+    for (const QVariantMap &row : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        existing.insert(row.value(QStringLiteral("name")).toString());
+
+    // For each place: rows naming any of the old ids, and the new id each
+    // one takes (the ELSE is never reached for a row that matched).
+    struct Place
+    {
+        const Referrer *referrer = nullptr;
+        QString condition;
+        QVariantList where;
+        QString newValue;
+        QVariantList newValues;
+    };
+    QList<Place> places;
     for (const Referrer &r : referrersOf(table)) {
-        if (!db.tableExists(r.table))
+        if (!existing.contains(r.table))
             continue;
-        const QString condition = namingCondition(r);
-        const QVariantList where = namingValues(r, oldId);
+        Place place;
+        place.referrer = &r;
+        QStringList matches;
+        QStringList cases;
+        for (const Move &move : moves) {
+            matches << namingCondition(r);
+            place.where << namingValues(r, move.first);
+            if (r.inJson()) {
+                cases << QStringLiteral("WHEN json_extract(%1, ?) IN (?, ?) THEN ?").arg(r.column);
+                place.newValues << r.jsonPath << idForms(move.first) << move.second;
+            } else {
+                cases << QStringLiteral("WHEN %1 = ? THEN ?").arg(r.column);
+                place.newValues << move.first << move.second;
+            }
+        }
+        place.condition = matches.size() == 1
+            ? matches.first()
+            : QStringLiteral("(") + matches.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+        place.newValue = QStringLiteral("CASE %1 ELSE %2 END")
+                             .arg(cases.join(QLatin1Char(' ')), r.inJson() ? QStringLiteral("NULL") : r.column);
+        places.append(std::move(place));
+    }
+    if (places.isEmpty())
+        return 0;
+
+    // One read finds the places that name any of the ids: only those are
+    // written (a write, even of no row, costs far more than this look).
+    QStringList probes;
+    QVariantList probeValues;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        probes << QStringLiteral("SELECT %1 AS place WHERE EXISTS (SELECT 1 FROM %2 WHERE %3)")
+                      .arg(i)
+                      .arg(places.at(i).referrer->table, places.at(i).condition);
+        probeValues << places.at(i).where;
+    }
+    QList<qsizetype> named;
+    for (const QVariantMap &row : db.query(probes.join(QStringLiteral(" UNION ALL ")), probeValues))
+        named.append(row.value(QStringLiteral("place")).toLongLong());
+    if (named.isEmpty())
+        return 0;
+
+    // A column held by one of the file's own foreign keys takes the new id
+    // before that row exists: the key is checked at commit. The pragma is
+    // set only then, for it makes SQLite prepare every cached statement of
+    // the connection again.
+    for (const qsizetype i : std::as_const(named)) {
+        const Referrer &r = *places.at(i).referrer;
+        if (r.inJson())
+            continue;
+        const QVariant keyed = db.queryValue(
+            QStringLiteral("SELECT 1 FROM pragma_foreign_key_list(?) WHERE \"from\" = ? AND \"table\" = ? COLLATE NOCASE"),
+            {r.table, r.column, table});
+        if (keyed.isValid()) {
+            db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+            break;
+        }
+    }
+
+    int changed = 0;
+    for (const qsizetype i : std::as_const(named)) {
+        const Place &place = places.at(i);
+        const Referrer &r = *place.referrer;
         if (r.inJson()) {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = json_set(%2, ?, ?) WHERE %3").arg(r.table, r.column, condition),
-                       QVariantList{r.jsonPath, newId} + where);
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = json_set(%2, ?, %3) WHERE %4")
+                           .arg(r.table, r.column, place.newValue, place.condition),
+                       QVariantList{r.jsonPath} + place.newValues + place.where);
         } else {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(r.table, r.column, condition),
-                       QVariantList{newId} + where);
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(r.table, r.column, place.newValue, place.condition),
+                       place.newValues + place.where);
         }
         changed += int(db.changes());
     }

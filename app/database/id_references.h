@@ -3,6 +3,7 @@
 #include "app/database/schema/table_schema.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -30,8 +31,14 @@ public:
 
     // Every place that names `oldId` of `table` takes `newId`: columns,
     // cached JSON and queued payloads. Runs on the caller's connection and
-    // inside its transaction; returns the number of rows changed.
+    // inside its transaction, before the row under `oldId` goes and the one
+    // under `newId` is written: a foreign key of the file on a rewritten
+    // column is then checked at commit. Returns the number of rows changed.
     static int rewrite(SqliteConnection &db, const QString &table, const QVariant &oldId, const QVariant &newId);
+    // The same for several rows of `table` at once (old id, new id): one
+    // statement per referring place, whatever their number.
+    using Move = QPair<QVariant, QVariant>;
+    static int rewrite(SqliteConnection &db, const QString &table, const QList<Move> &moves);
 
     // The references of a row of `table` that still name a row created
     // offline (a temporary id): the row waits until that row has its server

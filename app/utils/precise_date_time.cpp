@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <limits>
 
 namespace app {
 
@@ -16,11 +17,6 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-QString twoDigits(int v)
-{
-    return QString::number(v).rightJustified(2, QLatin1Char('0'));
-}
-
 } // namespace
 
 PreciseDateTime::PreciseDateTime(const QDateTime &dateTime, int micro)
@@ -30,10 +26,20 @@ PreciseDateTime::PreciseDateTime(const QDateTime &dateTime, int micro)
 
 PreciseDateTime PreciseDateTime::now()
 {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    return fromMicrosecondsSinceEpoch(micros, false);
+    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    const qint64 millis = floorDiv(micros, 1000);
+    // A local time costs a time-zone lookup (tzset reads the zone file's
+    // state each time): calls within the same millisecond, as a page of rows
+    // makes, share one. The value is exactly what a fresh conversion gives.
+    thread_local qint64 convertedMillis = std::numeric_limits<qint64>::min();
+    thread_local QDateTime converted;
+    if (millis != convertedMillis) {
+        converted = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
+        convertedMillis = millis;
+    }
+    return PreciseDateTime(converted, int(micros - millis * 1000));
 }
 
 PreciseDateTime PreciseDateTime::nowUtc()
@@ -117,19 +123,42 @@ QString PreciseDateTime::toIso() const
         return QString();
     const QDate d = m_dateTime.date();
     const QTime t = m_dateTime.time();
-    QString year;
+    // Written digit by digit: every row written carries a few of these.
+    QString out;
+    out.reserve(32);
+    const auto digits = [&out](int value, int width) {
+        char buffer[12];
+        int n = 0;
+        do {
+            buffer[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && n < int(sizeof buffer));
+        for (int pad = n; pad < width; ++pad)
+            out += QLatin1Char('0');
+        while (n > 0)
+            out += QLatin1Char(buffer[--n]);
+    };
     const int y = d.year();
     if (y >= 0 && y <= 9999) {
-        year = QString::number(y).rightJustified(4, QLatin1Char('0'));
+        digits(y, 4);
     } else {
-        year = (y < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-            + QString::number(y < 0 ? -y : y).rightJustified(6, QLatin1Char('0'));
+        out += y < 0 ? QLatin1Char('-') : QLatin1Char('+');
+        digits(y < 0 ? -y : y, 6);
     }
-    QString out = year + QLatin1Char('-') + twoDigits(d.month()) + QLatin1Char('-') + twoDigits(d.day())
-        + QLatin1Char('T') + twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) + QLatin1Char(':')
-        + twoDigits(t.second()) + QLatin1Char('.') + QString::number(t.msec()).rightJustified(3, QLatin1Char('0'));
+    out += QLatin1Char('-');
+    digits(d.month(), 2);
+    out += QLatin1Char('-');
+    digits(d.day(), 2);
+    out += QLatin1Char('T');
+    digits(t.hour(), 2);
+    out += QLatin1Char(':');
+    digits(t.minute(), 2);
+    out += QLatin1Char(':');
+    digits(t.second(), 2);
+    out += QLatin1Char('.');
+    digits(t.msec(), 3);
     if (m_micro != 0)
-        out += QString::number(m_micro).rightJustified(3, QLatin1Char('0'));
+        digits(m_micro, 3);
     if (isUtc())
         out += QLatin1Char('Z');
     return out;

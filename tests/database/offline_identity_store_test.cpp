@@ -4,6 +4,7 @@
 #include "app/database/app_database.h"
 #include "app/database/id_references.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/unit_of_work.h"
 #include "app/database/temporary_ids.h"
 #include "app/startup/app_pages.h"
 
@@ -90,6 +91,39 @@ private slots:
         for (const char *expected : {"transferts.classe_id", "sections.classe_id", "matiere_classe.classe_id",
                                      "eleves.data_json$.classe.id", "pending_inscriptions.payload_json$.classe_id"})
             QVERIFY2(columns.contains(QString::fromLatin1(expected)), expected);
+    }
+
+    // A role made offline takes its server id as a swap does it: its
+    // permissions (held by the file's own foreign key, with a cascade) follow
+    // it instead of failing the move or going with the old row; a second
+    // role moved in the same statement keeps its own.
+    void rolesMovedTogetherKeepTheirPermissionsUnderTheForeignKey()
+    {
+        daotest::Database d;
+        SqliteConnection &db = *d.db;
+        const QString stamp = QStringLiteral("2026-12-01T09:00:00");
+        db.execute(QStringLiteral("INSERT INTO roles (id, nom, sync_status, created_at, updated_at) VALUES "
+                                  "(-3, 'Surveillant', 'pending', ?, ?), (-4, 'Comptable', 'pending', ?, ?)"),
+                   {stamp, stamp, stamp, stamp});
+        db.execute(QStringLiteral("INSERT INTO role_permission (role_id, permission, sync_status, created_at, "
+                                  "updated_at) VALUES (-3, 'view_eleves', 'pending', ?, ?), "
+                                  "(-3, 'edit_eleves', 'pending', ?, ?), (-4, 'view_depenses', 'pending', ?, ?)"),
+                   {stamp, stamp, stamp, stamp, stamp, stamp});
+        {
+            UnitOfWork unit(db);
+            IdReferences::rewrite(db, QStringLiteral("roles"), QList<IdReferences::Move>{{-3, 30}, {-4, 40}});
+            db.execute(QStringLiteral("DELETE FROM roles WHERE id IN (-3, -4)"));
+            db.execute(QStringLiteral("INSERT INTO roles (id, nom, sync_status, created_at, updated_at) VALUES "
+                                      "(30, 'Surveillant', 'synced', ?, ?), (40, 'Comptable', 'synced', ?, ?)"),
+                       {stamp, stamp, stamp, stamp});
+            unit.commit();
+        }
+        QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM role_permission WHERE role_id = 30")).toLongLong(),
+                 qint64(2));
+        QCOMPARE(db.queryValue(QStringLiteral("SELECT permission FROM role_permission WHERE role_id = 40")).toString(),
+                 QStringLiteral("view_depenses"));
+        QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM role_permission")).toLongLong(), qint64(3));
+        QCOMPARE(db.queryValue(QStringLiteral("PRAGMA foreign_key_check")), QVariant());
     }
 
     void discardingAnOfflineRowTakesTheRowsNamingItFirst()

@@ -160,12 +160,15 @@ void Router::pushEntry(std::unique_ptr<Entry> entry)
 
 void Router::dropEntry(std::unique_ptr<Entry> entry, const QVariant &result)
 {
+    // Its controllers are closed first: nothing they still wait for is
+    // written once the route is left.
+    ServiceRegistry::Taken leaving = ServiceRegistry::instance().takeScope(entry->scope);
     if (entry->page) {
         if (m_stack)
             m_stack->removeWidget(entry->page);
         entry->page->deleteLater();
     }
-    ServiceRegistry::instance().removeScope(entry->scope);
+    leaving.release();
     if (entry->onResult)
         entry->onResult(result);
 }
@@ -216,13 +219,21 @@ void Router::offAllNamed(const QString &name, const QVariant &arguments)
         return;
     std::vector<std::unique_ptr<Entry>> old;
     old.swap(m_entries);
-    // The new page first, so the window never shows an empty stack.
+    // The old entries' controllers are closed and out of the registry before
+    // the new binding runs, so that the new page gets its own, even for a
+    // route that was in the stack; the old pages still show until the new
+    // one is in (the window never shows an empty stack).
+    std::vector<ServiceRegistry::Taken> leaving;
+    for (auto e = old.rbegin(); e != old.rend(); ++e)
+        leaving.push_back(ServiceRegistry::instance().takeScope((*e)->scope));
     pushEntry(std::move(entry));
     while (!old.empty()) {
         auto e = std::move(old.back());
         old.pop_back();
         dropEntry(std::move(e), {});
     }
+    for (ServiceRegistry::Taken &taken : leaving)
+        taken.release();
 }
 
 void Router::offNamed(const QString &name, const QVariant &arguments)
@@ -231,13 +242,17 @@ void Router::offNamed(const QString &name, const QVariant &arguments)
     if (!admitted(*entry))
         return;
     std::unique_ptr<Entry> top;
+    ServiceRegistry::Taken leaving;
     if (!m_entries.empty()) {
         top = std::move(m_entries.back());
         m_entries.pop_back();
+        // As for replace-all: closed and out before the new binding runs.
+        leaving = ServiceRegistry::instance().takeScope(top->scope);
     }
     pushEntry(std::move(entry));
     if (top)
         dropEntry(std::move(top), {});
+    leaving.release();
 }
 
 void Router::back(const QVariant &result)

@@ -53,8 +53,11 @@ struct RouteDefinition {
 
 // Named-route navigation over a stack of pages. Entering a route runs its
 // guards, then its binding (whose non-permanent registrations belong to that
-// stack entry), then builds its page; an entry that leaves the stack takes
-// its page and its registrations with it.
+// stack entry), then builds its page; an entry that leaves the stack (back,
+// until, replace, replace-all) takes its page and its registrations with it,
+// each told first (`onRouteLeft`: a controller closes, so that nothing it
+// still waits for is written). A replacing route's binding runs after the
+// old entries' registrations are out: it makes its own.
 class Router : public QObject, public Navigator {
     Q_OBJECT
 public:

@@ -121,7 +121,6 @@ void AnneeDao::replaceWithServerYearOn(SqliteConnection &db, const QVariant &old
     const QVariant pendingActivation =
         db.queryValue(QStringLiteral("SELECT COALESCE(MAX(activation_pending), 0) FROM annees WHERE id = ?"), {oldId});
     UnitOfWork unit(db);
-    db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     if (!oldId.isNull() && oldId.toString() != newId.toString()) {
         IdReferences::rewrite(db, QStringLiteral("annees"), oldId, newId);
         db.execute(QStringLiteral("DELETE FROM annees WHERE id = ?"), {oldId});

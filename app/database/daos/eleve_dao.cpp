@@ -1,4 +1,5 @@
 #include "app/database/daos/eleve_dao.h"
+#include "app/database/daos/paged_select.h"
 
 #include "app/utils/json_reader.h"
 #include "app/database/daos/cache_values.h"
@@ -188,17 +189,18 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
         query.sortDirection.toLower() == QLatin1String("desc") ? QStringLiteral("DESC") : QStringLiteral("ASC");
     const QString where = filters.text();
     const QVariantList values = filters.values();
-    const qint64 offset = qint64(qMax(1, query.page) - 1) * query.perPage;
 
+    PagedSelect select;
+    select.table = QStringLiteral("eleves");
+    select.where = where;
+    select.values = values;
+    select.order = QStringLiteral("%1 %2, prenom ASC").arg(field, direction);
+    select.page = query.page;
+    select.pageSize = query.perPage;
     SqliteConnection *db = co_await m_table.connection();
-    ListPage page;
-    page.total = db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM eleves WHERE ") + where, values).toLongLong();
-    const auto rows =
-        db->query(QStringLiteral("SELECT * FROM eleves WHERE %1 ORDER BY %2 %3, prenom ASC LIMIT ? OFFSET ?")
-                      .arg(where, field, direction),
-                  values + QVariantList{query.perPage, offset});
-    for (const QVariantMap &row : rows)
-        page.items << rowToItem(row);
+    ListPage page = select.run(*db);
+    for (QVariantMap &row : page.items)
+        row = rowToItem(row);
     co_return page;
 }
 

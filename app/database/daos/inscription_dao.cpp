@@ -1,4 +1,5 @@
 #include "app/database/daos/inscription_dao.h"
+#include "app/database/daos/paged_select.h"
 
 #include "app/utils/json_reader.h"
 #include "app/database/daos/cache_values.h"
@@ -192,17 +193,18 @@ QCoro::Task<ListPage> InscriptionDao::queryPage(Query query) const
         query.sortDirection.toLower() == QLatin1String("asc") ? QStringLiteral("ASC") : QStringLiteral("DESC");
     const QString where = filters.text();
     const QVariantList values = filters.values();
-    const qint64 offset = qint64(qMax(1, query.page) - 1) * query.perPage;
 
+    PagedSelect select;
+    select.table = QStringLiteral("inscriptions");
+    select.where = where;
+    select.values = values;
+    select.order = field + QLatin1Char(' ') + direction;
+    select.page = query.page;
+    select.pageSize = query.perPage;
     SqliteConnection *db = co_await m_table.connection();
-    ListPage page;
-    page.total = db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM inscriptions WHERE ") + where, values)
-                     .toLongLong();
-    const auto rows = db->query(QStringLiteral("SELECT * FROM inscriptions WHERE %1 ORDER BY %2 %3 LIMIT ? OFFSET ?")
-                                    .arg(where, field, direction),
-                                values + QVariantList{query.perPage, offset});
-    for (const QVariantMap &row : rows)
-        page.items << rowToItem(row);
+    ListPage page = select.run(*db);
+    for (QVariantMap &row : page.items)
+        row = rowToItem(row);
     co_return page;
 }
 

@@ -1,4 +1,5 @@
 #include "app/database/daos/paiement_inscription_dao.h"
+#include "app/database/daos/paged_select.h"
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
@@ -120,20 +121,17 @@ QCoro::Task<ListPage> PaiementInscriptionDao::queryPage(std::optional<QList<qint
     }
     const QString where = filters.text();
     const QVariantList values = filters.values();
+    PagedSelect select;
+    select.table = QStringLiteral("paiements_inscription");
+    select.where = where;
+    select.values = values;
+    select.order = QStringLiteral("created_at DESC");
+    select.pageSize = limit;
+    select.sumColumn = QStringLiteral("montant");
     SqliteConnection *db = co_await m_table.connection();
-    ListPage page;
-    const auto totals = db->query(
-        QStringLiteral("SELECT COUNT(*) AS c, COALESCE(SUM(montant), 0) AS s FROM paiements_inscription WHERE ") + where,
-        values);
-    if (!totals.isEmpty()) {
-        page.total = totals.first().value(QStringLiteral("c")).toLongLong();
-        page.totalAmount = parseDouble(totals.first().value(QStringLiteral("s"))).value_or(0);
-    }
-    const auto rows = db->query(
-        QStringLiteral("SELECT * FROM paiements_inscription WHERE %1 ORDER BY created_at DESC LIMIT ? OFFSET 0").arg(where),
-        values + QVariantList{limit});
-    for (const QVariantMap &row : rows)
-        page.items << rowToItem(row);
+    ListPage page = select.run(*db);
+    for (QVariantMap &row : page.items)
+        row = rowToItem(row);
     co_return page;
 }
 

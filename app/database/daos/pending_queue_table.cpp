@@ -32,7 +32,7 @@ QString registryKey(const SqliteConnection &db, const QString &table)
     return db.path() + QLatin1Char('|') + table;
 }
 
-QString placeholders(int count)
+QString queueValueMarks(int count)
 {
     QStringList marks;
     for (int i = 0; i < count; ++i)
@@ -127,7 +127,7 @@ QCoro::Task<qint64> PendingQueueTable::insert(QVariantMap columns) const
     for (const QString &name : names)
         values << columns.value(name);
     db->execute(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                    .arg(m_table, names.join(QLatin1Char(',')), placeholders(names.size())),
+                    .arg(m_table, names.join(QLatin1Char(',')), queueValueMarks(names.size())),
                 values);
     co_return db->lastInsertRowId();
 }
@@ -158,7 +158,7 @@ QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows(std::optional<qin
     QVariantList values{*instanceId};
     const QSet<qint64> ours = inFlightHere(*db);
     if (!ours.isEmpty()) {
-        held = QStringLiteral(" AND id NOT IN (") + placeholders(int(ours.size())) + QStringLiteral(")");
+        held = QStringLiteral(" AND id NOT IN (") + queueValueMarks(int(ours.size())) + QStringLiteral(")");
         for (qint64 id : ours)
             values << id;
     }
@@ -221,7 +221,7 @@ QCoro::Task<qint64> PendingQueueTable::count(QStringList statuses) const
     values << *instanceId;
     const QVariant c = db->queryValue(
         QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE sync_status IN (%2) AND instance_id = ?")
-            .arg(m_table, placeholders(statuses.size())),
+            .arg(m_table, queueValueMarks(statuses.size())),
         values);
     co_return c.isNull() ? 0 : c.toLongLong();
 }
@@ -289,7 +289,7 @@ QCoro::Task<int> PendingQueueTable::resetStuckSyncing(QSet<qint64> inFlightIds) 
                       .arg(m_table);
     QVariantList values{*instanceId};
     if (!kept.isEmpty()) {
-        sql += QStringLiteral(" AND id NOT IN (") + placeholders(kept.size()) + QStringLiteral(")");
+        sql += QStringLiteral(" AND id NOT IN (") + queueValueMarks(kept.size()) + QStringLiteral(")");
         for (qint64 id : kept)
             values << id;
     }

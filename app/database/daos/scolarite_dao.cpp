@@ -1,4 +1,5 @@
 #include "app/database/daos/scolarite_dao.h"
+#include "app/database/daos/paged_select.h"
 
 #include "app/database/daos/cache_values.h"
 #include "app/database/daos/dao_values.h"
@@ -217,11 +218,16 @@ QCoro::Task<ListPage> ScolariteDao::queryPage(Query query) const
     ListPage page;
     const QString month = query.filterByMonth.value_or(QString()).trimmed();
     if (month.isEmpty()) {
-        page.total = db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM scolarites WHERE ") + where, values).toLongLong();
-        for (const QVariantMap &row : db->query(QStringLiteral("SELECT * FROM scolarites WHERE ") + where +
-                                                    QStringLiteral(" ORDER BY updated_at DESC LIMIT ? OFFSET ?"),
-                                                values + QVariantList{query.perPage, offset}))
-            page.items << rowToItem(row);
+        PagedSelect select;
+        select.table = QStringLiteral("scolarites");
+        select.where = where;
+        select.values = values;
+        select.order = QStringLiteral("updated_at DESC");
+        select.page = query.page;
+        select.pageSize = query.perPage;
+        page = select.run(*db);
+        for (QVariantMap &row : page.items)
+            row = rowToItem(row);
         co_return page;
     }
     QList<QVariantMap> matching;

@@ -58,7 +58,13 @@ public:
     QCoro::Task<PageResult<Record>> pageOf(SyncedTable::PageQuery query) const
     {
         const auto rows = co_await m_table.page(std::move(query));
-        co_return PageResult<Record>{records(rows.items), rows.total};
+        PageResult<Record> page;
+        page.items = records(rows.items);
+        page.total = rows.total;
+        page.page = rows.page;
+        page.perPage = rows.perPage;
+        page.lastPage = rows.lastPage;
+        co_return page;
     }
 
     QCoro::Task<PageResult<Record>> pageOf(std::optional<qint64> instanceId, int page, int pageSize,

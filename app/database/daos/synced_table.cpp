@@ -2,6 +2,7 @@
 
 #include "app/database/app_database.h"
 #include "app/database/daos/dao_values.h"
+#include "app/database/daos/paged_select.h"
 #include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/unit_of_work.h"
@@ -20,6 +21,45 @@ bool isNegative(const QVariant &id)
     return id.typeId() == QMetaType::LongLong && id.toLongLong() < 0;
 }
 
+// The text of the last row statement of one kind: the rows of a page name
+// the same columns, so the text (and its cache key) is built once, not per
+// row.
+struct RowStatementText
+{
+    QString table;
+    QString verb;
+    QStringList columns;
+    QString sql;
+
+    bool fits(const QString &forTable, const QString &forVerb, const QVariantMap &map) const
+    {
+        if (sql.isEmpty() || columns.size() != map.size() || forTable != table || forVerb != verb)
+            return false;
+        qsizetype i = 0;
+        for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
+            if (it.key() != columns.at(i))
+                return false;
+        }
+        return true;
+    }
+    void keep(const QString &forTable, const QString &forVerb, const QVariantMap &map, QString text)
+    {
+        table = forTable;
+        verb = forVerb;
+        columns = map.keys();
+        sql = std::move(text);
+    }
+};
+
+QVariantList rowValuesOf(const QVariantMap &map)
+{
+    QVariantList values;
+    values.reserve(map.size() + 1);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        values << it.value();
+    return values;
+}
+
 } // namespace
 
 SyncedTable::SyncedTable(AppDatabase &owner, const SyncedTableConfig &config)
@@ -35,29 +75,29 @@ QCoro::Task<SqliteConnection *> SyncedTable::connection() const
 
 void SyncedTable::insertRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QString &verb)
 {
-    QStringList columns;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        columns << it.key();
-        marks << QStringLiteral("?");
-        values << it.value();
+    thread_local RowStatementText last;
+    if (!last.fits(table, verb, map)) {
+        const QStringList marks(map.size(), QStringLiteral("?"));
+        last.keep(table, verb, map,
+                  QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                      .arg(verb, table, map.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     }
-    db.execute(QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                   .arg(verb, table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-               values);
+    db.execute(last.sql, rowValuesOf(map));
 }
 
 void SyncedTable::updateRow(SqliteConnection &db, const QString &table, const QVariantMap &map, const QVariant &id)
 {
-    QStringList sets;
-    QVariantList values;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        sets << it.key() + QStringLiteral(" = ?");
-        values << it.value();
+    thread_local RowStatementText last;
+    if (!last.fits(table, QString(), map)) {
+        QStringList sets;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            sets << it.key() + QStringLiteral(" = ?");
+        last.keep(table, QString(), map,
+                  QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))));
     }
+    QVariantList values = rowValuesOf(map);
     values << id;
-    db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), values);
+    db.execute(last.sql, values);
 }
 
 QCoro::Task<void> SyncedTable::insertRow(QVariantMap map, QString verb) const
@@ -480,22 +520,15 @@ QCoro::Task<PageResult<QVariantMap>> SyncedTable::page(PageQuery query) const
         }
         conditions << (likes.size() == 1 ? likes.first() : QStringLiteral("(") + likes.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
     }
-    const QString where = conditions.join(QStringLiteral(" AND "));
-
+    PagedSelect select;
+    select.table = m_config.table;
+    select.where = conditions.join(QStringLiteral(" AND "));
+    select.values = values;
+    select.order = pageOrder(query.sortField, query.sortDirection);
+    select.page = query.page;
+    select.pageSize = query.pageSize;
     SqliteConnection *db = co_await m_owner.database();
-    PageResult<QVariantMap> result;
-    const QVariant count =
-        db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM %1 WHERE %2").arg(m_config.table, where), values);
-    result.total = count.isNull() ? 0 : count.toLongLong();
-
-    const int page = qMax(1, query.page);
-    const qint64 offset = qMax<qint64>(0, qint64(query.pageSize) * (page - 1));
-    QVariantList pageValues = values;
-    pageValues << query.pageSize << offset;
-    result.items = db->query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
-                                 .arg(m_config.table, where, pageOrder(query.sortField, query.sortDirection)),
-                             pageValues);
-    co_return result;
+    co_return select.run(*db);
 }
 
 } // namespace app

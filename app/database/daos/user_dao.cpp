@@ -1,4 +1,5 @@
 #include "app/database/daos/user_dao.h"
+#include "app/database/daos/paged_select.h"
 
 #include "app/utils/json_reader.h"
 #include "app/database/daos/cache_values.h"
@@ -266,15 +267,20 @@ QCoro::Task<PageResult<User>> UserDao::queryUsersPage(PageQuery query) const
     } catch (...) {
     }
     const QString where = conditions.join(QStringLiteral(" AND "));
+    PagedSelect select;
+    select.table = QStringLiteral("users");
+    select.where = where;
+    select.values = values;
+    select.order = QStringLiteral("created_at DESC");
+    select.page = query.page;
+    select.pageSize = query.pageSize;
+    const Page<QVariantMap> rows = select.run(*db);
     PageResult<User> result;
-    const QVariant count = db->queryValue(QStringLiteral("SELECT COUNT(*) AS c FROM users WHERE ") + where, values);
-    result.total = count.isNull() ? 0 : count.toLongLong();
-    const int page = qMax(1, query.page);
-    QVariantList pageValues = values;
-    pageValues << query.pageSize << qMax<qint64>(0, qint64(query.pageSize) * (page - 1));
-    result.items = records(db->query(
-        QStringLiteral("SELECT * FROM users WHERE %1 ORDER BY created_at DESC LIMIT ? OFFSET ?").arg(where),
-        pageValues));
+    result.items = records(rows.items);
+    result.total = rows.total;
+    result.page = rows.page;
+    result.perPage = rows.perPage;
+    result.lastPage = rows.lastPage;
     co_return result;
 }
 

@@ -128,18 +128,28 @@ QCoro::Task<SyncExchange::Answer> SyncExchange::send(SyncRestClient &client, Htt
 void SyncExchange::replaceLocalRow(SqliteConnection &db, const QString &table, const QVariant &oldId,
                                    const QVariant &newId, const RowWrite &writeServerRow)
 {
+    replaceLocalRows(db, table, {RowSwap{oldId, newId, writeServerRow}});
+}
+
+void SyncExchange::replaceLocalRows(SqliteConnection &db, const QString &table, const QList<RowSwap> &swaps)
+{
     // All or nothing: a row half moved to its new id would leave references
     // to a row that no longer exists.
     UnitOfWork unit(db);
-    // References move before the server's row exists; the keys are checked
-    // when the whole swap commits.
-    db.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-    const bool moved = !oldId.isNull() && oldId.toString() != newId.toString();
-    if (moved) {
-        IdReferences::rewrite(db, table, oldId, newId);
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {oldId});
+    QList<IdReferences::Move> moves;
+    for (const RowSwap &swap : swaps) {
+        if (!swap.oldId.isNull() && swap.oldId.toString() != swap.newId.toString())
+            moves.append({swap.oldId, swap.newId});
     }
-    writeServerRow(db);
+    if (!moves.isEmpty()) {
+        // References move before the server's row exists; the keys are
+        // checked when the whole swap commits.
+        IdReferences::rewrite(db, table, moves);
+        for (const IdReferences::Move &move : std::as_const(moves))
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {move.first});
+    }
+    for (const RowSwap &swap : swaps)
+        swap.writeServerRow(db);
     unit.commit();
 }
 

@@ -76,6 +76,14 @@ public:
     // the back end's row. A failure anywhere leaves every row as it was.
     static void replaceLocalRow(SqliteConnection &db, const QString &table, const QVariant &oldId,
                                 const QVariant &newId, const RowWrite &writeServerRow);
+    // Several such swaps of one table in one transaction: all land, or none.
+    struct RowSwap
+    {
+        QVariant oldId;
+        QVariant newId;
+        RowWrite writeServerRow;
+    };
+    static void replaceLocalRows(SqliteConnection &db, const QString &table, const QList<RowSwap> &swaps);
     // The pending changes of `table` that can go now: a row naming a row
     // still under its temporary id waits until that row has its server id.
     static QList<QVariantMap> readyToSend(const QString &table, const QList<QVariantMap> &rows);
@@ -101,8 +109,9 @@ public:
     // has none (rows written before their table kept one). No key declared:
     // the row as it is.
     static QVariantMap withSentKey(QVariantMap row, const QString &sentKey);
-    // Before a creation's request, committed on its own: the row is in
-    // flight ("syncing") and keeps the key it is sent with.
+    // Before a creation's request, and committed before it leaves: the row
+    // is in flight ("syncing") and keeps the key it is sent with. Runs on
+    // the caller's connection, inside its transaction when one is open.
     static void markInFlight(SqliteConnection &db, const QString &table, const QString &sentKey,
                              const QVariantMap &row);
     // An in-flight row whose creation did not reach the back end waits again.

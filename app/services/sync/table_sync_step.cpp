@@ -6,6 +6,7 @@
 #include "app/database/daos/dao_values.h"
 #include "app/database/daos/synced_table.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/unit_of_work.h"
 #include "app/services/rest/api_envelope.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
@@ -247,24 +248,148 @@ QCoro::Task<void> TableSyncStep::pushChanges(QList<QVariantMap> changes)
             co_await pushChange(changes.at(next++));
             continue;
         }
-        // Each task runs until its request waits; every one is awaited
-        // before anything else happens, whatever the others threw.
-        std::vector<QCoro::Task<void>> inFlight;
-        while (next < changes.size() && int(inFlight.size()) < m_config.createsInFlight &&
+        QList<QVariantMap> group;
+        while (next < changes.size() && int(group.size()) < m_config.createsInFlight &&
                sendsAlongside(changes.at(next)))
-            inFlight.push_back(pushChange(changes.at(next++)));
-        std::exception_ptr stop;
-        for (QCoro::Task<void> &task : inFlight) {
-            try {
-                co_await task;
-            } catch (...) {
-                if (!stop)
-                    stop = std::current_exception();
+            group.append(changes.at(next++));
+        co_await pushCreations(std::move(group));
+    }
+}
+
+QCoro::Task<void> TableSyncStep::pushCreations(QList<QVariantMap> rows)
+{
+    const QString &sentKey = m_config.table->config().createMatch.sentKey;
+    QList<Creation> creations;
+    for (const QVariantMap &waiting : std::as_const(rows)) {
+        Creation creation;
+        creation.id = SyncExchange::idOf(waiting.value(QStringLiteral("id")));
+        creation.row = SyncExchange::withSentKey(waiting, sentKey);
+        try {
+            std::optional<PushPlan> plan = co_await planFor(creation.row, PushKind::Creation, creation.id);
+            if (!plan)
+                continue;
+            creation.plan = std::move(*plan);
+        } catch (const std::exception &e) {
+            logRowFailure(labelOf(waiting), e);
+            continue;
+        }
+        creations.append(std::move(creation));
+    }
+    if (creations.isEmpty())
+        co_return;
+
+    // Every row of the group is in flight, in one commit, before the first
+    // of their requests leaves.
+    m_fence.ensureValid();
+    try {
+        SqliteConnection *db = co_await m_config.table->owner().database();
+        const QString &table = m_config.table->config().table;
+        UnitOfWork unit(*db);
+        for (const Creation &creation : std::as_const(creations))
+            SyncExchange::markInFlight(*db, table, sentKey, creation.row);
+        unit.commit();
+    } catch (const std::exception &e) {
+        for (const Creation &creation : std::as_const(creations))
+            logRowFailure(creation.plan.label, e);
+        co_return;
+    }
+    for (Creation &creation : creations)
+        creation.row.insert(QStringLiteral("sync_status"), SyncedTableConfig::inFlightStatus());
+
+    // Each request runs until it waits; every one is awaited before anything
+    // else happens, whatever the others threw.
+    std::vector<QCoro::Task<Sent>> requests;
+    requests.reserve(size_t(creations.size()));
+    for (const Creation &creation : std::as_const(creations))
+        requests.push_back(send(creation.plan.request));
+    std::exception_ptr stop;
+    for (qsizetype i = 0; i < creations.size(); ++i) {
+        try {
+            creations[i].sent = co_await requests[size_t(i)];
+        } catch (const std::exception &e) {
+            // Nothing to judge: the row stays in flight.
+            logRowFailure(creations.at(i).plan.label, e);
+        } catch (...) {
+            if (!stop)
+                stop = std::current_exception();
+        }
+    }
+    if (stop)
+        std::rethrow_exception(stop);
+
+    // The accepted rows the back end sent back: prepared one by one, then
+    // swapped in together, in one commit.
+    QList<qsizetype> swapped;
+    QList<qsizetype> handled;
+    QList<SyncExchange::RowSwap> swaps;
+    for (qsizetype i = 0; i < creations.size(); ++i) {
+        const Creation &creation = creations.at(i);
+        if (!creation.sent || !creation.sent->saved() || creation.plan.removeOnSuccess)
+            continue;
+        const QVariant data = creation.sent->result.value(QStringLiteral("data"));
+        if (data.typeId() != QMetaType::QVariantMap)
+            continue;
+        swapped.append(i);
+        try {
+            if (m_config.acceptedAnswer)
+                m_config.acceptedAnswer(creation.id, creation.sent->body);
+            const PreparedRow prepared = co_await prepareServerRow(creation.id, data, creation.row);
+            if (!prepared.serverId) {
+                // Marked as synced where it is; nothing to swap.
+                swapped.removeLast();
+                logAccepted(true, creation.id, creation.plan, *creation.sent);
+                handled.append(i);
+                continue;
+            }
+            swaps.append(prepared.swap);
+        } catch (const std::exception &e) {
+            swapped.removeLast();
+            logRowFailure(creation.plan.label, e);
+        }
+    }
+    if (!swaps.isEmpty()) {
+        m_fence.ensureValid();
+        SqliteConnection *db = co_await m_config.table->owner().database();
+        const QString &table = m_config.table->config().table;
+        QList<bool> landed(swaps.size(), true);
+        try {
+            SyncExchange::replaceLocalRows(*db, table, swaps);
+        } catch (const std::exception &) {
+            // One of them cannot be written: the others land each on its own.
+            for (qsizetype i = 0; i < swaps.size(); ++i) {
+                const SyncExchange::RowSwap &swap = swaps.at(i);
+                try {
+                    SyncExchange::replaceLocalRow(*db, table, swap.oldId, swap.newId, swap.writeServerRow);
+                } catch (const std::exception &e) {
+                    landed[i] = false;
+                    logRowFailure(creations.at(swapped.at(i)).plan.label, e);
+                }
             }
         }
-        if (stop)
-            std::rethrow_exception(stop);
+        for (qsizetype i = 0; i < swapped.size(); ++i) {
+            const Creation &creation = creations.at(swapped.at(i));
+            if (landed.at(i))
+                logAccepted(true, creation.id, creation.plan, *creation.sent);
+        }
     }
+
+    // Every other answer on its own row.
+    for (qsizetype i = 0; i < creations.size(); ++i) {
+        const Creation &creation = creations.at(i);
+        if (!creation.sent || swapped.contains(i) || handled.contains(i))
+            continue;
+        try {
+            co_await answered(creation.id, creation.row, creation.plan, *creation.sent, true);
+        } catch (const std::exception &e) {
+            logRowFailure(creation.plan.label, e);
+        }
+    }
+}
+
+void TableSyncStep::logRowFailure(const QString &label, const std::exception &e) const
+{
+    SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2")
+                          .arg(label, QString::fromUtf8(e.what())));
 }
 
 QCoro::Task<void> TableSyncStep::pushDeletion(QVariantMap row)
@@ -282,7 +407,7 @@ QCoro::Task<void> TableSyncStep::pushChange(QVariantMap row)
     try {
         co_await change(row);
     } catch (const std::exception &e) {
-        SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2").arg(label, QString::fromUtf8(e.what())));
+        logRowFailure(label, e);
     }
 }
 
@@ -346,7 +471,6 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
 QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
-    const QString &noun = m_config.outcomeNoun;
     bool update = id > 0 && !m_config.alwaysCreate;
     if (update && m_config.updateAsksLocalOnly) {
         const bool localOnly = co_await m_config.table->isLocalOnly(id);
@@ -373,6 +497,27 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
         sent = co_await send(plan->request);
         creation = true;
     }
+    co_await answered(id, row, *plan, sent, creation, again);
+}
+
+void TableSyncStep::logAccepted(bool creation, qint64 id, const PushPlan &plan, const Sent &sent) const
+{
+    const QString &noun = m_config.outcomeNoun;
+    const QVariant data = sent.result.value(QStringLiteral("data"));
+    if (!noun.isEmpty())
+        SyncExchange::log(creation ? QStringLiteral("✅ SyncService: %1 poussée (local=%2)").arg(noun).arg(id)
+                     : QStringLiteral("✅ SyncService: %1 mise à jour (ID=%2)").arg(noun).arg(id));
+    else if (creation)
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
+                .arg(m_config.label, data.toMap().value(QStringLiteral("id")).toString())
+                .arg(id));
+    else
+        SyncExchange::log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(plan.label).arg(id));
+}
+
+QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan plan, Sent sent, bool creation, bool again)
+{
+    const QString &noun = m_config.outcomeNoun;
     // "Already exists": an earlier sending arrived (the key this creation
     // carries) or the row is there under its natural key; the back end's
     // copy is this row.
@@ -381,7 +526,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
             const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row);
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
-                                  .arg(plan->label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
+                                  .arg(plan.label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
             // Values kept from here go out now, once.
             if (waiting && !again)
                 co_await pushAgain(*waiting);
@@ -392,7 +537,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
             m_fence.ensureValid();
             SqliteConnection *db = co_await m_config.table->owner().database();
             SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
-            SyncExchange::log(QStringLiteral("⏳ SyncService: %1 — copie du serveur non vérifiée, reste en attente").arg(plan->label));
+            SyncExchange::log(QStringLiteral("⏳ SyncService: %1 — copie du serveur non vérifiée, reste en attente").arg(plan.label));
             co_return;
         }
     }
@@ -400,7 +545,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
         const QVariant data = sent.result.value(QStringLiteral("data"));
         if (m_config.acceptedAnswer)
             m_config.acceptedAnswer(id, sent.body);
-        if (plan->removeOnSuccess) {
+        if (plan.removeOnSuccess) {
             co_await m_config.table->deletePermanently(id);
         } else if (data.typeId() == QMetaType::QVariantMap) {
             // The server's version of the row replaces the local one.
@@ -408,15 +553,7 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
         } else if (id != 0) {
             co_await markSyncedRow(id);
         }
-        if (!noun.isEmpty())
-            SyncExchange::log(creation ? QStringLiteral("✅ SyncService: %1 poussée (local=%2)").arg(noun).arg(id)
-                         : QStringLiteral("✅ SyncService: %1 mise à jour (ID=%2)").arg(noun).arg(id));
-        else if (creation)
-            SyncExchange::log(QStringLiteral("✅ SyncService: %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
-                    .arg(m_config.label, data.toMap().value(QStringLiteral("id")).toString())
-                    .arg(id));
-        else
-            SyncExchange::log(QStringLiteral("✅ SyncService: %1 (ID: %2) mise à jour").arg(plan->label).arg(id));
+        logAccepted(creation, id, plan, sent);
         co_return;
     }
     // Without any answer the creation may have arrived: the row stays in
@@ -432,9 +569,9 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
         SyncExchange::log(creation ? QStringLiteral("⏳ SyncService: %1 reste pending (local=%2)").arg(noun).arg(id)
                      : QStringLiteral("⏳ SyncService: %1 reste pending (update ID=%2)").arg(noun).arg(id));
     if (sent.refused() && !m_config.refusalStaysPending)
-        co_await refuse(id, plan->label, sent, plan->category);
+        co_await refuse(id, plan.label, sent, plan.category);
     else
-        failed(id, plan->label, sent, plan->category);
+        failed(id, plan.label, sent, plan.category);
 }
 
 bool TableSyncStep::alreadyExists(const Sent &sent) const
@@ -564,7 +701,7 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJso
     co_return keptId;
 }
 
-QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, QVariantMap row)
+QCoro::Task<TableSyncStep::PreparedRow> TableSyncStep::prepareServerRow(qint64 localId, QVariant data, QVariantMap row)
 {
     QJsonObject json = QJsonObject::fromVariantMap(data.toMap());
     if (m_config.serverRow)
@@ -575,20 +712,32 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
         // A row without an id could only be stored beside the local one.
         if (localId != 0)
             co_await markSyncedRow(localId);
-        co_return std::nullopt;
+        co_return PreparedRow{};
     }
     if (!m_config.serverRowWriter)
         throw std::logic_error("no server-row writer for this table");
-    const ServerRowWrite write = co_await m_config.serverRowWriter(json);
+    PreparedRow prepared;
+    prepared.serverId = serverId;
+    prepared.swap.writeServerRow = co_await m_config.serverRowWriter(json);
+    if (serverId && localId != 0) {
+        prepared.swap.oldId = QVariant(localId);
+        prepared.swap.newId = QVariant(*serverId);
+    }
+    co_return prepared;
+}
+
+QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId, QVariant data, QVariantMap row)
+{
+    const PreparedRow prepared = co_await prepareServerRow(localId, std::move(data), std::move(row));
+    if (!prepared.serverId)
+        co_return std::nullopt;
     m_fence.ensureValid();
     SqliteConnection *db = co_await m_config.table->owner().database();
     // The server row, the removal of the local one and every reference to
     // the old id land together or not at all.
-    const bool moves = localId != 0;
-    const QVariant oldId = moves ? QVariant(localId) : QVariant();
-    const QVariant newId = moves ? QVariant(*serverId) : QVariant();
-    SyncExchange::replaceLocalRow(*db, m_config.table->config().table, oldId, newId, write);
-    co_return serverId;
+    const SyncExchange::RowSwap &swap = prepared.swap;
+    SyncExchange::replaceLocalRow(*db, m_config.table->config().table, swap.oldId, swap.newId, swap.writeServerRow);
+    co_return prepared.serverId;
 }
 
 QList<QVariantMap> TableSyncStep::readyToSend(const QList<QVariantMap> &rows) const

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include <exception>
+
 namespace app {
 
 class SyncService;
@@ -63,6 +65,23 @@ private:
     // The changes in their order; runs of rows created here go out a few at
     // a time (see createsInFlight).
     QCoro::Task<void> pushChanges(QList<QVariantMap> changes);
+    // One such run: every row in flight in one commit before any request
+    // leaves, the requests sent together, and the accepted rows swapped in
+    // with one commit; each other answer is judged on its own row.
+    QCoro::Task<void> pushCreations(QList<QVariantMap> rows);
+    // One row of such a run, from its plan to its answer.
+    struct Creation
+    {
+        qint64 id = 0;
+        QVariantMap row;
+        PushPlan plan;
+        std::optional<Sent> sent;
+    };
+    // What the answer to a row's request leaves to do (the row in flight
+    // when it is a creation).
+    QCoro::Task<void> answered(qint64 id, QVariantMap row, PushPlan plan, Sent sent, bool creation, bool again = false);
+    void logAccepted(bool creation, qint64 id, const PushPlan &plan, const Sent &sent) const;
+    void logRowFailure(const QString &label, const std::exception &e) const;
     bool sendsAlongside(const QVariantMap &row) const;
     // One row of each pass; failures are thrown to the caller.
     QCoro::Task<void> deletion(QVariantMap row);
@@ -79,6 +98,14 @@ private:
     // After a lost answer or an "already exists": the back end's copy, if
     // the table's match finds one.
     QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row);
+    // The write of the back end's row over a local one, made ready without
+    // writing anything.
+    struct PreparedRow
+    {
+        SyncExchange::RowSwap swap;
+        std::optional<qint64> serverId;
+    };
+    QCoro::Task<PreparedRow> prepareServerRow(qint64 localId, QVariant data, QVariantMap row);
     // Returns the id the stored row took.
     QCoro::Task<std::optional<qint64>> adoptServerRow(qint64 localId, QVariant data, QVariantMap row = {});
     // The found copy replaces the in-flight row; a row deleted here since

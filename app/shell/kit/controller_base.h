@@ -53,6 +53,9 @@ public:
     // The route was left: later answers are dropped.
     void close();
     bool closed() const { return m_closed; }
+    // The registry calls it when the route whose binding registered this
+    // controller leaves the navigation stack.
+    void onRouteLeft() { close(); }
 
     // Runs `task`; `then` gets its value only while this controller lives
     // and is open.

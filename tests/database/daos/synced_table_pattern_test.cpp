@@ -398,6 +398,9 @@ private slots:
             QTest::addRow("%s: caller text never sorts", t) << QString::fromLatin1(t) << 1 << sortCaller << "desc" << "" << QStringList{"Charlie", "Bravo"} << qint64(3);
             QTest::addRow("%s: search", t) << QString::fromLatin1(t) << 1 << "nom" << "asc" << " rav " << QStringList{"Bravo"} << qint64(1);
             QTest::addRow("%s: blank search", t) << QString::fromLatin1(t) << 1 << "nom" << "asc" << "   " << QStringList{"Alpha", "Bravo"} << qint64(3);
+            QTest::addRow("%s: search, last page", t) << QString::fromLatin1(t) << 2 << "nom" << "asc" << "A" << QStringList{"Charlie"} << qint64(3);
+            QTest::addRow("%s: search beyond the end", t) << QString::fromLatin1(t) << 4 << "nom" << "asc" << "a" << QStringList{} << qint64(3);
+            QTest::addRow("%s: search matching nothing", t) << QString::fromLatin1(t) << 1 << "nom" << "asc" << "zz" << QStringList{} << qint64(0);
         }
     }
 
@@ -432,6 +435,7 @@ private slots:
             got << row.value(QStringLiteral("nom")).toString();
         QCOMPARE(got, names);
         QCOMPARE(result.total, total);
+        QCOMPARE(result.lastPage, int(qMax<qint64>(1, (total + 1) / 2)));
 
         query.instanceId = std::nullopt;
         QCOMPARE(dbtest::await(synced.page(query)).total, 0);

@@ -244,6 +244,74 @@ private Q_SLOTS:
         QCOMPARE(posts(env.backend, QStringLiteral("/sections")).size(), 0);
         QCOMPARE(posts(env.backend, QStringLiteral("/transfert-classe")).size(), 0);
     }
+
+    // Classes made offline go out a few at a time and their swaps are
+    // written together: every column, cached item and queued payload ends
+    // on the server id of the class it named, never on a neighbour's (a
+    // payload may hold the id as text).
+    void classesSentTogetherEachTakeTheirOwnServerId()
+    {
+        synctest::Env env;
+        testsupport::SchoolBackend school(env.backend, synctest::Env::kInstance, 3);
+        school.install();
+        struct Made
+        {
+            QString nom;
+            qint64 classe = 0;
+            qint64 eleve = 0;
+            qint64 queued = 0;
+        };
+        QList<Made> made;
+        for (int i = 1; i <= 6; ++i) {
+            Made m;
+            m.nom = QStringLiteral("Classe hors ligne %1").arg(i);
+            m.classe = TemporaryIds::take(*env.db);
+            QVariantMap c = pendingColumns(m.classe);
+            c.insert({{"nom", m.nom}, {"cycle", "Collège"}});
+            insertRow(*env.db, QStringLiteral("classes"), c);
+            m.eleve = 950000 + i;
+            const QJsonObject item{{"id", m.eleve}, {"classe_id", m.classe},
+                                   {"classe", QJsonObject{{"id", m.classe}, {"nom", m.nom}}}};
+            QVariantMap e = pendingColumns(m.eleve);
+            e.insert({{"nom", "Diallo"}, {"classe_id", m.classe}, {"data_json", jsonText(item)}});
+            insertRow(*env.db, QStringLiteral("eleves"), e);
+            m.queued = TemporaryIds::take(*env.db);
+            const QJsonValue named = i % 2 ? QJsonValue(m.classe) : QJsonValue(QString::number(m.classe));
+            insertRow(*env.db, QStringLiteral("pending_inscriptions"),
+                      {{"id", m.queued},
+                       {"kind", "create"},
+                       {"client_uuid", QStringLiteral("offline-%1").arg(i)},
+                       {"payload_json", jsonText(QJsonObject{{"classe_id", named}, {"eleve_id", 4201}})},
+                       {"sync_status", "pending"},
+                       {"instance_id", synctest::Env::kInstance},
+                       {"created_at", kStamp}});
+            made << m;
+        }
+
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+
+        QSet<qint64> serverIds;
+        for (const Made &m : std::as_const(made)) {
+            const qint64 serverClass = serverClassNamed(school, m.nom);
+            QVERIFY2(serverClass > 0, qPrintable(m.nom));
+            serverIds.insert(serverClass);
+            QCOMPARE(placesNaming(*env.db, m.classe), 0);
+            QCOMPARE(env.row(QStringLiteral("classes"), serverClass).value("nom").toString(), m.nom);
+            const QVariantMap eleve = env.row(QStringLiteral("eleves"), m.eleve);
+            QCOMPARE(eleve.value("classe_id").toLongLong(), serverClass);
+            const QJsonObject item = QJsonDocument::fromJson(eleve.value("data_json").toString().toUtf8()).object();
+            QCOMPARE(item.value("classe_id").toInteger(), serverClass);
+            QCOMPARE(item.value("classe").toObject().value("id").toInteger(), serverClass);
+            QCOMPARE(item.value("classe").toObject().value("nom").toString(), m.nom);
+            const QJsonObject payload = QJsonDocument::fromJson(
+                env.row(QStringLiteral("pending_inscriptions"), m.queued).value("payload_json").toString().toUtf8())
+                                            .object();
+            QCOMPARE(payload.value("classe_id").toInteger(), serverClass);
+            QCOMPARE(payload.value("eleve_id").toInteger(), 4201);
+        }
+        QCOMPARE(serverIds.size(), made.size());
+    }
 };
 
 TAVELO_TEST(OfflineIdentityTest)

@@ -188,6 +188,42 @@ private Q_SLOTS:
         }
     }
 
+    // The accepted rows of a group are written together; one that cannot be
+    // written (here a trigger refuses its server row) does not hold back the
+    // others: they land, and it stays in flight to be looked up next time.
+    void aGroupsAcceptedRowsLandWhenOneCannotBeWritten()
+    {
+        synctest::Env env;
+        for (int i = 1; i <= 4; ++i) {
+            insertClasse(env, -i, QStringLiteral("Classe %1").arg(i), "pending", false, false);
+            env.db->execute(QStringLiteral("INSERT INTO matiere_classe (id, classe_id, matiere_id, instance_id, "
+                                           "is_deleted, created_at, updated_at, sync_status) "
+                                           "VALUES (?, ?, 3, ?, 0, ?, ?, 'pending')"),
+                            {i, -i, synctest::Env::kInstance, kOld, kOld});
+        }
+        env.db->execute(QStringLiteral("CREATE TRIGGER refuse_server_copy BEFORE INSERT ON classes "
+                                       "WHEN NEW.id > 0 AND NEW.nom = 'Classe 2' "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        env.emptyList("/classes");
+        env.backend.on("POST", "/classes", [](const RecordedRequest &r) {
+            const QString nom = r.json().toObject().value("nom").toString();
+            return ScriptedAnswer::json(
+                201, Envelope().success(true).data(serverClasse(3000 + nom.section(' ', 1).toInt(), nom)));
+        });
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+
+        QCOMPARE(env.backend.count("POST", "/classes"), 4);
+        for (int i : {1, 3, 4}) {
+            QVERIFY(env.row("classes", -i).isEmpty());
+            QCOMPARE(env.row("classes", 3000 + i).value("sync_status").toString(), QStringLiteral("synced"));
+            QCOMPARE(env.row("matiere_classe", i).value("classe_id").toLongLong(), qint64(3000 + i));
+        }
+        QCOMPARE(env.row("classes", -2).value("sync_status").toString(), QStringLiteral("syncing"));
+        QVERIFY(env.row("classes", 3002).isEmpty());
+        QCOMPARE(env.row("matiere_classe", 2).value("classe_id").toLongLong(), qint64(-2));
+    }
+
     // A push cut off midway leaves the unconfirmed rows pending; the next
     // run, by another instance of the service, finishes them, and nothing is
     // created twice.
