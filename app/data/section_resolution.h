@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,15 @@ class Section;
 // without session codes are never chosen.
 std::optional<Section> resolveSectionFor(const std::optional<QString> &classeId,
                                          const std::optional<QString> &cycle, const QList<Section> &sections);
+
+// The session codes of a class: those of the section that applies to it,
+// else its cycle's own (three trimesters for the primary cycle, two
+// semesters otherwise).
+QStringList sessionCodesForClass(const std::optional<QString> &classeId, const std::optional<QString> &cycle,
+                                 const QList<Section> &sections);
+// The sessions a subject of the class may take: "annee" first, then its codes.
+QStringList sessionsForClass(const std::optional<QString> &classeId, const std::optional<QString> &cycle,
+                             const QList<Section> &sections);
 
 // Two sections conflict when name (trimmed, any case), cycle (normalised)
 // and class id (trimmed) are all equal.
