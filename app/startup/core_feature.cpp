@@ -230,6 +230,18 @@ FeatureModule coreFeature()
                     },
                     {}});
 
+    f.menuEntries = laterScreensMenu();
+    return f;
+}
+
+FeatureModule coreLateFeature()
+{
+    FeatureModule f;
+    f.name = QStringLiteral("core_late");
+    // The infrastructure's services that start after the per-domain ones,
+    // in their start-up order.
+    std::vector<ServiceRow> &rows = f.startupRows;
+
     // Needs the connectivity service; without it start-up goes on without sync.
     rows.push_back({QStringLiteral("SyncService"), coreRowRegisteredTest<SyncService>(), false,
                     []() -> QCoro::Task<> {
@@ -261,7 +273,6 @@ FeatureModule coreFeature()
                             startupLog(QStringLiteral("⚠️ AuthService enregistré avec l'état par défaut"));
                         }
                     }});
-    f.menuEntries = laterScreensMenu();
     return f;
 }
 

@@ -136,7 +136,7 @@ public:
     // reported as failed, not as an empty list.
     struct AvailableMatieres
     {
-        QList<Matiere> items;
+        QList<MatiereRef> items; // id, nom, code, description
         bool offline = false;
         std::optional<WriteOutcome> failure;
         bool ok() const { return !failure; }
@@ -152,7 +152,8 @@ public:
                                                                QString session,
                                                                std::optional<QString> optionLycee = std::nullopt);
     // Coefficients, session, option, order or exclusion of one row. A
-    // removed row that is edited comes back. Needs "modifier_classe".
+    // removed row that is edited comes back; a session and option another
+    // row of the same subject holds are refused. Needs "modifier_classe".
     QCoro::Task<WriteResult<MatiereClasse>> updateCoefficient(qint64 classeId, qint64 rowId, MatiereClasseEdit edit);
     // The two single edits the class screen makes.
     QCoro::Task<WriteResult<MatiereClasse>> updateOrdre(qint64 classeId, qint64 rowId, qint64 ordre);
@@ -164,8 +165,8 @@ public:
     QCoro::Task<WriteResult<MatiereClasse>> updateMatiereCompetences(qint64 classeId, qint64 rowId,
                                                                      QStringList competences,
                                                                      std::optional<MatiereClasse> callerCopy = {});
-    // The row leaves the class. Needs "modifier_classe". Refused: the row
-    // is back as it was before.
+    // The row leaves the class (a row never sent is removed here only).
+    // Needs "modifier_classe". Refused: the row is back as it was before.
     QCoro::Task<WriteOutcome> removeMatiere(qint64 classeId, qint64 rowId);
 
     // ---- Synchronisation entry points ----
@@ -188,11 +189,9 @@ Q_SIGNALS:
     void matieresChanged(qint64 classeId);
 
 private:
-    struct Snapshot;
-
-    QCoro::Task<std::optional<qint64>> establishment() const;
-    QCoro::Task<WriteResult<MatiereClasse>> writeSubjectRow(qint64 classeId, qint64 rowId, MatiereClasseEdit edit,
-                                                            bool permissionChecked);
+    std::optional<qint64> establishment() const;
+    bool mayEditClasses() const;
+    QCoro::Task<WriteResult<MatiereClasse>> writeSubjectRow(qint64 classeId, qint64 rowId, MatiereClasseEdit edit);
     QCoro::Task<WriteResult<MatiereClasse>> pushSubjectRow(qint64 rowId, std::optional<QVariantMap> before);
     QCoro::Task<std::optional<PushPlan>> planSubjectPush(QVariantMap row, PushKind kind) const;
     QCoro::Task<QStringList> subjectListsToPull(std::optional<qint64> instanceId) const;

@@ -107,8 +107,8 @@ public:
     TableSyncConfig syncConfig() const;
 
 private:
-    QCoro::Task<std::optional<qint64>> establishment() const;
-    QCoro::Task<WriteResult<Section>> pushStored(qint64 id, std::optional<QVariantMap> before);
+    std::optional<qint64> establishment() const;
+    QCoro::Task<WriteResult<Section>> pushStored(qint64 id);
 
     std::unique_ptr<SectionDao> m_dao;
     AppDatabase &m_database;

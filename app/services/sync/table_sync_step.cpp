@@ -151,6 +151,7 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
 {
     m_fence = std::move(fence);
     m_lastSent.reset();
+    m_lastStoredId.reset();
     const SyncedTable &table = *m_config.table;
     std::optional<QVariantMap> row = co_await table.rowById(id, true);
     if (row && row->value(QStringLiteral("sync_status")).toString() == QLatin1String("syncing")) {
@@ -191,7 +192,10 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
         co_return kept;
     }
     WriteOutcome outcome = m_lastSent->write;
-    if (outcome.saved()) {
+    if (m_lastStoredId && !deleted) {
+        // Adopted under the back end's id, whatever came after.
+        outcome.id = *m_lastStoredId;
+    } else if (outcome.saved()) {
         const QVariant data = m_lastSent->result.value(QStringLiteral("data"));
         const QVariant serverId = data.toMap().value(QStringLiteral("id"));
         outcome.id = serverId.isValid() && !serverId.isNull() && !deleted ? serverId : id;
@@ -345,25 +349,36 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
     // "Already exists" for the key this creation carries: its earlier
     // sending arrived, the back end's copy is this row.
     if (creation && sent.refused() && (sent.status == 409 || sent.status == 422) &&
-        !sentKey.isEmpty()) {
+        m_config.table->config().createMatch.declared()) {
         const SyncExchange::CreatedCopy copy = co_await findCopy(row);
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
             co_await adoptCopy(id, copy.row, row);
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
                                   .arg(plan->label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
+            if (m_config.updateAfterCreate && m_lastStoredId)
+                co_await sendAfterCreate(*m_lastStoredId);
             co_return;
         }
     }
     if (sent.saved()) {
-        const QVariant data = sent.result.value(QStringLiteral("data"));
+        QVariant data = sent.result.value(QStringLiteral("data"));
+        if (creation && m_config.answerListsCreatedRow && data.typeId() == QMetaType::QVariantList &&
+            !data.toList().isEmpty())
+            data = data.toList().constFirst();
+        std::optional<qint64> storedId;
         if (plan->removeOnSuccess) {
             co_await m_config.table->deletePermanently(id);
         } else if (data.typeId() == QMetaType::QVariantMap) {
             // The server's version of the row replaces the local one.
-            co_await adoptServerRow(id, data, row);
+            storedId = co_await adoptServerRow(id, data, row);
         } else if (id != 0) {
             co_await markSyncedRow(id);
         }
+        const qint64 keptId = storedId.value_or(id);
+        if (!plan->then.isEmpty() && !co_await sendFollowing(keptId, *plan))
+            co_return;
+        if (creation && m_config.updateAfterCreate && storedId)
+            co_await sendAfterCreate(*storedId);
         if (!noun.isEmpty())
             SyncExchange::log(creation ? QStringLiteral("✅ SyncService: %1 poussée (local=%2)").arg(noun).arg(id)
                          : QStringLiteral("✅ SyncService: %1 mise à jour (ID=%2)").arg(noun).arg(id));
@@ -391,6 +406,50 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row)
         co_await refuse(id, plan->label, sent, plan->category);
     else
         failed(id, plan->label, sent, plan->category);
+}
+
+QCoro::Task<bool> TableSyncStep::sendFollowing(qint64 id, PushPlan plan)
+{
+    for (const HttpRequest &request : std::as_const(plan.then)) {
+        const Sent sent = co_await send(request);
+        if (sent.saved())
+            continue;
+        if (sent.refused() && !m_config.refusalStaysPending) {
+            co_await refuse(id, plan.label, sent, plan.category);
+        } else {
+            // The rest of the row waits for the next run.
+            co_await markWaiting(id);
+            failed(id, plan.label, sent, plan.category);
+        }
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> TableSyncStep::sendAfterCreate(qint64 serverId)
+{
+    if (m_completing)
+        co_return;
+    co_await markWaiting(serverId);
+    const std::optional<QVariantMap> row = co_await m_config.table->rowById(serverId, true);
+    if (!row || daovalues::integerOrNone(row->value(QStringLiteral("is_deleted"))) == 1)
+        co_return;
+    m_completing = true;
+    try {
+        co_await change(*row);
+    } catch (...) {
+        m_completing = false;
+        throw;
+    }
+    m_completing = false;
+}
+
+QCoro::Task<void> TableSyncStep::markWaiting(qint64 id)
+{
+    m_fence.ensureValid();
+    SqliteConnection *db = co_await m_config.table->owner().database();
+    db->execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending' WHERE id = ?").arg(m_config.table->config().table),
+                {id});
 }
 
 QCoro::Task<void> TableSyncStep::markSyncedRow(qint64 id)
@@ -424,8 +483,9 @@ QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
     auto instanceId = m_fence.instanceId();
     if (!instanceId)
         instanceId = daovalues::integerOrNone(row.value(QStringLiteral("instance_id")));
+    const QString resource = m_config.rowResource ? m_config.rowResource(row) : m_config.resource;
     SyncExchange::CreatedCopy copy =
-        co_await SyncExchange::findCreatedCopy(m_client, m_config.resource, match, row, instanceId);
+        co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId);
     co_return copy;
 }
 
@@ -484,6 +544,11 @@ QCoro::Task<void> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVa
             edited.insert(it.key(), row.value(it.key()));
     }
     const bool deleted = daovalues::integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
+    if (m_config.updateAfterCreate && !deleted) {
+        // The copy holds only what the creation carried: the row goes out.
+        co_await markWaiting(keptId);
+        co_return;
+    }
     if (edited.isEmpty() && !deleted)
         co_return;
     edited.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
@@ -516,6 +581,8 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
     const QVariant oldId = moves ? QVariant(localId) : QVariant();
     const QVariant newId = moves ? QVariant(*serverId) : QVariant();
     SyncExchange::replaceLocalRow(*db, m_config.table->config().table, oldId, newId, write);
+    if (serverId)
+        m_lastStoredId = serverId;
     co_return serverId;
 }
 
@@ -545,26 +612,54 @@ QCoro::Task<int> TableSyncStep::pull()
     SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullStart, m_config.key, m_config.label));
     const auto instanceId = m_fence.instanceId();
     int count = 0;
+    QStringList lists{m_config.resource};
     try {
+        if (m_config.pullLists)
+            lists = co_await m_config.pullLists(instanceId);
+    } catch (const std::exception &e) {
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
+        co_return count;
+    }
+    for (const QString &list : std::as_const(lists)) {
+        try {
+            count += co_await pullList(list);
+        } catch (const SyncCancelled &) {
+            throw;
+        } catch (const std::exception &e) {
+            SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
+            if (!m_config.pullLists)
+                co_return count;
+        }
+    }
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, m_config.key, m_config.label).arg(count));
+    co_return count;
+}
+
+QCoro::Task<int> TableSyncStep::pullList(QString resource)
+{
+    const auto instanceId = m_fence.instanceId();
+    int count = 0;
+    {
         for (int page = 1;; ++page) {
             QUrlQuery query = RestServiceBase::listQuery(page, m_config.pullPageSize);
             for (const auto &[name, value] : m_config.pullQuery)
                 query.addQueryItem(name, value);
             if (instanceId)
                 query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
-            const HttpResult result = co_await m_client.request(HttpRequest::get(m_config.resource, query));
+            const HttpResult result = co_await m_client.request(HttpRequest::get(resource, query));
             if (!result.ok())
                 break;
             const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
             if (!envelope.successFlag())
                 break;
             const auto pagination = envelope.pagination();
-            if (!pagination)
+            // A parent's list may come whole, without paging.
+            if (!pagination && !m_config.pullLists)
                 throw std::runtime_error("pagination absente");
             const QJsonArray items = envelope.data().toArray();
             if (m_config.storePage) {
                 count += co_await storePulledPage(items);
-                if (!PagedRead::hasNext(page, pagination))
+                if (!pagination || !PagedRead::hasNext(page, pagination))
                     break;
                 continue;
             }
@@ -590,14 +685,10 @@ QCoro::Task<int> TableSyncStep::pull()
                     SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
                 }
             }
-            if (!PagedRead::hasNext(page, pagination))
+            if (!pagination || !PagedRead::hasNext(page, pagination))
                 break;
         }
-    } catch (const std::exception &e) {
-        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
-        co_return count;
     }
-    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, m_config.key, m_config.label).arg(count));
     co_return count;
 }
 
