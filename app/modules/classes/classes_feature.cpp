@@ -1,11 +1,40 @@
 #include "app/modules/classes/classes_feature.h"
 
 #include "app/core/service_registry.h"
+#include "app/modules/classes/bindings/classe_detail_binding.h"
+#include "app/modules/classes/bindings/classes_binding.h"
+#include "app/modules/classes/controllers/classe_detail_controller.h"
+#include "app/modules/classes/controllers/classe_list_controller.h"
+#include "app/modules/classes/views/classe_detail_view.h"
+#include "app/modules/classes/views/classes_view.h"
 #include "app/services/classes/classe_api_service.h"
+#include "app/shell/layouts/main_layout.h"
+#include "app/widgets/state_view.h"
 
 #include <memory>
 
 namespace app {
+
+namespace {
+
+// The pages over the controllers their bindings registered.
+QWidget *buildClassesPage()
+{
+    auto *controller = ServiceRegistry::instance().findOrNull<ClasseListController>();
+    if (!controller)
+        return new MainLayout(new StateView(StateView::Kind::Error));
+    return new MainLayout(new ClassesView(*controller));
+}
+
+QWidget *buildClasseDetailPage()
+{
+    auto *controller = ServiceRegistry::instance().findOrNull<ClasseDetailController>();
+    if (!controller)
+        return new MainLayout(new StateView(StateView::Kind::Error));
+    return new MainLayout(new ClasseDetailView(*controller));
+}
+
+} // namespace
 
 FeatureModule classesFeature()
 {
@@ -22,6 +51,20 @@ FeatureModule classesFeature()
              ServiceRegistry::instance().put<ClasseApiService>(std::move(service));
          },
          {}});
+    const QString viewKey = QStringLiteral("afficher_classe");
+    feature.routes.push_back({QStringLiteral("/classes"), &buildClassesPage,
+                              []() { return std::make_unique<ClassesBinding>(); }, {},
+                              RouteAccess::permission(viewKey)});
+    feature.routes.push_back({QStringLiteral("/classe-detail"), &buildClasseDetailPage,
+                              []() { return std::make_unique<ClasseDetailBinding>(); }, {},
+                              RouteAccess::permission(viewKey)});
+    MenuEntryDecl entry;
+    entry.section = QStringLiteral("settings");
+    entry.titleKey = QStringLiteral("nav_classes");
+    entry.route = QStringLiteral("/classes");
+    entry.action = MenuAction::Routine;
+    entry.keys = {{viewKey}};
+    feature.menuEntries << entry;
     feature.syncedTables = {ClasseApiService::kTable, ClasseApiService::kSubjectsTable};
     feature.syncSteps = {QStringLiteral("syncClasses"), QStringLiteral("syncMatiereClasses")};
     feature.pendingGroups = {{ClasseApiService::kTable, 70}, {ClasseApiService::kSubjectsTable, 140}};

@@ -16,6 +16,8 @@
 #include "app/utils/section_session_codes.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QSet>
 
@@ -454,6 +456,60 @@ QCoro::Task<bool> ClasseApiService::reconcileLocalClassesWithServer()
         co_return false;
     co_await m_classes->markDeletedExcept(ids, instanceId, confirmedEmpty);
     co_return true;
+}
+
+QCoro::Task<ClasseApiService::ImportResult> ClasseApiService::importClassesExcel(QString path, QString fileName)
+{
+    ImportResult result;
+    if (!isOnline()) {
+        result.outcome = refusedHere(QStringLiteral("Connexion requise pour importer les classes"));
+        co_return result;
+    }
+    QFile file(path);
+    if (path.trimmed().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        result.outcome = refusedHere(QStringLiteral("Fichier Excel introuvable"));
+        co_return result;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QList<MultipartPart> parts;
+    parts << MultipartPart::file(QStringLiteral("fichier"), fileName.trimmed().isEmpty() ? QStringLiteral("classes.xlsx")
+                                                                                            : fileName.trimmed(),
+                                 bytes, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    if (const auto instanceId = establishment())
+        parts << MultipartPart::field(QStringLiteral("instance_id"), QString::number(*instanceId));
+    HttpRequest request = HttpRequest::post(kResource + QStringLiteral("/import-excel"));
+    request.withMultipart(parts).withTimeout(std::chrono::milliseconds(120000));
+    RestResult<ApiEnvelope> answer =
+        co_await exchange(std::move(request), QStringLiteral("l'import Excel des classes"));
+    if (!answer.ok()) {
+        result.outcome = WriteOutcome::fromResultMap(answer.failure);
+        if (result.outcome.message.isEmpty())
+            result.outcome.message = QStringLiteral("Erreur lors de l'import Excel");
+        co_return result;
+    }
+    const QJsonObject body = answer.value->body();
+    QList<Classe> records;
+    for (const QJsonValue &item : answer.value->data().toArray())
+        if (item.isObject())
+            if (const auto classe = parseClasseFromApi(item.toObject()))
+                records.append(*classe);
+    const auto stored = co_await m_classes->insertOrUpdatePage(records, true, false);
+    for (const SyncedTable::UpsertOutcome &one : stored)
+        if (!one.error.isEmpty())
+            logClasseLine(QStringLiteral("⚠️ ClasseApiService: classe importée non enregistrée - %1").arg(one.error));
+    QString message = body.value(QStringLiteral("message")).toString();
+    if (message.trimmed().isEmpty())
+        message = QStringLiteral("Import effectué");
+    result.outcome = WriteOutcome::savedOutcome({}, message);
+    result.created = body.value(QStringLiteral("created")).toInt();
+    result.skipped = body.value(QStringLiteral("skipped")).toInt();
+    for (const QJsonValue &line : body.value(QStringLiteral("errors")).toArray()) {
+        const QString text = line.isString() ? line.toString() : QString::fromUtf8(QJsonDocument(line.toObject()).toJson(QJsonDocument::Compact));
+        if (!text.trimmed().isEmpty())
+            result.errors << text.trimmed();
+    }
+    co_return result;
 }
 
 // ---- Subjects of a class ----

@@ -103,6 +103,21 @@ public:
     // does not confirm, marks nothing. False when nothing was reconciled.
     QCoro::Task<bool> reconcileLocalClassesWithServer();
 
+    // What a spreadsheet import came to: the outcome (a refusal carries the
+    // back end's message), the counts and the lines the back end reported.
+    struct ImportResult
+    {
+        WriteOutcome outcome;
+        int created = 0;
+        int skipped = 0;
+        QStringList errors;
+    };
+    // Sends a spreadsheet of classes ("/classes/import-excel", multipart
+    // "fichier" and "instance_id", answer awaited up to 120 s); the classes
+    // the back end answers are stored here as synced. Needs the back end:
+    // offline nothing is sent or kept.
+    QCoro::Task<ImportResult> importClassesExcel(QString path, QString fileName);
+
     // ---- Subjects of a class ----
 
     // The values of a subject row an edit changes; absent ones stay.
