@@ -9,11 +9,11 @@ CyclePalette::Cycle CyclePalette::of(const std::optional<QString> &cycle)
         return Cycle::Maternelle;
     if (text == QLatin1String("primaire"))
         return Cycle::Primaire;
-    if (text == QLatin1String("collège") || text == QLatin1String("college"))
+    if (text == QStringLiteral("collège") || text == QLatin1String("college"))
         return Cycle::College;
-    if (text == QLatin1String("lycée") || text == QLatin1String("lycee"))
+    if (text == QStringLiteral("lycée") || text == QLatin1String("lycee"))
         return Cycle::Lycee;
-    if (text == QLatin1String("supérieur") || text == QLatin1String("superieur"))
+    if (text == QStringLiteral("supérieur") || text == QLatin1String("superieur"))
         return Cycle::Superieur;
     return Cycle::Other;
 }

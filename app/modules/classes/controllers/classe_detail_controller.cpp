@@ -206,7 +206,7 @@ bool ClasseDetailController::isLyceeClass() const
 bool ClasseDetailController::isSpecialCoefClass(const Classe &classe)
 {
     const QString cycle = classe.cycle.value_or(QString()).toLower();
-    if (cycle != QLatin1String("lycée") && cycle != QLatin1String("lycee"))
+    if (cycle != QStringLiteral("lycée") && cycle != QLatin1String("lycee"))
         return false;
     const QString nom = classe.nom.toLower();
     static const QStringList marks{QStringLiteral("11"),        QStringLiteral("12"),        QStringLiteral("terminal"),

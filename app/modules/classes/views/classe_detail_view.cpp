@@ -329,8 +329,12 @@ void ClasseDetailView::rebuildSubjects()
     for (MatiereClasseCard *card : cards())
         m_folds.insert(card->rowId(), {card->competencesOpen(), card->settingsOpen()});
     while (QLayoutItem *item = m_groupsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Off the screen now, gone once the click that led here is over.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<MatieresOfSession> grouped = m_controller.groupedMatieres();
