@@ -1,17 +1,18 @@
 #include "app/modules/sections/sections_feature.h"
 
-#include "app/services/sections/section_api_service.h"
-
 namespace app {
 
 FeatureModule sectionsFeature()
 {
     FeatureModule feature;
     feature.name = QStringLiteral("sections");
-    feature.syncedTables = {SectionApiService::kTable};
+    // A literal name: the declarations may be read while statics are still
+    // being made.
+    const QString sections = QStringLiteral("sections");
+    feature.syncedTables = {sections};
     feature.syncSteps = {QStringLiteral("syncSections")};
-    feature.pendingGroups = {{SectionApiService::kTable, 150}};
-    feature.discardTables = {SectionApiService::kTable};
+    feature.pendingGroups = {{sections, 150}};
+    feature.discardTables = {sections};
     return feature;
 }
 
