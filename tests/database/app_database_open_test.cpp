@@ -97,7 +97,7 @@ private slots:
         AppDatabase owner(dir.filePath(QStringLiteral("tavelo.db")));
         SqliteConnection *db = openNew(owner);
 
-        QCOMPARE(db->userVersion(), 58);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         QCOMPARE(kExpectedTables.size(), 57);
         QCOMPARE(dbtest::userTables(*db), kExpectedTables);
         QCOMPARE(SchemaCatalog::tableNames().size(), 57);
@@ -224,7 +224,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqliteError, dbtest::await(owner.database()));
         {
             auto raw = dbtest::openRaw(path);
-            QCOMPARE(raw->userVersion(), 58); // the creation was committed
+            QCOMPARE(raw->userVersion(), AppDatabase::kSchemaVersion); // the creation was committed
             QVERIFY(raw->tableExists(QStringLiteral("types_prime")));
             raw->exec(QStringLiteral("DROP TABLE idx_types_prime_sync"));
         }

@@ -41,7 +41,7 @@ private slots:
         AppDatabase owner(path);
         SqliteConnection *db = dbtest::await(owner.database());
 
-        QCOMPARE(db->userVersion(), 58);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         QCOMPARE(log.warnings(), QStringList());
         QCOMPARE(dbtest::userTables(*db).size(), 57);
         for (const TableSchema &schema : SchemaCatalog::tables()) {
@@ -160,7 +160,7 @@ private slots:
         AppDatabase owner(path);
         SqliteConnection *db = dbtest::await(owner.database());
         QVERIFY(log.contains(QStringLiteral("⚠️ Migration v19 sections: ")));
-        QCOMPARE(db->userVersion(), 58);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         QVERIFY(db->tableExists(QStringLiteral("utilisateur_groupe")));
         QVERIFY(db->columnNames(QStringLiteral("parametres_paiement")).contains(QStringLiteral("classe_nom")));
         QCOMPARE(dbtest::rowCount(*db, QStringLiteral("matieres")), 1);
@@ -176,17 +176,17 @@ private slots:
         }
         {
             auto raw = dbtest::openRaw(path);
-            raw->setUserVersion(59);
+            raw->setUserVersion(AppDatabase::kSchemaVersion + 1);
             raw->exec(QStringLiteral("CREATE TABLE table_from_later (x)"));
             raw->exec(QStringLiteral("DROP TABLE types_prime"));
         }
         dbtest::LogCapture log;
         AppDatabase owner(path);
         SqliteConnection *db = dbtest::await(owner.database());
-        QCOMPARE(db->userVersion(), 59);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion + 1);
         QVERIFY(db->tableExists(QStringLiteral("table_from_later")));
         QVERIFY(db->tableExists(QStringLiteral("types_prime"))); // the repairs still run
-        QCOMPARE(log.warnings().filter(QStringLiteral("version 59")).size(), 1);
+        QCOMPARE(log.warnings().filter(QStringLiteral("version %1").arg(AppDatabase::kSchemaVersion + 1)).size(), 1);
     }
 };
 

@@ -65,10 +65,14 @@ FeatureModule classesFeature()
     entry.action = MenuAction::Routine;
     entry.keys = {{viewKey}};
     feature.menuEntries << entry;
-    feature.syncedTables = {ClasseApiService::kTable, ClasseApiService::kSubjectsTable};
+    // Literal names: the declarations may be read while statics are still
+    // being made (the service's own constants among them).
+    const QString classes = QStringLiteral("classes");
+    const QString subjects = QStringLiteral("matiere_classe");
+    feature.syncedTables = {classes, subjects};
     feature.syncSteps = {QStringLiteral("syncClasses"), QStringLiteral("syncMatiereClasses")};
-    feature.pendingGroups = {{ClasseApiService::kTable, 70}, {ClasseApiService::kSubjectsTable, 140}};
-    feature.discardTables = {ClasseApiService::kTable, ClasseApiService::kSubjectsTable};
+    feature.pendingGroups = {{classes, 70}, {subjects, 140}};
+    feature.discardTables = {classes, subjects};
     return feature;
 }
 

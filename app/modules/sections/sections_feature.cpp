@@ -4,7 +4,6 @@
 #include "app/modules/sections/bindings/sections_binding.h"
 #include "app/modules/sections/controllers/section_list_controller.h"
 #include "app/modules/sections/views/sections_view.h"
-#include "app/services/sections/section_api_service.h"
 #include "app/shell/layouts/main_layout.h"
 #include "app/widgets/state_view.h"
 
@@ -37,10 +36,13 @@ FeatureModule sectionsFeature()
     entry.action = MenuAction::Routine;
     entry.keys = {{viewKey}};
     feature.menuEntries << entry;
-    feature.syncedTables = {SectionApiService::kTable};
+    // A literal name: the declarations may be read while statics are still
+    // being made.
+    const QString sections = QStringLiteral("sections");
+    feature.syncedTables = {sections};
     feature.syncSteps = {QStringLiteral("syncSections")};
-    feature.pendingGroups = {{SectionApiService::kTable, 150}};
-    feature.discardTables = {SectionApiService::kTable};
+    feature.pendingGroups = {{sections, 150}};
+    feature.discardTables = {sections};
     return feature;
 }
 

@@ -308,6 +308,9 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     if (sent.saved() || sent.status == 404) {
         m_fence.ensureValid();
         co_await m_config.table->markDeletedAndSynced(id);
+        // Gone is what was asked: the single-row push reports it done.
+        if (m_lastSent)
+            m_lastSent->write = WriteOutcome::savedOutcome(id);
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
     } else if (sent.refused() && !m_config.refusalStaysPending) {
         co_await refuse(id, plan->label, sent, plan->category);
