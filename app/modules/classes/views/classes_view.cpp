@@ -184,7 +184,6 @@ QWidget *ClassesView::buildHeader()
                                                     {"classe_api_stats_cycles", QStringLiteral("layers")}};
     for (int i = 0; i < tiles.size(); ++i) {
         auto *tile = new KpiTile(t(tiles[i].first), QStringLiteral("0"), tiles[i].second, panel);
-        tile->setObjectName(QStringLiteral("classes_figure_%1").arg(i));
         tile->setMinimumWidth(140);
         m_tiles << tile;
         figures->addWidget(tile, i / 2, i % 2);
