@@ -14,10 +14,12 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/modules/classes/controllers/classe_detail_controller.h"
 #include "app/modules/classes/controllers/classe_list_controller.h"
+#include "app/documents/xlsx_reader.h"
 #include "app/modules/sections/controllers/section_form.h"
 #include "app/modules/sections/controllers/section_list_controller.h"
 #include "app/utils/section_session_codes.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 using namespace app;
@@ -190,6 +192,63 @@ private Q_SLOTS:
         QCOMPARE(w.f.backend.count(QStringLiteral("DELETE"), QStringLiteral("/classes/{}")), 0);
         QCOMPARE(w.f.ui.notices.size(), 2);
         QVERIFY(w.f.ui.confirmations.isEmpty());
+    }
+
+    // The template is a workbook with the columns "nom" and "cycle", saved
+    // as "modele_classes.xlsx"; an import sends the picked file as
+    // "fichier" with the establishment, stores the classes answered and
+    // lists the first five lines the back end reported; offline nothing is
+    // sent.
+    void importSendsTheSpreadsheetAndTheTemplateIsSaved()
+    {
+        ClassesWorld w;
+        auto list = classesList(w);
+        QCoro::waitFor(list->downloadClassesImportTemplate());
+        QCOMPARE(w.f.ui.savedFiles.size(), 1);
+        QCOMPARE(w.f.ui.savedFiles.first().first, QStringLiteral("modele_classes.xlsx"));
+        const XlsxReader::Result workbook = XlsxReader::read(w.f.ui.savedFiles.first().second);
+        QVERIFY2(workbook.ok(), qPrintable(workbook.error));
+        QCOMPARE(workbook.sheets.first().cell(0, 0).textValue(), QStringLiteral("nom"));
+        QCOMPARE(workbook.sheets.first().cell(0, 1).textValue(), QStringLiteral("cycle"));
+
+        const QString path = w.f.dir.filePath(QStringLiteral("mes classes.xlsx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(w.f.ui.savedFiles.first().second);
+        file.close();
+        QJsonArray lines;
+        for (int i = 1; i <= 7; ++i)
+            lines.append(QStringLiteral("Ligne %1 : cycle inconnu").arg(i));
+        QJsonObject body = Envelope()
+                               .success(true)
+                               .message(QStringLiteral("2 classes importées"))
+                               .data(QJsonArray{QJsonObject{{"id", 501}, {"nom", "CP2 B"}, {"cycle", "Primaire"}}})
+                               .toJson();
+        body.insert(QStringLiteral("created"), 1);
+        body.insert(QStringLiteral("errors"), lines);
+        w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/classes/import-excel"), ScriptedAnswer::json(200, body));
+        w.f.ui.pickedFile = path;
+        w.f.backend.clearRequests();
+        QCoro::waitFor(list->importClassesFromExcel());
+        const auto sent = w.f.backend.requestsTo(QStringLiteral("POST"), QStringLiteral("/classes/import-excel"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().header("content-type").startsWith("multipart/form-data"));
+        QVERIFY(sent.first().body.contains("name=\"fichier\"; filename=\"mes classes.xlsx\""));
+        QVERIFY(sent.first().body.contains("name=\"instance_id\""));
+        QVERIFY(sent.first().body.contains("\r\n\r\n12\r\n"));
+        QCOMPARE(int(w.f.ui.notices.last().tone), int(WriteOutcome::Tone::Success));
+        QCOMPARE(w.f.ui.notices.last().message.split(QLatin1Char('\n')).size(), 6);
+        QVERIFY(w.f.ui.notices.last().message.startsWith(QStringLiteral("2 classes importées")));
+        QCOMPARE(w.f.row(QStringLiteral("classes"), 501).value(QStringLiteral("sync_status")).toString(),
+                 QStringLiteral("synced"));
+        QVERIFY(!list->isImporting());
+
+        w.f.goOffline();
+        w.f.backend.clearRequests();
+        QCoro::waitFor(list->importClassesFromExcel());
+        QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/classes/import-excel")), 0);
+        QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Connexion requise pour importer les classes"));
+        QCOMPARE(int(w.f.ui.notices.last().tone), int(WriteOutcome::Tone::Error));
     }
 
     // The subjects offered for a session and option are those the class
