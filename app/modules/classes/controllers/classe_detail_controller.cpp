@@ -193,9 +193,12 @@ QString ClasseDetailController::optionLabel(const QString &option)
     const QString value = option.trimmed();
     if (value.isEmpty())
         return classeDetailText("classe_detail_option_none");
-    if (lyceeOptions().contains(value))
-        return AppTranslations::tr(QStringLiteral("classe_detail_option_") + value);
-    return value;
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("science_sociale"), QStringLiteral("classe_detail_option_science_sociale")},
+        {QStringLiteral("science_experimentale"), QStringLiteral("classe_detail_option_science_experimentale")},
+        {QStringLiteral("science_mathematique"), QStringLiteral("classe_detail_option_science_mathematique")}};
+    const auto it = labels.constFind(value);
+    return it == labels.constEnd() ? value : AppTranslations::tr(*it);
 }
 
 bool ClasseDetailController::isLyceeClass() const

@@ -80,16 +80,19 @@ ClasseDetailView::ClasseDetailView(ClasseDetailController &controller, QWidget *
     scroll->setObjectName(QStringLiteral("classe_detail_scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page fits the width it is given and scrolls down only.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("classe_detail_content"));
     auto *column = new QVBoxLayout(content);
+    m_page = column;
     column->setContentsMargins(tokens.spacing.xl, tokens.spacing.xl, tokens.spacing.xl, tokens.spacing.xl);
     column->setSpacing(tokens.spacing.md);
     column->addWidget(buildHeader());
     m_figures = new QWidget(content);
     m_figures->setObjectName(QStringLiteral("classe_detail_figures"));
-    new QHBoxLayout(m_figures);
+    new QBoxLayout(QBoxLayout::LeftToRight, m_figures);
     m_figures->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_figures);
 
@@ -159,6 +162,8 @@ QWidget *ClasseDetailView::buildHeader()
     auto *caption = new QLabel(t("classe_detail_subjects_title"), header);
     caption->setObjectName(QStringLiteral("classe_detail_count_caption"));
     caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    caption->setMaximumWidth(96);
     counter->addWidget(m_headerCount);
     counter->addWidget(caption);
     row->addLayout(counter);
@@ -410,14 +415,14 @@ void ClasseDetailView::refreshFigures()
                                                                {{QStringLiteral("count"), QString::number(count)}}),
                                      tone, m_figures);
         label->setObjectName(QStringLiteral("classe_figure"));
-        row->addWidget(label);
+        static_cast<QBoxLayout *>(row)->addWidget(label, 0, Qt::AlignLeft);
     };
     chip("classe_detail_stats_subjects", figures.subjects, StatusChip::Tone::Primary);
     if (figures.sessions > 0)
         chip("classe_detail_stats_sessions", figures.sessions, StatusChip::Tone::Primary);
     if (figures.excluded > 0)
         chip("classe_detail_stats_excluded", figures.excluded, StatusChip::Tone::Warning);
-    static_cast<QHBoxLayout *>(row)->addStretch(1);
+    static_cast<QBoxLayout *>(row)->addStretch(1);
 }
 
 void ClasseDetailView::refreshPermissions()
@@ -488,6 +493,13 @@ void ClasseDetailView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_stacked = ResponsiveLayout::isMobile(double(event->size().width()));
     m_arrangement->setDirection(m_stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // On a phone the figures go one under the other and the page keeps a
+    // narrower margin.
+    static_cast<QBoxLayout *>(m_figures->layout())
+        ->setDirection(m_stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    const ThemeTokens &tokens = ThemeTokens::current();
+    const int margin = m_stacked ? tokens.spacing.md : tokens.spacing.xl;
+    m_page->setContentsMargins(margin, margin, margin, margin);
 }
 
 void ClasseDetailView::applyStyle()

@@ -68,6 +68,7 @@ private:
     void applyStyle();
 
     ClasseDetailController &m_controller;
+    QVBoxLayout *m_page = nullptr;
     QBoxLayout *m_arrangement = nullptr;
     QVBoxLayout *m_side = nullptr;
     SectionCard *m_subjectsCard = nullptr;

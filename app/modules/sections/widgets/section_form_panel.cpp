@@ -80,10 +80,10 @@ SectionFormPanel::SectionFormPanel(SectionListController &controller, QWidget *p
     m_codesLabel = new QLabel(t("section_api_form_generated_codes_label"), this);
     m_codesLabel->setObjectName(QStringLiteral("section_form_label"));
     column->addWidget(m_codesLabel);
-    m_codes = new QWidget(this);
+    // One wrapped line of codes: twelve of them still fit a phone.
+    m_codes = new QLabel(this);
     m_codes->setObjectName(QStringLiteral("section_form_codes"));
-    new QGridLayout(m_codes);
-    m_codes->layout()->setContentsMargins(0, 0, 0, 0);
+    m_codes->setWordWrap(true);
     column->addWidget(m_codes);
 
     addLabel("section_api_form_cycle_label");
@@ -144,10 +144,8 @@ SectionFormPanel::SectionFormPanel(SectionListController &controller, QWidget *p
 
 QStringList SectionFormPanel::shownCodes() const
 {
-    QStringList codes;
-    for (const StatusChip *chip : m_codes->findChildren<StatusChip *>())
-        codes << chip->text();
-    return codes;
+    const QString text = m_codes->text();
+    return text.isEmpty() ? QStringList() : text.split(QStringLiteral(" · "));
 }
 
 void SectionFormPanel::submit()
@@ -172,16 +170,10 @@ void SectionFormPanel::refreshNames()
 
 void SectionFormPanel::refreshCodes()
 {
-    auto *grid = static_cast<QGridLayout *>(m_codes->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QStringList codes = m_controller.form()->generatedSessionCodes();
+    m_codes->setText(codes.join(QStringLiteral(" · ")));
     m_codesLabel->setVisible(!codes.isEmpty());
     m_codes->setVisible(!codes.isEmpty());
-    for (int i = 0; i < codes.size(); ++i)
-        grid->addWidget(new StatusChip(codes[i], StatusChip::Tone::Primary, m_codes), i / 4, i % 4);
 }
 
 void SectionFormPanel::refreshClasses()
@@ -229,6 +221,9 @@ void SectionFormPanel::applyStyle()
                   QStringLiteral("border:1px solid {border};border-radius:{radius.md};padding:{space.md};"
                                  "color:{textSecondary};background:transparent;"))
             .rule(QStringLiteral("#section_form_classes_loading"), QStringLiteral("color:{primary};"))
+            .rule(QStringLiteral("#section_form_codes"),
+                  QStringLiteral("background:{primaryContainer};color:{primary};border-radius:{radius.md};"
+                                 "padding:{space.sm} {space.md};font-weight:600;"))
             .rule(QStringLiteral("#section_form_error"), QStringLiteral("color:{error};font-size:{type.caption};"))
             .build());
 }

@@ -43,7 +43,7 @@ private:
     QLabel *m_title = nullptr;
     QComboBox *m_name = nullptr;
     QLineEdit *m_sessions = nullptr;
-    QWidget *m_codes = nullptr;
+    QLabel *m_codes = nullptr;
     QLabel *m_codesLabel = nullptr;
     QComboBox *m_cycle = nullptr;
     QLabel *m_classesLoading = nullptr;
