@@ -131,13 +131,14 @@ QJsonObject subjectRowKeptHere(const QVariantMap &row, QJsonObject data)
     data.insert(QStringLiteral("competences"),
                 local.competences ? QJsonValue(QJsonArray::fromStringList(*local.competences))
                                   : QJsonValue(QJsonValue::Null));
-    for (const auto &[key, value] : {std::pair<const char *, std::optional<QString>>{"classe_id", local.classeId},
-                                     {"matiere_id", local.matiereId},
-                                     {"instance_id", local.instanceId}}) {
-        const QString name = QLatin1String(key);
-        if ((!data.contains(name) || data.value(name).isNull()) && value)
-            data.insert(name, *value);
-    }
+    // The class and the subject are those the request named.
+    if (local.classeId)
+        data.insert(QStringLiteral("classe_id"), *local.classeId);
+    if (local.matiereId)
+        data.insert(QStringLiteral("matiere_id"), *local.matiereId);
+    if ((!data.contains(QStringLiteral("instance_id")) || data.value(QStringLiteral("instance_id")).isNull()) &&
+        local.instanceId)
+        data.insert(QStringLiteral("instance_id"), *local.instanceId);
     if (!data.value(QStringLiteral("matiere")).isObject() && local.matiere)
         data.insert(QStringLiteral("matiere"), local.matiere->toJson());
     return data;

@@ -63,6 +63,7 @@ private Q_SLOTS:
         f.sync = std::make_unique<SyncService>(o);
         const qint64 matiereId = school.rows(QStringLiteral("/matieres")).first().toObject().value("id").toVariant().toLongLong();
         QVERIFY(QCoro::waitFor(f.sync->runStepExclusive(QStringLiteral("syncMatieres"))));
+        f.backend.clearRequests();
 
         // Offline: a class, one subject in two sessions, a section of the class.
         f.goOffline();

@@ -278,7 +278,11 @@ private Q_SLOTS:
                 .withDelay(100);
         });
         const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table);
-        const QList<QVariantMap> before = env.db->query(all);
+        QList<QVariantMap> before = env.db->query(all);
+        // A creation is marked in flight before it goes out: only its
+        // answer is left unstored.
+        if (method == QLatin1String("POST"))
+            before.first().insert(QStringLiteral("sync_status"), QStringLiteral("syncing"));
         SyncService service(env.options());
         QVERIFY(!QCoro::waitFor(service.runStepExclusive(step)));
         QCOMPARE(calls, 1);
