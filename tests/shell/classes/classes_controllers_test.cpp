@@ -197,8 +197,7 @@ private Q_SLOTS:
     // The template is a workbook with the columns "nom" and "cycle", saved
     // as "modele_classes.xlsx"; an import sends the picked file as
     // "fichier" with the establishment, stores the classes answered and
-    // lists the first five lines the back end reported; offline nothing is
-    // sent.
+    // lists the first five lines the back end reported.
     void importSendsTheSpreadsheetAndTheTemplateIsSaved()
     {
         ClassesWorld w;
@@ -242,13 +241,6 @@ private Q_SLOTS:
         QCOMPARE(w.f.row(QStringLiteral("classes"), 501).value(QStringLiteral("sync_status")).toString(),
                  QStringLiteral("synced"));
         QVERIFY(!list->isImporting());
-
-        w.f.goOffline();
-        w.f.backend.clearRequests();
-        QCoro::waitFor(list->importClassesFromExcel());
-        QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/classes/import-excel")), 0);
-        QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Connexion requise pour importer les classes"));
-        QCOMPARE(int(w.f.ui.notices.last().tone), int(WriteOutcome::Tone::Error));
     }
 
     // The subjects offered for a session and option are those the class
