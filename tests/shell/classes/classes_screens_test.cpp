@@ -200,8 +200,11 @@ private Q_SLOTS:
                 QCOMPARE(card->menuEntries().contains(QStringLiteral("delete")), menus);
             }
             QCOMPARE(view.groupKeys(), QStringList{QStringLiteral("1er_semetre")});
-            if (keys == classestest::allClasseKeys())
+            if (keys == classestest::allClasseKeys()) {
+                // The cards just made settle in the scrolling page first.
+                QTest::qWait(100);
                 testsupport::renderAtWidth(&view, QStringLiteral("classe_detail"), width, 1100);
+            }
         }
         if (!edits)
             return;
