@@ -255,12 +255,16 @@ private Q_SLOTS:
     // holds, never one with local work.
     void reconciliationNeedsEveryPage_data()
     {
+        QTest::addColumn<bool>("viaRun");
         QTest::addColumn<bool>("secondPageFails");
-        QTest::newRow("second page fails") << true;
-        QTest::newRow("every page read") << false;
+        QTest::newRow("service, second page fails") << false << true;
+        QTest::newRow("service, every page read") << false << false;
+        QTest::newRow("run, second page fails") << true << true;
+        QTest::newRow("run, every page read") << true << false;
     }
     void reconciliationNeedsEveryPage()
     {
+        QFETCH(bool, viaRun);
         QFETCH(bool, secondPageFails);
         ClassesEnv e;
         e.syncedClasse(1, QStringLiteral("A"), QStringLiteral("Primaire"));
@@ -276,11 +280,17 @@ private Q_SLOTS:
                                   {"instance_id", kClassesInstance}};
             return ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{row}).pagination(page, 1, 2));
         });
-        const bool done = QCoro::waitFor(e.service->reconcileLocalClassesWithServer());
-        QCOMPARE(done, !secondPageFails);
+        e.f.backend.on("POST", "/classes", classeAnswer(201, QJsonObject{{"id", 50}, {"nom", "Nouvelle"},
+                                                                       {"instance_id", kClassesInstance}}));
+        if (viaRun) {
+            QVERIFY(QCoro::waitFor(e.f.sync->runStepExclusive(QStringLiteral("syncClasses"))));
+        } else {
+            const bool done = QCoro::waitFor(e.service->reconcileLocalClassesWithServer());
+            QCOMPARE(done, !secondPageFails);
+        }
         QCOMPARE(e.row("classes", 3).value("is_deleted").toInt(), secondPageFails ? 0 : 1);
         QCOMPARE(e.row("classes", 1).value("is_deleted").toInt(), 0);
-        QCOMPARE(e.row("classes", -4).value("is_deleted").toInt(), 0);
+        QCOMPARE(e.db->queryValue("SELECT COUNT(*) FROM classes WHERE nom = 'Nouvelle' AND is_deleted = 0").toInt(), 1);
     }
 
     // Adding subjects and saving their order need the right to edit classes.
