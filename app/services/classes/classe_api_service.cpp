@@ -827,6 +827,10 @@ TableSyncConfig ClasseApiService::syncConfig() const
                    {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
     c.reconcile = true;
     c.stopsRun = true;
+    // A positive id is the back end's (a class made here has a temporary
+    // one): an edit of a class not stored here before is an update, and a
+    // class the back end no longer has (404) is created again.
+    c.updateAsksLocalOnly = false;
     c.serverRowWriter = writerWith<ClasseDao, Classe>(dao);
     return c;
 }

@@ -185,6 +185,14 @@ private Q_SLOTS:
         QVERIFY(edited.outcome.keptLocally());
         QCOMPARE(e.row("classes", 44).value("instance_id").toLongLong(), kClassesInstance);
         QCOMPARE(e.row("classes", 44).value("sync_status").toString(), QStringLiteral("pending"));
+        // Sent as the edit of the back end's class, not as a new one.
+        e.f.goOnline();
+        e.f.backend.on("PUT", "/classes/{}", classeAnswer(200, QJsonObject{{"id", 44}, {"nom", "CE1"},
+                                                                          {"instance_id", kClassesInstance}}));
+        QVERIFY(QCoro::waitFor(e.f.sync->runStepExclusive(QStringLiteral("syncClasses"))));
+        QCOMPARE(e.f.backend.count("PUT", "/classes/44"), 1);
+        QCOMPARE(e.f.backend.count("POST", "/classes"), 0);
+        QCOMPARE(e.row("classes", 44).value("sync_status").toString(), QStringLiteral("synced"));
     }
 
     // Offline, the list is the local table's page with the same query.
