@@ -66,7 +66,7 @@ bool classeMapMarkedDeleted(const QJsonObject &json)
     return false;
 }
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
+std::optional<QString> classeNonBlank(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
@@ -80,14 +80,14 @@ QString classeSortField(const QString &field)
     return allowed.contains(field) ? field : QStringLiteral("nom");
 }
 
-WriteOutcome refusedHere(const QString &message)
+WriteOutcome classeRefusedHere(const QString &message)
 {
     return WriteOutcome::refusedOutcome(0, message);
 }
 
 // The worse of two outcomes for a write of several rows: a refusal, then a
 // sign-in, then a row kept here, then saved.
-int outcomeWeight(const WriteOutcome &outcome)
+int subjectOutcomeWeight(const WriteOutcome &outcome)
 {
     switch (outcome.kind) {
     case WriteOutcome::Kind::Refused:
@@ -102,12 +102,12 @@ int outcomeWeight(const WriteOutcome &outcome)
     return 0;
 }
 
-QJsonValue jsonOrNull(const std::optional<qint64> &value)
+QJsonValue subjectNumberOrNull(const std::optional<qint64> &value)
 {
     return value ? QJsonValue(double(*value)) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue jsonTextOrNull(const std::optional<QString> &value)
+QJsonValue subjectTextOrNull(const std::optional<QString> &value)
 {
     return value && !value->isEmpty() ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
@@ -119,13 +119,13 @@ QJsonValue jsonTextOrNull(const std::optional<QString> &value)
 QJsonObject subjectRowKeptHere(const QVariantMap &row, QJsonObject data)
 {
     const MatiereClasse local = MatiereClasseDao::fromRow(row);
-    data.insert(QStringLiteral("coefficient"), jsonOrNull(local.coefficient));
-    data.insert(QStringLiteral("coefficient_ss"), jsonOrNull(local.coefficientSs));
-    data.insert(QStringLiteral("coefficient_se"), jsonOrNull(local.coefficientSe));
-    data.insert(QStringLiteral("coefficient_sm"), jsonOrNull(local.coefficientSm));
-    data.insert(QStringLiteral("ordre"), jsonOrNull(local.ordre));
+    data.insert(QStringLiteral("coefficient"), subjectNumberOrNull(local.coefficient));
+    data.insert(QStringLiteral("coefficient_ss"), subjectNumberOrNull(local.coefficientSs));
+    data.insert(QStringLiteral("coefficient_se"), subjectNumberOrNull(local.coefficientSe));
+    data.insert(QStringLiteral("coefficient_sm"), subjectNumberOrNull(local.coefficientSm));
+    data.insert(QStringLiteral("ordre"), subjectNumberOrNull(local.ordre));
     data.insert(QStringLiteral("exclure_moyenne"), local.exclureMoyenne);
-    data.insert(QStringLiteral("option_lycee"), jsonTextOrNull(local.optionLycee));
+    data.insert(QStringLiteral("option_lycee"), subjectTextOrNull(local.optionLycee));
     if (local.session && !local.session->isEmpty())
         data.insert(QStringLiteral("session"), *local.session);
     data.insert(QStringLiteral("competences"),
@@ -161,7 +161,7 @@ QList<QVariantMap> subjectTwins(SqliteConnection &db, qint64 classeId, qint64 ma
                     {classeId, matiereId, session.value_or(QString()), option.value_or(QString()), exceptId});
 }
 
-bool waitsToBeSent(const QVariantMap &row)
+bool subjectRowWaitsToBeSent(const QVariantMap &row)
 {
     const QString status = row.value(QStringLiteral("sync_status")).toString();
     return status.isEmpty() || status == QLatin1String("pending") || status == QLatin1String("pending_delete") ||
@@ -205,7 +205,7 @@ std::optional<qint64> ClasseApiService::establishment() const
 
 WriteOutcome ClasseApiService::noPermission() const
 {
-    return refusedHere(kClasseNoPermission);
+    return classeRefusedHere(kClasseNoPermission);
 }
 
 bool ClasseApiService::mayEditClasses() const
@@ -327,7 +327,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::createClasse(QString nom, std
     WriteResult<Classe> result;
     const auto instanceId = establishment();
     if (!instanceId) {
-        result.outcome = refusedHere(kClasseNoEstablishment);
+        result.outcome = classeRefusedHere(kClasseNoEstablishment);
         co_return result;
     }
     SqliteConnection *db = co_await m_database.database();
@@ -339,7 +339,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::createClasse(QString nom, std
         Classe classe;
         classe.id = QString::number(id);
         classe.nom = nom.trimmed();
-        classe.cycle = nonBlank(cycle);
+        classe.cycle = classeNonBlank(cycle);
         classe.instanceId = QString::number(*instanceId);
         m_classes->insertOrUpdateOn(unit.db(), classe, false);
         unit.commit();
@@ -363,7 +363,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::updateClasse(qint64 id, QStri
         // Not here yet: it belongs to the establishment the user works in.
         const auto instanceId = establishment();
         if (!instanceId) {
-            result.outcome = refusedHere(kClasseNoEstablishment);
+            result.outcome = classeRefusedHere(kClasseNoEstablishment);
             co_return result;
         }
         classe.id = QString::number(id);
@@ -372,7 +372,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::updateClasse(qint64 id, QStri
     }
     classe.nom = nom.trimmed();
     if (cycle)
-        classe.cycle = nonBlank(cycle);
+        classe.cycle = classeNonBlank(cycle);
     classe.updatedAt = PreciseDateTime::now();
     SqliteConnection *db = co_await m_database.database();
     {
@@ -392,7 +392,7 @@ QCoro::Task<WriteOutcome> ClasseApiService::deleteClasse(qint64 id)
 {
     const std::optional<QVariantMap> row = co_await m_classes->table().rowById(id, true);
     if (!row)
-        co_return refusedHere(QStringLiteral("Classe non trouvée localement"));
+        co_return classeRefusedHere(QStringLiteral("Classe non trouvée localement"));
     const bool localOnly = co_await m_classes->isLocalOnly(id);
     if (localOnly) {
         co_await m_classes->deletePermanently(id);
@@ -597,19 +597,19 @@ QCoro::Task<WriteResult<QList<MatiereClasse>>> ClasseApiService::addMatieres(qin
     }
     const auto resolved = establishment();
     if (!resolved) {
-        result.outcome = refusedHere(kClasseNoEstablishment);
+        result.outcome = classeRefusedHere(kClasseNoEstablishment);
         co_return result;
     }
     const std::optional<Classe> classe = co_await m_classes->byId(classeId);
     if (!classe) {
-        result.outcome = refusedHere(QStringLiteral("Classe non trouvée localement"));
+        result.outcome = classeRefusedHere(QStringLiteral("Classe non trouvée localement"));
         co_return result;
     }
     const QString instanceText = classe->instanceId.value_or(QString::number(*resolved));
     std::optional<QString> canonical;
     if (!SectionSessionCodes::normalize(session).isEmpty())
         canonical = SectionSessionCodes::normalize(session);
-    const std::optional<QString> option = nonBlank(optionLycee);
+    const std::optional<QString> option = classeNonBlank(optionLycee);
     QList<qint64> wanted;
     for (qint64 matiereId : std::as_const(matiereIds))
         if (matiereId > 0 && !wanted.contains(matiereId))
@@ -641,7 +641,7 @@ QCoro::Task<WriteResult<QList<MatiereClasse>>> ClasseApiService::addMatieres(qin
                     // Linked already for this session and option: left as it is.
                     rowIds << twinId;
                     placed = true;
-                } else if (waitsToBeSent(twin)) {
+                } else if (subjectRowWaitsToBeSent(twin)) {
                     // Its removal was not sent: it simply stays.
                     SyncedTable::updateRow(unit.db(), kSubjectsTable,
                                            {{QStringLiteral("is_deleted"), 0},
@@ -684,7 +684,7 @@ QCoro::Task<WriteResult<QList<MatiereClasse>>> ClasseApiService::addMatieres(qin
         const WriteOutcome one = co_await pushStoredRow(kSubjectsTable, QVariant(id), online);
         if (one.id.isValid())
             finalIds.insert(id, daovalues::integerOrNone(one.id).value_or(id));
-        if (outcomeWeight(one) > outcomeWeight(worst))
+        if (subjectOutcomeWeight(one) > subjectOutcomeWeight(worst))
             worst = one;
     }
     worst.id = QVariant();
@@ -715,7 +715,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::updateOrdre(qint64 cla
 {
     if (ordre < 0) {
         WriteResult<MatiereClasse> refused;
-        refused.outcome = refusedHere(QStringLiteral("Saisissez un nombre entier positif ou nul"));
+        refused.outcome = classeRefusedHere(QStringLiteral("Saisissez un nombre entier positif ou nul"));
         co_return refused;
     }
     MatiereClasseEdit edit;
@@ -739,7 +739,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::writeSubjectRow(qint64
     WriteResult<MatiereClasse> result;
     const std::optional<QVariantMap> row = co_await m_subjects->table().rowById(rowId, true);
     if (!row) {
-        result.outcome = refusedHere(kSubjectRowMissing);
+        result.outcome = classeRefusedHere(kSubjectRowMissing);
         co_return result;
     }
     MatiereClasse record = MatiereClasseDao::fromRow(*row);
@@ -756,7 +756,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::writeSubjectRow(qint64
         record.session = canonical.isEmpty() ? std::nullopt : std::optional<QString>(canonical);
     }
     if (edit.optionLycee)
-        record.optionLycee = nonBlank(edit.optionLycee);
+        record.optionLycee = classeNonBlank(edit.optionLycee);
     if (edit.ordre)
         record.ordre = edit.ordre;
     if (edit.exclureMoyenne)
@@ -770,8 +770,8 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::writeSubjectRow(qint64
         for (const QVariantMap &twin :
              subjectTwins(unit.db(), subjectClasse, matiereId, record.session, record.optionLycee, rowId)) {
             const bool deleted = daovalues::integerOrNone(twin.value(QStringLiteral("is_deleted"))) == 1;
-            if (!deleted || waitsToBeSent(twin)) {
-                result.outcome = refusedHere(kSubjectTaken);
+            if (!deleted || subjectRowWaitsToBeSent(twin)) {
+                result.outcome = classeRefusedHere(kSubjectTaken);
                 co_return result;
             }
             unit.db().execute(QStringLiteral("DELETE FROM matiere_classe WHERE id = ?"),
@@ -805,7 +805,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::updateMatiereCompetenc
         row = co_await m_subjects->table().rowById(rowId, true);
     }
     if (!row) {
-        result.outcome = refusedHere(kSubjectRowMissing);
+        result.outcome = classeRefusedHere(kSubjectRowMissing);
         co_return result;
     }
     MatiereClasse record = MatiereClasseDao::fromRow(*row);
@@ -827,7 +827,7 @@ QCoro::Task<WriteOutcome> ClasseApiService::removeMatiere(qint64 classeId, qint6
         co_return noPermission();
     const std::optional<QVariantMap> row = co_await m_subjects->table().rowById(rowId, true);
     if (!row)
-        co_return refusedHere(kSubjectRowMissing);
+        co_return classeRefusedHere(kSubjectRowMissing);
     const bool localOnly = co_await m_subjects->isLocalOnly(rowId);
     if (localOnly) {
         co_await m_subjects->deletePermanently(rowId);
@@ -883,6 +883,10 @@ TableSyncConfig ClasseApiService::syncConfig() const
                    {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
     c.reconcile = true;
     c.stopsRun = true;
+    // A positive id is the back end's (a class made here has a temporary
+    // one): an edit of a class not stored here before is an update, and a
+    // class the back end no longer has (404) is created again.
+    c.updateAsksLocalOnly = false;
     c.serverRowWriter = writerWith<ClasseDao, Classe>(dao);
     return c;
 }
@@ -964,12 +968,12 @@ QCoro::Task<std::optional<PushPlan>> ClasseApiService::planSubjectPush(QVariantM
     case PushKind::Update: {
         // The whole row, every time: what the back end holds is this row.
         const QString item = list + QLatin1Char('/') + QString::number(id);
-        const QJsonObject body{{QStringLiteral("coefficient"), jsonOrNull(record.coefficient)},
-                               {QStringLiteral("coefficient_ss"), jsonOrNull(record.coefficientSs)},
-                               {QStringLiteral("coefficient_se"), jsonOrNull(record.coefficientSe)},
-                               {QStringLiteral("coefficient_sm"), jsonOrNull(record.coefficientSm)},
+        const QJsonObject body{{QStringLiteral("coefficient"), subjectNumberOrNull(record.coefficient)},
+                               {QStringLiteral("coefficient_ss"), subjectNumberOrNull(record.coefficientSs)},
+                               {QStringLiteral("coefficient_se"), subjectNumberOrNull(record.coefficientSe)},
+                               {QStringLiteral("coefficient_sm"), subjectNumberOrNull(record.coefficientSm)},
                                {QStringLiteral("session"), session},
-                               {QStringLiteral("option_lycee"), jsonTextOrNull(record.optionLycee)},
+                               {QStringLiteral("option_lycee"), subjectTextOrNull(record.optionLycee)},
                                {QStringLiteral("ordre"), double(record.ordre.value_or(0))},
                                {QStringLiteral("exclure_moyenne"), record.exclureMoyenne}};
         plan.request = HttpRequest::put(item + QStringLiteral("/coefficient"), body);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/data/models/classe.h"
-#include "app/data/models/matiere.h"
 #include "app/data/models/matiere_classe.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/sync/table_sync_config.h"
@@ -39,6 +38,8 @@ class ClasseApiService : public RestServiceBase
 {
     Q_OBJECT
 public:
+    // Not to be read while statics are being made (feature declarations
+    // spell the names out).
     static inline const QString kResource = QStringLiteral("/classes");
     static inline const QString kTable = QStringLiteral("classes");
     static inline const QString kSubjectsTable = QStringLiteral("matiere_classe");
@@ -132,12 +133,13 @@ public:
         std::optional<qint64> ordre;
         std::optional<bool> exclureMoyenne;
     };
-    // A class's subjects as read: the back end's (stored as they come, under
-    // the conflict rule) or, when it cannot answer, the local rows (offline).
-    // A refusal is a failure, never replaced by local rows.
+    // A class's subjects: the back end's list is stored first, under the
+    // conflict rule, then the class's live local rows are read, so a change
+    // not sent yet shows; when the back end cannot answer, the local rows
+    // (offline). A refusal is a failure, never replaced by local rows.
     struct MatieresRead
     {
-        QList<MatiereClasse> items; // by session order as stored: ordre, then id
+        QList<MatiereClasse> items; // by ordre, then id (groupMatieresBySession orders them for display)
         bool offline = false;
         std::optional<WriteOutcome> failure;
         bool ok() const { return !failure; }

@@ -32,6 +32,8 @@ class SectionApiService : public RestServiceBase
 {
     Q_OBJECT
 public:
+    // Not to be read while statics are being made (feature declarations
+    // spell the names out).
     static inline const QString kResource = QStringLiteral("/sections");
     static inline const QString kTable = QStringLiteral("sections");
     // The permission resource of the sections screen ("afficher_section", ...).

@@ -185,6 +185,14 @@ private Q_SLOTS:
         QVERIFY(edited.outcome.keptLocally());
         QCOMPARE(e.row("classes", 44).value("instance_id").toLongLong(), kClassesInstance);
         QCOMPARE(e.row("classes", 44).value("sync_status").toString(), QStringLiteral("pending"));
+        // Sent as the edit of the back end's class, not as a new one.
+        e.f.goOnline();
+        e.f.backend.on("PUT", "/classes/{}", classeAnswer(200, QJsonObject{{"id", 44}, {"nom", "CE1"},
+                                                                          {"instance_id", kClassesInstance}}));
+        QVERIFY(QCoro::waitFor(e.f.sync->runStepExclusive(QStringLiteral("syncClasses"))));
+        QCOMPARE(e.f.backend.count("PUT", "/classes/44"), 1);
+        QCOMPARE(e.f.backend.count("POST", "/classes"), 0);
+        QCOMPARE(e.row("classes", 44).value("sync_status").toString(), QStringLiteral("synced"));
     }
 
     // Offline, the list is the local table's page with the same query.
@@ -255,12 +263,16 @@ private Q_SLOTS:
     // holds, never one with local work.
     void reconciliationNeedsEveryPage_data()
     {
+        QTest::addColumn<bool>("viaRun");
         QTest::addColumn<bool>("secondPageFails");
-        QTest::newRow("second page fails") << true;
-        QTest::newRow("every page read") << false;
+        QTest::newRow("service, second page fails") << false << true;
+        QTest::newRow("service, every page read") << false << false;
+        QTest::newRow("run, second page fails") << true << true;
+        QTest::newRow("run, every page read") << true << false;
     }
     void reconciliationNeedsEveryPage()
     {
+        QFETCH(bool, viaRun);
         QFETCH(bool, secondPageFails);
         ClassesEnv e;
         e.syncedClasse(1, QStringLiteral("A"), QStringLiteral("Primaire"));
@@ -276,11 +288,17 @@ private Q_SLOTS:
                                   {"instance_id", kClassesInstance}};
             return ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{row}).pagination(page, 1, 2));
         });
-        const bool done = QCoro::waitFor(e.service->reconcileLocalClassesWithServer());
-        QCOMPARE(done, !secondPageFails);
+        e.f.backend.on("POST", "/classes", classeAnswer(201, QJsonObject{{"id", 50}, {"nom", "Nouvelle"},
+                                                                       {"instance_id", kClassesInstance}}));
+        if (viaRun) {
+            QVERIFY(QCoro::waitFor(e.f.sync->runStepExclusive(QStringLiteral("syncClasses"))));
+        } else {
+            const bool done = QCoro::waitFor(e.service->reconcileLocalClassesWithServer());
+            QCOMPARE(done, !secondPageFails);
+        }
         QCOMPARE(e.row("classes", 3).value("is_deleted").toInt(), secondPageFails ? 0 : 1);
         QCOMPARE(e.row("classes", 1).value("is_deleted").toInt(), 0);
-        QCOMPARE(e.row("classes", -4).value("is_deleted").toInt(), 0);
+        QCOMPARE(e.db->queryValue("SELECT COUNT(*) FROM classes WHERE nom = 'Nouvelle' AND is_deleted = 0").toInt(), 1);
     }
 
     // Adding subjects and saving their order need the right to edit classes.
