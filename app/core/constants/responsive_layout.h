@@ -22,6 +22,8 @@ public:
     static constexpr double kWideDesktopMinWidth = 1200.0;
     // The content width that holds two columns of form fields side by side.
     static constexpr double kTwoColumnMinWidth = 900.0;
+    // A window wide enough for three columns of cards.
+    static constexpr double kThreeCardColumnsMinWidth = 1400.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -33,6 +35,12 @@ public:
     // From the tablet width on (the two-pane account screens).
     static bool isAtLeastTablet(double width) { return width >= kTabletMinWidth; }
     static bool fitsTwoColumns(double contentWidth) { return contentWidth >= kTwoColumnMinWidth; }
+    // Columns of cards: one on a phone, two from the tablet width, three
+    // from 1400.
+    static int cardColumns(double width)
+    {
+        return width >= kThreeCardColumnsMinWidth ? 3 : (width >= kTabletMinWidth ? 2 : 1);
+    }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);
     static bool isTablet(const QWidget *widget);
