@@ -67,24 +67,6 @@ NamedTableSyncStep::Texts matiereTexts()
     return t;
 }
 
-template<class Step>
-SyncStep stepOf(const QString &name, Step &step)
-{
-    Step *raw = &step;
-    return {name, [raw](SyncFence fence) { return finishedUnder(raw->run(), std::move(fence)); }};
-}
-
-// A table step found when it runs (its service may come later than the family).
-SyncStep stepFoundWhenRun(const QString &name, const QString &table, std::function<TableSyncStep &()> find)
-{
-    SyncStep made;
-    made.name = name;
-    made.table = table;
-    made.run = [name, find](SyncFence fence) { return tableStep(name, find()).run(std::move(fence)); };
-    made.pushRow = [find](SyncFence fence, QVariant id) { return find().pushOne(std::move(fence), std::move(id)); };
-    return made;
-}
-
 // The registered service of type S if it works on `database`; made and
 // registered when none is and `database` is the program's.
 template<class S>
@@ -226,17 +208,17 @@ QList<SyncStep> StructureSyncSteps::steps()
                        QStringLiteral("annees"),
                        [annees](SyncFence fence, QVariant id) { return annees->pushRow(std::move(fence), std::move(id)); }};
     return {anneeStep,
-            stepFoundWhenRun(QStringLiteral("syncClasses"), ClasseApiService::kTable, [this]() -> TableSyncStep & {
+            tableStep(QStringLiteral("syncClasses"), ClasseApiService::kTable, [this]() -> TableSyncStep & {
                 return classesStep();
             }),
-            stepFoundWhenRun(QStringLiteral("syncMatiereClasses"), ClasseApiService::kSubjectsTable,
+            tableStep(QStringLiteral("syncMatiereClasses"), ClasseApiService::kSubjectsTable,
                              [this]() -> TableSyncStep & { return matiereClassesStep(); }),
-            stepOf(QStringLiteral("syncGroupes"), *m_groupes),
-            stepFoundWhenRun(QStringLiteral("syncSections"), SectionApiService::kTable,
+            tableStep(QStringLiteral("syncGroupes"), m_groupes->step()),
+            tableStep(QStringLiteral("syncSections"), SectionApiService::kTable,
                              [this]() -> TableSyncStep & { return sectionsStep(); }),
-            stepOf(QStringLiteral("syncMatieres"), *m_matieres),
-            stepOf(QStringLiteral("syncPlanificationEvaluations"), *m_planifications),
-            stepOf(QStringLiteral("syncEvenementsScolaires"), *m_evenements)};
+            tableStep(QStringLiteral("syncMatieres"), m_matieres->step()),
+            tableStep(QStringLiteral("syncPlanificationEvaluations"), m_planifications->step()),
+            tableStep(QStringLiteral("syncEvenementsScolaires"), m_evenements->step())};
 }
 
 } // namespace app
