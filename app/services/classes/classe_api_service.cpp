@@ -213,6 +213,11 @@ bool ClasseApiService::mayEditClasses() const
     return PermissionService().has(kEditPermission);
 }
 
+bool ClasseApiService::mayDeleteClasses() const
+{
+    return PermissionService().has(kDeletePermission);
+}
+
 // ---- Classes ----
 
 const QStringList &ClasseApiService::knownCycles()
@@ -823,7 +828,8 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::updateMatiereCompetenc
 
 QCoro::Task<WriteOutcome> ClasseApiService::removeMatiere(qint64 classeId, qint64 rowId)
 {
-    if (!mayEditClasses())
+    // The screen offers the removal with the delete right; the same right holds here.
+    if (!mayDeleteClasses())
         co_return noPermission();
     const std::optional<QVariantMap> row = co_await m_subjects->table().rowById(rowId, true);
     if (!row)

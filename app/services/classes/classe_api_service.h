@@ -46,6 +46,7 @@ public:
     // The right that adding subjects, coefficients, order, exclusion and
     // competences need (the screens read the same key for their flags).
     static inline const QString kEditPermission = QStringLiteral("modifier_classe");
+    static inline const QString kDeletePermission = QStringLiteral("supprimer_classe");
     // The permission resource of the classes screens ("afficher_classe", ...).
     static inline const QString kPermissionResource = QStringLiteral("classe");
 
@@ -208,6 +209,7 @@ Q_SIGNALS:
 private:
     std::optional<qint64> establishment() const;
     bool mayEditClasses() const;
+    bool mayDeleteClasses() const;
     QCoro::Task<WriteResult<MatiereClasse>> writeSubjectRow(qint64 classeId, qint64 rowId, MatiereClasseEdit edit);
     QCoro::Task<WriteResult<MatiereClasse>> pushSubjectRow(qint64 rowId, std::optional<QVariantMap> before);
     QCoro::Task<std::optional<PushPlan>> planSubjectPush(QVariantMap row, PushKind kind) const;

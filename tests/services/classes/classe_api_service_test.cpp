@@ -306,6 +306,30 @@ private Q_SLOTS:
         QCOMPARE(e.db->queryValue("SELECT COUNT(*) FROM classes WHERE nom = 'Nouvelle' AND is_deleted = 0").toInt(), 1);
     }
 
+    // Removing a subject takes the right to delete that offers it, and no
+    // other: the edit right alone does not remove, the delete right alone does.
+    void subjectRemovalNeedsTheDeleteRight_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("edit only") << QStringList{"afficher_classe", "modifier_classe"} << false;
+        QTest::newRow("delete only") << QStringList{"afficher_classe", "supprimer_classe"} << true;
+    }
+    void subjectRemovalNeedsTheDeleteRight()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, removed);
+        ClassesEnv e(rights);
+        e.syncedClasse(5, QStringLiteral("CM1"), QStringLiteral("Primaire"));
+        e.syncedSubject(70, 5, 3, QStringLiteral("1er_trimetre"));
+        e.f.backend.on("DELETE", "/classes/{}/matieres/{}", classeAnswer(200));
+        const WriteOutcome outcome = QCoro::waitFor(e.service->removeMatiere(5, 70));
+        QCOMPARE(outcome.saved(), removed);
+        QCOMPARE(outcome.refused(), !removed);
+        QCOMPARE(e.row("matiere_classe", 70).value("is_deleted").toInt(), removed ? 1 : 0);
+        QCOMPARE(e.f.backend.count("DELETE", "/classes/5/matieres/70"), removed ? 1 : 0);
+    }
+
     // Adding subjects and saving their order need the right to edit classes.
     void subjectWritesNeedTheEditRight()
     {
