@@ -50,7 +50,8 @@ FeatureModule classesFeature()
              co_await service->onInit();
              ServiceRegistry::instance().put<ClasseApiService>(std::move(service));
          },
-         {}});
+         {},
+         QStringLiteral("LanguageService")});
     const QString viewKey = QStringLiteral("afficher_classe");
     feature.routes.push_back({QStringLiteral("/classes"), &buildClassesPage,
                               []() { return std::make_unique<ClassesBinding>(); }, {},
