@@ -560,6 +560,9 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::deleteSchool(qint64
     co_await m_schools->softDelete(storedId);
     const bool online = isOnline();
     write.outcome = co_await pushStoredRow(kTable, storedId, online);
+    // Gone on the back end already: the step marked the deletion done.
+    if (write.outcome.refused() && write.outcome.status == 404)
+        write.outcome = WriteOutcome::savedOutcome(storedId);
     WriteOutcome &outcome = write.outcome;
     if (outcome.saved()) {
         if (outcome.message.isEmpty())
