@@ -9,6 +9,7 @@
 #include "app/modules/otp/otp_feature.h"
 #include "app/modules/profile/profile_feature.h"
 #include "app/modules/sections/sections_feature.h"
+#include "app/modules/schools/schools_feature.h"
 #include "app/modules/settings/settings_feature.h"
 #include "app/modules/splash/splash_feature.h"
 #include "app/modules/two_fa/two_fa_feature.h"
@@ -29,7 +30,8 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  coreLateFeature(), splashFeature(),  onboardingFeature(),
                                                  authFeature(),     twoFaFeature(),   otpFeature(),
                                                  homeFeature(),     profileFeature(), settingsFeature(),
-                                                 usersFeature(),    anneesFeature(),  syncEngineFeature()};
+                                                 usersFeature(),    anneesFeature(),  schoolsFeature(),
+                                                 syncEngineFeature()};
     return list;
 }
 
