@@ -2,9 +2,15 @@
 
 # AddressSanitizer and UndefinedBehaviorSanitizer on every target: the test
 # build uses them, so that a memory fault fails the test that caused it.
+# Of the undefined-behaviour checks, the arithmetic and value ones: the
+# pointer checks (null, alignment, object size, pointer overflow, vptr)
+# instrument every access, add a third to the compile time, and mostly
+# repeat what AddressSanitizer already stops on.
 option(TAVELO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+set(TAVELO_UB_CHECKS
+  signed-integer-overflow,shift,integer-divide-by-zero,float-cast-overflow,bool,enum,return,unreachable,vla-bound,bounds)
 if(TAVELO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,${TAVELO_UB_CHECKS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
