@@ -102,9 +102,18 @@ public:
         return context;
     }
 
-    // The synchronisation service with only `steps` in its run, fenced by
-    // the registered session. It installs itself as the row pusher.
-    app::SyncService &startSync(std::vector<app::SyncStep> steps)
+    // A feature service on this back end and database, registered as
+    // start-up does.
+    template<class Service>
+    Service *putService()
+    {
+        return app::ServiceRegistry::instance().put<Service>(std::make_unique<Service>(restContext(), database.get()));
+    }
+
+    // The synchronisation service with only `steps` in its run (none given:
+    // the whole run order), fenced by the registered session. It installs
+    // itself as the row pusher.
+    app::SyncService &startSync(std::optional<std::vector<app::SyncStep>> steps = std::nullopt)
     {
         app::SyncService::Options o;
         o.context = restContext();

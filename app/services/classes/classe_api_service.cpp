@@ -11,7 +11,7 @@
 #include "app/database/sqlite/unit_of_work.h"
 #include "app/database/temporary_ids.h"
 #include "app/services/permissions/permission_service.h"
-#include "app/services/rest/row_pusher.h"
+#include "app/services/rest/local_first_writes.h"
 #include "app/utils/json_reader.h"
 #include "app/utils/section_session_codes.h"
 
@@ -28,7 +28,6 @@ namespace app {
 
 namespace {
 
-const QString kClasseNoEstablishment = QStringLiteral("Aucun établissement sélectionné");
 const QString kClasseNoPermission = QStringLiteral("Vous n'avez pas la permission d'effectuer cette action.");
 const QString kSubjectRowMissing = QStringLiteral("Matière de classe non trouvée localement");
 const QString kSubjectTaken =
@@ -37,14 +36,6 @@ const QString kSubjectTaken =
 void logClasseLine(const QString &line)
 {
     qDebug().noquote() << line;
-}
-
-RestPolicy classePolicy()
-{
-    RestPolicy policy;
-    policy.connectTimeout = std::chrono::milliseconds(10000);
-    policy.receiveTimeout = std::chrono::milliseconds(10000);
-    return policy;
 }
 
 QString subjectsOfClassPath(qint64 classeId)
@@ -78,11 +69,6 @@ QString classeSortField(const QString &field)
     static const QStringList allowed{QStringLiteral("nom"), QStringLiteral("cycle"), QStringLiteral("created_at"),
                                      QStringLiteral("updated_at")};
     return allowed.contains(field) ? field : QStringLiteral("nom");
-}
-
-WriteOutcome classeRefusedHere(const QString &message)
-{
-    return WriteOutcome::refusedOutcome(0, message);
 }
 
 // The worse of two outcomes for a write of several rows: a refusal, then a
@@ -171,7 +157,7 @@ bool subjectRowWaitsToBeSent(const QVariantMap &row)
 } // namespace
 
 ClasseApiService::ClasseApiService(RestContext context, AppDatabase *database, QObject *parent)
-    : RestServiceBase(QStringLiteral("ClasseApiService"), classePolicy(), std::move(context), parent)
+    : RestServiceBase(QStringLiteral("ClasseApiService"), LocalFirstWrites::policy(), std::move(context), parent)
     , m_database(database ? *database : AppDatabase::instance())
 {
     m_classes = std::make_unique<ClasseDao>(m_database);
@@ -192,10 +178,7 @@ QCoro::Task<ClasseApiService *> ClasseApiService::onInit()
 
 ClasseApiService &ClasseApiService::ensureRegistered()
 {
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (ClasseApiService *found = registry.findOrNull<ClasseApiService>())
-        return *found;
-    return *registry.put<ClasseApiService>(std::make_unique<ClasseApiService>());
+    return LocalFirstWrites::registered<ClasseApiService>();
 }
 
 std::optional<qint64> ClasseApiService::establishment() const
@@ -205,7 +188,7 @@ std::optional<qint64> ClasseApiService::establishment() const
 
 WriteOutcome ClasseApiService::noPermission() const
 {
-    return classeRefusedHere(kClasseNoPermission);
+    return LocalFirstWrites::refusedHere(kClasseNoPermission);
 }
 
 bool ClasseApiService::mayEditClasses() const
@@ -242,17 +225,11 @@ std::optional<Classe> ClasseApiService::parseClasseFromApi(const QJsonObject &js
 QCoro::Task<RestResult<Page<Classe>>> ClasseApiService::page(ListQuery query)
 {
     QUrlQuery url = listQuery(query.page, query.pageSize, query.search);
-    url.addQueryItem(QStringLiteral("sort_field"), classeSortField(query.sortField));
-    url.addQueryItem(QStringLiteral("sort_direction"), query.descending ? QStringLiteral("desc") : QStringLiteral("asc"));
-    if (!query.cycle.trimmed().isEmpty())
-        url.addQueryItem(QStringLiteral("cycle"), query.cycle.trimmed());
-    if (const auto instanceId = establishment())
-        url.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+    LocalFirstWrites::addListFilters(url, classeSortField(query.sortField), query.descending, query.cycle,
+                                     establishment());
     HttpRequest request = HttpRequest::get(kResource, url);
     RestResult<ApiEnvelope> answer = co_await exchange(std::move(request), QStringLiteral("la récupération des classes"));
-    RestResult<Page<Classe>> out;
-    out.failure = answer.failure;
-    out.error = answer.error;
+    RestResult<Page<Classe>> out = LocalFirstWrites::failureOf<Page<Classe>>(answer);
     if (!answer.ok())
         co_return out;
     Page<Classe> page;
@@ -332,7 +309,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::createClasse(QString nom, std
     WriteResult<Classe> result;
     const auto instanceId = establishment();
     if (!instanceId) {
-        result.outcome = classeRefusedHere(kClasseNoEstablishment);
+        result.outcome = LocalFirstWrites::refusedHere(LocalFirstWrites::kNoEstablishment);
         co_return result;
     }
     SqliteConnection *db = co_await m_database.database();
@@ -350,10 +327,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::createClasse(QString nom, std
         unit.commit();
     }
     const bool online = isOnline();
-    const QVariant stored(id);
-    result.outcome = co_await pushStoredRow(kTable, stored, online);
-    const QVariant keptId = result.outcome.id.isValid() ? result.outcome.id : stored;
-    result.record = co_await m_classes->byIdIncludingDeleted(keptId);
+    result = co_await LocalFirstWrites::pushStored<Classe>(*m_classes, kTable, id, online);
     co_return result;
 }
 
@@ -368,7 +342,7 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::updateClasse(qint64 id, QStri
         // Not here yet: it belongs to the establishment the user works in.
         const auto instanceId = establishment();
         if (!instanceId) {
-            result.outcome = classeRefusedHere(kClasseNoEstablishment);
+            result.outcome = LocalFirstWrites::refusedHere(LocalFirstWrites::kNoEstablishment);
             co_return result;
         }
         classe.id = QString::number(id);
@@ -386,35 +360,17 @@ QCoro::Task<WriteResult<Classe>> ClasseApiService::updateClasse(qint64 id, QStri
         unit.commit();
     }
     const bool online = isOnline();
-    const QVariant storedId(id);
-    result.outcome = co_await pushStoredRow(kTable, storedId, online);
-    const QVariant keptId = result.outcome.id.isValid() ? result.outcome.id : storedId;
-    result.record = co_await m_classes->byIdIncludingDeleted(keptId);
+    result = co_await LocalFirstWrites::pushStored<Classe>(*m_classes, kTable, id, online);
     co_return result;
 }
 
 QCoro::Task<WriteOutcome> ClasseApiService::deleteClasse(qint64 id)
 {
-    const std::optional<QVariantMap> row = co_await m_classes->table().rowById(id, true);
-    if (!row)
-        co_return classeRefusedHere(QStringLiteral("Classe non trouvée localement"));
-    const bool localOnly = co_await m_classes->isLocalOnly(id);
-    if (localOnly) {
-        co_await m_classes->deletePermanently(id);
-        co_return WriteOutcome::savedOutcome(id, QStringLiteral("Classe supprimée localement"));
-    }
-    QString before = row->value(QStringLiteral("sync_status")).toString();
-    if (before.isEmpty())
-        before = QStringLiteral("synced");
-    const bool wasDeleted = daovalues::integerOrNone(row->value(QStringLiteral("is_deleted"))) == 1;
-    if (!wasDeleted)
-        co_await m_classes->softDelete(id);
-    const bool online = isOnline();
-    WriteOutcome outcome = co_await pushStoredRow(kTable, QVariant(id), online);
-    if (outcome.refused() && !wasDeleted) {
-        // The back end keeps the class: so does this device.
-        co_await m_classes->restore(id, before);
-    }
+    LocalFirstWrites::DeletionTexts texts;
+    texts.notFound = QStringLiteral("Classe non trouvée localement");
+    texts.removedHere = QStringLiteral("Classe supprimée localement");
+    texts.findsDeleted = true;
+    WriteOutcome outcome = co_await LocalFirstWrites::deleteStored<Classe>(*this, *m_classes, kTable, id, texts);
     co_return outcome;
 }
 
@@ -468,12 +424,12 @@ QCoro::Task<ClasseApiService::ImportResult> ClasseApiService::importClassesExcel
 {
     ImportResult result;
     if (!isOnline()) {
-        result.outcome = classeRefusedHere(QStringLiteral("Connexion requise pour importer les classes"));
+        result.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Connexion requise pour importer les classes"));
         co_return result;
     }
     QFile file(path);
     if (path.trimmed().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        result.outcome = classeRefusedHere(QStringLiteral("Fichier Excel introuvable"));
+        result.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Fichier Excel introuvable"));
         co_return result;
     }
     const QByteArray bytes = file.readAll();
@@ -602,12 +558,12 @@ QCoro::Task<WriteResult<QList<MatiereClasse>>> ClasseApiService::addMatieres(qin
     }
     const auto resolved = establishment();
     if (!resolved) {
-        result.outcome = classeRefusedHere(kClasseNoEstablishment);
+        result.outcome = LocalFirstWrites::refusedHere(LocalFirstWrites::kNoEstablishment);
         co_return result;
     }
     const std::optional<Classe> classe = co_await m_classes->byId(classeId);
     if (!classe) {
-        result.outcome = classeRefusedHere(QStringLiteral("Classe non trouvée localement"));
+        result.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Classe non trouvée localement"));
         co_return result;
     }
     const QString instanceText = classe->instanceId.value_or(QString::number(*resolved));
@@ -720,7 +676,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::updateOrdre(qint64 cla
 {
     if (ordre < 0) {
         WriteResult<MatiereClasse> refused;
-        refused.outcome = classeRefusedHere(QStringLiteral("Saisissez un nombre entier positif ou nul"));
+        refused.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Saisissez un nombre entier positif ou nul"));
         co_return refused;
     }
     MatiereClasseEdit edit;
@@ -744,7 +700,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::writeSubjectRow(qint64
     WriteResult<MatiereClasse> result;
     const std::optional<QVariantMap> row = co_await m_subjects->table().rowById(rowId, true);
     if (!row) {
-        result.outcome = classeRefusedHere(kSubjectRowMissing);
+        result.outcome = LocalFirstWrites::refusedHere(kSubjectRowMissing);
         co_return result;
     }
     MatiereClasse record = MatiereClasseDao::fromRow(*row);
@@ -776,7 +732,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::writeSubjectRow(qint64
              subjectTwins(unit.db(), subjectClasse, matiereId, record.session, record.optionLycee, rowId)) {
             const bool deleted = daovalues::integerOrNone(twin.value(QStringLiteral("is_deleted"))) == 1;
             if (!deleted || subjectRowWaitsToBeSent(twin)) {
-                result.outcome = classeRefusedHere(kSubjectTaken);
+                result.outcome = LocalFirstWrites::refusedHere(kSubjectTaken);
                 co_return result;
             }
             unit.db().execute(QStringLiteral("DELETE FROM matiere_classe WHERE id = ?"),
@@ -810,7 +766,7 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::updateMatiereCompetenc
         row = co_await m_subjects->table().rowById(rowId, true);
     }
     if (!row) {
-        result.outcome = classeRefusedHere(kSubjectRowMissing);
+        result.outcome = LocalFirstWrites::refusedHere(kSubjectRowMissing);
         co_return result;
     }
     MatiereClasse record = MatiereClasseDao::fromRow(*row);
@@ -833,7 +789,7 @@ QCoro::Task<WriteOutcome> ClasseApiService::removeMatiere(qint64 classeId, qint6
         co_return noPermission();
     const std::optional<QVariantMap> row = co_await m_subjects->table().rowById(rowId, true);
     if (!row)
-        co_return classeRefusedHere(kSubjectRowMissing);
+        co_return LocalFirstWrites::refusedHere(kSubjectRowMissing);
     const bool localOnly = co_await m_subjects->isLocalOnly(rowId);
     if (localOnly) {
         co_await m_subjects->deletePermanently(rowId);
@@ -876,12 +832,8 @@ QCoro::Task<WriteResult<MatiereClasse>> ClasseApiService::pushSubjectRow(qint64 
 TableSyncConfig ClasseApiService::syncConfig() const
 {
     const ClasseDao *dao = m_classes.get();
-    TableSyncConfig c;
-    c.key = QStringLiteral("classes");
-    c.resource = kResource;
-    c.label = QStringLiteral("classes");
-    c.table = &dao->table();
-    c.store = storeWith<ClasseDao, Classe>(dao);
+    TableSyncConfig c =
+        daoTableConfig<ClasseDao, Classe>(dao, QStringLiteral("classes"), kResource, QStringLiteral("classes"));
     c.storePage = storePageWith<ClasseDao, Classe>(dao);
     c.createsInFlight = 4;
     c.pullFirst = true;
@@ -893,19 +845,13 @@ TableSyncConfig ClasseApiService::syncConfig() const
     // one): an edit of a class not stored here before is an update, and a
     // class the back end no longer has (404) is created again.
     c.updateAsksLocalOnly = false;
-    c.serverRowWriter = writerWith<ClasseDao, Classe>(dao);
     return c;
 }
 
 TableSyncConfig ClasseApiService::subjectsSyncConfig() const
 {
-    const MatiereClasseDao *dao = m_subjects.get();
-    TableSyncConfig c;
-    c.key = QStringLiteral("matiere_classes");
-    c.resource = kResource;
-    c.label = QStringLiteral("matières de classe");
-    c.table = &dao->table();
-    c.store = storeWith<MatiereClasseDao, MatiereClasse>(dao);
+    TableSyncConfig c = daoTableConfig<MatiereClasseDao, MatiereClasse>(
+        m_subjects.get(), QStringLiteral("matiere_classes"), kResource, QStringLiteral("matières de classe"));
     c.pullFirst = true;
     c.pullLists = [this](std::optional<qint64> instanceId) { return subjectListsToPull(instanceId); };
     c.rowResource = [](const QVariantMap &row) {
@@ -920,7 +866,6 @@ TableSyncConfig ClasseApiService::subjectsSyncConfig() const
     c.alreadyExists = &SyncExchange::alreadyThere;
     c.updateAfterCreate = true;
     c.serverRow = [](const QVariantMap &row, QJsonObject data) { return subjectRowKeptHere(row, std::move(data)); };
-    c.serverRowWriter = writerWith<MatiereClasseDao, MatiereClasse>(dao);
     c.recordFailures = true;
     return c;
 }

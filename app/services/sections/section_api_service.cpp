@@ -8,7 +8,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/unit_of_work.h"
 #include "app/database/temporary_ids.h"
-#include "app/services/rest/row_pusher.h"
+#include "app/services/rest/local_first_writes.h"
 #include "app/utils/section_session_codes.h"
 
 #include <QDateTime>
@@ -21,21 +21,6 @@
 namespace app {
 
 namespace {
-
-const QString kSectionNoEstablishment = QStringLiteral("Aucun établissement sélectionné");
-
-RestPolicy sectionPolicy()
-{
-    RestPolicy policy;
-    policy.connectTimeout = std::chrono::milliseconds(10000);
-    policy.receiveTimeout = std::chrono::milliseconds(10000);
-    return policy;
-}
-
-WriteOutcome sectionRefusedHere(const QString &message)
-{
-    return WriteOutcome::refusedOutcome(0, message);
-}
 
 // The body of a creation and an update: always these six keys.
 QJsonObject sectionBody(const QVariantMap &row)
@@ -80,7 +65,7 @@ QCoro::Task<std::optional<PushPlan>> planSectionPush(QVariantMap row, PushKind k
 } // namespace
 
 SectionApiService::SectionApiService(RestContext context, AppDatabase *database, QObject *parent)
-    : RestServiceBase(QStringLiteral("SectionApiService"), sectionPolicy(), std::move(context), parent)
+    : RestServiceBase(QStringLiteral("SectionApiService"), LocalFirstWrites::policy(), std::move(context), parent)
     , m_database(database ? *database : AppDatabase::instance())
 {
     m_dao = std::make_unique<SectionDao>(m_database);
@@ -99,10 +84,7 @@ QCoro::Task<SectionApiService *> SectionApiService::onInit()
 
 SectionApiService &SectionApiService::ensureRegistered()
 {
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (SectionApiService *found = registry.findOrNull<SectionApiService>())
-        return *found;
-    return *registry.put<SectionApiService>(std::make_unique<SectionApiService>());
+    return LocalFirstWrites::registered<SectionApiService>();
 }
 
 std::optional<qint64> SectionApiService::establishment() const
@@ -113,17 +95,11 @@ std::optional<qint64> SectionApiService::establishment() const
 QCoro::Task<RestResult<Page<Section>>> SectionApiService::page(ListQuery query)
 {
     QUrlQuery url = listQuery(query.page, query.pageSize, query.search);
-    url.addQueryItem(QStringLiteral("sort_field"), query.sortField.isEmpty() ? QStringLiteral("nom") : query.sortField);
-    url.addQueryItem(QStringLiteral("sort_direction"), query.descending ? QStringLiteral("desc") : QStringLiteral("asc"));
-    if (!query.cycle.trimmed().isEmpty())
-        url.addQueryItem(QStringLiteral("cycle"), query.cycle.trimmed());
-    if (const auto instanceId = establishment())
-        url.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+    LocalFirstWrites::addListFilters(url, query.sortField.isEmpty() ? QStringLiteral("nom") : query.sortField,
+                                     query.descending, query.cycle, establishment());
     HttpRequest request = HttpRequest::get(kResource, url);
     RestResult<ApiEnvelope> answer = co_await exchange(std::move(request), QStringLiteral("la récupération des sections"));
-    RestResult<Page<Section>> out;
-    out.failure = answer.failure;
-    out.error = answer.error;
+    RestResult<Page<Section>> out = LocalFirstWrites::failureOf<Page<Section>>(answer);
     if (!answer.ok())
         co_return out;
     Page<Section> page;
@@ -227,12 +203,12 @@ QCoro::Task<WriteResult<Section>> SectionApiService::createSection(Draft draft)
     WriteResult<Section> result;
     const auto instanceId = establishment();
     if (!instanceId) {
-        result.outcome = sectionRefusedHere(kSectionNoEstablishment);
+        result.outcome = LocalFirstWrites::refusedHere(LocalFirstWrites::kNoEstablishment);
         co_return result;
     }
     const bool duplicate = co_await isDuplicate(draft);
     if (duplicate) {
-        result.outcome = sectionRefusedHere(duplicateMessage(draft));
+        result.outcome = LocalFirstWrites::refusedHere(duplicateMessage(draft));
         co_return result;
     }
     SqliteConnection *db = co_await m_database.database();
@@ -263,7 +239,7 @@ QCoro::Task<WriteResult<Section>> SectionApiService::updateSection(qint64 id, Dr
     if (!row)
         row = co_await m_dao->table().rowById(id, true);
     if (!row) {
-        result.outcome = sectionRefusedHere(QStringLiteral("Section non trouvée localement"));
+        result.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Section non trouvée localement"));
         co_return result;
     }
     const Section stored = SectionDao::fromRow(*row);
@@ -271,12 +247,12 @@ QCoro::Task<WriteResult<Section>> SectionApiService::updateSection(qint64 id, Dr
     if (!instanceId)
         instanceId = establishment();
     if (!instanceId) {
-        result.outcome = sectionRefusedHere(kSectionNoEstablishment);
+        result.outcome = LocalFirstWrites::refusedHere(LocalFirstWrites::kNoEstablishment);
         co_return result;
     }
     const bool duplicate = co_await m_dao->existsByNomAndCycle(draft.classeId, draft.cycle, id, *instanceId, draft.nom);
     if (duplicate) {
-        result.outcome = sectionRefusedHere(duplicateMessage(draft));
+        result.outcome = LocalFirstWrites::refusedHere(duplicateMessage(draft));
         co_return result;
     }
     const QString code = draft.code.trimmed();
@@ -303,47 +279,27 @@ QCoro::Task<WriteResult<Section>> SectionApiService::updateSection(qint64 id, Dr
 
 QCoro::Task<WriteOutcome> SectionApiService::deleteSection(qint64 id)
 {
-    const std::optional<QVariantMap> row = co_await m_dao->table().rowById(id, false);
-    if (!row)
-        co_return sectionRefusedHere(QStringLiteral("Section non trouvée"));
-    const bool localOnly = co_await m_dao->isLocalOnly(id);
-    if (localOnly) {
-        co_await m_dao->deletePermanently(id);
-        co_return WriteOutcome::savedOutcome(id, QStringLiteral("Section supprimée localement"));
-    }
-    QString before = row->value(QStringLiteral("sync_status")).toString();
-    if (before.isEmpty())
-        before = QStringLiteral("synced");
-    co_await m_dao->softDelete(id);
-    const bool online = isOnline();
-    WriteOutcome outcome = co_await pushStoredRow(kTable, QVariant(id), online);
-    if (outcome.refused())
-        co_await m_dao->restore(id, before);
+    LocalFirstWrites::DeletionTexts texts;
+    texts.notFound = QStringLiteral("Section non trouvée");
+    texts.removedHere = QStringLiteral("Section supprimée localement");
+    // Only a live section is deleted.
+    texts.findsDeleted = false;
+    WriteOutcome outcome = co_await LocalFirstWrites::deleteStored<Section>(*this, *m_dao, kTable, id, texts);
     co_return outcome;
 }
 
 QCoro::Task<WriteResult<Section>> SectionApiService::pushStored(qint64 id)
 {
-    WriteResult<Section> result;
     const bool online = isOnline();
-    const QVariant stored(id);
-    result.outcome = co_await pushStoredRow(kTable, stored, online);
-    const QVariant keptId = result.outcome.id.isValid() ? result.outcome.id : stored;
-    result.record = co_await m_dao->byIdIncludingDeleted(keptId);
+    WriteResult<Section> result = co_await LocalFirstWrites::pushStored<Section>(*m_dao, kTable, id, online);
     co_return result;
 }
 
 TableSyncConfig SectionApiService::syncConfig() const
 {
-    const SectionDao *dao = m_dao.get();
-    TableSyncConfig c;
-    c.key = QStringLiteral("sections");
-    c.resource = kResource;
-    c.label = QStringLiteral("sections");
-    c.table = &dao->table();
-    c.store = storeWith<SectionDao, Section>(dao);
+    TableSyncConfig c =
+        daoTableConfig<SectionDao, Section>(m_dao.get(), QStringLiteral("sections"), kResource, QStringLiteral("sections"));
     c.planPush = [](QVariantMap row, PushKind kind) { return planSectionPush(std::move(row), kind); };
-    c.serverRowWriter = writerWith<SectionDao, Section>(dao);
     // The same name, cycle and class.
     c.alreadyExists = &SyncExchange::alreadyThere;
     return c;

@@ -212,6 +212,21 @@ ServerRowWriter writerWith(const Dao *dao)
     };
 }
 
+// The part of a table's config its DAO gives: the table, its store of a
+// server row and its writer of one inside a unit of work.
+template<class Dao, class Record>
+TableSyncConfig daoTableConfig(const Dao *dao, QString key, QString resource, QString label)
+{
+    TableSyncConfig c;
+    c.key = std::move(key);
+    c.resource = std::move(resource);
+    c.label = std::move(label);
+    c.table = &dao->table();
+    c.store = storeWith<Dao, Record>(dao);
+    c.serverRowWriter = writerWith<Dao, Record>(dao);
+    return c;
+}
+
 // A prepared write from a synchronous one that takes the server's row.
 inline ServerRowWriter writerOfJson(std::function<void(SqliteConnection &db, QJsonObject json)> write)
 {

@@ -28,6 +28,18 @@ public:
         std::function<QCoro::Task<Page<T>>(ListQuery)> local;
         // The named values the model shows of one item.
         std::function<QVariantMap(const T &)> toRow;
+
+        // Both pages from one service, whose `page` and `localPage` take
+        // the same query, made from the kit's by `toQuery`.
+        template<class Service, class ToQuery>
+        static Sources ofService(Service *service, ToQuery toQuery, std::function<QVariantMap(const T &)> toRow)
+        {
+            Sources s;
+            s.server = [service, toQuery](ListQuery query) { return service->page(toQuery(query)); };
+            s.local = [service, toQuery](ListQuery query) { return service->localPage(toQuery(query)); };
+            s.toRow = std::move(toRow);
+            return s;
+        }
     };
 
     ListController(QStringList columns, Sources sources, QObject *parent = nullptr)

@@ -1,6 +1,9 @@
 #include "app/shell/kit/list_controller_base.h"
 
 #include "app/database/app_database.h"
+#include "app/services/permissions/permission_service.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -68,6 +71,30 @@ void ListControllerBase::clearFilters()
     m_query.filters.clear();
     m_query.page = 1;
     load(false);
+}
+
+void ListControllerBase::clearSearchAndFilters()
+{
+    setSearch(QString());
+    submitSearch();
+    const bool filtered = std::any_of(m_query.filters.cbegin(), m_query.filters.cend(),
+                                      [](const QVariant &value) { return !value.toString().isEmpty(); });
+    if (filtered)
+        clearFilters();
+}
+
+QCoro::Task<bool> ListControllerBase::reloadPermissionsOf(QString resource)
+{
+    const auto alive = guard();
+    m_permissionsLoaded = false;
+    Q_EMIT permissionsLoadedChanged();
+    const PermissionFlags flags = co_await PermissionService().refreshFlags(resource, permissions());
+    if (!alive)
+        co_return false;
+    setPermissions(flags);
+    m_permissionsLoaded = true;
+    Q_EMIT permissionsLoadedChanged();
+    co_return true;
 }
 
 void ListControllerBase::setSort(const QString &field, bool descending)

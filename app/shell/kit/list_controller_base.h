@@ -68,10 +68,21 @@ public:
     // How many loads were asked (tests read it).
     quint64 generation() const { return m_generation.value(); }
 
+    // Screen entry: the rights of `resource` are read again from the back
+    // end (those shown stay while the session knows nothing), with
+    // `permissionsLoaded` false meanwhile. False when the controller was
+    // closed or went in the meantime.
+    QCoro::Task<bool> reloadPermissionsOf(QString resource);
+    bool permissionsLoaded() const { return m_permissionsLoaded; }
+    // An empty search, then no filter, each loaded only when it changes
+    // something shown.
+    void clearSearchAndFilters();
+
 Q_SIGNALS:
     void stateChanged(int state);
     void pageChanged();
     void rowsChanged();
+    void permissionsLoadedChanged();
 
 protected:
     // Asks for `query`; the answer comes back through `applyPage` or
@@ -100,6 +111,7 @@ private:
     qint64 m_total = 0;
     bool m_offline = false;
     bool m_started = false;
+    bool m_permissionsLoaded = false;
     QString m_errorMessage;
     QStringList m_watched;
 };

@@ -18,6 +18,21 @@ struct ListQuery
     bool descending = false;
 
     bool operator==(const ListQuery &) const = default;
+
+    // This query as a service's own query with the same field names (page,
+    // pageSize, search, sortField, descending); the sort is `defaultSort`
+    // when none is chosen. The filters are the service's to read.
+    template<class ServiceQuery>
+    ServiceQuery as(const QString &defaultSort) const
+    {
+        ServiceQuery q;
+        q.page = page;
+        q.pageSize = pageSize;
+        q.search = search;
+        q.sortField = sortField.isEmpty() ? defaultSort : sortField;
+        q.descending = descending;
+        return q;
+    }
 };
 
 // What a list shows instead of, or above, its rows.

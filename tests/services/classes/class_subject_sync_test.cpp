@@ -1,7 +1,7 @@
 // The subjects of the classes in a synchronisation run: the step
 // "syncMatiereClasses" runs the classes service's entry point
 // (ClasseApiService::subjectsSyncConfig) on a real database file.
-#include "tests/services/sync/sync_test_support.h"
+#include "tests/services/sync/stored_rows.h"
 #include "tests/support/test_registry.h"
 
 #include <QJsonArray>
@@ -12,51 +12,17 @@ using namespace app;
 using testsupport::Envelope;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedAnswer;
+using namespace synctest;
 
 namespace {
 
-const QString kSubjectOld = QStringLiteral("2024-01-01T08:00:00.000");
-const QString kSubjectNewer = QStringLiteral("2031-01-01T08:00:00.000");
-const QString kSubjectServerAt = QStringLiteral("2030-01-01T08:00:00.000Z");
 constexpr qint64 kSubjectInstance = synctest::Env::kInstance;
-
-void insertRow(synctest::Env &env, const QString &table, QVariantMap row)
-{
-    row.insert(QStringLiteral("created_at"), row.value(QStringLiteral("created_at"), kSubjectOld));
-    row.insert(QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at"), kSubjectOld));
-    if (!row.contains(QStringLiteral("sync_status")))
-        row.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
-    QStringList marks;
-    QVariantList values;
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    env.db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    values);
-}
 
 void insertClasse(synctest::Env &env, qint64 id, const QString &cycle)
 {
     insertRow(env, "classes", {{"id", id}, {"uuid", QStringLiteral("c%1").arg(id)}, {"nom", QStringLiteral("Classe %1").arg(id)},
                                {"cycle", cycle}, {"instance_id", kSubjectInstance}, {"is_deleted", 0},
-                               {"synced_at", kSubjectOld}, {"sync_status", "synced"}});
-}
-
-ScriptedAnswer listOfRows(const QJsonArray &items)
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
-}
-
-ScriptedAnswer okAnswer(const QJsonValue &data = QJsonValue())
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(data));
-}
-
-QString statusOf(synctest::Env &env, const QString &table, const QVariant &id)
-{
-    return env.db->queryValue(QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {id}).toString();
+                               {"synced_at", kOldStamp}, {"sync_status", "synced"}});
 }
 
 } // namespace
@@ -79,14 +45,14 @@ private Q_SLOTS:
             insertRow(env, "matiere_classe", row);
         };
         subject(11, 0, 4, {{"coefficient", 2}});                          // class id 0: not sent
-        subject(12, 5, 5, {{"coefficient", 3}, {"coefficient_ss", 2}, {"synced_at", kSubjectOld}, {"ordre", 4},
+        subject(12, 5, 5, {{"coefficient", 3}, {"coefficient_ss", 2}, {"synced_at", kOldStamp}, {"ordre", 4},
                            {"exclure_moyenne", 1}, {"competences_json", "[\"Lire\",\"Écrire\"]"}});
         subject(-13, 5, 6, {{"session", "2eme_trimetre"}, {"option_lycee", "SE"}, {"ordre", 2},
                             {"competences_json", "[\"Compter\"]"}});
         subject(-14, -8, 7, {{"session", "1er_semetre"}});                // class not on the server yet: waits
         insertRow(env, "matiere_classe", {{"id", 15}, {"classe_id", 5}, {"matiere_id", 9}, {"instance_id", kSubjectInstance},
-                                          {"is_deleted", 1}, {"synced_at", kSubjectOld}});
-        env.backend.on("GET", "/classes/{}/matieres", listOfRows({}));
+                                          {"is_deleted", 1}, {"synced_at", kOldStamp}});
+        env.backend.on("GET", "/classes/{}/matieres", listOf({}));
         env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", okAnswer());
         env.backend.on("PUT", "/classes/{}/matieres/{}/competences", okAnswer());
         env.backend.on("DELETE", "/classes/{}/matieres/{}", okAnswer());
@@ -159,7 +125,7 @@ private Q_SLOTS:
             insertClasse(env, 5, cycle);
         insertRow(env, "matiere_classe", {{"id", -1}, {"classe_id", 5}, {"matiere_id", 3},
                                           {"instance_id", kSubjectInstance}, {"is_deleted", 0}});
-        env.backend.on("GET", "/classes/{}/matieres", listOfRows({}));
+        env.backend.on("GET", "/classes/{}/matieres", listOf({}));
         env.backend.on("POST", "/classes/{}/matieres", okAnswer(QJsonArray()));
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
@@ -175,19 +141,19 @@ private Q_SLOTS:
         synctest::Env env;
         insertClasse(env, 5, "Primaire");
         insertRow(env, "matiere_classe", {{"id", 20}, {"classe_id", 5}, {"matiere_id", 3}, {"instance_id", kSubjectInstance},
-                                          {"is_deleted", 1}, {"coefficient", 2}, {"synced_at", kSubjectOld},
-                                          {"updated_at", kSubjectNewer}});
+                                          {"is_deleted", 1}, {"coefficient", 2}, {"synced_at", kOldStamp},
+                                          {"updated_at", kNewerStamp}});
         insertRow(env, "matiere_classe", {{"id", 21}, {"classe_id", 5}, {"matiere_id", 4}, {"instance_id", kSubjectInstance},
-                                          {"is_deleted", 0}, {"coefficient", 5}, {"synced_at", kSubjectOld},
-                                          {"updated_at", kSubjectNewer}});
+                                          {"is_deleted", 0}, {"coefficient", 5}, {"synced_at", kOldStamp},
+                                          {"updated_at", kNewerStamp}});
         insertRow(env, "matiere_classe", {{"id", 22}, {"classe_id", 5}, {"matiere_id", 6}, {"instance_id", kSubjectInstance},
-                                          {"is_deleted", 0}, {"coefficient", 1}, {"synced_at", kSubjectOld},
+                                          {"is_deleted", 0}, {"coefficient", 1}, {"synced_at", kOldStamp},
                                           {"sync_status", "synced"}});
         auto server = [](int id, int matiere, int coefficient) {
             return QJsonObject{{"id", id}, {"classe_id", 5}, {"matiere_id", matiere}, {"instance_id", kSubjectInstance},
-                               {"coefficient", coefficient}, {"updated_at", kSubjectServerAt}};
+                               {"coefficient", coefficient}, {"updated_at", kServerStamp}};
         };
-        env.backend.on("GET", "/classes/5/matieres", listOfRows({server(20, 3, 1), server(21, 4, 1), server(22, 6, 4)}));
+        env.backend.on("GET", "/classes/5/matieres", listOf({server(20, 3, 1), server(21, 4, 1), server(22, 6, 4)}));
         // The back end is down for the push, so the rows keep their local work.
         env.backend.on("DELETE", "/classes/{}/matieres/{}", ScriptedAnswer::json(503, Envelope().success(false)));
         env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", ScriptedAnswer::json(503, Envelope().success(false)));
@@ -223,7 +189,7 @@ private Q_SLOTS:
                                {"option_lycee", "SM"}, {"instance_id", kSubjectInstance}, {"coefficient", 1}};
         const QJsonObject other{{"id", 411}, {"classe_id", 5}, {"matiere_id", 8}, {"session", "2eme_semetre"},
                                 {"option_lycee", "SM"}, {"instance_id", kSubjectInstance}, {"coefficient", 1}};
-        env.backend.on("GET", "/classes/5/matieres", listOfRows({other, held}));
+        env.backend.on("GET", "/classes/5/matieres", listOf({other, held}));
         env.backend.on("POST", "/classes/{}/matieres",
                        ScriptedAnswer::json(422, Envelope().success(false).message("Déjà associée")));
         env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", okAnswer());

@@ -1,6 +1,7 @@
 // The classes service on a real database file, the fake back end and the
 // real session and synchronisation services: what each write comes to, the
 // offline pages, the subjects of a class and the reconciliation.
+#include "tests/support/creation_outcome_rows.h"
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -31,13 +32,8 @@ struct ClassesEnv {
     explicit ClassesEnv(const QStringList &keys = kClassRights)
     {
         f.signIn(keys);
-        service = ServiceRegistry::instance().put<ClasseApiService>(
-            std::make_unique<ClasseApiService>(f.restContext(), f.database.get()));
-        SyncService::Options o;
-        o.context = f.restContext();
-        o.database = f.database.get();
-        o.requestTimeout = std::chrono::milliseconds(2000);
-        f.sync = std::make_unique<SyncService>(o);
+        service = f.putService<ClasseApiService>();
+        f.startSync();
         db = QCoro::waitFor(f.database->database());
     }
 
@@ -113,17 +109,7 @@ private Q_SLOTS:
     // What a class created here comes to, for each answer of the back end.
     void createOutcomes_data()
     {
-        QTest::addColumn<int>("answer"); // 0: no answer, -1: offline
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("201") << 201 << int(WriteOutcome::Kind::Saved) << "synced";
-        QTest::newRow("200") << 200 << int(WriteOutcome::Kind::Saved) << "synced";
-        QTest::newRow("422") << 422 << int(WriteOutcome::Kind::Refused) << "error";
-        QTest::newRow("404") << 404 << int(WriteOutcome::Kind::Refused) << "error";
-        QTest::newRow("429") << 429 << int(WriteOutcome::Kind::KeptLocally) << "pending";
-        QTest::newRow("500") << 500 << int(WriteOutcome::Kind::KeptLocally) << "pending";
-        QTest::newRow("no answer") << 0 << int(WriteOutcome::Kind::KeptLocally) << "syncing";
-        QTest::newRow("offline") << -1 << int(WriteOutcome::Kind::KeptLocally) << "pending";
+        testsupport::addCreationOutcomeRows();
     }
     void createOutcomes()
     {

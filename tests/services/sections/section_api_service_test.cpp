@@ -1,5 +1,6 @@
 // The sections service on a real database file, the fake back end and the
 // real session and synchronisation services.
+#include "tests/support/creation_outcome_rows.h"
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -26,13 +27,8 @@ struct SectionsEnv {
     {
         f.signIn({QStringLiteral("afficher_section"), QStringLiteral("créer_section"),
                   QStringLiteral("modifier_section"), QStringLiteral("supprimer_section")});
-        service = ServiceRegistry::instance().put<SectionApiService>(
-            std::make_unique<SectionApiService>(f.restContext(), f.database.get()));
-        SyncService::Options o;
-        o.context = f.restContext();
-        o.database = f.database.get();
-        o.requestTimeout = std::chrono::milliseconds(2000);
-        f.sync = std::make_unique<SyncService>(o);
+        service = f.putService<SectionApiService>();
+        f.startSync();
         db = QCoro::waitFor(f.database->database());
     }
 
@@ -126,17 +122,7 @@ private Q_SLOTS:
     // row, never sent again until edited.
     void createOutcomes_data()
     {
-        QTest::addColumn<int>("answer"); // 0: no answer, -1: offline
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("201") << 201 << int(WriteOutcome::Kind::Saved) << "synced";
-        QTest::newRow("200") << 200 << int(WriteOutcome::Kind::Saved) << "synced";
-        QTest::newRow("422") << 422 << int(WriteOutcome::Kind::Refused) << "error";
-        QTest::newRow("404") << 404 << int(WriteOutcome::Kind::Refused) << "error";
-        QTest::newRow("429") << 429 << int(WriteOutcome::Kind::KeptLocally) << "pending";
-        QTest::newRow("500") << 500 << int(WriteOutcome::Kind::KeptLocally) << "pending";
-        QTest::newRow("no answer") << 0 << int(WriteOutcome::Kind::KeptLocally) << "syncing";
-        QTest::newRow("offline") << -1 << int(WriteOutcome::Kind::KeptLocally) << "pending";
+        testsupport::addCreationOutcomeRows();
     }
     void createOutcomes()
     {

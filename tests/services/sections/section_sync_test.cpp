@@ -1,7 +1,7 @@
 // The sections in a synchronisation run: the step "syncSections" runs the
 // sections service's entry point (SectionApiService::syncConfig) on a real
 // database file, whether or not the service is registered.
-#include "tests/services/sync/sync_test_support.h"
+#include "tests/services/sync/stored_rows.h"
 #include "tests/support/test_registry.h"
 
 #include <QJsonArray>
@@ -11,52 +11,11 @@ using namespace app;
 using testsupport::Envelope;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedAnswer;
+using namespace synctest;
 
 namespace {
 
-const QString kSectionOld = QStringLiteral("2024-01-01T08:00:00.000");
-const QString kSectionServerAt = QStringLiteral("2030-01-01T08:00:00.000Z");
 constexpr qint64 kSectionInstance = synctest::Env::kInstance;
-
-void insertSectionRow(synctest::Env &env, QVariantMap row)
-{
-    row.insert(QStringLiteral("created_at"), row.value(QStringLiteral("created_at"), kSectionOld));
-    row.insert(QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at"), kSectionOld));
-    if (!row.contains(QStringLiteral("sync_status")))
-        row.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
-    QStringList marks;
-    QVariantList values;
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    env.db->execute(QStringLiteral("INSERT INTO sections (%1) VALUES (%2)")
-                        .arg(row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    values);
-}
-
-ScriptedAnswer sectionList(const QJsonArray &items)
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
-}
-
-ScriptedAnswer sectionOk(const QJsonValue &data = QJsonValue())
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(data));
-}
-
-QString sectionStatus(synctest::Env &env, const QString &table, const QVariant &id)
-{
-    return env.db->queryValue(QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {id}).toString();
-}
-
-QStringList sectionRoutes(const synctest::Env &env)
-{
-    QStringList out;
-    for (const RecordedRequest &r : env.backend.requests())
-        out << r.method + QLatin1Char(' ') + r.route;
-    return out;
-}
 
 } // namespace
 
@@ -69,9 +28,9 @@ private Q_SLOTS:
     {
         synctest::Env env;
         auto section = [&](qint64 id, const QString &nom, bool deleted, bool everSynced) {
-            insertSectionRow(env, {{"id", id}, {"nom", nom}, {"cycle", "Primaire"}, {"code", "trimetre"},
+            insertRow(env, "sections", {{"id", id}, {"nom", nom}, {"cycle", "Primaire"}, {"code", "trimetre"},
                                      {"nombre_sessions", 3}, {"classe_id", 5}, {"instance_id", kSectionInstance},
-                                     {"is_deleted", deleted ? 1 : 0}, {"synced_at", everSynced ? QVariant(kSectionOld) : QVariant()},
+                                     {"is_deleted", deleted ? 1 : 0}, {"synced_at", everSynced ? QVariant(kOldStamp) : QVariant()},
                                      {"uuid", everSynced ? QVariant(QStringLiteral("s%1").arg(id)) : QVariant()}});
         };
         section(-5, "Nouvelle", false, false);
@@ -84,25 +43,25 @@ private Q_SLOTS:
         env.backend.on("PUT", "/sections/{}", [](const RecordedRequest &r) {
             if (r.route.endsWith("/33"))
                 return ScriptedAnswer::json(422, Envelope().success(false).message("Section en double"));
-            return sectionOk();
+            return okAnswer();
         });
-        env.backend.on("DELETE", "/sections/{}", sectionOk());
-        env.backend.on("GET", "/sections", sectionList({QJsonObject{{"id", 600}, {"nom", "Du serveur"}, {"cycle", "Lycée"},
-                                                               {"instance_id", kSectionInstance}, {"updated_at", kSectionServerAt}}}));
+        env.backend.on("DELETE", "/sections/{}", okAnswer());
+        env.backend.on("GET", "/sections", listOf({QJsonObject{{"id", 600}, {"nom", "Du serveur"}, {"cycle", "Lycée"},
+                                                               {"instance_id", kSectionInstance}, {"updated_at", kServerStamp}}}));
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncSections"))));
 
-        QCOMPARE(sectionRoutes(env).last(), QStringLiteral("GET /sections"));
+        QCOMPARE(routesOf(env).last(), QStringLiteral("GET /sections"));
         QCOMPARE(env.backend.requests().first().method, QStringLiteral("DELETE"));
         const QJsonObject created = env.backend.requestsTo("POST", "/sections").first().json().toObject();
         QCOMPARE(created.value("codes_sessions").toArray(), (QJsonArray{"1er_trimetre", "2eme_trimetre", "3eme_trimetre"}));
         QCOMPARE(created.value("classe_id").toInt(), 5);
         QVERIFY(env.row("sections", -5).isEmpty());
-        QCOMPARE(sectionStatus(env, "sections", 500), QStringLiteral("synced"));
-        QCOMPARE(sectionStatus(env, "sections", 31), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, "sections", 500), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, "sections", 31), QStringLiteral("synced"));
         QCOMPARE(env.row("sections", 32).value("is_deleted").toInt(), 1);
-        QCOMPARE(sectionStatus(env, "sections", 32), QStringLiteral("synced"));
-        QCOMPARE(sectionStatus(env, "sections", 33), QStringLiteral("error"));
+        QCOMPARE(statusOf(env, "sections", 32), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, "sections", 33), QStringLiteral("error"));
         QCOMPARE(env.row("sections", 600).value("nom").toString(), QStringLiteral("Du serveur"));
     }
 
@@ -123,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QVariant, classeId);
         QFETCH(bool, held);
         synctest::Env env;
-        insertSectionRow(env, {{"id", -9}, {"nom", "Mensuel"}, {"cycle", "Primaire"}, {"code", "mensuel"},
+        insertRow(env, "sections", {{"id", -9}, {"nom", "Mensuel"}, {"cycle", "Primaire"}, {"code", "mensuel"},
                                {"nombre_sessions", 12}, {"classe_id", classeId}, {"instance_id", kSectionInstance},
                                {"is_deleted", 0}, {"sync_status", "syncing"}});
         // Same name for another class, and for the same class in another
@@ -136,7 +95,7 @@ private Q_SLOTS:
             listed.append(QJsonObject{{"id", 800}, {"nom", "Mensuel"}, {"cycle", "Primaire"},
                                       {"classe_id", QJsonValue::fromVariant(classeId)}, {"code", "mensuel"},
                                       {"nombre_sessions", 12}, {"instance_id", kSectionInstance}});
-        env.backend.on("GET", "/sections", sectionList(listed));
+        env.backend.on("GET", "/sections", listOf(listed));
         env.backend.on("POST", "/sections", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
             {"id", 900}, {"nom", "Mensuel"}, {"cycle", "Primaire"}, {"code", "mensuel"}, {"nombre_sessions", 12},
             {"classe_id", QJsonValue::fromVariant(classeId)}, {"instance_id", kSectionInstance}})));
@@ -145,7 +104,7 @@ private Q_SLOTS:
 
         QVERIFY(env.row("sections", -9).isEmpty());
         QCOMPARE(env.backend.count("POST", "/sections"), held ? 0 : 1);
-        QCOMPARE(sectionStatus(env, "sections", held ? 800 : 900), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, "sections", held ? 800 : 900), QStringLiteral("synced"));
         QCOMPARE(env.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM sections WHERE nom = 'Mensuel' AND "
                                                    "cycle = 'Primaire'")).toInt(), 1);
     }

@@ -1,4 +1,4 @@
-#include "tests/services/sync/sync_test_support.h"
+#include "tests/services/sync/stored_rows.h"
 #include "tests/support/test_registry.h"
 
 #include "app/services/sync/annee_sync_step.h"
@@ -10,58 +10,15 @@ using namespace app;
 using testsupport::Envelope;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedAnswer;
+using namespace synctest;
 
 namespace {
 
-const QString kOld = QStringLiteral("2024-01-01T08:00:00.000");
-const QString kNewer = QStringLiteral("2031-01-01T08:00:00.000");
-const QString kServerAt = QStringLiteral("2030-01-01T08:00:00.000Z");
 constexpr qint64 kInstance = synctest::Env::kInstance;
-
-// Columns named here in the tests only.
-void insert(synctest::Env &env, const QString &table, QVariantMap row)
-{
-    row.insert(QStringLiteral("created_at"), row.value(QStringLiteral("created_at"), kOld));
-    row.insert(QStringLiteral("updated_at"), row.value(QStringLiteral("updated_at"), kOld));
-    if (!row.contains(QStringLiteral("sync_status")))
-        row.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
-    QStringList marks;
-    QVariantList values;
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    env.db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, row.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    values);
-}
-
-ScriptedAnswer listOf(const QJsonArray &items)
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
-}
-
-ScriptedAnswer ok(const QJsonValue &data = QJsonValue())
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(data));
-}
-
-QString status(synctest::Env &env, const QString &table, const QVariant &id)
-{
-    return env.db->queryValue(QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {id}).toString();
-}
 
 int count(synctest::Env &env, const QString &sql, const QVariantList &params = {})
 {
     return env.db->queryValue(sql, params).toInt();
-}
-
-QStringList routesOf(const synctest::Env &env)
-{
-    QStringList out;
-    for (const RecordedRequest &r : env.backend.requests())
-        out << r.method + QLatin1Char(' ') + r.route;
-    return out;
 }
 
 } // namespace
@@ -111,23 +68,23 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, finalId);
         synctest::Env env;
-        insert(env, "annees", {{"id", id}, {"nom", "2024-2025"}, {"annee_precedente", "2024"}, {"annee_en_cours", "2025"},
+        insertRow(env, "annees", {{"id", id}, {"nom", "2024-2025"}, {"annee_precedente", "2024"}, {"annee_en_cours", "2025"},
                                {"description", "2024-2025"}, {"instance_id", kInstance}, {"is_deleted", 0},
-                               {"mois_ids", "Janvier,MARS,Brumaire"}, {"updated_at", kNewer},
-                               {"synced_at", everSynced ? QVariant(kOld) : QVariant()}});
-        insert(env, "frais_fournitures", {{"id", 1}, {"nom", "Cahiers"}, {"montant", 5000}, {"instance_id", kInstance},
+                               {"mois_ids", "Janvier,MARS,Brumaire"}, {"updated_at", kNewerStamp},
+                               {"synced_at", everSynced ? QVariant(kOldStamp) : QVariant()}});
+        insertRow(env, "frais_fournitures", {{"id", 1}, {"nom", "Cahiers"}, {"montant", 5000}, {"instance_id", kInstance},
                                           {"annee_id", id}, {"sync_status", "synced"}});
-        insert(env, "planification_evaluations",
+        insertRow(env, "planification_evaluations",
                {{"id", 2}, {"type", "evaluation"}, {"date_prevue", "2025-01-10"}, {"classe_id", 1}, {"matiere_id", 1},
                 {"session", "1er_trimetre"}, {"annee_id", id}, {"instance_id", kInstance}, {"sync_status", "synced"}});
         QJsonArray listed;
         if (listedByServer)
             listed.append(QJsonObject{{"id", id.toLongLong()}, {"nom", "2024-2025"}, {"instance_id", kInstance},
-                                      {"updated_at", kServerAt}});
+                                      {"updated_at", kServerStamp}});
         env.backend.on("GET", "/annees", listOf(listed));
         env.backend.on("POST", "/annees", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
             {"id", 900}, {"nom", "2024-2025"}, {"instance_id", kInstance}, {"mois_ids", "1,3"}})));
-        env.backend.on("PUT", "/annees/{}", ok());
+        env.backend.on("PUT", "/annees/{}", okAnswer());
 
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
@@ -140,7 +97,7 @@ private Q_SLOTS:
         // One row stands for the year, under its final id, synced; every
         // reference follows it.
         QCOMPARE(count(env, "SELECT COUNT(*) FROM annees"), 1);
-        QCOMPARE(status(env, "annees", finalId), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, "annees", finalId), QStringLiteral("synced"));
         if (method == QLatin1String("POST"))
             QCOMPARE(env.db->queryValue("SELECT mois_ids FROM annees").toString(), QStringLiteral("janvier,mars"));
         QCOMPARE(env.db->queryValue("SELECT annee_id FROM frais_fournitures WHERE id = 1").toString(), finalId);
@@ -151,15 +108,15 @@ private Q_SLOTS:
     {
         synctest::Env env;
         auto year = [&](const QString &id, bool everSynced) {
-            insert(env, "annees", {{"id", id}, {"nom", "2020-2021"}, {"annee_precedente", "2020"},
+            insertRow(env, "annees", {{"id", id}, {"nom", "2020-2021"}, {"annee_precedente", "2020"},
                                    {"annee_en_cours", "2021"}, {"instance_id", kInstance}, {"is_deleted", 1},
-                                   {"sync_status", "pending_delete"}, {"synced_at", everSynced ? QVariant(kOld) : QVariant()}});
+                                   {"sync_status", "pending_delete"}, {"synced_at", everSynced ? QVariant(kOldStamp) : QVariant()}});
         };
         year("44", true);             // known to the server: sent
         year("-9", false);            // temporary id: purged here
         year("24010112000007", false); // never reached the server: purged here
         env.emptyList("/annees");
-        env.backend.on("DELETE", "/annees/{}", ok());
+        env.backend.on("DELETE", "/annees/{}", okAnswer());
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
 
@@ -174,14 +131,14 @@ private Q_SLOTS:
     void yearRefusalIsKeptOnTheRowAndRecorded()
     {
         synctest::Env env;
-        insert(env, "annees", {{"id", "45"}, {"nom", "2024-2025"}, {"annee_precedente", "2024"}, {"annee_en_cours", "2025"},
-                               {"description", "Année 45"}, {"instance_id", kInstance}, {"is_deleted", 0}, {"synced_at", kOld}});
+        insertRow(env, "annees", {{"id", "45"}, {"nom", "2024-2025"}, {"annee_precedente", "2024"}, {"annee_en_cours", "2025"},
+                               {"description", "Année 45"}, {"instance_id", kInstance}, {"is_deleted", 0}, {"synced_at", kOldStamp}});
         env.emptyList("/annees");
         env.backend.on("PUT", "/annees/{}", ScriptedAnswer::json(422, Envelope().success(false).message("Nom invalide")
                                                                         .errors({{"nom", QJsonArray{"Nom invalide"}}})));
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncAnnees"))));
-        QCOMPARE(status(env, "annees", "45"), QStringLiteral("error"));
+        QCOMPARE(statusOf(env, "annees", "45"), QStringLiteral("error"));
         QCOMPARE(service.lastErrorForLocalId("45"), std::optional<QString>(QStringLiteral("Nom invalide\nnom: Nom invalide")));
         QCOMPARE(service.syncErrorLogs().first().category, QStringLiteral("annees"));
         // Not sent again as if it were only waiting.
@@ -193,9 +150,9 @@ private Q_SLOTS:
     void groupCreateRefusedLinksByNameOrStaysInError()
     {
         synctest::Env env;
-        insert(env, "groupes", {{"id", -3}, {"nom", "6ème A"}, {"instance_id", kInstance}, {"is_deleted", 0}});
-        insert(env, "groupes", {{"id", -4}, {"nom", "Inconnu"}, {"instance_id", kInstance}, {"is_deleted", 0}});
-        insert(env, "utilisateur_groupe", {{"id", 1}, {"utilisateur_id", 9}, {"groupe_id", -3}, {"instance_id", kInstance}});
+        insertRow(env, "groupes", {{"id", -3}, {"nom", "6ème A"}, {"instance_id", kInstance}, {"is_deleted", 0}});
+        insertRow(env, "groupes", {{"id", -4}, {"nom", "Inconnu"}, {"instance_id", kInstance}, {"is_deleted", 0}});
+        insertRow(env, "utilisateur_groupe", {{"id", 1}, {"utilisateur_id", 9}, {"groupe_id", -3}, {"instance_id", kInstance}});
         env.backend.on("GET", "/groupes", [](const RecordedRequest &r) {
             if (!r.query.hasQueryItem("search"))
                 return listOf({});
@@ -208,10 +165,10 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncGroupes"))));
 
         QVERIFY(env.row("groupes", -3).isEmpty());
-        QCOMPARE(status(env, "groupes", 77), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, "groupes", 77), QStringLiteral("synced"));
         QCOMPARE(env.row("utilisateur_groupe", 1).value("groupe_id").toLongLong(), 77);
         // No server group of that name: the refusal stays on the row.
-        QCOMPARE(status(env, "groupes", -4), QStringLiteral("error"));
+        QCOMPARE(statusOf(env, "groupes", -4), QStringLiteral("error"));
         QVERIFY(service.lastErrorForLocalId("-4").has_value());
         QVERIFY(!service.lastErrorForLocalId("-3").has_value());
     }
@@ -221,12 +178,12 @@ private Q_SLOTS:
     void refusedSubjectIsNotResent()
     {
         synctest::Env env;
-        insert(env, "matieres", {{"id", -5}, {"nom", "Latin"}, {"instance_id", kInstance}, {"is_deleted", 0}});
+        insertRow(env, "matieres", {{"id", -5}, {"nom", "Latin"}, {"instance_id", kInstance}, {"is_deleted", 0}});
         env.backend.on("GET", "/matieres", [](const RecordedRequest &) { return listOf({}); });
         env.backend.on("POST", "/matieres", ScriptedAnswer::json(422, Envelope().success(false).message("Refusée")));
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatieres"))));
-        QCOMPARE(status(env, "matieres", -5), QStringLiteral("error"));
+        QCOMPARE(statusOf(env, "matieres", -5), QStringLiteral("error"));
         QCOMPARE(env.backend.count("POST", "/matieres"), 1);
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatieres"))));
         QCOMPARE(env.backend.count("POST", "/matieres"), 1);
@@ -261,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answerRow);
         synctest::Env env;
         if (method == QLatin1String("POST"))
-            insert(env, "sections", {{"id", -5}, {"nom", "Nouvelle"}, {"cycle", "Primaire"}, {"instance_id", kInstance},
+            insertRow(env, "sections", {{"id", -5}, {"nom", "Nouvelle"}, {"cycle", "Primaire"}, {"instance_id", kInstance},
                                      {"is_deleted", 0}});
         for (const char *list : {"/annees", "/sections", "/groupes"})
             if (route != QLatin1String(list))
@@ -314,8 +271,8 @@ private Q_SLOTS:
             QVariantMap r = fields;
             r.insert({{"id", id}, {"instance_id", kInstance}, {"is_deleted", deleted ? 1 : 0},
                       {"uuid", everSynced ? QVariant(QStringLiteral("u%1").arg(id)) : QVariant(QStringLiteral("local-%1").arg(id))},
-                      {"synced_at", everSynced ? QVariant(kOld) : QVariant()}});
-            insert(env, table, r);
+                      {"synced_at", everSynced ? QVariant(kOldStamp) : QVariant()}});
+            insertRow(env, table, r);
         };
         row(-1, false, false); // created
         row(41, false, true);  // updated
@@ -333,12 +290,12 @@ private Q_SLOTS:
         env.backend.on("PUT", route + "/{}", [](const RecordedRequest &r) {
             if (r.route.endsWith("/42"))
                 return ScriptedAnswer::json(404, Envelope().success(false));
-            return ok();
+            return okAnswer();
         });
-        env.backend.on("DELETE", route + "/{}", ok());
+        env.backend.on("DELETE", route + "/{}", okAnswer());
         QJsonObject listed = serverRow;
         listed.insert("id", 800);
-        listed.insert("updated_at", kServerAt);
+        listed.insert("updated_at", kServerStamp);
         env.backend.on("GET", route, listOf({listed}));
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(step)));
@@ -353,11 +310,11 @@ private Q_SLOTS:
         QVERIFY(env.row(table, -1).isEmpty());
         QVERIFY(env.row(table, -2).isEmpty());
         QVERIFY(env.row(table, 42).isEmpty());
-        QCOMPARE(status(env, table, 41), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, table, 41), QStringLiteral("synced"));
         QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id >= 700 AND id < 800 AND sync_status = 'synced'").arg(table)), 2);
-        QCOMPARE(status(env, table, 43), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, table, 43), QStringLiteral("synced"));
         QCOMPARE(env.row(table, 43).value("is_deleted").toInt(), 1);
-        QCOMPARE(status(env, table, 800), QStringLiteral("synced"));
+        QCOMPARE(statusOf(env, table, 800), QStringLiteral("synced"));
     }
 };
 

@@ -165,6 +165,45 @@ private Q_SLOTS:
         QCOMPARE(f.backend.requests().first().query.queryItemValue("search"), QStringLiteral("Classe 0"));
     }
 
+    // A reset clears the search, then the filters, and asks again only for
+    // what changes the rows shown.
+    void resetAsksOnlyForWhatChanges_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("cycle");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("search and cycle") << "Classe 0" << "Collège" << 2;
+        QTest::newRow("cycle only") << "" << "Collège" << 1;
+        QTest::newRow("search only") << "Classe 0" << "" << 1;
+        QTest::newRow("nothing set") << "" << "" << 0;
+    }
+    void resetAsksOnlyForWhatChanges()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, cycle);
+        QFETCH(int, requests);
+        ClassListFixture f;
+        auto list = f.controller();
+        list->start();
+        list->setFilter(QStringLiteral("cycle"), cycle);
+        list->setSearch(search);
+        list->submitSearch();
+        QTRY_COMPARE(int(list->state()), int(ListState::Ready));
+        QTRY_VERIFY(!list->busy());
+        f.backend.clearRequests();
+        list->clearSearchAndFilters();
+        QTRY_COMPARE(list->total(), qint64(45));
+        QTest::qWait(100);
+        QCOMPARE(f.backend.count("GET", "/classes"), requests);
+        QVERIFY(list->query().search.isEmpty());
+        QVERIFY(list->query().filters.isEmpty());
+        if (requests > 0) {
+            const RecordedRequest last = f.backend.requests().last();
+            QVERIFY(!last.query.hasQueryItem(QStringLiteral("search")));
+            QVERIFY(!last.query.hasQueryItem(QStringLiteral("cycle")));
+        }
+    }
+
     // Leaving the route during a load: nothing is written afterwards, and a
     // controller destroyed meanwhile is not touched.
     void leavingTheRouteDuringALoad()

@@ -2,6 +2,7 @@
 
 #include "app/services/classes/classe_api_service.h"
 #include "app/services/sections/section_api_service.h"
+#include "app/shell/kit/write_notices.h"
 #include "app/translations/app_translations.h"
 #include "app/utils/pedagogical_cycle.h"
 #include "app/utils/section_session_codes.h"
@@ -15,20 +16,6 @@ namespace {
 QString classeDetailText(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
-}
-
-// The service's message when it has one, else the screen's own.
-QString classeDetailMessage(const WriteOutcome &outcome, const char *fallbackKey)
-{
-    const QString message = outcome.refused() ? outcome.displayMessage() : outcome.message;
-    return message.trimmed().isEmpty() ? classeDetailText(fallbackKey) : message;
-}
-
-const char *classeDetailTitle(const WriteOutcome &outcome)
-{
-    if (outcome.refused())
-        return "common_error";
-    return outcome.saved() ? "common_success" : "common_info";
 }
 
 std::optional<qint64> wholeNumber(const QString &text)
@@ -83,7 +70,7 @@ bool ClasseDetailController::requireEdit()
 {
     if (canEdit())
         return true;
-    notifyText(classeDetailText("common_no_permission"), "common_error", WriteOutcome::Tone::Error);
+    WriteNotices::noPermission(ui());
     return false;
 }
 
@@ -115,7 +102,7 @@ QCoro::Task<void> ClasseDetailController::loadMatieres()
     if (read.ok())
         m_matieres = read.items;
     else
-        notifyText(classeDetailMessage(*read.failure, "classe_detail_load_error"), "common_error",
+        notifyText(WriteNotices::text(*read.failure, "classe_detail_load_error"), "common_error",
                    WriteOutcome::Tone::Error);
     Q_EMIT matieresChanged();
 }
@@ -291,7 +278,7 @@ QCoro::Task<bool> ClasseDetailController::saveCoefficient()
     if (!alive)
         co_return !result.outcome.refused();
     if (result.outcome.refused()) {
-        notifyText(classeDetailMessage(result.outcome, "classe_detail_coef_error"), "common_error",
+        notifyText(WriteNotices::text(result.outcome, "classe_detail_coef_error"), "common_error",
                    WriteOutcome::Tone::Error);
         co_return false;
     }
@@ -303,7 +290,7 @@ QCoro::Task<bool> ClasseDetailController::saveCoefficient()
     Q_EMIT editChanged();
     if (result.record)
         replaceMatiere(rowId, *result.record);
-    notifyText(classeDetailMessage(result.outcome, "classe_detail_coef_saved"), classeDetailTitle(result.outcome),
+    notifyText(WriteNotices::text(result.outcome, "classe_detail_coef_saved"), WriteNotices::titleKey(result.outcome),
                result.outcome.tone());
     co_await loadMatieres();
     co_return true;
@@ -318,7 +305,7 @@ QCoro::Task<bool> ClasseDetailController::updateExclureMoyenne(qint64 rowId, boo
     if (!alive)
         co_return !result.outcome.refused();
     if (result.outcome.refused()) {
-        notifyText(classeDetailMessage(result.outcome, "common_error"), "common_error", WriteOutcome::Tone::Error);
+        notifyText(WriteNotices::text(result.outcome, "common_error"), "common_error", WriteOutcome::Tone::Error);
         co_return false;
     }
     if (result.record) {
@@ -331,7 +318,7 @@ QCoro::Task<bool> ClasseDetailController::updateExclureMoyenne(qint64 rowId, boo
     }
     notifyText(classeDetailText(exclure ? "classe_detail_exclude_moyenne_enabled"
                                         : "classe_detail_exclude_moyenne_disabled"),
-               classeDetailTitle(result.outcome), result.outcome.tone());
+               WriteNotices::titleKey(result.outcome), result.outcome.tone());
     co_return true;
 }
 
@@ -353,13 +340,13 @@ QCoro::Task<bool> ClasseDetailController::updateOrdre(qint64 rowId, QString text
     m_savingOrdre.removeAll(rowId);
     Q_EMIT savingChanged();
     if (result.outcome.refused()) {
-        notifyText(classeDetailMessage(result.outcome, "classe_detail_ordre_save_error"), "common_error",
+        notifyText(WriteNotices::text(result.outcome, "classe_detail_ordre_save_error"), "common_error",
                    WriteOutcome::Tone::Error);
         co_return false;
     }
     if (result.record)
         replaceMatiere(rowId, *result.record);
-    notifyText(classeDetailText("classe_detail_ordre_saved"), classeDetailTitle(result.outcome),
+    notifyText(classeDetailText("classe_detail_ordre_saved"), WriteNotices::titleKey(result.outcome),
                result.outcome.tone());
     co_return true;
 }
@@ -436,7 +423,7 @@ QCoro::Task<bool> ClasseDetailController::persistCompetences(qint64 rowId, QStri
     --m_savingCompetences;
     Q_EMIT savingChanged();
     if (result.outcome.refused()) {
-        notifyText(classeDetailMessage(result.outcome, "classe_detail_competences_error"), "common_error",
+        notifyText(WriteNotices::text(result.outcome, "classe_detail_competences_error"), "common_error",
                    WriteOutcome::Tone::Error);
         co_return false;
     }
@@ -448,7 +435,7 @@ QCoro::Task<bool> ClasseDetailController::persistCompetences(qint64 rowId, QStri
 QCoro::Task<bool> ClasseDetailController::removeMatiere(qint64 rowId)
 {
     if (!canDelete()) {
-        notifyText(classeDetailText("common_no_permission"), "common_error", WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return false;
     }
     if (m_classeId <= 0 || rowId <= 0)
@@ -465,11 +452,11 @@ QCoro::Task<bool> ClasseDetailController::removeMatiere(qint64 rowId)
     if (!alive)
         co_return !outcome.refused();
     if (outcome.refused()) {
-        notifyText(classeDetailMessage(outcome, "classe_detail_remove_subject_error"), "common_error",
+        notifyText(WriteNotices::text(outcome, "classe_detail_remove_subject_error"), "common_error",
                    WriteOutcome::Tone::Error);
         co_return false;
     }
-    notifyText(classeDetailMessage(outcome, "classe_detail_subject_removed"), classeDetailTitle(outcome),
+    notifyText(WriteNotices::text(outcome, "classe_detail_subject_removed"), WriteNotices::titleKey(outcome),
                outcome.tone());
     co_await loadMatieres();
     co_return true;
@@ -478,7 +465,7 @@ QCoro::Task<bool> ClasseDetailController::removeMatiere(qint64 rowId)
 QCoro::Task<bool> ClasseDetailController::deleteClasse()
 {
     if (!canDelete()) {
-        notifyText(classeDetailText("common_no_permission"), "common_error", WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return false;
     }
     if (m_classeId == 0 && !m_classe.id) {
@@ -491,22 +478,19 @@ QCoro::Task<bool> ClasseDetailController::deleteClasse()
         co_return false;
     }
     const auto alive = guard();
-    const QString title = classeDetailText("classe_api_delete_title");
-    const QMap<QString, QString> params{{QStringLiteral("name"), m_classe.nom}};
-    const QString message = AppTranslations::trParams(QStringLiteral("classe_api_delete_body"), params);
-    const QString confirmLabel = classeDetailText("classe_api_delete");
-    const QString cancelLabel = classeDetailText("classe_api_cancel");
-    const bool confirmed = co_await ui().confirm(title, message, confirmLabel, cancelLabel);
+    const WriteNotices::DeletionQuestion question{"classe_api_delete_title", "classe_api_delete_body",
+                                                  "classe_api_delete", "classe_api_cancel"};
+    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, m_classe.nom);
     if (!alive || !confirmed)
         co_return false;
     const WriteOutcome outcome = co_await m_classes.deleteClasse(*id);
     if (!alive)
         co_return !outcome.refused();
     if (outcome.refused()) {
-        notifyText(classeDetailMessage(outcome, "classe_api_delete_error"), "common_error", WriteOutcome::Tone::Error);
+        notifyText(WriteNotices::text(outcome, "classe_api_delete_error"), "common_error", WriteOutcome::Tone::Error);
         co_return false;
     }
-    notifyText(classeDetailMessage(outcome, "classe_api_deleted_success"), classeDetailTitle(outcome),
+    notifyText(WriteNotices::text(outcome, "classe_api_deleted_success"), WriteNotices::titleKey(outcome),
                outcome.tone());
     ui().back();
     co_return true;
@@ -639,7 +623,7 @@ QCoro::Task<bool> ClasseDetailController::addTickedMatieres()
     m_adding = false;
     if (result.outcome.refused()) {
         Q_EMIT addStateChanged();
-        notifyText(classeDetailMessage(result.outcome, "classe_detail_add_error"), "common_error",
+        notifyText(WriteNotices::text(result.outcome, "classe_detail_add_error"), "common_error",
                    WriteOutcome::Tone::Error);
         co_return false;
     }
@@ -647,7 +631,7 @@ QCoro::Task<bool> ClasseDetailController::addTickedMatieres()
     m_chosenSession.clear();
     m_chosenOption.clear();
     Q_EMIT addStateChanged();
-    notifyText(classeDetailMessage(result.outcome, "classe_detail_subjects_added"), classeDetailTitle(result.outcome),
+    notifyText(WriteNotices::text(result.outcome, "classe_detail_subjects_added"), WriteNotices::titleKey(result.outcome),
                result.outcome.tone());
     co_await loadMatieres();
     co_return true;

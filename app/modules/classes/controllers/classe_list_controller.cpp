@@ -3,7 +3,7 @@
 #include "app/documents/xlsx_writer.h"
 #include "app/modules/classes/controllers/classe_form.h"
 #include "app/services/classes/classe_api_service.h"
-#include "app/services/permissions/permission_service.h"
+#include "app/shell/kit/write_notices.h"
 #include "app/translations/app_translations.h"
 
 #include <QFileInfo>
@@ -21,42 +21,18 @@ QString classeListText(const char *key)
 
 ListController<Classe>::Sources classeListSources(ClasseApiService &service)
 {
-    ListController<Classe>::Sources s;
-    ClasseApiService *classes = &service;
     auto toServiceQuery = [](const ListQuery &query) {
-        ClasseApiService::ListQuery q;
-        q.page = query.page;
-        q.pageSize = query.pageSize;
-        q.search = query.search;
+        auto q = query.as<ClasseApiService::ListQuery>(QStringLiteral("nom"));
         q.cycle = query.filters.value(ClasseListController::kCycleFilter).toString();
-        q.sortField = query.sortField.isEmpty() ? QStringLiteral("nom") : query.sortField;
-        q.descending = query.descending;
         return q;
     };
-    s.server = [classes, toServiceQuery](ListQuery query) { return classes->page(toServiceQuery(query)); };
-    s.local = [classes, toServiceQuery](ListQuery query) { return classes->localPage(toServiceQuery(query)); };
-    s.toRow = [](const Classe &c) {
+    return ListController<Classe>::Sources::ofService(&service, toServiceQuery, [](const Classe &c) {
         const QString cycle = c.cycle && !c.cycle->isEmpty() ? *c.cycle : classeListText("classe_api_cycle_none");
         return QVariantMap{{QStringLiteral("nom"), c.nom},
                            {QStringLiteral("cycle"), cycle},
                            {QStringLiteral("created"), c.createdAt.dateTime().toString(QStringLiteral("dd/MM/yyyy"))},
                            {QStringLiteral("id"), c.id.value_or(QString())}};
-    };
-    return s;
-}
-
-// The message of a write: the service's, else the screen's own.
-QString classeOutcomeText(const WriteOutcome &outcome, const char *fallbackKey)
-{
-    const QString message = outcome.refused() ? outcome.displayMessage() : outcome.message;
-    return message.trimmed().isEmpty() ? classeListText(fallbackKey) : message;
-}
-
-QString classeOutcomeTitle(const WriteOutcome &outcome)
-{
-    if (outcome.refused())
-        return classeListText("common_error");
-    return classeListText(outcome.saved() ? "common_success" : "common_info");
+    });
 }
 
 } // namespace
@@ -80,14 +56,9 @@ ClasseListController::~ClasseListController() = default;
 QCoro::Task<void> ClasseListController::refreshOnScreenEnter()
 {
     const auto alive = guard();
-    m_permissionsLoaded = false;
-    Q_EMIT permissionsLoadedChanged();
-    const PermissionFlags flags = co_await PermissionService().refreshFlags(kPermissionResource, permissions());
-    if (!alive)
+    const bool open = co_await reloadPermissionsOf(kPermissionResource);
+    if (!open)
         co_return;
-    setPermissions(flags);
-    m_permissionsLoaded = true;
-    Q_EMIT permissionsLoadedChanged();
     setRefreshing(true);
     if (canView())
         co_await m_service.reconcileLocalClassesWithServer();
@@ -140,10 +111,7 @@ void ClasseListController::filterByCycle(const QString &cycle)
 
 void ClasseListController::resetFilters()
 {
-    setSearch(QString());
-    submitSearch();
-    if (!selectedCycle().isEmpty())
-        clearFilters();
+    clearSearchAndFilters();
 }
 
 int ClasseListController::activeFiltersCount() const
@@ -191,21 +159,18 @@ std::optional<qint64> ClasseListController::classeIdOf(const Classe &classe)
 QCoro::Task<bool> ClasseListController::deleteClasse(Classe classe)
 {
     if (!canDelete()) {
-        ui().notify(classeListText("common_no_permission"), classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return false;
     }
     const std::optional<qint64> id = classeIdOf(classe);
     if (!id) {
-        ui().notify(classeListText("classe_api_invalid_id"), classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::error(ui(), classeListText("classe_api_invalid_id"));
         co_return false;
     }
     const auto alive = guard();
-    const QString title = classeListText("classe_api_delete_title");
-    const QMap<QString, QString> params{{QStringLiteral("name"), classe.nom}};
-    const QString message = AppTranslations::trParams(QStringLiteral("classe_api_delete_body"), params);
-    const QString confirmLabel = classeListText("classe_api_delete");
-    const QString cancelLabel = classeListText("classe_api_cancel");
-    const bool confirmed = co_await ui().confirm(title, message, confirmLabel, cancelLabel);
+    const WriteNotices::DeletionQuestion question{"classe_api_delete_title", "classe_api_delete_body",
+                                                  "classe_api_delete", "classe_api_cancel"};
+    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, classe.nom);
     if (!alive || !confirmed)
         co_return false;
     const QString idText = classe.id.value_or(QString());
@@ -216,11 +181,10 @@ QCoro::Task<bool> ClasseListController::deleteClasse(Classe classe)
     if (outcome.refused()) {
         // The back end keeps the class: the list shows it again.
         refresh();
-        ui().notify(classeOutcomeText(outcome, "classe_api_delete_error"), classeListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::error(ui(), WriteNotices::text(outcome, "classe_api_delete_error"));
         co_return false;
     }
-    ui().notify(classeOutcomeText(outcome, "classe_api_deleted_success"), classeOutcomeTitle(outcome),
+    ui().notify(WriteNotices::text(outcome, "classe_api_deleted_success"), WriteNotices::title(outcome),
                 outcome.tone());
     co_return true;
 }
@@ -228,7 +192,7 @@ QCoro::Task<bool> ClasseListController::deleteClasse(Classe classe)
 bool ClasseListController::addClasse()
 {
     if (!canCreate()) {
-        ui().notify(classeListText("common_no_permission"), classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         return false;
     }
     m_form->startCreate();
@@ -238,7 +202,7 @@ bool ClasseListController::addClasse()
 bool ClasseListController::editClasse(const Classe &classe)
 {
     if (!canEdit()) {
-        ui().notify(classeListText("common_no_permission"), classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         return false;
     }
     m_form->startEdit(classe);
@@ -249,7 +213,7 @@ QCoro::Task<bool> ClasseListController::submitForm()
 {
     const bool editing = m_form->isEditMode();
     if ((editing && !canEdit()) || (!editing && !canCreate())) {
-        ui().notify(classeListText("common_no_permission"), classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return false;
     }
     if (m_form->isSubmitting() || !m_form->validate())
@@ -258,8 +222,7 @@ QCoro::Task<bool> ClasseListController::submitForm()
     if (editing) {
         id = classeIdOf(*m_form->editedClasse());
         if (!id) {
-            ui().notify(classeListText("classe_api_invalid_id"), classeListText("common_error"),
-                        WriteOutcome::Tone::Error);
+            WriteNotices::error(ui(), classeListText("classe_api_invalid_id"));
             co_return false;
         }
     }
@@ -285,19 +248,19 @@ QCoro::Task<bool> ClasseListController::submitForm()
                 lines << it.key() + QStringLiteral(": ") + it.value().first();
         if (!lines.isEmpty())
             text = classeListText("classe_api_validation_errors") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
-        ui().notify(text, classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::error(ui(), text);
         co_return false;
     }
     refresh();
-    ui().notify(classeOutcomeText(outcome, id ? "classe_api_updated_success" : "classe_api_created_success"),
-                classeOutcomeTitle(outcome), outcome.tone());
+    ui().notify(WriteNotices::text(outcome, id ? "classe_api_updated_success" : "classe_api_created_success"),
+                WriteNotices::title(outcome), outcome.tone());
     co_return true;
 }
 
 QCoro::Task<void> ClasseListController::importClassesFromExcel()
 {
     if (!canCreate()) {
-        ui().notify(classeListText("common_no_permission"), classeListText("common_error"), WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return;
     }
     if (m_importing)
@@ -318,12 +281,12 @@ QCoro::Task<void> ClasseListController::importClassesFromExcel()
     setImporting(false);
     const QString title = classeListText("classe_api_import_excel");
     if (!result.outcome.saved()) {
-        ui().notify(classeOutcomeText(result.outcome, "classe_api_import_error"), title, WriteOutcome::Tone::Error);
+        ui().notify(WriteNotices::text(result.outcome, "classe_api_import_error"), title, WriteOutcome::Tone::Error);
         co_return;
     }
     refresh();
     loadCycles();
-    QString text = classeOutcomeText(result.outcome, "classe_api_import_success");
+    QString text = WriteNotices::text(result.outcome, "classe_api_import_success");
     if (!result.errors.isEmpty())
         text += QLatin1Char('\n') + result.errors.mid(0, 5).join(QLatin1Char('\n'));
     ui().notify(text, title, WriteOutcome::Tone::Success);

@@ -35,7 +35,6 @@ public:
     // Screen entry and return: the rights are read again from the back end,
     // then (with the view right) the list is reloaded.
     QCoro::Task<void> refreshOnScreenEnter();
-    bool permissionsLoaded() const { return m_permissionsLoaded; }
     bool isRefreshing() const { return m_refreshing; }
 
     // The four known cycles, then the others the back end lists.
@@ -91,7 +90,6 @@ public:
     static std::optional<qint64> classeIdOf(const Classe &classe);
 
 Q_SIGNALS:
-    void permissionsLoadedChanged();
     void cyclesChanged();
     void viewChanged();
     void refreshingChanged();
@@ -106,7 +104,6 @@ private:
     ClasseForm *m_form = nullptr;
     QStringList m_cycles;
     bool m_entered = false;
-    bool m_permissionsLoaded = false;
     bool m_refreshing = false;
     bool m_tableView = false;
     bool m_showFilters = false;

@@ -15,6 +15,7 @@
 #include "app/widgets/filter_bar.h"
 #include "app/widgets/kpi_tile.h"
 #include "app/widgets/pagination_footer.h"
+#include "app/widgets/permission_pages.h"
 #include "app/widgets/responsive_list.h"
 #include "app/widgets/state_view.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,19 +48,10 @@ ClassesView::ClassesView(ClasseListController &controller, QWidget *parent)
     const ThemeTokens &tokens = ThemeTokens::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
+    m_pages = new PermissionPages(QStringLiteral("classes"), this);
     outer->addWidget(m_pages);
 
-    auto *loading = new QLabel(t("common_loading"), m_pages);
-    loading->setObjectName(QStringLiteral("classes_loading"));
-    loading->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(loading);
-    auto *locked = new StateView(StateView::Kind::Locked, t("common_no_permission"), {}, m_pages);
-    locked->setObjectName(QStringLiteral("classes_locked"));
-    m_pages->addWidget(locked);
-
-    auto *content = new QWidget(m_pages);
-    content->setObjectName(QStringLiteral("classes_content"));
+    QWidget *content = m_pages->content();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.md);
@@ -87,7 +78,6 @@ ClassesView::ClassesView(ClasseListController &controller, QWidget *parent)
     m_footer = new PaginationFooter(content);
     m_footer->setObjectName(QStringLiteral("classes_pages"));
     column->addWidget(m_footer);
-    m_pages->addWidget(content);
 
     connect(m_filters, &FilterBar::filtersChanged, this, [this](const QVariantMap &values) {
         const QString search = values.value(QStringLiteral("search")).toString();
@@ -268,14 +258,7 @@ QList<QAbstractButton *> ClassesView::createButtons() const
 
 QString ClassesView::pageShown() const
 {
-    switch (m_pages->currentIndex()) {
-    case 0:
-        return QStringLiteral("loading");
-    case 1:
-        return QStringLiteral("locked");
-    default:
-        return QStringLiteral("content");
-    }
+    return m_pages->shown();
 }
 
 void ClassesView::toggleHeader()
@@ -307,12 +290,7 @@ void ClassesView::resizeEvent(QResizeEvent *event)
 
 void ClassesView::refreshPage()
 {
-    if (!m_controller.permissionsLoaded())
-        m_pages->setCurrentIndex(0);
-    else if (!m_controller.canView())
-        m_pages->setCurrentIndex(1);
-    else
-        m_pages->setCurrentIndex(2);
+    m_pages->showFor(m_controller.permissionsLoaded(), m_controller.canView());
     refreshToolbar();
     refreshEmpty();
 }

@@ -6,7 +6,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace app {
@@ -15,6 +14,7 @@ class ClasseListController;
 class FilterBar;
 class KpiTile;
 class PaginationFooter;
+class PermissionPages;
 class ResponsiveList;
 class StateView;
 struct Classe;
@@ -72,7 +72,7 @@ private:
     void applyStyle();
 
     ClasseListController &m_controller;
-    QStackedWidget *m_pages = nullptr;
+    PermissionPages *m_pages = nullptr;
     QWidget *m_header = nullptr;
     QWidget *m_collapsed = nullptr;
     QLabel *m_title = nullptr;

@@ -3,8 +3,8 @@
 #include "app/data/section_resolution.h"
 #include "app/modules/sections/controllers/section_form.h"
 #include "app/services/classes/classe_api_service.h"
-#include "app/services/permissions/permission_service.h"
 #include "app/services/sections/section_api_service.h"
+#include "app/shell/kit/write_notices.h"
 #include "app/translations/app_translations.h"
 
 #include <QPointer>
@@ -23,21 +23,12 @@ QString sectionListText(const char *key)
 
 ListController<Section>::Sources sectionListSources(SectionApiService &service)
 {
-    ListController<Section>::Sources s;
-    SectionApiService *sections = &service;
     auto toServiceQuery = [](const ListQuery &query) {
-        SectionApiService::ListQuery q;
-        q.page = query.page;
-        q.pageSize = query.pageSize;
-        q.search = query.search;
+        auto q = query.as<SectionApiService::ListQuery>(QStringLiteral("nom"));
         q.cycle = query.filters.value(SectionListController::kCycleFilter).toString();
-        q.sortField = query.sortField.isEmpty() ? QStringLiteral("nom") : query.sortField;
-        q.descending = query.descending;
         return q;
     };
-    s.server = [sections, toServiceQuery](ListQuery query) { return sections->page(toServiceQuery(query)); };
-    s.local = [sections, toServiceQuery](ListQuery query) { return sections->localPage(toServiceQuery(query)); };
-    s.toRow = [](const Section &section) {
+    return ListController<Section>::Sources::ofService(&service, toServiceQuery, [](const Section &section) {
         const QString sessions =
             section.nombreSessions
                 ? AppTranslations::trParams(QStringLiteral("section_api_sessions_count"),
@@ -52,21 +43,7 @@ ListController<Section>::Sources sectionListSources(SectionApiService &service)
                             classe.isEmpty() ? sectionListText("section_api_form_classe_none") : classe},
                            {QStringLiteral("codes"), section.codesSessions().join(QStringLiteral(", "))},
                            {QStringLiteral("id"), section.id.value_or(QString())}};
-    };
-    return s;
-}
-
-QString sectionOutcomeText(const WriteOutcome &outcome, const char *fallbackKey)
-{
-    const QString message = outcome.refused() ? outcome.displayMessage() : outcome.message;
-    return message.trimmed().isEmpty() ? sectionListText(fallbackKey) : message;
-}
-
-QString sectionOutcomeTitle(const WriteOutcome &outcome)
-{
-    if (outcome.refused())
-        return sectionListText("common_error");
-    return sectionListText(outcome.saved() ? "common_success" : "common_info");
+    });
 }
 
 std::optional<qint64> sectionIdOf(const std::optional<QString> &id)
@@ -100,15 +77,9 @@ SectionListController::~SectionListController() = default;
 
 QCoro::Task<void> SectionListController::refreshOnScreenEnter()
 {
-    const auto alive = guard();
-    m_permissionsLoaded = false;
-    Q_EMIT permissionsLoadedChanged();
-    const PermissionFlags flags = co_await PermissionService().refreshFlags(kPermissionResource, permissions());
-    if (!alive)
+    const bool open = co_await reloadPermissionsOf(kPermissionResource);
+    if (!open)
         co_return;
-    setPermissions(flags);
-    m_permissionsLoaded = true;
-    Q_EMIT permissionsLoadedChanged();
     if (!m_entered) {
         m_entered = true;
         start();
@@ -139,10 +110,7 @@ bool SectionListController::hasActiveFilters() const
 
 void SectionListController::clearAllFilters()
 {
-    setSearch(QString());
-    submitSearch();
-    if (!filterCycle().isEmpty())
-        clearFilters();
+    clearSearchAndFilters();
 }
 
 QString SectionListController::currentSortOption() const
@@ -173,8 +141,7 @@ void SectionListController::toggleViewMode()
 bool SectionListController::showForm()
 {
     if (!canCreate()) {
-        ui().notify(sectionListText("common_no_permission"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         return false;
     }
     m_form->startCreate();
@@ -188,8 +155,7 @@ bool SectionListController::showForm()
 bool SectionListController::editSection(const Section &section)
 {
     if (!canEdit()) {
-        ui().notify(sectionListText("common_no_permission"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         return false;
     }
     m_form->startEdit(section);
@@ -249,8 +215,7 @@ QCoro::Task<bool> SectionListController::submitForm()
 {
     const bool editing = m_form->isEditing();
     if ((editing && !canEdit()) || (!editing && !canCreate())) {
-        ui().notify(sectionListText("common_no_permission"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return false;
     }
     if (m_form->isSubmitting())
@@ -279,8 +244,7 @@ QCoro::Task<bool> SectionListController::submitForm()
                                                : QStringLiteral("section_api_name_unique_cycle");
             const QMap<QString, QString> params{{QStringLiteral("name"), draft.nom},
                                                 {QStringLiteral("cycle"), draft.cycle}};
-            ui().notify(AppTranslations::trParams(key, params), sectionListText("common_error"),
-                        WriteOutcome::Tone::Error);
+            WriteNotices::error(ui(), AppTranslations::trParams(key, params));
             co_return false;
         }
     }
@@ -297,12 +261,11 @@ QCoro::Task<bool> SectionListController::submitForm()
     form->setSubmitting(false);
     if (result.outcome.refused()) {
         form->applyServerErrors(result.outcome.toResultMap().value(QStringLiteral("errors")).toMap());
-        ui().notify(sectionOutcomeText(result.outcome, "section_api_op_error"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::error(ui(), WriteNotices::text(result.outcome, "section_api_op_error"));
         co_return false;
     }
     refresh();
-    ui().notify(sectionOutcomeText(result.outcome, "section_api_op_success"), sectionOutcomeTitle(result.outcome),
+    ui().notify(WriteNotices::text(result.outcome, "section_api_op_success"), WriteNotices::title(result.outcome),
                 result.outcome.tone());
     co_return true;
 }
@@ -310,35 +273,29 @@ QCoro::Task<bool> SectionListController::submitForm()
 QCoro::Task<bool> SectionListController::deleteSection(Section section)
 {
     if (!canDelete()) {
-        ui().notify(sectionListText("common_no_permission"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::noPermission(ui());
         co_return false;
     }
     const std::optional<qint64> id = sectionIdOf(section.id);
     if (!id || *id == 0) {
-        ui().notify(sectionListText("section_api_delete_error"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::error(ui(), sectionListText("section_api_delete_error"));
         co_return false;
     }
     const auto alive = guard();
-    const QString title = sectionListText("section_api_delete_title");
-    const QMap<QString, QString> params{{QStringLiteral("name"), section.nom}};
-    const QString message = AppTranslations::trParams(QStringLiteral("section_api_delete_body"), params);
-    const QString confirmLabel = sectionListText("section_api_delete");
-    const QString cancelLabel = sectionListText("section_api_cancel");
-    const bool confirmed = co_await ui().confirm(title, message, confirmLabel, cancelLabel);
+    const WriteNotices::DeletionQuestion question{"section_api_delete_title", "section_api_delete_body",
+                                                  "section_api_delete", "section_api_cancel"};
+    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, section.nom);
     if (!alive || !confirmed)
         co_return false;
     const WriteOutcome outcome = co_await m_sections.deleteSection(*id);
     if (!alive)
         co_return !outcome.refused();
     if (outcome.refused()) {
-        ui().notify(sectionOutcomeText(outcome, "section_api_delete_error"), sectionListText("common_error"),
-                    WriteOutcome::Tone::Error);
+        WriteNotices::error(ui(), WriteNotices::text(outcome, "section_api_delete_error"));
         co_return false;
     }
     refresh();
-    ui().notify(sectionOutcomeText(outcome, "section_api_deleted_success"), sectionOutcomeTitle(outcome),
+    ui().notify(WriteNotices::text(outcome, "section_api_deleted_success"), WriteNotices::title(outcome),
                 outcome.tone());
     co_return true;
 }

@@ -35,7 +35,6 @@ public:
     // Screen entry and return: the rights are read again from the back end,
     // then (with the view right) the list is reloaded.
     QCoro::Task<void> refreshOnScreenEnter();
-    bool permissionsLoaded() const { return m_permissionsLoaded; }
 
     // The cycles a section may take.
     static const QStringList &cycles();
@@ -67,7 +66,6 @@ public:
     QCoro::Task<bool> deleteSection(Section section);
 
 Q_SIGNALS:
-    void permissionsLoadedChanged();
     void viewChanged();
     void formClassesChanged();
 
@@ -78,7 +76,6 @@ private:
     RequestGeneration m_formClassesGeneration;
     QList<Classe> m_formClasses;
     bool m_loadingFormClasses = false;
-    bool m_permissionsLoaded = false;
     bool m_entered = false;
     bool m_gridView = false;
 };

@@ -11,6 +11,7 @@
 #include "app/widgets/app_icons.h"
 #include "app/widgets/filter_bar.h"
 #include "app/widgets/pagination_footer.h"
+#include "app/widgets/permission_pages.h"
 #include "app/widgets/responsive_list.h"
 #include "app/widgets/state_view.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,16 +33,10 @@ SectionsView::SectionsView(SectionListController &controller, QWidget *parent)
     const ThemeTokens &tokens = ThemeTokens::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
+    m_pages = new PermissionPages(QStringLiteral("sections"), this);
     outer->addWidget(m_pages);
-    auto *loading = new QLabel(t("common_loading"), m_pages);
-    loading->setObjectName(QStringLiteral("sections_loading"));
-    loading->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(loading);
-    m_pages->addWidget(new StateView(StateView::Kind::Locked, t("common_no_permission"), {}, m_pages));
 
-    auto *content = new QWidget(m_pages);
-    content->setObjectName(QStringLiteral("sections_content"));
+    QWidget *content = m_pages->content();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.md);
@@ -102,7 +96,6 @@ SectionsView::SectionsView(SectionListController &controller, QWidget *parent)
     column->addWidget(m_list, 1);
     m_footer = new PaginationFooter(content);
     column->addWidget(m_footer);
-    m_pages->addWidget(content);
 
     connect(m_filters, &FilterBar::filtersChanged, this, [this](const QVariantMap &values) {
         const QString search = values.value(QStringLiteral("search")).toString();
@@ -143,14 +136,7 @@ SectionsView::SectionsView(SectionListController &controller, QWidget *parent)
 
 QString SectionsView::pageShown() const
 {
-    switch (m_pages->currentIndex()) {
-    case 0:
-        return QStringLiteral("loading");
-    case 1:
-        return QStringLiteral("locked");
-    default:
-        return QStringLiteral("content");
-    }
+    return m_pages->shown();
 }
 
 void SectionsView::showEvent(QShowEvent *event)
@@ -164,12 +150,7 @@ void SectionsView::showEvent(QShowEvent *event)
 
 void SectionsView::refreshPage()
 {
-    if (!m_controller.permissionsLoaded())
-        m_pages->setCurrentIndex(0);
-    else if (!m_controller.canView())
-        m_pages->setCurrentIndex(1);
-    else
-        m_pages->setCurrentIndex(2);
+    m_pages->showFor(m_controller.permissionsLoaded(), m_controller.canView());
     m_add->setVisible(m_controller.canCreate());
     refreshHeader();
 }

@@ -4,13 +4,13 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace app {
 
 class FilterBar;
 class PaginationFooter;
+class PermissionPages;
 class ResponsiveList;
 class SectionListController;
 class StateView;
@@ -50,7 +50,7 @@ private:
     void applyStyle();
 
     SectionListController &m_controller;
-    QStackedWidget *m_pages = nullptr;
+    PermissionPages *m_pages = nullptr;
     QLabel *m_count = nullptr;
     QToolButton *m_layout = nullptr;
     QToolButton *m_refresh = nullptr;
