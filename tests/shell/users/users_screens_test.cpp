@@ -438,8 +438,10 @@ private Q_SLOTS:
         UsersApiController *c = UsersApiController::registered(UsersMode::Parents);
         QVERIFY(c);
         UsersScreenEnv::waitIdle(*c);
-        QVERIFY(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users/roles")) >= 1);
-        QVERIFY(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users")) >= 1);
+        // The roles are read beside the list: on a loaded machine their
+        // request may leave after the list settled.
+        QTRY_VERIFY(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users/roles")) >= 1);
+        QTRY_VERIFY(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users")) >= 1);
         ServiceRegistry::instance().remove<UsersApiController>(UsersApiController::tagOf(UsersMode::Parents));
         QVERIFY(!ScreenRefreshHooks::refresh(QStringLiteral("/parents")));
     }
