@@ -18,8 +18,9 @@ const SyncedTableConfig &AnneeDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("annees");
         c.write = SyncedTableConfig::Write::Replace;
-        // A year the back end once confirmed keeps that mark through local
-        // edits: it is updated, never created again.
+        // Local edits skip the lookup: `insertOrUpdateOn` carries the
+        // confirmation time itself.
+        c.carrySyncedAt = false;
         c.lookupOnlyFromServer = true;
         c.createMatch.naturalKey = {QStringLiteral("nom")};
         c.listOrder = QStringLiteral("created_at DESC");
