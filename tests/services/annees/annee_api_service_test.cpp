@@ -293,6 +293,27 @@ private slots:
         QCOMPARE(env.backend.requestsTo("POST", "/annees").size() + env.backend.count("POST", "/annees/{}/active"), 0);
     }
 
+    // A listed year that names no establishment is filed under the one the
+    // run works for (the list was asked for it), never left without one.
+    void pulledYearWithoutEstablishmentIsTheRuns()
+    {
+        synctest::Env env;
+        YearsFixture f(env);
+        env.backend.on("GET", "/annees",
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{
+                                                     QJsonObject{{"id", 30}, {"nom", "2019-2020"}, {"mois_ids", "9,10"}}})
+                                                     .pagination(1, 50, 1)));
+        QVERIFY(QCoro::waitFor(f.sync.runStepExclusive(QStringLiteral("syncAnnees"))));
+        const auto lists = env.backend.requestsTo("GET", "/annees");
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(lists.first().query.queryItemValue("per_page"), QStringLiteral("50"));
+        QCOMPARE(lists.first().query.queryItemValue("instance_id"), QString::number(kYearsInstance));
+        const QVariantMap row = yearRow(env, "30");
+        QCOMPARE(row.value("instance_id").toLongLong(), kYearsInstance);
+        QCOMPARE(row.value("mois_ids").toString(), QStringLiteral("septembre,octobre"));
+        QCOMPARE(row.value("sync_status").toString(), QStringLiteral("synced"));
+    }
+
     // A year the back end confirmed, edited offline, stays confirmed: the
     // run updates it under its id even when no pull lists it, and never
     // creates it a second time.
