@@ -184,9 +184,12 @@ QList<int> handBuiltSyncSteps(const QString &text)
 {
     const QString code = codeOnly(text);
     // A step value or variable, a run assigned or wrapped, a lambda over a
-    // run's fence, or a run's result made by hand.
+    // run's fence, or a run's result made by hand. A function returning a
+    // step (empty parentheses, or a parameter declared as a type and a name)
+    // builds none itself.
     static const QRegularExpression built(QStringLiteral(
-        "\\bSyncStep\\b\\s*(?:\\{|\\(|[A-Za-z_]\\w*\\s*[{=;(])"
+        "\\bSyncStep\\b\\s*(?:\\{|\\(|[A-Za-z_]\\w*\\s*(?:[{=;]|\\((?!\\s*\\)|\\s*const\\b"
+        "|\\s*[A-Za-z_][\\w:<>]*(?:\\s*[&*]+\\s*|\\s+)[A-Za-z_]\\w*\\s*[,)=])))"
         "|\\bfinishedUnder\\s*\\("
         "|\\.\\s*run\\s*=(?!=)"
         "|\\]\\s*\\(\\s*(?:const\\s+)?(?:app::)?SyncFence\\b"

@@ -40,12 +40,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("found");
         QTest::newRow("step variable") << "SyncStep step;\nstep.name = n;" << true;
         QTest::newRow("step braced") << "const SyncStep s{name, run};" << true;
+        QTest::newRow("step in parentheses") << "SyncStep s(name, run);" << true;
+        QTest::newRow("step from one value") << "SyncStep s(std::move(made));" << true;
         QTest::newRow("run assigned") << "made.run = [raw](auto f) { return raw->go(f); };" << true;
         QTest::newRow("run wrapped") << "return finishedUnder(pushAll(), fence);" << true;
         QTest::newRow("steps as braces") << "return {{QStringLiteral(\"syncX\"), [x](SyncFence fence) { return go(); }}};"
                                          << true;
         QTest::newRow("result by hand") << "co_return SyncStepResult::ok();" << true;
         QTest::newRow("table step") << "out << tableStep(name, *step);" << false;
+        QTest::newRow("function declared") << "SyncStep step();" << false;
+        QTest::newRow("function declared const") << "SyncStep step() const;" << false;
+        QTest::newRow("function with parameters") << "SyncStep stepFor(const QString &name, TableSyncStep &step);"
+                                                  << false;
+        QTest::newRow("function with a plain parameter") << "SyncStep stepNamed(QString name);" << false;
+        QTest::newRow("function defined") << "SyncStep Steps::step() const\n{\n    return tableStep(n, *m);\n}"
+                                          << false;
         QTest::newRow("queue and cache steps") << "return {queueStep(a, *q), cacheStep(b, *c)};" << false;
         QTest::newRow("family") << "class Fees : public SyncStepGroup\n{\n    QList<SyncStep> steps() override;" << false;
         QTest::newRow("context") << "SyncStepContext m_context;\nstd::unique_ptr<TableSyncStep> m_step;" << false;
@@ -65,13 +74,10 @@ private Q_SLOTS:
         const QStringList engine{"sync_step.h", "sync_service.h", "sync_service.cpp", "table_sync_step.h",
                                  "table_sync_step.cpp", "queue_sync_step.h", "queue_sync_step.cpp",
                                  "cache_sync_step.h", "cache_sync_step.cpp"};
-        // Being moved into their services.
-        const QStringList moving{"annee_sync_step", "structure_sync_steps"};
         QStringList found;
         for (const sourcerules::SourceFile &file : sourcerules::sourceFiles({"app/services"})) {
             const QString name = file.path.section(QLatin1Char('/'), -1);
-            if ((file.path.startsWith(QLatin1String("app/services/sync/")) && engine.contains(name)) ||
-                moving.contains(name.section(QLatin1Char('.'), 0, 0)))
+            if (file.path.startsWith(QLatin1String("app/services/sync/")) && engine.contains(name))
                 continue;
             for (int line : sourcerules::handBuiltSyncSteps(file.text))
                 found << QStringLiteral("%1:%2").arg(file.path).arg(line);

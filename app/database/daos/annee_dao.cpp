@@ -4,8 +4,6 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_transaction.h"
 #include "app/data/instance_scope.h"
-#include "app/database/id_references.h"
-#include "app/database/sqlite/unit_of_work.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +18,11 @@ const SyncedTableConfig &AnneeDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("annees");
         c.write = SyncedTableConfig::Write::Replace;
+        // Local edits skip the lookup: `insertOrUpdateOn` carries the
+        // confirmation time itself.
         c.carrySyncedAt = false;
         c.lookupOnlyFromServer = true;
+        c.createMatch.naturalKey = {QStringLiteral("nom")};
         c.listOrder = QStringLiteral("created_at DESC");
         return c;
     }();
@@ -101,47 +102,26 @@ bool AnneeDao::insertOrUpdateOn(SqliteConnection &db, Annee annee, bool synced, 
 {
     const QVariant id = nonEmptyOrNull(annee.id);
     QVariantMap row = toRow(annee, synced);
-    // An activation still to be sent outlives any rewrite of the row; only
-    // its own answer clears it.
-    if (!id.isNull())
+    if (!id.isNull()) {
+        const QList<QVariantMap> stored = db.query(
+            QStringLiteral("SELECT activation_pending, synced_at FROM annees WHERE id = ? LIMIT 1"), {id});
+        // An activation still to be sent outlives any rewrite of the row; only
+        // its own answer clears it.
         row.insert(QStringLiteral("activation_pending"),
-                   db.queryValue(QStringLiteral("SELECT COALESCE(MAX(activation_pending), 0) FROM annees WHERE id = ?"),
-                                 {id}));
+                   stored.isEmpty() ? 0 : integerOrNone(stored.first().value(QStringLiteral("activation_pending"))).value_or(0));
+        // The row is written whole: a local edit keeps the mark of the back
+        // end's confirmation, so the year is updated there, never made again.
+        if (!synced && !stored.isEmpty() && !stored.first().value(QStringLiteral("synced_at")).isNull())
+            row.insert(QStringLiteral("synced_at"), stored.first().value(QStringLiteral("synced_at")));
+    }
     return m_table.upsert(db, id, row, QVariant::fromValue(annee.updatedAt), synced, fromServer);
 }
 
-void AnneeDao::replaceWithServerYearOn(SqliteConnection &db, const QVariant &oldId, const Annee &server) const
+void AnneeDao::storeServerYearOn(SqliteConnection &db, const Annee &server, bool activationPending) const
 {
-    // Numeric ids are written as numbers, so JSON copies keep their kind.
-    QVariant newId = server.id ? QVariant(*server.id) : QVariant();
-    bool numeric = false;
-    const qint64 number = newId.toString().toLongLong(&numeric);
-    if (numeric)
-        newId = QVariant(number);
-    const QVariant pendingActivation =
-        db.queryValue(QStringLiteral("SELECT COALESCE(MAX(activation_pending), 0) FROM annees WHERE id = ?"), {oldId});
-    UnitOfWork unit(db);
-    if (!oldId.isNull() && oldId.toString() != newId.toString()) {
-        IdReferences::rewrite(db, QStringLiteral("annees"), oldId, newId);
-        db.execute(QStringLiteral("DELETE FROM annees WHERE id = ?"), {oldId});
-    }
     insertOrUpdateOn(db, server, true, false);
-    db.execute(QStringLiteral("UPDATE annees SET activation_pending = MAX(COALESCE(activation_pending, 0), ?) WHERE id = ?"),
-               {pendingActivation, newId});
-    unit.commit();
-}
-
-QCoro::Task<void> AnneeDao::replaceWithServerYear(QVariant oldId, Annee server) const
-{
-    SqliteConnection *db = co_await m_table.connection();
-    replaceWithServerYearOn(*db, oldId, server);
-}
-
-QCoro::Task<QList<QVariantMap>> AnneeDao::waitingRows(qint64 instanceId) const
-{
-    SqliteConnection *db = co_await m_table.connection();
-    co_return db->query(QStringLiteral("SELECT * FROM annees WHERE sync_status IN (?, ?) AND instance_id = ?"),
-                        {QStringLiteral("pending"), QStringLiteral("pending_delete"), instanceId});
+    if (activationPending && server.id)
+        db.execute(QStringLiteral("UPDATE annees SET activation_pending = 1 WHERE id = ?"), {*server.id});
 }
 
 QCoro::Task<std::optional<QVariantMap>> AnneeDao::rowById(QString id) const
@@ -157,12 +137,6 @@ QCoro::Task<void> AnneeDao::clearActivationPending(QString id) const
 {
     SqliteConnection *db = co_await m_table.connection();
     db->execute(QStringLiteral("UPDATE annees SET activation_pending = 0 WHERE id = ?"), {id});
-}
-
-QCoro::Task<void> AnneeDao::markRefused(QString id) const
-{
-    SqliteConnection *db = co_await m_table.connection();
-    db->execute(QStringLiteral("UPDATE annees SET sync_status = 'error' WHERE id = ?"), {id});
 }
 
 QCoro::Task<bool> AnneeDao::insertOrUpdate(Annee annee, bool synced, bool fromServer) const

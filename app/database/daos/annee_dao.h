@@ -28,18 +28,10 @@ public:
     QCoro::Task<void> activateAnnee(QString id, qint64 instanceId) const;
     QCoro::Task<void> clearActivationPending(QString id) const;
 
-    // In one transaction: everything naming `oldId` takes the server's id,
-    // the old row goes and the server's year is stored synced (an
-    // activation still to be sent follows it).
-    void replaceWithServerYearOn(SqliteConnection &db, const QVariant &oldId, const Annee &server) const;
-    QCoro::Task<void> replaceWithServerYear(QVariant oldId, Annee server) const;
-    // Raw rows waiting to be sent of one establishment, deleted ones too.
-    QCoro::Task<QList<QVariantMap>> waitingRows(qint64 instanceId) const;
+    // The back end's year, synced, on a connection the caller holds (inside
+    // the id swap); an activation still to be sent stays marked.
+    void storeServerYearOn(SqliteConnection &db, const Annee &server, bool activationPending) const;
     QCoro::Task<std::optional<QVariantMap>> rowById(QString id) const;
-    // The back end refused the row's change: kept as an error, not resent
-    // until edited.
-    QCoro::Task<void> markRefused(QString id) const;
-
     static QString percentagesText(const QList<double> &percentages);
     static QList<double> percentagesOf(const QVariant &text);
 

@@ -14,14 +14,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <QSet>
+
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace app {
 
 namespace {
 
-const QString kAnneesTable = QStringLiteral("annees");
 const QString kNoEstablishmentText = QStringLiteral("Aucun établissement sélectionné");
 
 void logAnneeLine(const QString &line)
@@ -121,19 +123,6 @@ bool anneeIdMatches(const Annee &annee, qint64 id)
 
 } // namespace
 
-QVariantMap AnneeApiService::Reply::failure() const
-{
-    QVariantMap result{{QStringLiteral("success"), false}};
-    const QString message = body.value(QStringLiteral("message")).toString();
-    if (!message.isEmpty())
-        result.insert(QStringLiteral("message"), message);
-    if (body.value(QStringLiteral("errors")).isObject())
-        result.insert(QStringLiteral("errors"), body.value(QStringLiteral("errors")).toObject().toVariantMap());
-    if (status != 0)
-        result.insert(QStringLiteral("status_code"), status);
-    return result;
-}
-
 AnneeApiService::AnneeApiService(RestContext context, AppDatabase *database, QObject *parent)
     : RestServiceBase(QStringLiteral("AnneeApiService"), anneePolicy(), std::move(context), parent)
     , m_database(database ? *database : AppDatabase::instance())
@@ -142,6 +131,14 @@ AnneeApiService::AnneeApiService(RestContext context, AppDatabase *database, QOb
 }
 
 AnneeApiService::~AnneeApiService() = default;
+
+AnneeApiService &AnneeApiService::ensureRegistered()
+{
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    if (AnneeApiService *found = registry.findOrNull<AnneeApiService>())
+        return *found;
+    return *registry.put<AnneeApiService>(std::make_unique<AnneeApiService>());
+}
 
 QCoro::Task<AnneeApiService *> AnneeApiService::onInit()
 {
@@ -469,7 +466,7 @@ QCoro::Task<QVariantMap> AnneeApiService::createAnnee(std::optional<qint64> inst
     annee.pourcentagesTranches = pourcentagesTranches.value_or(QList<double>());
     co_await m_dao->insertOrUpdate(annee, false);
     const bool online = isOnline();
-    const WriteOutcome outcome = co_await pushStoredRow(kAnneesTable, *annee.id, online);
+    const WriteOutcome outcome = co_await pushStoredRow(kTable, *annee.id, online);
     std::optional<Annee> stored = annee;
     if (outcome.saved() && outcome.id.isValid() && !outcome.id.isNull())
         if (auto server = co_await m_dao->byId(outcome.id.toString()))
@@ -509,7 +506,7 @@ QCoro::Task<QVariantMap> AnneeApiService::updateAnnee(qint64 id, QString nom, QL
     copy.updatedAt = PreciseDateTime::now();
     co_await m_dao->insertOrUpdate(copy, false);
     const bool online = isOnline();
-    const WriteOutcome outcome = co_await pushStoredRow(kAnneesTable, *copy.id, online);
+    const WriteOutcome outcome = co_await pushStoredRow(kTable, *copy.id, online);
     std::optional<Annee> stored = copy;
     QString storedId = *copy.id;
     if (!outcome.id.isNull() && outcome.id.isValid())
@@ -527,7 +524,7 @@ QCoro::Task<QVariantMap> AnneeApiService::deleteAnnee(qint64 id)
     const QString text = QString::number(id);
     co_await m_dao->deleteAnnee(text);
     const bool online = isOnline();
-    const WriteOutcome outcome = co_await pushStoredRow(kAnneesTable, text, online);
+    const WriteOutcome outcome = co_await pushStoredRow(kTable, text, online);
     QVariantMap result = answerFor(outcome, std::nullopt, QStringLiteral("Année scolaire supprimée avec succès"),
                                    QStringLiteral("Erreur lors de la suppression"),
                                    QStringLiteral("Année supprimée localement"), online);
@@ -553,7 +550,7 @@ QCoro::Task<QVariantMap> AnneeApiService::activeAnnee(qint64 id)
         co_return QVariantMap{{QStringLiteral("success"), false},
                               {QStringLiteral("message"), QStringLiteral("Erreur lors de l'activation")}};
     const bool online = isOnline();
-    const WriteOutcome outcome = co_await pushStoredRow(kAnneesTable, text, online);
+    const WriteOutcome outcome = co_await pushStoredRow(kTable, text, online);
     QVariantMap result = answerFor(outcome, std::nullopt, QStringLiteral("Année scolaire activée avec succès"),
                                    QStringLiteral("Erreur lors de l'activation"),
                                    QStringLiteral("Année activée localement"), online);
@@ -590,275 +587,171 @@ QCoro::Task<QVariantMap> AnneeApiService::getMonths()
     }
 }
 
-QCoro::Task<AnneeApiService::Listing> AnneeApiService::pullServerAnnees(StillValid stillValid)
+namespace {
+
+QJsonObject anneeBaseBody(const QVariantMap &row)
 {
-    Listing listing;
-    logAnneeLine(QStringLiteral("📥 SyncService: Récupération des années scolaires du serveur..."));
-    const auto instanceId = currentUserInstanceId();
-    int count = 0;
-    try {
-        for (int page = 1; page <= 1000; ++page) {
-            QUrlQuery query = listQuery(page, 50);
-            if (instanceId)
-                query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
-            const Reply reply = co_await call(HttpRequest::get(QStringLiteral("/annees"), query));
-            if (!reply.outcome.saved() || (stillValid && !stillValid()))
-                break;
-            const auto pending = co_await m_dao->getUnsyncedAnnees();
-            for (const QJsonValue &item : reply.data.toArray()) {
-                std::optional<Annee> annee = parseAnneeFromApi(item.toObject());
-                if (!annee || !annee->id || annee->id->isEmpty())
-                    continue;
-                listing.ids.insert(*annee->id);
-                bool twin = false;
-                for (const Annee &p : pending)
-                    twin = twin || p.id == annee->id;
-                if (twin) {
-                    logAnneeLine(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour l'année %1 (ID: %2)")
-                                     .arg(annee->description, *annee->id));
-                    continue;
-                }
-                if (!annee->schoolId && instanceId)
-                    annee->schoolId = QString::number(*instanceId);
-                co_await m_dao->insertOrUpdate(*annee, true, true);
-                ++count;
-            }
-            const QJsonObject paging = reply.body.value(QStringLiteral("pagination")).toObject();
-            const QJsonValue last = reply.body.contains(QStringLiteral("last_page"))
-                                        ? reply.body.value(QStringLiteral("last_page"))
-                                        : paging.value(QStringLiteral("last_page"));
-            if (page >= anneeWholeNumberOr(last, 1)) {
-                listing.complete = true;
-                break;
-            }
-        }
-        logAnneeLine(QStringLiteral("✅ SyncService: %1 années scolaires récupérées du serveur").arg(count));
-    } catch (const std::exception &e) {
-        listing.complete = false;
-        logAnneeLine(QStringLiteral("❌ SyncService: Erreur lors de la récupération des années scolaires - %1")
-                         .arg(QString::fromUtf8(e.what())));
-    }
-    co_return listing;
-}
-
-QCoro::Task<QList<AnneeApiService::PushedYear>> AnneeApiService::syncAnnees(StillValid stillValid)
-{
-    QList<PushedYear> pushed;
-    const Listing listing = co_await pullServerAnnees(stillValid);
-    if (stillValid && !stillValid())
-        co_return pushed;
-    const auto instanceId = currentUserInstanceId();
-    QList<QVariantMap> rows;
-    if (instanceId)
-        rows = co_await m_dao->waitingRows(*instanceId);
-    logAnneeLine(QStringLiteral("📤 SyncService: %1 années scolaires à synchroniser").arg(rows.size()));
-    for (const QVariantMap &row : rows) {
-        if (stillValid && !stillValid())
-            break;
-        try {
-            pushed << co_await pushRowData(row, &listing, stillValid);
-        } catch (const std::exception &e) {
-            logAnneeLine(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de l'année %1 - %2")
-                             .arg(anneeRowLabel(row), QString::fromUtf8(e.what())));
-        }
-    }
-    co_return pushed;
-}
-
-QCoro::Task<WriteOutcome> AnneeApiService::pushAnneeRow(QVariant id, StillValid stillValid)
-{
-    const std::optional<QVariantMap> row = co_await m_dao->rowById(id.toString());
-    if (!row) {
-        WriteOutcome kept = WriteOutcome::keptOutcome();
-        kept.id = id;
-        co_return kept;
-    }
-    const PushedYear pushed = co_await pushRowData(*row, nullptr, stillValid);
-    co_return pushed.outcome;
-}
-
-QCoro::Task<AnneeApiService::PushedYear> AnneeApiService::pushRowData(QVariantMap row, const Listing *listing,
-                                                                      StillValid stillValid)
-{
-    const QString id = row.value(QStringLiteral("id")).toString();
-    PushedYear pushed{id, anneeRowLabel(row), WriteOutcome::keptOutcome(), {}};
-    pushed.outcome.id = id;
-    const auto numeric = json::parseIntegerText(id.trimmed());
-    const bool known = !row.value(QStringLiteral("synced_at")).isNull() || (listing && listing->ids.contains(id));
-    const bool complete = listing && listing->complete;
-    const bool neverSent = !numeric || *numeric <= 0 || (!known && complete);
-    const auto stale = [&stillValid]() { return stillValid && !stillValid(); };
-
-    if (row.value(QStringLiteral("is_deleted")).toInt() == 1) {
-        // A year the back end never had has nothing to delete there.
-        if (neverSent) {
-            co_await m_dao->deletePermanently(id);
-            pushed.outcome = WriteOutcome::savedOutcome(id);
-            logAnneeLine(QStringLiteral("✅ SyncService: Année locale %1 supprimée (ID: %2)").arg(pushed.label, id));
-            co_return pushed;
-        }
-        const Reply reply = co_await call(HttpRequest::del(QStringLiteral("/annees/") + id));
-        if (stale())
-            co_return pushed;
-        if (reply.outcome.saved() || reply.status == 404) {
-            co_await m_dao->markAsSynced(id);
-            pushed.outcome = WriteOutcome::savedOutcome(id, reply.outcome.message);
-            logAnneeLine(QStringLiteral("✅ SyncService: Année %1 (ID: %2) supprimée").arg(pushed.label, id));
-            co_return pushed;
-        }
-        pushed.outcome = reply.outcome;
-        pushed.outcome.id = id;
-        if (reply.outcome.refused()) {
-            co_await m_dao->markRefused(id);
-            pushed.result = reply.failure();
-            logAnneeLine(QStringLiteral("⚠️ SyncService: Échec de la suppression de l'année %1 - %2")
-                             .arg(pushed.label, reply.outcome.message));
-        }
-        co_return pushed;
-    }
-
-    if (neverSent) {
-        pushed = co_await createFromRow(row, stillValid);
-    } else {
-        QJsonObject body{{QStringLiteral("nom"), anneeRowName(row)},
-                         {QStringLiteral("selectedMonths"),
-                          anneeIdArray(convertMonthNamesToIds(row.value(QStringLiteral("mois_ids"))
-                                                                  .toString()
-                                                                  .split(QLatin1Char(','), Qt::SkipEmptyParts)))},
-                         {QStringLiteral("modalite_paiement"), row.value(QStringLiteral("modalite_paiement")).toString()},
-                         {QStringLiteral("nombre_tranches"), row.value(QStringLiteral("nombre_tranches")).toLongLong()},
-                         {QStringLiteral("pourcentages_tranches"),
-                          anneePercentArray(AnneeDao::percentagesOf(row.value(QStringLiteral("pourcentages_tranches"))))}};
-        if (row.value(QStringLiteral("modalite_paiement")).toString().isEmpty())
-            body.remove(QStringLiteral("modalite_paiement"));
-        const Reply reply = co_await call(HttpRequest::put(QStringLiteral("/annees/") + id, body));
-        if (stale())
-            co_return pushed;
-        if (reply.outcome.saved()) {
-            std::optional<Annee> annee;
-            if (reply.data.isObject())
-                annee = parseAnneeFromApi(reply.data.toObject());
-            if (annee && annee->id == id) {
-                keepLocalWhereAbsent(*annee, reply.data.toObject(), row);
-                co_await m_dao->insertOrUpdate(*annee, true);
-            }
-            co_await m_dao->markAsSynced(id);
-            pushed.outcome = WriteOutcome::savedOutcome(id, reply.outcome.message);
-            logAnneeLine(QStringLiteral("✅ SyncService: Année %1 (ID: %2) mise à jour").arg(pushed.label, id));
-        } else if (reply.status == 404 && !known) {
-            // Not listed by an unfinished pull and unknown to the back end:
-            // it was made here and never sent.
-            pushed = co_await createFromRow(row, stillValid);
-        } else {
-            pushed.outcome = reply.outcome;
-            pushed.outcome.id = id;
-            if (reply.outcome.refused()) {
-                co_await m_dao->markRefused(id);
-                pushed.result = reply.failure();
-                logAnneeLine(QStringLiteral("⚠️ SyncService: Échec de la mise à jour de l'année %1 - %2")
-                                 .arg(pushed.label, reply.outcome.message));
-            }
-        }
-    }
-    if (pushed.outcome.saved() && row.value(QStringLiteral("activation_pending")).toInt() == 1 && !stale()) {
-        const QString finalId = pushed.outcome.id.toString();
-        PushedYear activation = co_await sendActivation(finalId, pushed.label, stillValid);
-        if (!activation.outcome.saved())
-            pushed = activation;
-    }
-    co_return pushed;
-}
-
-QCoro::Task<AnneeApiService::PushedYear> AnneeApiService::createFromRow(QVariantMap row, StillValid stillValid)
-{
-    const QString id = row.value(QStringLiteral("id")).toString();
-    PushedYear pushed{id, anneeRowLabel(row), WriteOutcome::keptOutcome(), {}};
-    pushed.outcome.id = id;
-    logAnneeLine(QStringLiteral("📤 SyncService: Création de l'année %1 (ID temporaire: %2)").arg(pushed.label, id));
     QJsonObject body{{QStringLiteral("nom"), anneeRowName(row)}};
-    const QList<int> months =
-        convertMonthNamesToIds(row.value(QStringLiteral("mois_ids")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts));
-    if (!months.isEmpty())
-        body.insert(QStringLiteral("selectedMonths"), anneeIdArray(months));
     const QString modalite = row.value(QStringLiteral("modalite_paiement")).toString();
     if (!modalite.isEmpty())
         body.insert(QStringLiteral("modalite_paiement"), modalite);
+    return body;
+}
+
+// Names here, numbers on the wire.
+QList<int> anneeRowMonths(const QVariantMap &row)
+{
+    return AnneeApiService::convertMonthNamesToIds(
+        row.value(QStringLiteral("mois_ids")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts));
+}
+
+HttpRequest anneeCreationRequest(const QVariantMap &row)
+{
+    QJsonObject body = anneeBaseBody(row);
+    const QList<int> months = anneeRowMonths(row);
+    if (!months.isEmpty())
+        body.insert(QStringLiteral("selectedMonths"), anneeIdArray(months));
     if (!row.value(QStringLiteral("nombre_tranches")).isNull())
         body.insert(QStringLiteral("nombre_tranches"), row.value(QStringLiteral("nombre_tranches")).toLongLong());
     const QList<double> percentages = AnneeDao::percentagesOf(row.value(QStringLiteral("pourcentages_tranches")));
     if (!percentages.isEmpty())
         body.insert(QStringLiteral("pourcentages_tranches"), anneePercentArray(percentages));
-    const Reply reply = co_await call(HttpRequest::post(QStringLiteral("/annees"), body));
-    if (stillValid && !stillValid())
-        co_return pushed;
-    if (!reply.outcome.saved()) {
-        pushed.outcome = reply.outcome;
-        pushed.outcome.id = id;
-        if (reply.outcome.refused()) {
-            co_await m_dao->markRefused(id);
-            pushed.result = reply.failure();
-            logAnneeLine(QStringLiteral("⚠️ SyncService: Échec de la création de l'année %1 - %2")
-                             .arg(pushed.label, reply.outcome.message));
-        }
-        co_return pushed;
-    }
-    if (reply.data.isNull() || reply.data.isUndefined()) {
-        co_await m_dao->markAsSynced(id);
-        pushed.outcome = WriteOutcome::savedOutcome(id, reply.outcome.message);
-        logAnneeLine(QStringLiteral("✅ SyncService: Année %1 créée (ID sera mis à jour lors du pull)").arg(pushed.label));
-        co_return pushed;
-    }
-    std::optional<Annee> annee;
-    if (reply.data.isObject())
-        annee = parseAnneeFromApi(reply.data.toObject());
-    if (!annee || !annee->id || annee->id->isEmpty()) {
-        logAnneeLine(QStringLiteral("⚠️ SyncService: Impossible de parser l'année du serveur pour %1").arg(pushed.label));
-        co_return pushed;
-    }
-    keepLocalWhereAbsent(*annee, reply.data.toObject(), row);
-    co_await m_dao->replaceWithServerYear(id, *annee);
-    pushed.outcome = WriteOutcome::savedOutcome(*annee->id, reply.outcome.message);
-    pushed.id = *annee->id;
-    logAnneeLine(QStringLiteral("✅ SyncService: Année %1 créée (ID serveur: %2, ancien ID temporaire: %3)")
-                     .arg(pushed.label, *annee->id, id));
-    co_return pushed;
+    return HttpRequest::post(QStringLiteral("/annees"), body);
 }
 
-QCoro::Task<AnneeApiService::PushedYear> AnneeApiService::sendActivation(QString id, QString label,
-                                                                         StillValid stillValid)
+HttpRequest anneeUpdateRequest(const QString &id, const QVariantMap &row)
 {
-    PushedYear pushed{id, label, WriteOutcome::keptOutcome(), {}};
-    pushed.outcome.id = id;
-    const Reply reply = co_await call(HttpRequest::post(QStringLiteral("/annees/") + id + QStringLiteral("/active")));
-    if (stillValid && !stillValid())
-        co_return pushed;
-    if (reply.outcome.saved()) {
-        if (reply.data.isObject())
-            if (auto annee = parseAnneeFromApi(reply.data.toObject()); annee && annee->id == id) {
-                const Annee local = (co_await m_dao->byId(id)).value_or(*annee);
-                if (!annee->schoolId)
-                    annee->schoolId = local.schoolId;
-                co_await m_dao->insertOrUpdate(*annee, true);
-            }
-        co_await m_dao->markAsSynced(id);
-        co_await m_dao->clearActivationPending(id);
-        pushed.outcome = WriteOutcome::savedOutcome(id, reply.outcome.message);
-        logAnneeLine(QStringLiteral("✅ SyncService: Année %1 (ID: %2) activée").arg(label, id));
-        co_return pushed;
+    QJsonObject body = anneeBaseBody(row);
+    body.insert(QStringLiteral("selectedMonths"), anneeIdArray(anneeRowMonths(row)));
+    body.insert(QStringLiteral("nombre_tranches"), row.value(QStringLiteral("nombre_tranches")).toLongLong());
+    body.insert(QStringLiteral("pourcentages_tranches"),
+                anneePercentArray(AnneeDao::percentagesOf(row.value(QStringLiteral("pourcentages_tranches")))));
+    return HttpRequest::put(QStringLiteral("/annees/") + id, body);
+}
+
+QCoro::Task<std::optional<PushPlan>> planAnneePush(QVariantMap row, PushKind kind)
+{
+    const QString id = row.value(QStringLiteral("id")).toString().trimmed();
+    PushPlan plan;
+    plan.label = anneeRowLabel(row);
+    switch (kind) {
+    case PushKind::Deletion:
+        plan.request = HttpRequest::del(QStringLiteral("/annees/") + id);
+        co_return plan;
+    case PushKind::Update:
+        plan.request = anneeUpdateRequest(id, row);
+        break;
+    case PushKind::Creation:
+        logAnneeLine(QStringLiteral("📤 SyncService: Création de l'année %1 (ID temporaire: %2)").arg(plan.label, id));
+        plan.request = anneeCreationRequest(row);
+        break;
     }
-    pushed.outcome = reply.outcome;
-    pushed.outcome.id = id;
-    if (reply.outcome.refused()) {
-        // The back end said no to this activation: it is not replayed.
-        co_await m_dao->clearActivationPending(id);
-        co_await m_dao->markRefused(id);
-        pushed.result = reply.failure();
-        logAnneeLine(QStringLiteral("⚠️ SyncService: Échec de l'activation de l'année %1 - %2").arg(label, reply.outcome.message));
-    } else {
-        // The year itself went out; only the activation waits.
-        co_await m_dao->restore(id, QStringLiteral("pending"));
+    // An activation made here goes out once the year itself is accepted
+    // (a created year's under the id the back end gave it).
+    if (row.value(QStringLiteral("activation_pending")).toInt() == 1)
+        plan.then << HttpRequest::post(QStringLiteral("/annees/") + id + QStringLiteral("/active"));
+    co_return plan;
+}
+
+// The back end's answer as the row to store: what it leaves out is kept
+// from the row, and an activation still to be sent stays marked.
+QJsonObject anneeStoredYear(const QVariantMap &row, QJsonObject data)
+{
+    std::optional<Annee> annee = AnneeApiService::parseAnneeFromApi(data);
+    if (!annee || !annee->id || annee->id->isEmpty())
+        return data;
+    keepLocalWhereAbsent(*annee, data, row);
+    QJsonObject stored = QJsonObject::fromVariantMap(AnneeApiService::anneeToApiFormat(*annee));
+    stored.insert(QStringLiteral("activation_pending"),
+                  row.value(QStringLiteral("activation_pending")).toInt() == 1 ? 1 : 0);
+    return stored;
+}
+
+// A pulled year is stored under the conflict rule, unless its local twin
+// waits to be sent (a deletion too): that one keeps its values. Either way
+// the back end has it.
+QCoro::Task<void> storePulledAnnee(const AnneeDao *dao, std::shared_ptr<QSet<QString>> listed, QJsonObject json,
+                                   bool fromServer)
+{
+    std::optional<Annee> annee = AnneeApiService::parseAnneeFromApi(json);
+    if (!annee || !annee->id || annee->id->isEmpty())
+        co_return;
+    listed->insert(*annee->id);
+    const std::optional<QVariantMap> local = co_await dao->rowById(*annee->id);
+    const QString status = local ? local->value(QStringLiteral("sync_status")).toString() : QString();
+    if (status == QLatin1String("pending") || status == QLatin1String("pending_delete") ||
+        status == SyncedTableConfig::inFlightStatus()) {
+        logAnneeLine(QStringLiteral("⚠️ SyncService: Modifications locales non synchronisées pour l'année %1 (ID: %2)")
+                         .arg(annee->description, *annee->id));
+        co_return;
     }
-    co_return pushed;
+    co_await dao->insertOrUpdate(*annee, true, fromServer);
+}
+
+// Never confirmed by the back end: an id that is not a positive number, or
+// a year never synced that no pull of this step listed.
+QCoro::Task<bool> anneeNeverConfirmed(std::shared_ptr<const QSet<QString>> listed, QVariantMap row)
+{
+    const QString id = row.value(QStringLiteral("id")).toString().trimmed();
+    const auto numeric = json::parseIntegerText(id);
+    co_return !numeric || *numeric <= 0 ||
+        (row.value(QStringLiteral("synced_at")).isNull() && !listed->contains(id));
+}
+
+// The answer to an activation: accepted, the back end's year is stored;
+// accepted or refused, the activation is not sent again.
+QCoro::Task<void> anneeActivationAnswered(const AnneeDao *dao, qint64 id, SyncExchange::Answer answer)
+{
+    const QString text = QString::number(id);
+    if (answer.saved() && answer.data.isObject()) {
+        std::optional<Annee> annee = AnneeApiService::parseAnneeFromApi(answer.data.toObject());
+        if (annee && annee->id == text) {
+            const Annee local = (co_await dao->byId(text)).value_or(*annee);
+            if (!annee->schoolId)
+                annee->schoolId = local.schoolId;
+            co_await dao->insertOrUpdate(*annee, true);
+        }
+    }
+    if (answer.saved() || answer.refused())
+        co_await dao->clearActivationPending(text);
+}
+
+} // namespace
+
+TableSyncConfig AnneeApiService::syncConfig() const
+{
+    const AnneeDao *dao = m_dao.get();
+    // The ids the back end listed to the step built on this configuration.
+    auto listed = std::make_shared<QSet<QString>>();
+    TableSyncConfig c;
+    c.key = QStringLiteral("annees");
+    c.resource = QStringLiteral("/annees");
+    c.label = QStringLiteral("années scolaires");
+    c.table = &dao->table();
+    c.pullFirst = true;
+    c.pullPageSize = 50;
+    c.pullNamesInstance = true;
+    c.stopsRun = true;
+    c.progressAtStart = 75;
+    c.progressAtEnd = 95;
+    c.pullLeavesPendingRows = false;
+    c.store = [dao, listed](QJsonObject json, bool fromServer) {
+        return storePulledAnnee(dao, listed, std::move(json), fromServer);
+    };
+    c.localOnly = [listed](QVariantMap row) { return anneeNeverConfirmed(listed, std::move(row)); };
+    // A year the back end once had and no longer has is refused, not made
+    // again.
+    c.missingOnServer = {};
+    c.planPush = &planAnneePush;
+    c.serverRow = &anneeStoredYear;
+    c.serverRowWriter = writerOfJson([dao](SqliteConnection &db, QJsonObject json) {
+        if (const std::optional<Annee> year = parseAnneeFromApi(json))
+            dao->storeServerYearOn(db, *year, json.value(QStringLiteral("activation_pending")).toInt() == 1);
+    });
+    c.thenAnswered = [dao](qint64 id, SyncExchange::Answer answer) {
+        return anneeActivationAnswered(dao, id, std::move(answer));
+    };
+    return c;
 }
 
 } // namespace app

@@ -2,16 +2,15 @@
 
 #include "app/data/models/annee.h"
 #include "app/services/rest/rest_service_base.h"
+#include "app/services/sync/table_sync_config.h"
 #include "app/utils/write_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,29 +21,21 @@ class AppDatabase;
 
 // The academic years of the establishments ("/annees"). Writes are stored
 // first and sent through the synchronisation service's row pusher, which
-// hands the row back to `pushAnneeRow`: every request on a year is sent
-// from here, whether by a screen or by a synchronisation run.
+// runs the years step built on `syncConfig()`: every write on a year is
+// sent from there, by a screen's write or by a run.
 class AnneeApiService : public RestServiceBase
 {
     Q_OBJECT
 public:
-    // One year sent by a push, as the run reports it.
-    struct PushedYear
-    {
-        QString id;
-        QString label;
-        WriteOutcome outcome;
-        // message and errors of a refusal, for the failure log.
-        QVariantMap result;
-    };
-    // Whether the caller still wants answers stored (a run's fence).
-    using StillValid = std::function<bool()>;
+    static inline const QString kTable = QStringLiteral("annees");
 
     explicit AnneeApiService(RestContext context = RestContext::fromRegistry(), AppDatabase *database = nullptr,
                              QObject *parent = nullptr);
     ~AnneeApiService() override;
 
     QCoro::Task<AnneeApiService *> onInit();
+    // The registered service, made and registered (permanent) when missing.
+    static AnneeApiService &ensureRegistered();
 
     // 1 "janvier" to 12 "décembre".
     static const QStringList &monthNames();
@@ -78,11 +69,15 @@ public:
     // Online only.
     QCoro::Task<QVariantMap> getMonths();
 
-    // Synchronisation entry points. One stored row now (the row pusher's
-    // path), or the whole establishment: every page pulled under the
-    // conflict rule, then every waiting row pushed.
-    QCoro::Task<WriteOutcome> pushAnneeRow(QVariant id, StillValid stillValid = {});
-    QCoro::Task<QList<PushedYear>> syncAnnees(StillValid stillValid = {});
+    // ---- Synchronisation entry point ----
+
+    // The years of the establishment: pulled first, 50 a page (a year whose
+    // local twin waits keeps its own values), then every waiting row pushed.
+    // A year the back end never confirmed (an id that is not a positive
+    // number, or never synced and not listed) is created, not updated, and
+    // its deletion stays here; an activation made here follows the year's
+    // own request, under the id the year took.
+    TableSyncConfig syncConfig() const;
 
     const AnneeDao &dao() const { return *m_dao; }
     AppDatabase &database() const { return m_database; }
@@ -97,24 +92,12 @@ private:
         QJsonObject body;
         QJsonValue data;
         WriteOutcome outcome;
-        QVariantMap failure() const;
-    };
-    // What the pull of this run learnt: the ids the back end listed, and
-    // whether it listed every page (a year it does not list never reached it).
-    struct Listing
-    {
-        QSet<QString> ids;
-        bool complete = false;
     };
 
     QCoro::Task<Reply> call(HttpRequest request);
     QCoro::Task<bool> mayAsk();
     // The establishment's live years, newest first, kept by the search.
     QCoro::Task<QList<Annee>> localYears(std::optional<qint64> instance, QString search);
-    QCoro::Task<Listing> pullServerAnnees(StillValid stillValid);
-    QCoro::Task<PushedYear> pushRowData(QVariantMap row, const Listing *listing, StillValid stillValid);
-    QCoro::Task<PushedYear> createFromRow(QVariantMap row, StillValid stillValid);
-    QCoro::Task<PushedYear> sendActivation(QString id, QString label, StillValid stillValid);
     QVariantMap answerFor(const WriteOutcome &outcome, std::optional<Annee> stored, const QString &savedText,
                           const QString &failedText, const QString &keptWhat, bool online) const;
 

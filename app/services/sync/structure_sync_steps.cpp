@@ -6,14 +6,13 @@
 #include "app/data/models/matiere.h"
 #include "app/data/models/planification_evaluation_item.h"
 #include "app/database/app_database.h"
-#include "app/database/daos/annee_dao.h"
 #include "app/database/daos/evenement_scolaire_dao.h"
 #include "app/database/daos/groupe_dao.h"
 #include "app/database/daos/matiere_dao.h"
 #include "app/database/daos/planification_evaluation_dao.h"
+#include "app/services/annees/annee_api_service.h"
 #include "app/services/classes/classe_api_service.h"
 #include "app/services/sections/section_api_service.h"
-#include "app/services/sync/annee_sync_step.h"
 #include "app/services/sync/named_table_sync_step.h"
 #include "app/services/sync/service_list_sync_step.h"
 #include "app/services/sync/sync_rest_client.h"
@@ -90,13 +89,11 @@ S *registeredServiceOn(AppDatabase &database)
 StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     : m_context(context)
     , m_support(std::make_unique<StructureSyncSupport>(context))
-    , m_anneeDao(std::make_unique<AnneeDao>(context.database))
     , m_groupeDao(std::make_unique<GroupeDao>(context.database))
     , m_matiereDao(std::make_unique<MatiereDao>(context.database))
     , m_planificationDao(std::make_unique<PlanificationEvaluationDao>(context.database))
     , m_evenementDao(std::make_unique<EvenementScolaireDao>(context.database))
 {
-    m_annees = std::make_unique<AnneeSyncStep>(*m_support, *m_anneeDao);
     {
         NamedTableSyncStep::Config c;
         c.key = QStringLiteral("groupes");
@@ -149,6 +146,15 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
 
 StructureSyncSteps::~StructureSyncSteps() = default;
 
+AnneeApiService &StructureSyncSteps::anneeService()
+{
+    if (AnneeApiService *registered = registeredServiceOn<AnneeApiService>(m_context.database))
+        return *registered;
+    if (!m_ownAnnees)
+        m_ownAnnees = std::make_unique<AnneeApiService>(m_context.client.context(), &m_context.database);
+    return *m_ownAnnees;
+}
+
 ClasseApiService &StructureSyncSteps::classeService()
 {
     if (ClasseApiService *registered = registeredServiceOn<ClasseApiService>(m_context.database))
@@ -174,6 +180,14 @@ TableSyncStep &StructureSyncSteps::stepOn(ServiceStep &slot, QObject *service, T
         slot.builtOn = service;
     }
     return *slot.step;
+}
+
+TableSyncStep &StructureSyncSteps::anneesStep()
+{
+    AnneeApiService &service = anneeService();
+    if (m_annees.step && m_annees.builtOn.data() == &service)
+        return *m_annees.step;
+    return stepOn(m_annees, &service, service.syncConfig());
 }
 
 TableSyncStep &StructureSyncSteps::classesStep()
@@ -202,12 +216,8 @@ TableSyncStep &StructureSyncSteps::sectionsStep()
 
 QList<SyncStep> StructureSyncSteps::steps()
 {
-    AnneeSyncStep *annees = m_annees.get();
-    SyncStep anneeStep{QStringLiteral("syncAnnees"),
-                       [annees](SyncFence fence) { return finishedUnder(annees->run(fence), fence); },
-                       QStringLiteral("annees"),
-                       [annees](SyncFence fence, QVariant id) { return annees->pushRow(std::move(fence), std::move(id)); }};
-    return {anneeStep,
+    return {tableStep(QStringLiteral("syncAnnees"), AnneeApiService::kTable,
+                      [this]() -> TableSyncStep & { return anneesStep(); }),
             tableStep(QStringLiteral("syncClasses"), ClasseApiService::kTable, [this]() -> TableSyncStep & {
                 return classesStep();
             }),

@@ -11,8 +11,7 @@
 
 namespace app {
 
-class AnneeDao;
-class AnneeSyncStep;
+class AnneeApiService;
 class ClasseApiService;
 class EvenementScolaireDao;
 class GroupeDao;
@@ -25,8 +24,9 @@ class StructureSyncSupport;
 class TableSyncStep;
 
 // How the school is organised: years, classes and their subjects, groups,
-// sections, subjects, evaluation planning and school events. The classes,
-// their subjects and the sections run on their services' sync entry points.
+// sections, subjects, evaluation planning and school events. The years, the
+// classes, their subjects and the sections run on their services' sync
+// entry points.
 class StructureSyncSteps : public SyncStepGroup
 {
 public:
@@ -46,8 +46,10 @@ private:
     // The registered service when it works on this run's database; made and
     // registered when none is and the run works on the program's database;
     // else one of the family's own.
+    AnneeApiService &anneeService();
     ClasseApiService &classeService();
     SectionApiService &sectionService();
+    TableSyncStep &anneesStep();
     TableSyncStep &classesStep();
     TableSyncStep &matiereClassesStep();
     TableSyncStep &sectionsStep();
@@ -55,14 +57,14 @@ private:
 
     SyncStepContext m_context;
     std::unique_ptr<StructureSyncSupport> m_support;
-    std::unique_ptr<AnneeDao> m_anneeDao;
     std::unique_ptr<GroupeDao> m_groupeDao;
     std::unique_ptr<MatiereDao> m_matiereDao;
     std::unique_ptr<PlanificationEvaluationDao> m_planificationDao;
     std::unique_ptr<EvenementScolaireDao> m_evenementDao;
-    std::unique_ptr<AnneeSyncStep> m_annees;
+    std::unique_ptr<AnneeApiService> m_ownAnnees;
     std::unique_ptr<ClasseApiService> m_ownClasses;
     std::unique_ptr<SectionApiService> m_ownSections;
+    ServiceStep m_annees;
     ServiceStep m_classes;
     ServiceStep m_matiereClasses;
     ServiceStep m_sections;

@@ -46,7 +46,9 @@ struct PushPlan
     // The failure log's category; empty: the step's key.
     QString category;
     // Further requests of the same row, sent in order once the main one was
-    // accepted; the first one not accepted is the row's answer.
+    // accepted; the first one not accepted is the row's answer. A path
+    // segment that is the row's id goes to the id the row took (a creation's
+    // server id).
     QList<HttpRequest> then;
 };
 
@@ -181,6 +183,15 @@ struct TableSyncConfig
     // its copy is looked up by the table's match and adopted. Empty: a 409
     // or 422 to a creation that carried the table's sent key.
     std::function<bool(const SyncExchange::Answer &)> alreadyExists;
+    // Whether a row never reached the back end: it is created, not updated,
+    // and its deletion only removes it here. Absent: the table's rule.
+    std::function<QCoro::Task<bool>(QVariantMap row)> localOnly;
+    // Sees the answer to each of a plan's `then` requests (`id`: the row's
+    // id now) before it is judged: what that answer settles on the row.
+    std::function<QCoro::Task<void>(qint64 id, SyncExchange::Answer answer)> thenAnswered;
+    // A pulled row naming no establishment is the run's (the list was asked
+    // for it).
+    bool pullNamesInstance = false;
 };
 
 template<class Dao, class Record>

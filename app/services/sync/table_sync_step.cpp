@@ -24,6 +24,20 @@ namespace app {
 
 namespace {
 
+// A follow-up built before its row had the back end's id names the id the
+// row had then: it goes to the id the row has now.
+HttpRequest followingRequestUnderId(HttpRequest request, const QString &formerId, const QString &id)
+{
+    if (formerId.isEmpty() || formerId == id)
+        return request;
+    QStringList segments = request.path.split(QLatin1Char('/'));
+    for (QString &segment : segments)
+        if (segment == formerId)
+            segment = id;
+    request.path = segments.join(QLatin1Char('/'));
+    return request;
+}
+
 const QStringList kBookkeeping{QStringLiteral("id"), QStringLiteral("is_deleted"), QStringLiteral("created_at"),
                                QStringLiteral("updated_at"), QStringLiteral("synced_at"),
                                QStringLiteral("sync_status")};
@@ -445,7 +459,7 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     if (id == 0)
         co_return;
-    const bool localOnly = co_await m_config.table->isLocalOnly(id);
+    const bool localOnly = co_await rowIsLocalOnly(row, id);
     if (id < 0 || localOnly) {
         if (m_config.removeLocalRow)
             co_await m_config.removeLocalRow(id);
@@ -483,8 +497,8 @@ QCoro::Task<void> TableSyncStep::change(QVariantMap row, bool again)
 {
     const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
     bool update = id > 0 && !m_config.alwaysCreate;
-    if (update && m_config.updateAsksLocalOnly) {
-        const bool localOnly = co_await m_config.table->isLocalOnly(id);
+    if (update && (m_config.updateAsksLocalOnly || m_config.localOnly)) {
+        const bool localOnly = co_await rowIsLocalOnly(row, id);
         update = !localOnly;
     }
     const PushKind kind = update ? PushKind::Update : PushKind::Creation;
@@ -570,6 +584,9 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
         }
         const qint64 keptId = storedId.value_or(id);
         if (!plan.then.isEmpty()) {
+            const QString formerId = row.value(QStringLiteral("id")).toString().trimmed();
+            for (HttpRequest &request : plan.then)
+                request = followingRequestUnderId(std::move(request), formerId, QString::number(keptId));
             const bool followed = co_await sendFollowing(keptId, plan);
             if (!followed)
                 co_return;
@@ -619,6 +636,10 @@ QCoro::Task<bool> TableSyncStep::sendFollowing(qint64 id, PushPlan plan)
 {
     for (const HttpRequest &request : std::as_const(plan.then)) {
         const Sent sent = co_await send(request);
+        if (m_config.thenAnswered) {
+            m_fence.ensureValid();
+            co_await m_config.thenAnswered(id, sent);
+        }
         if (sent.saved())
             continue;
         if (sent.refused() && !m_config.refusalStaysPending) {
@@ -649,6 +670,16 @@ QCoro::Task<void> TableSyncStep::sendAfterCreate(qint64 serverId)
         throw;
     }
     m_completing = false;
+}
+
+QCoro::Task<bool> TableSyncStep::rowIsLocalOnly(QVariantMap row, qint64 id)
+{
+    if (m_config.localOnly) {
+        const bool local = co_await m_config.localOnly(std::move(row));
+        co_return local;
+    }
+    const bool local = co_await m_config.table->isLocalOnly(id);
+    co_return local;
 }
 
 QCoro::Task<void> TableSyncStep::markWaiting(qint64 id)
@@ -792,8 +823,13 @@ QCoro::Task<TableSyncStep::PreparedRow> TableSyncStep::prepareServerRow(qint64 l
     PreparedRow prepared;
     prepared.serverId = serverId;
     prepared.swap.writeServerRow = co_await m_config.serverRowWriter(json);
-    if (serverId && localId != 0) {
-        prepared.swap.oldId = QVariant(localId);
+    // A local id that is no number (written by an older version) moves too.
+    const QString localText = row.value(QStringLiteral("id")).toString().trimmed();
+    const QVariant oldId = localId != 0 ? QVariant(localId)
+                           : (localText.isEmpty() || localText == QLatin1String("0")) ? QVariant()
+                                                                                      : QVariant(localText);
+    if (serverId && !oldId.isNull()) {
+        prepared.swap.oldId = oldId;
         prepared.swap.newId = QVariant(*serverId);
     }
     co_return prepared;
@@ -897,7 +933,7 @@ QCoro::Task<int> TableSyncStep::pullList(QString resource)
                 continue;
             }
             for (const QJsonValue &item : items) {
-                const QJsonObject json = item.toObject();
+                const QJsonObject json = withRunInstance(item.toObject());
                 const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
                 if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
                     continue;
@@ -925,6 +961,15 @@ QCoro::Task<int> TableSyncStep::pullList(QString resource)
     co_return count;
 }
 
+QJsonObject TableSyncStep::withRunInstance(QJsonObject json) const
+{
+    const QJsonValue named = json.value(QStringLiteral("instance_id"));
+    if (m_config.pullNamesInstance && (named.isNull() || named.isUndefined()))
+        if (const auto instanceId = m_fence.instanceId())
+            json.insert(QStringLiteral("instance_id"), *instanceId);
+    return json;
+}
+
 void TableSyncStep::logParseError(const QString &error) const
 {
     SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, error));
@@ -935,7 +980,7 @@ QCoro::Task<int> TableSyncStep::storePulledPage(QJsonArray items)
     QList<QJsonObject> rows;
     QList<qint64> ids;
     for (const QJsonValue &item : std::as_const(items)) {
-        const QJsonObject json = item.toObject();
+        const QJsonObject json = withRunInstance(item.toObject());
         const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
         if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
             continue;

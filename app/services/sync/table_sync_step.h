@@ -52,6 +52,8 @@ public:
     // A pulled page through `storePage`: rows with local work left out;
     // returns the number of rows written.
     QCoro::Task<int> storePulledPage(QJsonArray items);
+    // `pullNamesInstance`: the run's establishment on a pulled row naming none.
+    QJsonObject withRunInstance(QJsonObject json) const;
     QCoro::Task<void> storeRefreshedPage(QJsonArray items);
     void logParseError(const QString &error) const;
 
@@ -90,6 +92,7 @@ private:
     // `again`: a second sending of a row whose copy was just adopted.
     QCoro::Task<void> change(QVariantMap row, bool again = false);
     QCoro::Task<void> pushAgain(qint64 id);
+    QCoro::Task<bool> rowIsLocalOnly(QVariantMap row, qint64 id);
     bool alreadyExists(const Sent &sent) const;
     QCoro::Task<std::optional<PushPlan>> planFor(QVariantMap row, PushKind kind, qint64 id);
     QCoro::Task<void> runShared();

@@ -228,6 +228,120 @@ private slots:
         QCOMPARE(env.backend.count("POST", "/annees/{}/active"), 0);
     }
 
+    // Made and activated offline: the run creates the year, then activates
+    // it under the id the back end gave it (the local id never reaches the
+    // back end). A creation refused leaves the row in error and sends no
+    // activation, then or later.
+    void offlineYearActivatedOfflineFollowsItsCreation_data()
+    {
+        QTest::addColumn<int>("createStatus");
+        QTest::newRow("created") << 201;
+        QTest::newRow("creation refused") << 422;
+    }
+    void offlineYearActivatedOfflineFollowsItsCreation()
+    {
+        QFETCH(int, createStatus);
+        synctest::Env env;
+        YearsFixture f(env);
+        insertSyncedYear(env, QStringLiteral("10"), QStringLiteral("2023-2024"), 1);
+        env.connectivity->markServerUnreachable();
+        const QVariantMap created = QCoro::waitFor(f.years.createAnnee(std::nullopt, QStringLiteral("2025-2026"), {9, 10}));
+        QCOMPARE(created.value("pendingSync").toBool(), true);
+        const QString localId = created.value("data").toMap().value("id").toString();
+        QVERIFY2(localId.toLongLong() < 0, qPrintable(localId));
+        const QVariantMap activated = QCoro::waitFor(f.years.activeAnnee(localId.toLongLong()));
+        QCOMPARE(activated.value("success").toBool(), true);
+        QCOMPARE(yearRow(env, localId).value("activation_pending").toInt(), 1);
+
+        env.connectivity->markServerReachable();
+        env.backend.on("GET", "/annees", emptyYearList());
+        env.backend.on("PUT", "/annees/{}", ScriptedAnswer::json(200, Envelope().success(true)));
+        if (createStatus == 201)
+            env.backend.on("POST", "/annees",
+                           ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
+                                                         {"id", 950}, {"nom", "2025-2026"}, {"status", 0},
+                                                         {"instance_id", kYearsInstance}})));
+        else
+            env.backend.on("POST", "/annees", ScriptedAnswer::json(createStatus, Envelope().success(false).message(
+                                                                                     "Année déjà existante")));
+        env.backend.on("POST", "/annees/{}/active",
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{
+                                                     {"id", 950}, {"nom", "2025-2026"}, {"status", true}})));
+        QVERIFY(QCoro::waitFor(f.sync.runStepExclusive(QStringLiteral("syncAnnees"))));
+
+        QStringList posts;
+        for (const auto &request : env.backend.requests())
+            if (request.method == QLatin1String("POST"))
+                posts << request.path.mid(testsupport::FakeBackend::apiRoot().size());
+        if (createStatus == 201) {
+            QCOMPARE(posts, (QStringList{"/annees", "/annees/950/active"}));
+            QCOMPARE(env.db->queryValue("SELECT COUNT(*) FROM annees WHERE id = ?", {localId}).toInt(), 0);
+            const QVariantMap row = yearRow(env, "950");
+            QCOMPARE(row.value("sync_status").toString(), QStringLiteral("synced"));
+            QCOMPARE(row.value("status").toInt(), 1);
+            QCOMPARE(row.value("activation_pending").toInt(), 0);
+        } else {
+            QCOMPARE(posts, QStringList{"/annees"});
+            const QVariantMap row = yearRow(env, localId);
+            QCOMPARE(row.value("sync_status").toString(), QStringLiteral("error"));
+            QVERIFY(f.sync.lastErrorForLocalId(localId).has_value());
+        }
+
+        // Nothing of it goes out again.
+        env.backend.clearRequests();
+        QVERIFY(QCoro::waitFor(f.sync.runStepExclusive(QStringLiteral("syncAnnees"))));
+        QCOMPARE(env.backend.requestsTo("POST", "/annees").size() + env.backend.count("POST", "/annees/{}/active"), 0);
+    }
+
+    // A listed year that names no establishment is filed under the one the
+    // run works for (the list was asked for it), never left without one.
+    void pulledYearWithoutEstablishmentIsTheRuns()
+    {
+        synctest::Env env;
+        YearsFixture f(env);
+        env.backend.on("GET", "/annees",
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{
+                                                     QJsonObject{{"id", 30}, {"nom", "2019-2020"}, {"mois_ids", "9,10"}}})
+                                                     .pagination(1, 50, 1)));
+        QVERIFY(QCoro::waitFor(f.sync.runStepExclusive(QStringLiteral("syncAnnees"))));
+        const auto lists = env.backend.requestsTo("GET", "/annees");
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(lists.first().query.queryItemValue("per_page"), QStringLiteral("50"));
+        QCOMPARE(lists.first().query.queryItemValue("instance_id"), QString::number(kYearsInstance));
+        const QVariantMap row = yearRow(env, "30");
+        QCOMPARE(row.value("instance_id").toLongLong(), kYearsInstance);
+        QCOMPARE(row.value("mois_ids").toString(), QStringLiteral("septembre,octobre"));
+        QCOMPARE(row.value("sync_status").toString(), QStringLiteral("synced"));
+    }
+
+    // A year the back end confirmed, edited offline, stays confirmed: the
+    // run updates it under its id even when no pull lists it, and never
+    // creates it a second time.
+    void editedConfirmedYearIsUpdatedNotCreated()
+    {
+        synctest::Env env;
+        YearsFixture f(env);
+        insertSyncedYear(env, QStringLiteral("14"), QStringLiteral("2024-2025"), 0);
+        env.connectivity->markServerUnreachable();
+        const QVariantMap updated = QCoro::waitFor(f.years.updateAnnee(14, QStringLiteral("2024-2025"), {9, 10, 11}));
+        QCOMPARE(updated.value("pendingSync").toBool(), true);
+        const QVariantMap edited = yearRow(env, "14");
+        QCOMPARE(edited.value("sync_status").toString(), QStringLiteral("pending"));
+        QCOMPARE(edited.value("synced_at").toString(), kSyncedAt);
+
+        env.connectivity->markServerReachable();
+        env.backend.on("GET", "/annees", emptyYearList());
+        env.backend.on("PUT", "/annees/{}", ScriptedAnswer::json(200, Envelope().success(true)));
+        env.backend.on("POST", "/annees", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
+                                                                        {"id", 960}, {"nom", "2024-2025"}})));
+        QVERIFY(QCoro::waitFor(f.sync.runStepExclusive(QStringLiteral("syncAnnees"))));
+        const auto puts = env.backend.requestsTo("PUT", "/annees/14");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().json().toObject().value("selectedMonths").toArray(), (QJsonArray{9, 10, 11}));
+        QCOMPARE(env.backend.count("POST", "/annees"), 0);
+        QCOMPARE(yearRow(env, "14").value("sync_status").toString(), QStringLiteral("synced"));
+    }
+
     // A refusal is an error kept on the row, reported as a failure and not
     // sent again by the next run.
     void refusalsStayOnTheRow_data()

@@ -25,6 +25,8 @@ struct MovedTable {
 QList<MovedTable> movedTables()
 {
     return {
+        {"syncAnnees", "/annees", {{"nom", "2025-2026"}, {"annee_precedente", "2025"}, {"annee_en_cours", "2026"}},
+         {"nom"}},
         {"syncGroupes", "/groupes", {{"nom", "6ème A"}}, {"nom", "search"}},
         {"syncMatieres", "/matieres", {{"nom", "Latin"}, {"uuid", "local-3"}}, {"nom", "search"}},
         {"syncPlanificationEvaluations", "/planification-evaluations",
@@ -50,6 +52,7 @@ QList<MovedTable> movedTables()
 QString tableOf(const QString &step)
 {
     static const QHash<QString, QString> tables{
+        {"syncAnnees", "annees"},
         {"syncGroupes", "groupes"},
         {"syncMatieres", "matieres"},
         {"syncPlanificationEvaluations", "planification_evaluations"},

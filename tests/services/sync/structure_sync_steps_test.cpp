@@ -1,7 +1,7 @@
 #include "tests/services/sync/stored_rows.h"
 #include "tests/support/test_registry.h"
 
-#include "app/services/sync/annee_sync_step.h"
+#include "app/services/annees/annee_api_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, names);
         QFETCH(QList<int>, ids);
-        QCOMPARE(AnneeSyncStep::convertMonthNamesToIds(names), ids);
+        QCOMPARE(AnneeApiService::convertMonthNamesToIds(names), ids);
     }
 
     // A year the back end never confirmed is created there (never sent as
