@@ -22,6 +22,9 @@ public:
     static constexpr double kWideDesktopMinWidth = 1200.0;
     // The content width that holds two columns of form fields side by side.
     static constexpr double kTwoColumnMinWidth = 900.0;
+    // Above this width the establishments' cards and dialogs take their
+    // large form.
+    static constexpr double kLargeFormAboveWidth = 1024.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -33,6 +36,9 @@ public:
     // From the tablet width on (the two-pane account screens).
     static bool isAtLeastTablet(double width) { return width >= kTabletMinWidth; }
     static bool fitsTwoColumns(double contentWidth) { return contentWidth >= kTwoColumnMinWidth; }
+    static bool isLargeForm(double width) { return width > kLargeFormAboveWidth; }
+    // Above the phone width (a dialog's medium form starts past 600).
+    static bool isAbovePhone(double width) { return width > kTabletMinWidth; }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);
     static bool isTablet(const QWidget *widget);
