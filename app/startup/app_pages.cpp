@@ -7,6 +7,7 @@
 #include "app/modules/onboarding/onboarding_feature.h"
 #include "app/modules/otp/otp_feature.h"
 #include "app/modules/profile/profile_feature.h"
+#include "app/modules/schools/schools_feature.h"
 #include "app/modules/settings/settings_feature.h"
 #include "app/modules/splash/splash_feature.h"
 #include "app/modules/two_fa/two_fa_feature.h"
@@ -25,7 +26,8 @@ const std::vector<FeatureModule> &AppPages::features()
     static const std::vector<FeatureModule> list{coreFeature(),    splashFeature(),   onboardingFeature(),
                                                  authFeature(),    twoFaFeature(),    otpFeature(),
                                                  homeFeature(),    profileFeature(),  settingsFeature(),
-                                                 usersFeature(),   anneesFeature(),  syncEngineFeature()};
+                                                 usersFeature(),   anneesFeature(),  schoolsFeature(),
+                                                 syncEngineFeature()};
     return list;
 }
 

@@ -78,17 +78,14 @@ FeatureModule syncEngineFeature()
         QStringLiteral("evenements_scolaires"),
         QStringLiteral("pending_notes"),
         QStringLiteral("pending_classement_resultats"),
-        QStringLiteral("schools"),
     };
     // Synchronised too, but kept out of the discard on purpose: attendance,
-    // the biometric queue, the user's establishment links,
-    // and the marks and rankings caches.
+    // the biometric queue, and the marks and rankings caches.
     f.syncedTables = f.discardTables + QStringList{
         QStringLiteral("pending_presence_eleves"),
         QStringLiteral("pending_presence_biometrique"),
         QStringLiteral("presence_eleves"),
         QStringLiteral("presence_enseignants"),
-        QStringLiteral("utilisateur_instance"),
         QStringLiteral("classement_resultats_cache"),
         QStringLiteral("notes_list_cache"),
     };

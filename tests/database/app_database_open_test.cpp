@@ -79,6 +79,7 @@ const QStringList kExpectedTables{
     QStringLiteral("utilisateur_classe"),
     QStringLiteral("utilisateur_groupe"),
     QStringLiteral("utilisateur_instance"),
+    QStringLiteral("utilisateur_instance_sets"),
 };
 
 } // namespace
@@ -98,9 +99,9 @@ private slots:
         SqliteConnection *db = openNew(owner);
 
         QCOMPARE(db->userVersion(), app::AppDatabase::kSchemaVersion);
-        QCOMPARE(kExpectedTables.size(), 57);
+        QCOMPARE(kExpectedTables.size(), 58);
         QCOMPARE(dbtest::userTables(*db), kExpectedTables);
-        QCOMPARE(SchemaCatalog::tableNames().size(), 57);
+        QCOMPARE(SchemaCatalog::tableNames().size(), 58);
 
         // Every described column, in described order, on every table.
         for (const TableSchema &schema : SchemaCatalog::tables())

@@ -237,6 +237,7 @@ const QHash<QString, int> &tableSince()
         {QStringLiteral("frais_fournitures"), 49},
         {QStringLiteral("utilisateur_groupe"), 56},
         {QStringLiteral("temporary_ids"), 56},
+        {QStringLiteral("utilisateur_instance_sets"), 61},
     };
     return since;
 }
@@ -281,6 +282,7 @@ const LaterColumn kLaterColumns[] = {
     {"annees", "nombre_tranches", 58},
     {"annees", "pourcentages_tranches", 58},
     {"annees", "activation_pending", 58},
+    {"schools", "motif_refus", 61},
 };
 
 TableSchema layoutAt(const TableSchema &current, int version)

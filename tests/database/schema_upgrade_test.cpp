@@ -43,7 +43,7 @@ private slots:
 
         QCOMPARE(db->userVersion(), app::AppDatabase::kSchemaVersion);
         QCOMPARE(log.warnings(), QStringList());
-        QCOMPARE(dbtest::userTables(*db).size(), 57);
+        QCOMPARE(dbtest::userTables(*db).size(), 58);
         for (const TableSchema &schema : SchemaCatalog::tables()) {
             const QStringList present = db->columnNames(schema.name());
             const QStringList described = schema.columnNames();

@@ -161,7 +161,7 @@ private Q_SLOTS:
         for (const ServiceRow &row : rows)
             names << row.typeName;
         QCOMPARE(names, (QStringList{"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
-                                     "ConnectivityService", "JwtApiService", "UserApiService", "AnneeApiService", "LanguageService",
+                                     "ConnectivityService", "JwtApiService", "UserApiService", "AnneeApiService", "SchoolApiService", "LanguageService",
                                      "SyncService",
                                      "ApiService", "AuthService"}));
         for (const ServiceRow &row : rows) {

@@ -105,6 +105,7 @@ School School::fromMap(const QVariantMap &map)
     s.avanceScolarite = readReal(at(map, QStringLiteral("avance_scolarite")));
     s.debutScolarite = integer(at(map, QStringLiteral("debut_scolarite")));
     s.statut = text(at(map, QStringLiteral("statut")));
+    s.motifRefus = text(at(map, QStringLiteral("motif_refus")));
     s.createdAt = readDate(map, {"created_at", "createdAt"});
     s.updatedAt = readDate(map, {"updated_at", "updatedAt"});
     s.code = text(at(map, QStringLiteral("code")));
@@ -147,6 +148,7 @@ QVariantMap School::toMap() const
                   {QStringLiteral("avance_scolarite"), orNull(avanceScolarite)},
                   {QStringLiteral("debut_scolarite"), orNull(debutScolarite)},
                   {QStringLiteral("statut"), orNull(statut)},
+                  {QStringLiteral("motif_refus"), orNull(motifRefus)},
                   {QStringLiteral("created_at"), createdAt.toIso()},
                   {QStringLiteral("updated_at"), updatedAt.toIso()}};
     // The two flags travel too, so that a cached establishment that was
@@ -197,6 +199,43 @@ bool School::isValidatedSchool() const
     if (!statut || statut->trimmed().isEmpty())
         return true;
     return statut->trimmed() == QLatin1String("active");
+}
+
+int School::statusRank(const std::optional<QString> &value)
+{
+    if (value == QStringLiteral("en_attente"))
+        return 0;
+    if (value == QStringLiteral("refusee"))
+        return 2;
+    return 1;
+}
+
+bool School::matchesStatutFilter(const std::optional<QString> &filter) const
+{
+    if (!filter)
+        return true;
+    if (*filter == QLatin1String("active"))
+        return isValidatedSchool();
+    if (*filter == QLatin1String("en_attente") || *filter == QLatin1String("refusee"))
+        return statut == *filter;
+    return true;
+}
+
+bool School::statutChangeSends(const QString &choice) const
+{
+    if (!statut || statut->trimmed().isEmpty())
+        return choice != QLatin1String("active");
+    return *statut != choice;
+}
+
+bool School::sortsBefore(const School &a, const School &b)
+{
+    const int ra = a.statusRank();
+    const int rb = b.statusRank();
+    if (ra != rb)
+        return ra < rb;
+    // Code units, no locale: the order the local table's ORDER BY gives.
+    return a.nom < b.nom;
 }
 
 std::optional<PreciseDateTime> School::parseDateTime(const QVariant &value)

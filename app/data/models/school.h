@@ -60,6 +60,8 @@ struct School
     std::optional<double> avanceScolarite;
     std::optional<qint64> debutScolarite;
     std::optional<QString> statut; // "active", "en_attente", "refusee"
+    // Why the back end refused the establishment (status "refusee").
+    std::optional<QString> motifRefus;
     PreciseDateTime createdAt = PreciseDateTime::now();
     PreciseDateTime updatedAt = PreciseDateTime::now();
     std::optional<QString> code;
@@ -85,6 +87,24 @@ struct School
 
     bool isPendingSchool() const;
     bool isValidatedSchool() const;
+
+    // ---- Status rules ----
+    // Sort rank: "en_attente" 0, "refusee" 2, anything else (none too) 1.
+    static int statusRank(const std::optional<QString> &statut);
+    int statusRank() const { return statusRank(statut); }
+    // The list's status filter: none or a value outside the three keeps
+    // every establishment; "active" keeps the validated ones (no status,
+    // blank, or "active" once trimmed); "en_attente" and "refusee" compare
+    // the stored text exactly.
+    bool matchesStatutFilter(const std::optional<QString> &filter) const;
+    // Whether choosing `choice` ("active", "en_attente", "refusee") changes
+    // anything: the stored text is compared as it stands, so an
+    // establishment with an unknown status (or " active ") is sent
+    // "active" when that is chosen; only an absent or blank status already
+    // counts as "active".
+    bool statutChangeSends(const QString &choice) const;
+    // Ascending rank, then `nom` compared code unit by code unit.
+    static bool sortsBefore(const School &a, const School &b);
 
     // Lenient reading of one date: milliseconds (integer), seconds (real),
     // ISO text; logs and gives none on failure.

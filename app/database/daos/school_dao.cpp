@@ -4,7 +4,6 @@
 #include "app/database/daos/dao_values.h"
 #include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
-#include "app/data/instance_scope.h"
 
 namespace app {
 
@@ -16,6 +15,14 @@ const SyncedTableConfig &SchoolDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("schools");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
+        // Each row is an establishment: an edit of any of them is sent, not
+        // only the current one's.
+        c.everyInstance = true;
+        c.pendingOrder = QStringLiteral("updated_at ASC");
+        c.pendingDeletedOrder = QStringLiteral("updated_at ASC");
+        c.listOrder = QStringLiteral("CASE statut WHEN 'en_attente' THEN 0 WHEN 'refusee' THEN 2 ELSE 1 END, nom ASC");
+        c.searchColumns = {QStringLiteral("nom"), QStringLiteral("email"), QStringLiteral("telephone"),
+                           QStringLiteral("adresse"), QStringLiteral("code")};
         return c;
     }();
     return config;
@@ -54,6 +61,7 @@ QVariantMap SchoolDao::toRow(const School &school, const OfflineInputs &inputs, 
         {QStringLiteral("debut_scolarite"), orNull(school.debutScolarite)},
         {QStringLiteral("code"), orNull(school.code)},
         {QStringLiteral("statut"), school.statut.value_or(QStringLiteral("active"))},
+        {QStringLiteral("motif_refus"), orNull(school.motifRefus)},
         {QStringLiteral("is_active"), school.isActive.value_or(false) ? 1 : 0},
         {QStringLiteral("admin_email"), orNull(inputs.adminEmail)},
         {QStringLiteral("admin_prenom"), orNull(inputs.adminPrenom)},
@@ -95,6 +103,7 @@ School SchoolDao::fromRow(const QVariantMap &row)
     school.debutScolarite = number("debut_scolarite");
     school.code = text("code");
     school.statut = text("statut");
+    school.motifRefus = text("motif_refus");
     const QVariant active = row.value(QStringLiteral("is_active"));
     school.isActive = active.isNull() || integerOrNone(active) == 1;
     school.isDeleted = integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
@@ -107,25 +116,31 @@ School SchoolDao::fromRow(const QVariantMap &row)
     return school;
 }
 
-QCoro::Task<void> SchoolDao::insertOrUpdate(School school, bool synced, OfflineInputs inputs, bool fromServer) const
+QCoro::Task<bool> SchoolDao::insertOrUpdate(School school, bool synced, OfflineInputs inputs, bool fromServer) const
 {
     SqliteConnection *db = co_await m_table.connection();
+    co_return insertOrUpdateOn(*db, school, synced, inputs, fromServer);
+}
+
+bool SchoolDao::insertOrUpdateOn(SqliteConnection &db, const School &school, bool synced, const OfflineInputs &inputs,
+                                 bool fromServer) const
+{
     std::optional<QVariantMap> row;
     if (school.id) {
-        const auto rows = db->query(QStringLiteral("SELECT * FROM schools WHERE id = ? LIMIT 1"), {*school.id});
+        const auto rows = db.query(QStringLiteral("SELECT * FROM schools WHERE id = ? LIMIT 1"), {*school.id});
         if (!rows.isEmpty())
             row = rows.first();
     }
     if (!row) {
-        SyncedTable::insertRow(*db, QStringLiteral("schools"), toRow(school, inputs, synced),
+        SyncedTable::insertRow(db, QStringLiteral("schools"), toRow(school, inputs, synced),
                                QStringLiteral("INSERT OR REPLACE"));
-        co_return;
+        return true;
     }
     if (fromServer &&
         SyncConflictHelper::shouldKeepLocalPending(row->value(QStringLiteral("sync_status")),
                                                    row->value(QStringLiteral("updated_at")),
                                                    QVariant::fromValue(school.updatedAt)))
-        co_return;
+        return false;
 
     const auto fill = [&row](std::optional<QString> &value, const char *column) {
         if (!value)
@@ -146,18 +161,13 @@ QCoro::Task<void> SchoolDao::insertOrUpdate(School school, bool synced, OfflineI
         for (const char *column : {"admin_email", "admin_prenom", "admin_nom", "admin_telephone"})
             map.insert(QString::fromLatin1(column), QVariant());
     }
-    SyncedTable::updateRow(*db, QStringLiteral("schools"), map, *school.id);
+    SyncedTable::updateRow(db, QStringLiteral("schools"), map, *school.id);
+    return true;
 }
 
 QCoro::Task<QList<School>> SchoolDao::unsynced(bool deleted) const
 {
-    const auto instanceId = currentUserInstanceId();
-    if (!instanceId)
-        co_return {};
-    SqliteConnection *db = co_await m_table.connection();
-    co_return records(db->query(QStringLiteral("SELECT * FROM schools WHERE sync_status = ? AND is_deleted = ? "
-                                               "AND (id = ? OR synced_at IS NULL)"),
-                                {QStringLiteral("pending"), deleted ? 1 : 0, *instanceId}));
+    co_return records(co_await m_table.pendingRows(deleted));
 }
 
 QCoro::Task<QList<School>> SchoolDao::getAllSchools() const

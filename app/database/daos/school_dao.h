@@ -24,10 +24,15 @@ public:
     explicit SchoolDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
 
-    QCoro::Task<void> insertOrUpdate(School school, bool synced, OfflineInputs inputs = {},
+    // Returns false when the conflict rule kept the local row (`fromServer`).
+    QCoro::Task<bool> insertOrUpdate(School school, bool synced, OfflineInputs inputs = {},
                                      bool fromServer = false) const;
-    // The current establishment's pending row and every establishment
-    // created offline that never reached the back end.
+    // The same write on a connection the caller holds, without suspending
+    // (inside a UnitOfWork, or the id swap after a creation).
+    bool insertOrUpdateOn(SqliteConnection &db, const School &school, bool synced, const OfflineInputs &inputs = {},
+                          bool fromServer = false) const;
+    // The rows of every establishment that wait to be sent (an edit of any
+    // of them, a creation made offline), live or deleted.
     QCoro::Task<QList<School>> getUnsyncedSchools() const { return unsynced(false); }
     QCoro::Task<QList<School>> getUnsyncedDeletedSchools() const { return unsynced(true); }
     // Requests awaiting validation first, refused ones last, then by name.

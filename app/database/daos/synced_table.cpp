@@ -357,13 +357,20 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64
 QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstanceWhere(QString condition, bool deleted,
                                                                   std::optional<qint64> explicitInstanceId) const
 {
+    const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
+    if (m_config.everyInstance) {
+        SqliteConnection *db = co_await m_owner.database();
+        QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ?").arg(m_config.table, condition);
+        if (!order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + order;
+        co_return db->query(sql, {deleted ? 1 : 0});
+    }
     const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
     if (!instanceId)
         co_return {};
     SqliteConnection *db = co_await m_owner.database();
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ? AND instance_id = ?")
                       .arg(m_config.table, condition);
-    const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     co_return db->query(sql, {deleted ? 1 : 0, *instanceId});

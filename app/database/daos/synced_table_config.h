@@ -59,6 +59,11 @@ struct SyncedTableConfig
     static QString inFlightStatus() { return QStringLiteral("syncing"); }
     static QString refusedCondition() { return QStringLiteral("sync_status = 'error'"); }
 
+    // The rows are the establishments themselves (no instance_id): the
+    // waiting, in-flight and refused rows are those of every establishment,
+    // and need no current one.
+    bool everyInstance = false;
+
     QString pendingOrder;        // ORDER BY of the pending changes, may be empty
     QString pendingDeletedOrder; // ORDER BY of the pending deletions, may be empty
     // A server copy brings a soft-deleted row back only when it is live and

@@ -90,6 +90,52 @@ QCoro::Task<void> UtilisateurInstanceDao::replaceForInstance(qint64 instanceId, 
         SyncedTable::insertRow(*db, QStringLiteral("utilisateur_instance"), toRow(link, synced),
                                QStringLiteral("INSERT OR REPLACE"));
     }
+    if (synced)
+        db->execute(QStringLiteral("DELETE FROM utilisateur_instance_sets WHERE instance_id = ?"), {instanceId});
+    else
+        db->execute(QStringLiteral("INSERT OR REPLACE INTO utilisateur_instance_sets (instance_id, sync_status, "
+                                   "sync_message, updated_at) VALUES (?, 'pending', NULL, ?)"),
+                    {instanceId, nowText()});
+    transaction.commit();
+}
+
+QCoro::Task<std::optional<QString>> UtilisateurInstanceDao::setStatus(qint64 instanceId) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    const auto rows = db->query(
+        QStringLiteral("SELECT sync_status FROM utilisateur_instance_sets WHERE instance_id = ? LIMIT 1"), {instanceId});
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return textOrNone(rows.first().value(QStringLiteral("sync_status")));
+}
+
+QCoro::Task<QList<qint64>> UtilisateurInstanceDao::pendingSetInstances() const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    QList<qint64> ids;
+    for (const QVariantMap &row :
+         db->query(QStringLiteral("SELECT instance_id FROM utilisateur_instance_sets WHERE sync_status = ? "
+                                  "ORDER BY updated_at ASC, instance_id ASC"),
+                   {QStringLiteral("pending")}))
+        if (const auto id = integerOrNone(row.value(QStringLiteral("instance_id"))))
+            ids << *id;
+    co_return ids;
+}
+
+QCoro::Task<void> UtilisateurInstanceDao::markSetRefused(qint64 instanceId, QString message) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    db->execute(QStringLiteral("UPDATE utilisateur_instance_sets SET sync_status = 'error', sync_message = ? "
+                               "WHERE instance_id = ?"),
+                {message, instanceId});
+}
+
+QCoro::Task<void> UtilisateurInstanceDao::removeForInstance(qint64 instanceId) const
+{
+    SqliteConnection *db = co_await m_owner.database();
+    SqliteTransaction transaction(*db);
+    db->execute(QStringLiteral("DELETE FROM utilisateur_instance WHERE instance_id = ?"), {instanceId});
+    db->execute(QStringLiteral("DELETE FROM utilisateur_instance_sets WHERE instance_id = ?"), {instanceId});
     transaction.commit();
 }
 

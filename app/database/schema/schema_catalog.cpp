@@ -149,6 +149,16 @@ TableSchema utilisateurInstance()
         .index(s("idx_utilisateur_instance_sync"), cols({"sync_status"}));
 }
 
+// One mark per establishment whose linked-user set waits to be sent (or
+// was refused), so that an emptied set, which leaves no row in
+// utilisateur_instance, is sent too.
+TableSchema utilisateurInstanceSets()
+{
+    return table("utilisateur_instance_sets",
+                 QList<Column>{integer("instance_id", "PRIMARY KEY"), text("sync_status", "NOT NULL DEFAULT 'pending'"),
+                               text("sync_message"), text("updated_at")});
+}
+
 TableSchema utilisateurClasse()
 {
     return table("utilisateur_classe",
@@ -207,7 +217,7 @@ TableSchema schools()
                                           text("admin_nom"),
                                           text("admin_telephone"),
                                           isDeleted()} +
-                                syncTail())
+                                syncTail() + QList<Column>{text("motif_refus")})
         .index(s("idx_schools_sync"), cols({"sync_status"}))
         .index(s("idx_schools_deleted_nom"), cols({"is_deleted", "nom"}));
 }
@@ -798,6 +808,8 @@ const ReferenceDeclaration kReferences[] = {
     {"cours", "groupe_id", "", "groupes"},
     {"cours", "matiere_id", "", "matieres"},
     {"cours", "utilisateur_id", "", "users"},
+    {"utilisateur_instance", "instance_id", "", "schools"},
+    {"utilisateur_instance_sets", "instance_id", "", "schools"},
     {"parametres_paiement", "annee_id", "", "annees"},
     {"parametres_paiement", "classe_id", "", "classes"},
     {"frais_fournitures", "annee_id", "", "annees"},
@@ -896,6 +908,7 @@ QList<TableSchema> buildTables()
         permissions(),
         rolePermission(),
         utilisateurInstance(),
+        utilisateurInstanceSets(),
         utilisateurClasse(),
         utilisateurGroupe(),
         schools(),

@@ -57,6 +57,7 @@ void SchemaRepair::runEveryOpenSteps()
     ensureUtilisateurBiometrieTable();
     ensurePendingPresenceBiometriqueTable();
     ensureTemporaryIdsTable();
+    ensureUtilisateurInstanceSetsTable();
     // The list indexes run before the steps that may still create or repair
     // some of their tables; what fails here is made at the next open.
     ensureLocalListIndexes();
@@ -514,6 +515,11 @@ void SchemaRepair::ensurePendingPresenceBiometriqueTable()
 void SchemaRepair::ensureTemporaryIdsTable()
 {
     guardedTable(QStringLiteral("_ensureTemporaryIdsTable"), QStringLiteral("temporary_ids"));
+}
+
+void SchemaRepair::ensureUtilisateurInstanceSetsTable()
+{
+    guardedTable(QStringLiteral("_ensureUtilisateurInstanceSetsTable"), QStringLiteral("utilisateur_instance_sets"));
 }
 
 } // namespace app

@@ -81,6 +81,7 @@ public:
     void ensurePendingPresenceBiometriqueTable();
     // The sequence of temporary ids (guarded).
     void ensureTemporaryIdsTable();
+    void ensureUtilisateurInstanceSetsTable();
 
 private:
     // CREATE TABLE IF NOT EXISTS with its indexes, under the step's guard.

@@ -463,6 +463,24 @@ void SchemaUpgrade::run(int oldVersion)
                 logAfter("✅ Migration v60: listes de classes et de groupes en attente sur users");
         }
     }
+    if (below(61)) {
+        // The refusal reason of an establishment, and one mark per
+        // establishment whose linked-user set waits to be sent: an emptied
+        // set leaves no row to carry its state.
+        const TableSchema &schools = SchemaCatalog::table("schools");
+        if (m_db.tableExists(schools.name()) &&
+            addColumnLogged(schools.addColumnSql(QStringLiteral("motif_refus")), failedTo(61)))
+            logAfter("✅ Migration v61: schools.motif_refus");
+        SchemaWriter::guarded(failedTo(61), [&] {
+            writer.ensureTable(SchemaCatalog::table("utilisateur_instance_sets"));
+            if (m_db.tableExists(QStringLiteral("utilisateur_instance")))
+                m_db.execute(QStringLiteral("INSERT OR IGNORE INTO utilisateur_instance_sets (instance_id, sync_status, "
+                                            "updated_at) SELECT DISTINCT instance_id, 'pending', "
+                                            "strftime('%Y-%m-%dT%H:%M:%f', 'now') FROM utilisateur_instance "
+                                            "WHERE sync_status = 'pending'"));
+            logAfter("✅ Migration v61: utilisateur_instance_sets");
+        });
+    }
 
     ensureUsersTableExists();
 }

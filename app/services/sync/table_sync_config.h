@@ -2,6 +2,7 @@
 
 #include "app/services/http/http_request.h"
 #include "app/services/sync/sync_exchange.h"
+#include "app/services/sync/sync_fence.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -70,6 +71,9 @@ struct TableSyncConfig
     int pullPageSize = 50;
     // Extra query items of the pull ("sort_field" ...).
     QList<QPair<QString, QString>> pullQuery;
+    // The pull names the run's establishment ("instance_id"); false for a
+    // list that spans every establishment.
+    bool pullWithInstance = true;
     bool reconcile = false;
     int reconcilePageSize = 200;
     // An update of a row that never reached the back end becomes a create.
@@ -90,6 +94,10 @@ struct TableSyncConfig
     std::function<void(qint64 id, const QJsonObject &body)> acceptedAnswer;
     // A deletion the back end refused brings the row back (live, refused).
     bool refusedDeletionRestores = false;
+    // Work of the step's own after the rows were pushed and before the
+    // pull (what hangs on the rows but is no row of the table), under the
+    // run's fence.
+    std::function<QCoro::Task<void>(SyncFence fence)> afterPush;
     // Removes a deleted row that never reached the back end, with what
     // hangs on it; absent: the row alone.
     std::function<QCoro::Task<void>(qint64 id)> removeLocalRow;

@@ -165,6 +165,8 @@ QCoro::Task<void> TableSyncStep::push()
             if (!stillInFlight(row))
                 sendable << row;
         co_await pushChanges(sendable);
+        if (m_config.afterPush)
+            co_await m_config.afterPush(m_fence);
     } catch (const std::exception &e) {
         SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PushFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
         if (m_config.failuresEscape)
@@ -771,7 +773,7 @@ QCoro::Task<int> TableSyncStep::pull()
             QUrlQuery query = RestServiceBase::listQuery(page, m_config.pullPageSize);
             for (const auto &[name, value] : m_config.pullQuery)
                 query.addQueryItem(name, value);
-            if (instanceId)
+            if (instanceId && m_config.pullWithInstance)
                 query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
             const HttpResult result = co_await m_client.request(HttpRequest::get(m_config.resource, query));
             if (!result.ok())

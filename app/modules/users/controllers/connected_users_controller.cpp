@@ -2,6 +2,7 @@
 
 #include "app/core/service_registry.h"
 #include "app/services/permissions/permission_service.h"
+#include "app/services/schools/school_api_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/services/users/connected_user_info.h"
 #include "app/services/users/user_api_service.h"
@@ -10,11 +11,43 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <exception>
+
 namespace app {
 
 namespace {
 
 constexpr int kConnectedRefreshMs = 20000;
+
+// The establishments to narrow the list to: id and name of each, by name.
+QCoro::Task<QVariantList> readConnectedFilterInstances()
+{
+    QVariantList entries;
+    try {
+        ServiceRegistry &registry = ServiceRegistry::instance();
+        SchoolApiService *schools = registry.findOrNull<SchoolApiService>();
+        if (!schools)
+            schools = registry.put<SchoolApiService>(std::make_unique<SchoolApiService>());
+        if (!schools)
+            co_return entries;
+        const SchoolApiService::SchoolList list =
+            co_await schools->getSchools(SchoolApiService::kPickerPageSize, QString(), true);
+        for (const School &school : list.schools) {
+            const QString name = school.nom.trimmed();
+            if (!school.id || name.isEmpty())
+                continue;
+            entries << QVariantMap{{QStringLiteral("id"), *school.id}, {QStringLiteral("nom"), name}};
+        }
+    } catch (const std::exception &) {
+        co_return entries;
+    }
+    std::sort(entries.begin(), entries.end(), [](const QVariant &a, const QVariant &b) {
+        return a.toMap().value(QStringLiteral("nom")).toString().toLower() <
+               b.toMap().value(QStringLiteral("nom")).toString().toLower();
+    });
+    co_return entries;
+}
 
 } // namespace
 
@@ -54,13 +87,26 @@ void ConnectedUsersController::start()
 
 void ConnectedUsersController::loadFilterInstances()
 {
-    // The establishments' list reaches this filter with the establishments'
-    // service; until then it offers "all establishments" only.
-    m_filterInstances.clear();
-    m_loadingInstances = false;
-    if (m_instanceFilter)
-        m_instanceFilter.reset();
+    if (!viewerIsPlatformStaff()) {
+        m_filterInstances.clear();
+        Q_EMIT changed();
+        return;
+    }
+    m_loadingInstances = true;
     Q_EMIT changed();
+    whenDone(readConnectedFilterInstances(), [this](QVariantList entries) {
+        m_filterInstances = entries;
+        if (m_instanceFilter) {
+            const qint64 chosen = *m_instanceFilter;
+            const bool listed = std::any_of(entries.cbegin(), entries.cend(), [chosen](const QVariant &entry) {
+                return entry.toMap().value(QStringLiteral("id")).toLongLong() == chosen;
+            });
+            if (!listed)
+                m_instanceFilter.reset();
+        }
+        m_loadingInstances = false;
+        Q_EMIT changed();
+    });
 }
 
 void ConnectedUsersController::setWindowMinutes(int minutes)

@@ -19,8 +19,8 @@ class UserApiService;
 // Who was active on the back end in the last 5, 10 or 15 minutes, read
 // again every 20 seconds without a spinner. Loads are not waited for one
 // another: the answer to the last one asked is the one shown. The platform's
-// own staff see every establishment and may narrow the list to one (the
-// establishments to choose from come with the establishments' service).
+// own staff see every establishment and may narrow the list to one, chosen
+// among the establishments' service's list.
 class ConnectedUsersController : public ControllerBase
 {
     Q_OBJECT
