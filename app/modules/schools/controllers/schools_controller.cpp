@@ -101,13 +101,7 @@ bool SchoolsController::matchesAddress(const School &school, const QString &a)
 
 bool SchoolsController::matchesStatut(const School &school, const std::optional<QString> &filter)
 {
-    if (!filter || filter->isEmpty())
-        return true;
-    if (*filter == QLatin1String("active"))
-        return school.isValidatedSchool();
-    if (*filter == QLatin1String("en_attente") || *filter == QLatin1String("refusee"))
-        return school.statut && *school.statut == *filter;
-    return true;
+    return school.matchesStatutFilter(filter);
 }
 
 void SchoolsController::restartFilterTimer()

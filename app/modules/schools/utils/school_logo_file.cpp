@@ -1,5 +1,6 @@
 #include "app/modules/schools/utils/school_logo_file.h"
 
+#include "app/services/schools/school_api_service.h"
 #include "app/utils/app_data_folder.h"
 
 #include <QDir>
@@ -12,7 +13,8 @@ namespace app {
 
 QString SchoolLogoFile::folder()
 {
-    return QDir(AppDataFolder::path()).filePath(QStringLiteral("logos"));
+    // The service's own folder: it uploads these copies as they are.
+    return SchoolApiService::logoFolder();
 }
 
 std::optional<QString> SchoolLogoFile::importPicked(const QString &source)

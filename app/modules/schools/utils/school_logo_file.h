@@ -18,7 +18,7 @@ public:
     // The copy's path inside the data folder; none when the picked file is
     // no readable image or the copy cannot be written.
     static std::optional<QString> importPicked(const QString &source);
-    // The folder of the copies ("logos" inside the data folder).
+    // The folder of the copies (the establishment service's logo folder).
     static QString folder();
 };
 

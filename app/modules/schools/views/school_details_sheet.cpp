@@ -306,7 +306,7 @@ QCoro::Task<void> SchoolDetailsSheet::open(SchoolsController &controller, School
             // After this dialog has gone: one dialog at a time.
             QTimer::singleShot(0, controller, [controller]() {
                 if (controller)
-                    QCoro::connect(SchoolFormDialog::open(*controller, true), controller, []() {});
+                    QCoro::connect(SchoolFormDialog::open(*controller, true), controller.data(), []() {});
             });
         });
         return sheet;

@@ -298,6 +298,8 @@ void SchoolsView::rebuildCards()
     m_cards.clear();
     while (QLayoutItem *item = m_gridLayout->takeAt(0))
         delete item;
+    for (int c = 0; c < m_gridLayout->columnCount(); ++c)
+        m_gridLayout->setColumnStretch(c, 0);
     const int window = windowWidth();
     const SchoolCard::Layout layout = SchoolCard::layoutFor(window);
     m_cardLayout = int(layout);
@@ -307,6 +309,8 @@ void SchoolsView::rebuildCards()
         auto *card = new SchoolCard(*m_controller, schools.at(i), i, layout, m_grid);
         if (layout != SchoolCard::Layout::Compact)
             card->setMinimumHeight(280);
+        // Columns share the width equally, whatever a card's content asks.
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
         connect(card, &SchoolCard::detailsRequested, this, &SchoolsView::openDetails);
         connect(card, &SchoolCard::editRequested, this, &SchoolsView::openEditForm);
         connect(card, &SchoolCard::yearsRequested, this, &SchoolsView::openYears);

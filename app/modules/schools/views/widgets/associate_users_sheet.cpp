@@ -165,7 +165,7 @@ AssociateUsersSheet::AssociateUsersSheet(const QList<User> &linked, QWidget *par
     QPointer<AssociateUsersSheet> self(this);
     QCoro::connect(loadSchools(), this, [self]() {
         if (self)
-            QCoro::connect(self->search(QString()), self, []() {});
+            QCoro::connect(self->search(QString()), self.data(), []() {});
     });
 }
 
