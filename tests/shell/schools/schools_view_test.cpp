@@ -11,6 +11,13 @@
 #include "app/modules/schools/views/schools_view.h"
 #include "app/modules/schools/views/widgets/school_card.h"
 #include "app/modules/schools/views/widgets/schools_hero_header.h"
+#include "app/core/navigation/router.h"
+#include "app/modules/annees/annees_feature.h"
+#include "app/modules/annees/views/annees_api_view.h"
+#include "app/modules/schools/schools_feature.h"
+#include "app/shell/my_app.h"
+#include "app/widgets/animation_clock.h"
+#include "app/widgets/window_overlay.h"
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
@@ -18,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -195,6 +203,86 @@ private Q_SLOTS:
         SchoolDetailsSheet sheet(*reader.controller, schoolOf(*reader.controller, 21), 1280);
         QVERIFY(sheet.usersSections() == nullptr);
         QVERIFY(sheet.editButton()->isHidden());
+    }
+
+    // "/schools" opens only with "afficher_ecole"; from it, a school's years
+    // open on "/annees" for that school; left, its controller goes.
+    void routeNeedsItsKeyAndOpensTheYears_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("with the key") << kAllKeys << true;
+        QTest::newRow("without it") << QStringList{QStringLiteral("modifier_ecole")} << false;
+    }
+    void routeNeedsItsKeyAndOpensTheYears()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, opens);
+        SchoolsScreen s(keys, fiveSchools());
+        const FeatureModule feature = schoolsFeature();
+        QCOMPARE(feature.routes.front().access.key, QStringLiteral("afficher_ecole"));
+        QCOMPARE(feature.menuEntries.size(), 1);
+        QCOMPARE(feature.menuEntries.front().route, QStringLiteral("/schools"));
+        AnimationClock clock{AnimationClock::Mode::Manual};
+        AnimationClock *previous = AnimationClock::current();
+        AnimationClock::setCurrent(&clock);
+        QWidget window;
+        window.resize(1280, 900);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        auto *stack = new QStackedWidget(&window);
+        std::vector<RouteDefinition> routes = feature.routes;
+        for (const RouteDefinition &route : anneesFeature().routes)
+            routes.push_back(route);
+        routes.push_back({QStringLiteral("/start"), []() -> QWidget * { return new QLabel(QStringLiteral("start")); },
+                          {}, {}, RouteAccess::signedIn()});
+        Router router(stack, routes, QStringLiteral("/unknown"), []() { return new QLabel(); });
+        MyApp::installAccessRule(router);
+        Router::setCurrent(&router);
+        router.offAllNamed(QStringLiteral("/start"));
+        s.f.backend.clearRequests();
+
+        router.toNamed(QStringLiteral("/schools"));
+        clock.advance(16);
+        QCOMPARE(router.currentRoute(), opens ? QStringLiteral("/schools") : QStringLiteral("/start"));
+        QCOMPARE(stack->findChildren<SchoolsView *>().size(), opens ? 1 : 0);
+        if (opens) {
+            SchoolsView *view = stack->findChild<SchoolsView *>();
+            QTRY_COMPARE(view->cards().size(), 5);
+            SchoolsController *controller = SchoolsController::registered();
+            QVERIFY(controller);
+            QPointer<SchoolsController> watched(controller);
+            // The years screen for one establishment, as the card asks it.
+            router.toNamed(QStringLiteral("/annees"),
+                           QVariantMap{{"school", QVariantMap{{"id", 21}, {"nom", "Lycée Donka"}}}});
+            clock.advance(16);
+            QCOMPARE(router.currentRoute(), QStringLiteral("/annees"));
+            QCOMPARE(stack->findChild<AnneesApiView *>()->subtitleLabel()->text(), QStringLiteral("Lycée Donka"));
+            router.offAllNamed(QStringLiteral("/start"));
+            QTRY_VERIFY(!watched || watched->closed());
+            QVERIFY(!ServiceRegistry::instance().isRegistered<SchoolsController>());
+        } else {
+            QCOMPARE(s.f.backend.count("GET", "/instances"), 0);
+        }
+        clock.advance(5000);
+        Router::setCurrent(nullptr);
+        WindowOverlay::setApplicationHost(nullptr);
+        AnimationClock::setCurrent(previous == &clock ? nullptr : previous);
+    }
+
+    // The card's years action asks the screen for "/annees" with the school.
+    void yearsActionNamesTheSchool()
+    {
+        SchoolsScreen s(kAllKeys, fiveSchools(), QStringLiteral("brindel"));
+        s.start(5);
+        SchoolsView view(*s.controller);
+        view.resize(1280, 900);
+        view.show();
+        QTRY_COMPARE(view.cards().size(), 5);
+        for (SchoolCard *card : view.cards())
+            if (card->school().id == 21)
+                card->action(QStringLiteral("years"))->click();
+        QCOMPARE(s.f.ui.routes, QStringList{QStringLiteral("/annees")});
     }
 };
 

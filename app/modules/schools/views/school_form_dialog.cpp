@@ -377,8 +377,8 @@ QWidget *SchoolFormDialog::body()
             adminGrid->addWidget(adminA, 0, 0);
             adminGrid->addWidget(adminB, 1, 0);
         } else {
-            adminGrid->addWidget(adminA, 0, 0);
-            adminGrid->addWidget(adminB, 0, 1);
+            adminGrid->addWidget(adminA, 0, 0, Qt::AlignTop);
+            adminGrid->addWidget(adminB, 0, 1, Qt::AlignTop);
         }
         admin->addLayout(adminGrid);
         layout->addWidget(m_admin);
