@@ -61,7 +61,7 @@ private slots:
         QTest::addColumn<QString>("table");
         for (const char *name : {"types_compte_journalier", "transferts", "transfert_form_cache", "pending_inscriptions",
                                  "inscription_drafts", "inscriptions", "finances_dashboard_cache", "presence_eleves",
-                                 "utilisateur_classe", "utilisateur_groupe", "utilisateur_instance",
+                                 "utilisateur_classe", "utilisateur_groupe", "utilisateur_instance", "utilisateur_instance_sets",
                                  "utilisateur_biometrie", "pending_presence_biometrique", "mentions", "cours", "schools",
                                  "matieres", "roles", "classes", "permissions", "role_permission"})
             QTest::newRow(name) << QString::fromLatin1(name);

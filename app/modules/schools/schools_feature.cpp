@@ -57,6 +57,8 @@ FeatureModule schoolsFeature()
     // may be ready.
     const QString table = QStringLiteral("schools");
     f.syncSteps << QStringLiteral("syncSchools");
+    // Between the external accounts and the courses, as in the run.
+    f.pendingGroups = {{table, 255}};
     f.discardTables << table;
     // The linked users and their marks follow their establishment
     // (references in the schema) and are never discarded on their own.

@@ -301,7 +301,8 @@ QCoro::Task<SchoolApiService::SchoolList> SchoolApiService::getSchools(int perPa
             query.addQueryItem(QStringLiteral("per_page"), QString::number(perPage));
             if (!search.isEmpty())
                 query.addQueryItem(QStringLiteral("search"), search);
-            const HttpResult result = co_await send(HttpRequest::get(kResource, query));
+            HttpRequest pageRequest = HttpRequest::get(kResource, query);
+            const HttpResult result = co_await send(std::move(pageRequest));
             if (!result.ok())
                 co_return co_await localSchools(search);
             const HttpResponse &response = result.response();
@@ -320,8 +321,10 @@ QCoro::Task<SchoolApiService::SchoolList> SchoolApiService::getSchools(int perPa
                             continue;
                         seen.insert(*school.id);
                     }
-                    if (!skipPendingSync)
-                        co_await m_schools->insertOrUpdate(school, true, {}, true);
+                    if (!skipPendingSync) {
+                        const SchoolDao::OfflineInputs none;
+                        co_await m_schools->insertOrUpdate(school, true, none, true);
+                    }
                     list.schools << school;
                 } catch (const std::exception &e) {
                     logSchoolLine(QStringLiteral("⚠️ SchoolApiService: école ignorée - ") + QString::fromUtf8(e.what()));
@@ -388,12 +391,15 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::finishWrite(qint64 
                                                                          QString failedText, QString keptText)
 {
     SchoolWrite write;
-    write.outcome = co_await pushStoredRow(kTable, QVariant(localId), online);
+    const QVariant stored0(localId);
+    write.outcome = co_await pushStoredRow(kTable, stored0, online);
     std::optional<School> stored;
-    if (write.outcome.saved() && write.outcome.id.isValid() && !write.outcome.id.isNull())
-        stored = co_await m_schools->byIdIncludingDeleted(write.outcome.id.toLongLong());
+    if (write.outcome.saved() && write.outcome.id.isValid() && !write.outcome.id.isNull()) {
+        const QVariant serverId(write.outcome.id.toLongLong());
+        stored = co_await m_schools->byIdIncludingDeleted(serverId);
+    }
     if (!stored)
-        stored = co_await m_schools->byIdIncludingDeleted(localId);
+        stored = co_await m_schools->byIdIncludingDeleted(stored0);
     write.school = stored;
     WriteOutcome &outcome = write.outcome;
     if (outcome.saved()) {
@@ -474,9 +480,10 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::createSchool(School
 
 QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::updateSchool(qint64 id, SchoolInput input)
 {
-    std::optional<School> record = co_await m_schools->byId(id);
+    const QVariant key(id);
+    std::optional<School> record = co_await m_schools->byId(key);
     if (!record)
-        record = co_await m_schools->byIdIncludingDeleted(id);
+        record = co_await m_schools->byIdIncludingDeleted(key);
     std::optional<QString> logo;
     if (input.logoFile && !input.logoFile->trimmed().isEmpty())
         logo = importLogo(*input.logoFile);
@@ -534,7 +541,8 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::updateSchool(qint64
 QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::deleteSchool(qint64 id)
 {
     SchoolWrite write;
-    const std::optional<School> live = co_await m_schools->byId(id);
+    const QVariant storedId(id);
+    const std::optional<School> live = co_await m_schools->byId(storedId);
     if (!live) {
         write.outcome = WriteOutcome::refusedOutcome(0, QStringLiteral("École non trouvée"));
         co_return write;
@@ -544,14 +552,14 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::deleteSchool(qint64
         localOnly = co_await m_schools->isLocalOnly(id);
     if (localOnly) {
         // Never sent: nothing to tell the back end.
-        co_await m_schools->deletePermanently(id);
+        co_await m_schools->deletePermanently(storedId);
         co_await m_links->removeForInstance(id);
         write.outcome = WriteOutcome::savedOutcome(QVariant(id), QStringLiteral("École supprimée localement"));
         co_return write;
     }
-    co_await m_schools->softDelete(id);
+    co_await m_schools->softDelete(storedId);
     const bool online = isOnline();
-    write.outcome = co_await pushStoredRow(kTable, QVariant(id), online);
+    write.outcome = co_await pushStoredRow(kTable, storedId, online);
     WriteOutcome &outcome = write.outcome;
     if (outcome.saved()) {
         if (outcome.message.isEmpty())
@@ -559,7 +567,7 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::deleteSchool(qint64
     } else if (outcome.refused()) {
         if (outcome.message.isEmpty())
             outcome.message = QStringLiteral("Erreur lors de la suppression de l'école");
-        write.school = co_await m_schools->byIdIncludingDeleted(id);
+        write.school = co_await m_schools->byIdIncludingDeleted(storedId);
     } else {
         outcome.message = QStringLiteral("École supprimée localement (sera synchronisée plus tard)");
     }
@@ -588,7 +596,8 @@ QCoro::Task<SchoolApiService::SchoolAction> SchoolApiService::onlineAction(HttpR
             action.data = reply.data;
             if (storesRecord && reply.data.isObject()) {
                 const School school = School::fromJson(reply.data.toObject());
-                co_await m_schools->insertOrUpdate(school, true, {}, true);
+                const SchoolDao::OfflineInputs none;
+                co_await m_schools->insertOrUpdate(school, true, none, true);
                 action.school = school;
             }
             co_return action;
@@ -740,14 +749,16 @@ QCoro::Task<SchoolApiService::Associations> SchoolApiService::getInstanceUtilisa
             const std::optional<QString> before = co_await m_links->setStatus(instanceId);
             if (before == QStringLiteral("pending") && instanceId > 0) {
                 const QList<UtilisateurInstance> local = co_await m_links->getByInstance(instanceId);
-                co_await sendSet(instanceId, uniqueLinkedUserIds(local), {}, nullptr);
+                const QList<qint64> ids = uniqueLinkedUserIds(local);
+                const std::function<bool()> always;
+                co_await sendSet(instanceId, ids, always, nullptr);
             }
             // A set still waiting (or refused) stays as saved here: the back
             // end's older set must not replace it.
             const std::optional<QString> after = co_await m_links->setStatus(instanceId);
             if (!after) {
-                const Reply reply =
-                    co_await call(HttpRequest::get(itemPath(kResource, instanceId) + QStringLiteral("/utilisateurs")));
+                HttpRequest read = HttpRequest::get(itemPath(kResource, instanceId) + QStringLiteral("/utilisateurs"));
+                const Reply reply = co_await call(std::move(read));
                 if (reply.accepted()) {
                     answer.links = parseAssociationPayload(reply.data.isNull() ? QJsonValue(QJsonArray()) : reply.data,
                                                            instanceId);
@@ -817,7 +828,8 @@ QCoro::Task<SchoolApiService::Associations> SchoolApiService::syncInstanceUtilis
     QList<UtilisateurInstance> stored;
     WriteOutcome outcome;
     try {
-        outcome = co_await sendSet(instanceId, userIds, {}, &stored);
+        const std::function<bool()> always;
+        outcome = co_await sendSet(instanceId, userIds, always, &stored);
     } catch (const std::exception &e) {
         logSchoolLine(QStringLiteral("⚠️ SchoolApiService: associations - ") + QString::fromUtf8(e.what()));
         answer.message = QStringLiteral("Associations sauvegardées localement");
@@ -855,7 +867,8 @@ QCoro::Task<void> SchoolApiService::pushPendingSets(std::function<bool()> stillV
         if (stillValid && !stillValid())
             co_return;
         const QList<UtilisateurInstance> local = co_await m_links->getByInstance(instanceId);
-        co_await sendSet(instanceId, uniqueLinkedUserIds(local), stillValid, nullptr);
+        const QList<qint64> ids = uniqueLinkedUserIds(local);
+        co_await sendSet(instanceId, ids, stillValid, nullptr);
     }
 }
 
@@ -974,7 +987,9 @@ QCoro::Task<std::optional<HttpRequest>> SchoolApiService::pushRequest(QVariantMa
 
 QCoro::Task<void> SchoolApiService::storeListedSchool(QJsonObject json, bool fromServer) const
 {
-    co_await m_schools->insertOrUpdate(School::fromJson(json), true, {}, fromServer);
+    const School school = School::fromJson(json);
+    const SchoolDao::OfflineInputs none;
+    co_await m_schools->insertOrUpdate(school, true, none, fromServer);
 }
 
 QJsonObject SchoolApiService::serverRowOf(const QVariantMap &row, QJsonObject answer)

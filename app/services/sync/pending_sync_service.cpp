@@ -30,6 +30,7 @@
 #include "app/database/daos/role_dao.h"
 #include "app/database/daos/role_permission_dao.h"
 #include "app/database/daos/salaire_personnel_dao.h"
+#include "app/database/daos/school_dao.h"
 #include "app/database/daos/section_dao.h"
 #include "app/database/daos/transfert_dao.h"
 #include "app/database/daos/type_compte_journalier_dao.h"
@@ -352,7 +353,7 @@ struct PendingSyncDaos
           fraisFourniture(db), parametreFraisScolarite(db), matiereClasse(db), section(db), mention(db), banque(db),
           typeDocument(db), transfert(db), typeCompteJournalier(db), compteJournalier(db), petiteCaise(db),
           depense(db), apiExterne(db), cour(db), parametreApp(db), salairePersonnel(db), avanceSalaire(db),
-          planificationEvaluation(db), evenementScolaire(db), note(db), classementResultat(db)
+          planificationEvaluation(db), evenementScolaire(db), note(db), classementResultat(db), school(db)
     {
     }
 
@@ -388,6 +389,7 @@ struct PendingSyncDaos
     EvenementScolaireDao evenementScolaire;
     NoteDao note;
     ClassementResultatDao classementResultat;
+    SchoolDao school;
 };
 
 namespace {
@@ -568,6 +570,27 @@ QCoro::Task<QList<PendingSyncItem>> readPendingClasses(PendingReadContext &c)
         co_await collect<Classe>(deletedList, &d.classe.table(), true, &ClasseDao::fromRow, toEntry);
     co_return fixedItems(QStringLiteral("Classe"), QStringLiteral("Classe (suppression)"), live,
              deleted);
+}
+
+// Establishments of every establishment: each row is one.
+QCoro::Task<QList<PendingSyncItem>> readPendingSchools(PendingReadContext &c)
+{
+    PendingSyncDaos &d = c.daos;
+    const std::function<Entry(const School &)> toEntry = [](const School &school) {
+        const QString id = idText(school.id);
+        Entry e;
+        e.localId = id;
+        e.subtitle = school.nom.trimmed().isEmpty() ? QStringLiteral("ID ") + id : school.nom;
+        e.details = {{QStringLiteral("Nom"), school.nom.isEmpty() ? kDash : school.nom},
+                     {QStringLiteral("Email"), school.email.isEmpty() ? kDash : school.email},
+                     {QStringLiteral("ID local"), id.isEmpty() ? kDash : id}};
+        return e;
+    };
+    const auto liveList = co_await d.school.pending(false);
+    const auto live = co_await collect<School>(liveList, &d.school.table(), false, &SchoolDao::fromRow, toEntry);
+    const auto deletedList = co_await d.school.pending(true);
+    const auto deleted = co_await collect<School>(deletedList, &d.school.table(), true, &SchoolDao::fromRow, toEntry);
+    co_return fixedItems(QStringLiteral("École"), QStringLiteral("École (suppression)"), live, deleted);
 }
 
 QCoro::Task<QList<PendingSyncItem>> readPendingGroupes(PendingReadContext &c)
@@ -1071,6 +1094,7 @@ const std::map<QString, PendingReader> &pendingReaders()
         {QStringLiteral("petites_caisses"), &readPendingPetitesCaisses},
         {QStringLiteral("depenses"), &readPendingDepenses},
         {QStringLiteral("api_externes"), &readPendingApiExternes},
+        {QStringLiteral("schools"), &readPendingSchools},
         {QStringLiteral("cours"), &readPendingCours},
         {QStringLiteral("parametre_app"), &readPendingParametreApp},
         {QStringLiteral("salaires_personnel"), &readPendingSalairesPersonnel},

@@ -36,7 +36,9 @@ QCoro::Task<std::optional<PushPlan>> planSchoolRow(SchoolApiService *service, QV
 
 QCoro::Task<void> pushSchoolSets(SchoolApiService *service, SyncFence fence)
 {
-    co_await service->pushPendingSets([fence]() { return fence.stillValid(); });
+    // Named first: a temporary in the awaited call is not left to GCC 12.
+    std::function<bool()> stillValid = [fence]() { return fence.stillValid(); };
+    co_await service->pushPendingSets(stillValid);
 }
 
 } // namespace
