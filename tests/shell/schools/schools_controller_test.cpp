@@ -10,6 +10,8 @@
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -346,6 +348,66 @@ private Q_SLOTS:
         // An edit does not check the administrator.
         s.controller->prepareForEdit(s.controller->schools().first());
         QVERIFY(form->validate());
+    }
+
+    // A picked logo becomes a JPEG of at most 512 px in the data folder; a
+    // creation sends it with the form and the administrator, and the list
+    // shows the new establishment. Offline, the creation is kept here.
+    void pickedLogoIsScaledAndSentWithTheCreation()
+    {
+        SchoolsScreen s(kAllKeys, fourSchools(), QStringLiteral("brindel"));
+        s.f.backend.on("POST", "/instances", [&s](const testsupport::RecordedRequest &r) {
+            QJsonObject row = serverSchool(s.resource->nextId++, QStringLiteral("Nouvelle école"));
+            row.insert("created_from", QString::fromLatin1(r.header("content-type").left(19)));
+            s.resource->rows().append(row);
+            return ScriptedAnswer::json(201, Envelope().success(true).message("École créée").data(row));
+        });
+        s.start(4);
+        const QString picked = s.f.dir.filePath(QStringLiteral("grand_logo.png"));
+        QImage big(1200, 800, QImage::Format_ARGB32);
+        big.fill(Qt::darkBlue);
+        QVERIFY(big.save(picked, "PNG"));
+        s.f.ui.pickedFile = picked;
+        s.controller->prepareForAdd();
+        QCoro::waitFor(s.controller->pickLogoFromGallery());
+        SchoolForm *form = s.controller->form();
+        QVERIFY(form->logoFile().has_value());
+        QVERIFY(AppDataFolder::containedFile(*form->logoFile()).has_value());
+        QImageReader reader(*form->logoFile());
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), QSize(512, 341));
+
+        const FormValues values{{SchoolForm::kNom, "Nouvelle école"},          {SchoolForm::kEmail, "nouvelle@ecole.gn"},
+                                {SchoolForm::kTelephone, "622000333"},         {SchoolForm::kAdresse, "Matoto"},
+                                {SchoolForm::kAdminNom, "Bah"},                {SchoolForm::kAdminPrenom, "Ousmane"},
+                                {SchoolForm::kAdminEmail, ""},                 {SchoolForm::kAdminTelephone, "622000222"},
+                                {SchoolForm::kAdminProfession, "Directeur"},   {SchoolForm::kAdminAdresse, "Ratoma"}};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            form->setValue(it.key(), it.value());
+        QVERIFY(!form->validate());
+        form->setValue(SchoolForm::kAdminEmail, QStringLiteral("ousmane@ecole.gn"));
+        QVERIFY(QCoro::waitFor(s.controller->saveSchool()));
+        QVERIFY(!s.controller->lastWriteKeptLocally());
+        const QList<testsupport::RecordedRequest> sent = s.f.backend.requestsTo("POST", "/instances");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().header("content-type").startsWith("multipart/form-data"));
+        QVERIFY(sent.first().body.contains("name=\"logo\"; filename=\"school_logo_"));
+        QVERIFY(sent.first().body.contains("Nouvelle"));
+        QTRY_COMPARE(s.controller->schools().size(), 5);
+
+        s.f.goOffline();
+        // The fake port hands its answer over once.
+        s.f.ui.pickedFile = picked;
+        s.controller->prepareForAdd();
+        QCoro::waitFor(s.controller->pickLogoFromGallery());
+        QVERIFY(form->logoFile().has_value());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            form->setValue(it.key(), it.value());
+        form->setValue(SchoolForm::kAdminEmail, QStringLiteral("ousmane@ecole.gn"));
+        form->setValue(SchoolForm::kNom, QStringLiteral("École hors ligne"));
+        QVERIFY(QCoro::waitFor(s.controller->saveSchool()));
+        QVERIFY(s.controller->lastWriteKeptLocally());
+        QCOMPARE(s.f.backend.count("POST", "/instances"), 1);
     }
 };
 
