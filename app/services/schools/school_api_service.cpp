@@ -127,7 +127,7 @@ QList<qint64> uniqueLinkedUserIds(const QList<UtilisateurInstance> &links)
     return ids;
 }
 
-std::optional<qint64> linkIntegerOf(const QJsonValue &value)
+std::optional<qint64> schoolJsonInteger(const QJsonValue &value)
 {
     if (value.isDouble())
         return json::wholeReal(value.toDouble());
@@ -136,7 +136,7 @@ std::optional<qint64> linkIntegerOf(const QJsonValue &value)
     return std::nullopt;
 }
 
-std::optional<QString> linkTextOf(const QJsonValue &value)
+std::optional<QString> schoolJsonText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
@@ -337,10 +337,10 @@ QCoro::Task<SchoolApiService::SchoolList> SchoolApiService::getSchools(int perPa
                 break;
             }
             const QJsonObject p = pagination.toObject();
-            const int lastPage = int(linkIntegerOf(p.value(QStringLiteral("last_page"))).value_or(page));
-            const auto total = linkIntegerOf(p.value(QStringLiteral("total")));
+            const int lastPage = int(schoolJsonInteger(p.value(QStringLiteral("last_page"))).value_or(page));
+            const auto total = schoolJsonInteger(p.value(QStringLiteral("total")));
             runningTotal = total ? int(*total) : int(list.schools.size());
-            const auto current = linkIntegerOf(p.value(QStringLiteral("current_page")));
+            const auto current = schoolJsonInteger(p.value(QStringLiteral("current_page")));
             const int next = int(current.value_or(page) + 1);
             // A page number that does not move on would loop for ever.
             if (next <= page || next > lastPage)
@@ -560,6 +560,9 @@ QCoro::Task<SchoolApiService::SchoolWrite> SchoolApiService::deleteSchool(qint64
     co_await m_schools->softDelete(storedId);
     const bool online = isOnline();
     write.outcome = co_await pushStoredRow(kTable, storedId, online);
+    // Gone on the back end already: the step marked the deletion done.
+    if (write.outcome.refused() && write.outcome.status == 404)
+        write.outcome = WriteOutcome::savedOutcome(storedId);
     WriteOutcome &outcome = write.outcome;
     if (outcome.saved()) {
         if (outcome.message.isEmpty())
@@ -653,33 +656,33 @@ QList<UtilisateurInstance> SchoolApiService::parseAssociationPayload(const QJson
         const QJsonObject element = item.toObject();
         const QJsonValue userValue = element.value(QStringLiteral("utilisateur"));
         const QJsonObject user = userValue.isObject() ? userValue.toObject() : QJsonObject();
-        std::optional<qint64> userId = linkIntegerOf(element.value(QStringLiteral("utilisateur_id")));
+        std::optional<qint64> userId = schoolJsonInteger(element.value(QStringLiteral("utilisateur_id")));
         if (!userId)
-            userId = linkIntegerOf(user.value(QStringLiteral("id")));
+            userId = schoolJsonInteger(user.value(QStringLiteral("id")));
         if (!userId)
             continue;
         UtilisateurInstance link;
-        link.id = linkIntegerOf(element.value(QStringLiteral("id")));
-        link.uuid = linkTextOf(element.value(QStringLiteral("uuid")));
+        link.id = schoolJsonInteger(element.value(QStringLiteral("id")));
+        link.uuid = schoolJsonText(element.value(QStringLiteral("uuid")));
         // true or the number 1; the text "1" is not a flag here.
         const QJsonValue active = element.value(QStringLiteral("is_active"));
         link.isActive = (active.isBool() && active.toBool()) || (active.isDouble() && active.toDouble() == 1.0);
         link.utilisateurId = *userId;
         link.instanceId = instanceId;
-        link.utilisateurNom = linkTextOf(user.value(QStringLiteral("nom")));
-        link.utilisateurPrenom = linkTextOf(user.value(QStringLiteral("prenom")));
-        link.utilisateurEmail = linkTextOf(user.value(QStringLiteral("email")));
-        link.utilisateurTelephone = linkTextOf(user.value(QStringLiteral("telephone")));
+        link.utilisateurNom = schoolJsonText(user.value(QStringLiteral("nom")));
+        link.utilisateurPrenom = schoolJsonText(user.value(QStringLiteral("prenom")));
+        link.utilisateurEmail = schoolJsonText(user.value(QStringLiteral("email")));
+        link.utilisateurTelephone = schoolJsonText(user.value(QStringLiteral("telephone")));
         const QJsonValue role = user.value(QStringLiteral("role"));
         if (role.isObject())
-            link.roleLabel = linkTextOf(role.toObject().value(QStringLiteral("nom")));
+            link.roleLabel = schoolJsonText(role.toObject().value(QStringLiteral("nom")));
         else
-            link.roleLabel = linkTextOf(user.value(QStringLiteral("role_label")));
+            link.roleLabel = schoolJsonText(user.value(QStringLiteral("role_label")));
         const QJsonValue instance = user.value(QStringLiteral("instance"));
         if (instance.isObject())
-            link.instanceName = linkTextOf(instance.toObject().value(QStringLiteral("nom")));
+            link.instanceName = schoolJsonText(instance.toObject().value(QStringLiteral("nom")));
         else
-            link.instanceName = linkTextOf(user.value(QStringLiteral("instance_name")));
+            link.instanceName = schoolJsonText(user.value(QStringLiteral("instance_name")));
         link.syncStatus = QStringLiteral("synced");
         links << link;
     }

@@ -5,6 +5,8 @@
 #include "app/services/schools/school_api_service.h"
 #include "app/services/sync/sync_rest_client.h"
 
+#include <functional>
+
 namespace app {
 
 namespace {
@@ -73,7 +75,7 @@ TableSyncConfig SchoolSyncSteps::configFor(SchoolApiService &service)
         return SchoolApiService::serverRowOf(row, std::move(data));
     };
     c.serverRowWriter = [schools](QJsonObject json) { return readyWrite(schools->serverRowWrite(std::move(json))); };
-    c.afterPush = [schools](SyncFence fence) { return pushSchoolSets(schools, std::move(fence)); };
+    c.afterPush = std::bind_front(&pushSchoolSets, schools);
     return c;
 }
 

@@ -218,9 +218,6 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
         co_return kept;
     }
     WriteOutcome outcome = m_lastSent->write;
-    // Gone on the server already: the deletion holds (as the push judged it).
-    if (deleted && m_lastSent->status == 404)
-        outcome = WriteOutcome::savedOutcome(id);
     if (outcome.saved()) {
         const QVariant data = m_lastSent->result.value(QStringLiteral("data"));
         const QVariant serverId = data.toMap().value(QStringLiteral("id"));

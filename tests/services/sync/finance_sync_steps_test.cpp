@@ -84,7 +84,7 @@ private Q_SLOTS:
         const QStringList expected{"syncMentions", "syncBanques", "syncTypeComptesJournalier",
                                    "syncComptesJournaliers", "syncHistoriquesJournauxComptables",
                                    "syncTypesDocument", "syncTypesPrime", "syncTransferts", "syncPetitesCaisses",
-                                   "syncDepenses", "syncApiExternes", "syncCours", "syncParametreApp",
+                                   "syncDepenses", "syncApiExternes", "syncSchools", "syncCours", "syncParametreApp",
                                    "syncSalairesPersonnel", "syncAvancesSalaire"};
         QCOMPARE(names.mid(names.indexOf("syncMentions")), expected);
     }
