@@ -4,7 +4,11 @@
 #include "tests/shell/schools/schools_fixture.h"
 #include "tests/support/test_registry.h"
 
+#include "app/modules/schools/controllers/school_form.h"
+#include "app/modules/schools/views/school_details_sheet.h"
+#include "app/modules/schools/views/school_form_dialog.h"
 #include "app/modules/schools/views/schools_view.h"
+#include "app/widgets/app_form_dialog.h"
 #include "app/modules/schools/views/widgets/associate_users_sheet.h"
 #include "app/services/users/user_api_service.h"
 #include "app/translations/app_locale.h"
@@ -12,6 +16,8 @@
 #include "app/translations/current_locale.h"
 #include "app/widgets/window_overlay.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace app;
@@ -147,6 +153,36 @@ private Q_SLOTS:
         QCOMPARE(port.notices.size(), 2);
         QCOMPARE(port.notices.last().message, AppTranslations::tr(QStringLiteral("schools_delete_error_missing_id")));
         QCOMPARE(port.dialogOpenAtNotice, (QList<bool>{false, false}));
+        WindowOverlay::setApplicationHost(nullptr);
+    }
+
+    // From the details sheet, Edit closes the sheet and opens the form on
+    // that establishment; without the edit right there is no Edit.
+    void detailsEditOpensTheForm()
+    {
+        SchoolsScreen s({QStringLiteral("afficher_ecole"), QStringLiteral("modifier_ecole")},
+                        {serverSchool(12, "Groupe Scolaire Horizon"), serverSchool(21, "Lycée Donka")});
+        s.start(2);
+        QWidget window;
+        window.resize(1280, 900);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        School donka;
+        for (const School &school : s.controller->schools())
+            if (school.id == 21)
+                donka = school;
+        QCoro::connect(SchoolDetailsSheet::open(*s.controller, donka, &window), &window, []() {});
+        QTRY_VERIFY(window.findChild<SchoolDetailsSheet *>() != nullptr);
+        SchoolDetailsSheet *sheet = window.findChild<SchoolDetailsSheet *>();
+        QVERIFY(!sheet->editButton()->isHidden());
+        sheet->editButton()->click();
+        QTRY_VERIFY(window.findChild<SchoolFormDialog *>() != nullptr);
+        QTRY_VERIFY(window.findChild<SchoolDetailsSheet *>() == nullptr);
+        SchoolFormDialog *form = window.findChild<SchoolFormDialog *>();
+        QVERIFY(form->isEditing());
+        QCOMPARE(form->editor(SchoolForm::kNom)->text(), QStringLiteral("Lycée Donka"));
+        closeAppDialog(form);
+        QTRY_VERIFY(window.findChild<SchoolFormDialog *>() == nullptr);
         WindowOverlay::setApplicationHost(nullptr);
     }
 };

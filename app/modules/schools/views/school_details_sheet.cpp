@@ -78,10 +78,21 @@ QWidget *SchoolDetailsSheet::header()
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(20, 16, 12, 16);
     row->setSpacing(14);
-    auto *logo = new SchoolLogoView(m_size == SizeClass::Desktop ? 80 : 64, true, band);
+    // The logo in a white disc with a white ring, so it stands out on the band.
+    const int logoSize = m_size == SizeClass::Desktop ? 80 : 64;
+    auto *disc = new QWidget(band);
+    disc->setObjectName(QStringLiteral("school_details_logo_disc"));
+    disc->setAttribute(Qt::WA_StyledBackground);
+    disc->setFixedSize(logoSize + 6, logoSize + 6);
+    disc->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("QWidget#school_details_logo_disc{background:{surface};border-radius:%1px;}"))
+                            .arg((logoSize + 6) / 2));
+    auto *discLayout = new QHBoxLayout(disc);
+    discLayout->setContentsMargins(3, 3, 3, 3);
+    auto *logo = new SchoolLogoView(logoSize, true, disc);
     if (m_controller)
         logo->showAddress(m_controller->logoAddress().cardAddress(m_school));
-    row->addWidget(logo);
+    discLayout->addWidget(logo);
+    row->addWidget(disc);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(4);
     auto *name = new QLabel(m_school.nom.toUpper(), band);
