@@ -8,6 +8,7 @@
 #include "app/modules/schools/views/school_details_sheet.h"
 #include "app/modules/schools/views/school_form_dialog.h"
 #include "app/modules/schools/views/schools_view.h"
+#include "app/widgets/action_sheet.h"
 #include "app/widgets/app_form_dialog.h"
 #include "app/modules/schools/views/widgets/associate_users_sheet.h"
 #include "app/services/users/user_api_service.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/window_overlay.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -183,6 +185,60 @@ private Q_SLOTS:
         QCOMPARE(form->editor(SchoolForm::kNom)->text(), QStringLiteral("Lycée Donka"));
         closeAppDialog(form);
         QTRY_VERIFY(window.findChild<SchoolFormDialog *>() == nullptr);
+        WindowOverlay::setApplicationHost(nullptr);
+    }
+
+    // The status sheet: "refusee" asks for the reason and sends it trimmed
+    // behind the blocking wait; the status already in force sends nothing.
+    void statusSheetSendsTheChoiceWithTheReason()
+    {
+        SchoolsScreen s({QStringLiteral("afficher_ecole"), QStringLiteral("modifier_ecole")},
+                        {serverSchool(12, "Groupe Scolaire Horizon"), serverSchool(22, "Ecole en attente", "en_attente")});
+        s.f.backend.on("POST", "/instances/22/statut", [&s](const testsupport::RecordedRequest &r) {
+            for (QJsonObject &row : s.resource->rows())
+                if (row.value("id").toInteger() == 22)
+                    row.insert("statut", r.json().toObject().value("statut"));
+            return testsupport::ScriptedAnswer::json(200, testsupport::Envelope().success(true).message("Statut mis à jour"));
+        });
+        OverlayNoticePort port;
+        s.controller->setUiPort(&port);
+        s.start(2);
+        QWidget window;
+        window.resize(1280, 900);
+        SchoolsView *view = new SchoolsView(*s.controller, &window);
+        view->resize(window.size());
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        School pending;
+        for (const School &school : s.controller->schools())
+            if (school.id == 22)
+                pending = school;
+
+        // The status in force: nothing is sent.
+        bool done = false;
+        QCoro::connect(view->changeStatut(pending), &window, [&done]() { done = true; });
+        QTRY_VERIFY(window.findChild<ActionSheet *>() != nullptr);
+        window.findChild<ActionSheet *>()->actionButtons().at(1)->click();
+        QTRY_VERIFY(done);
+        QCOMPARE(s.f.backend.count("POST", "/instances/22/statut"), 0);
+
+        done = false;
+        QCoro::connect(view->changeStatut(pending), &window, [&done]() { done = true; });
+        QTRY_VERIFY(window.findChild<ActionSheet *>() != nullptr);
+        window.findChild<ActionSheet *>()->actionButtons().at(2)->click();
+        QTRY_VERIFY(window.findChild<QPlainTextEdit *>(QStringLiteral("schools_refuse_motif_text")) != nullptr);
+        window.findChild<QPlainTextEdit *>(QStringLiteral("schools_refuse_motif_text"))
+            ->setPlainText(QStringLiteral("  Dossier incomplet  "));
+        window.findChild<QPushButton *>(QStringLiteral("schools_refuse_motif_confirm"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        const QList<testsupport::RecordedRequest> sent = s.f.backend.requestsTo("POST", "/instances/22/statut");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().toObject().value("statut").toString(), QStringLiteral("refusee"));
+        QCOMPARE(sent.first().json().toObject().value("motif_refus").toString(), QStringLiteral("Dossier incomplet"));
+        QCOMPARE(port.notices.size(), 1);
+        QCOMPARE(port.notices.first().tone, WriteOutcome::Tone::Success);
+        QCOMPARE(port.dialogOpenAtNotice, QList<bool>{false});
+        QTRY_VERIFY(s.controller->schools().last().statut == std::optional<QString>(QStringLiteral("refusee")));
         WindowOverlay::setApplicationHost(nullptr);
     }
 };
