@@ -2,11 +2,13 @@
 
 #include "app/modules/annees/annees_feature.h"
 #include "app/modules/auth/auth_feature.h"
+#include "app/modules/classes/classes_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/onboarding/onboarding_feature.h"
 #include "app/modules/otp/otp_feature.h"
 #include "app/modules/profile/profile_feature.h"
+#include "app/modules/sections/sections_feature.h"
 #include "app/modules/schools/schools_feature.h"
 #include "app/modules/settings/settings_feature.h"
 #include "app/modules/splash/splash_feature.h"
@@ -23,10 +25,12 @@ namespace app {
 
 const std::vector<FeatureModule> &AppPages::features()
 {
-    static const std::vector<FeatureModule> list{coreFeature(),    splashFeature(),   onboardingFeature(),
-                                                 authFeature(),    twoFaFeature(),    otpFeature(),
-                                                 homeFeature(),    profileFeature(),  settingsFeature(),
-                                                 usersFeature(),   anneesFeature(),  schoolsFeature(),
+    // In start-up order: the rows of the features run in this order.
+    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), sectionsFeature(),
+                                                 coreLateFeature(), splashFeature(),  onboardingFeature(),
+                                                 authFeature(),     twoFaFeature(),   otpFeature(),
+                                                 homeFeature(),     profileFeature(), settingsFeature(),
+                                                 usersFeature(),    anneesFeature(),  schoolsFeature(),
                                                  syncEngineFeature()};
     return list;
 }

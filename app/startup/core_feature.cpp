@@ -116,12 +116,8 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_entete_recu"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_subjects", "/matieres", MenuAction::Routine,
                              {{QStringLiteral("afficher_matiere")}}));
-    entries.append(menuEntry("settings", "nav_classes", "/classes", MenuAction::Routine,
-                             {{QStringLiteral("afficher_classe")}}));
     entries.append(menuEntry("settings", "nav_groups", "/groupes", MenuAction::Routine,
                              {{QStringLiteral("afficher_groupe")}}));
-    entries.append(menuEntry("settings", "nav_sections", "/sections", MenuAction::Routine,
-                             {{QStringLiteral("afficher_section")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
     entries.append(menuEntry("settings", "nav_emploi_du_temps", "/emploi-du-temps", MenuAction::Routine,
@@ -209,6 +205,18 @@ FeatureModule coreFeature()
                     },
                     {}});
 
+    f.menuEntries = laterScreensMenu();
+    return f;
+}
+
+FeatureModule coreLateFeature()
+{
+    FeatureModule f;
+    f.name = QStringLiteral("core_late");
+    // The infrastructure's services that start after the per-domain ones,
+    // in their start-up order.
+    std::vector<ServiceRow> &rows = f.startupRows;
+
     // Needs the connectivity service; without it start-up goes on without sync.
     rows.push_back({QStringLiteral("SyncService"), coreRowRegisteredTest<SyncService>(), false,
                     []() -> QCoro::Task<> {
@@ -240,7 +248,6 @@ FeatureModule coreFeature()
                             startupLog(QStringLiteral("⚠️ AuthService enregistré avec l'état par défaut"));
                         }
                     }});
-    f.menuEntries = laterScreensMenu();
     return f;
 }
 

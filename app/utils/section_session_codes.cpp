@@ -51,4 +51,79 @@ bool SectionSessionCodes::isTranslationKey(const QString &code)
     return knownLabels().contains(code);
 }
 
+QString SectionSessionCodes::normalize(const QString &session)
+{
+    QString key = session.trimmed().toLower();
+    if (key.isEmpty())
+        return key;
+    key.replace(QStringLiteral("trimestre"), QStringLiteral("trimetre"));
+    key.replace(QStringLiteral("semestre"), QStringLiteral("semetre"));
+    static const QStringList yearForms{QStringLiteral("annee"), QStringLiteral("année"),
+                                       QStringLiteral("annee_scolaire"), QStringLiteral("année_scolaire")};
+    if (yearForms.contains(key))
+        return kAnnee;
+    return key;
+}
+
+bool SectionSessionCodes::sameSession(const QString &a, const QString &b)
+{
+    const QString left = normalize(a);
+    return !left.isEmpty() && left == normalize(b);
+}
+
+QStringList SectionSessionCodes::defaultCodes(const std::optional<QString> &cycle)
+{
+    if (cycle && cycle->trimmed().toLower() == QLatin1String("primaire"))
+        return {QStringLiteral("1er_trimetre"), QStringLiteral("2eme_trimetre"), QStringLiteral("3eme_trimetre")};
+    return {QStringLiteral("1er_semetre"), QStringLiteral("2eme_semetre")};
+}
+
+QString SectionSessionCodes::defaultSession(const std::optional<QString> &cycle)
+{
+    return defaultCodes(cycle).constFirst();
+}
+
+QStringList SectionSessionCodes::orderedGroupKeys(const QStringList &classSessions, const QStringList &present)
+{
+    QStringList ordered;
+    for (const QString &session : classSessions) {
+        const QString key = normalize(session);
+        if (present.contains(key) && !ordered.contains(key))
+            ordered << key;
+    }
+    for (const QString &key : present) {
+        if (key != kWithoutSession && !ordered.contains(key))
+            ordered << key;
+    }
+    if (present.contains(kWithoutSession))
+        ordered << kWithoutSession;
+    return ordered;
+}
+
+const QList<SectionSessionCodes::Preset> &SectionSessionCodes::presets()
+{
+    static const QList<Preset> list{{QStringLiteral("Mensuel"), QStringLiteral("mensuel"), 12},
+                                    {QStringLiteral("Périodiques"), QStringLiteral("periode"), 4},
+                                    {QStringLiteral("Trimestre"), QStringLiteral("trimetre"), 3},
+                                    {QStringLiteral("Semestre"), QStringLiteral("semetre"), 2}};
+    return list;
+}
+
+std::optional<SectionSessionCodes::Preset> SectionSessionCodes::presetFor(const QString &code, const QString &nom)
+{
+    const QString c = code.trimmed().toLower();
+    if (!c.isEmpty()) {
+        for (const Preset &preset : presets())
+            if (preset.code == c)
+                return preset;
+    }
+    const QString n = nom.trimmed().toLower();
+    if (!n.isEmpty()) {
+        for (const Preset &preset : presets())
+            if (preset.nom.toLower() == n)
+                return preset;
+    }
+    return std::nullopt;
+}
+
 } // namespace app

@@ -6,6 +6,9 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 #include <QListView>
 #include <QResizeEvent>
 #include <QStackedLayout>
@@ -29,6 +32,8 @@ ResponsiveList::ResponsiveList(QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Cards and lines take the width they are given: never scrolled sideways.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setObjectName(QStringLiteral("responsive_list_table"));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -64,6 +69,30 @@ ResponsiveList::Mode ResponsiveList::modeFor(double width)
         break;
     }
     return Mode::Cards;
+}
+
+ResponsiveList::Mode ResponsiveList::modeFor(double width, Preference preference)
+{
+    const Mode byWidth = modeFor(width);
+    switch (preference) {
+    case Preference::Table:
+        return Mode::Table;
+    case Preference::NoTable:
+        return byWidth == Mode::Table ? Mode::Compact : byWidth;
+    case Preference::Cards:
+        return Mode::Cards;
+    case Preference::ByWidth:
+        break;
+    }
+    return byWidth;
+}
+
+void ResponsiveList::setPreference(Preference preference)
+{
+    if (preference == m_preference)
+        return;
+    m_preference = preference;
+    apply(modeFor(width(), m_preference));
 }
 
 void ResponsiveList::setModel(QAbstractItemModel *model)
@@ -117,7 +146,7 @@ bool ResponsiveList::showsPlaceholder() const
 void ResponsiveList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    apply(modeFor(event->size().width()));
+    apply(modeFor(event->size().width(), m_preference));
 }
 
 void ResponsiveList::apply(Mode mode)
@@ -125,10 +154,38 @@ void ResponsiveList::apply(Mode mode)
     const bool changed = mode != m_mode;
     m_mode = mode;
     m_delegate->setCards(mode == Mode::Cards);
+    layCardColumns();
     m_list->doItemsLayout();
     updateContent();
     if (changed)
         Q_EMIT modeChanged(mode);
+}
+
+void ResponsiveList::layCardColumns()
+{
+    const int columns = m_mode == Mode::Cards && m_preference == Preference::Cards
+                            ? ResponsiveLayout::cardColumns(double(width()))
+                            : 1;
+    m_cardColumns = columns;
+    if (columns <= 1) {
+        m_delegate->setCardWidth(0);
+        m_list->setViewMode(QListView::ListMode);
+        m_list->setFlow(QListView::TopToBottom);
+        m_list->setWrapping(false);
+        m_list->setSpacing(0);
+        return;
+    }
+    const int gap = ThemeTokens::current().spacing.md;
+    // Room for the vertical scroll bar, so that a long list keeps its columns.
+    const int room = width() - m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - gap * (columns + 1);
+    m_delegate->setCardWidth(std::max(120, room / columns));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setFlow(QListView::LeftToRight);
+    m_list->setWrapping(true);
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setSpacing(gap / 2);
+    m_list->setDragEnabled(false);
 }
 
 void ResponsiveList::updateContent()

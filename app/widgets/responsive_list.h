@@ -21,11 +21,21 @@ class ResponsiveList : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { Cards, Compact, Table };
+    // What a screen's own layout switch asks over the width rule: the table
+    // at any width, never the table (cards, then the compact list), or cards
+    // at any width, in one to three columns (ResponsiveLayout::cardColumns).
+    enum class Preference { ByWidth, Table, NoTable, Cards };
     using Columns = ResponsiveListDelegate::Columns;
 
     explicit ResponsiveList(QWidget *parent = nullptr);
 
     static Mode modeFor(double width);
+    static Mode modeFor(double width, Preference preference);
+
+    void setPreference(Preference preference);
+    Preference preference() const { return m_preference; }
+    // Columns of cards shown now (1 but for cards in columns).
+    int cardColumns() const { return m_cardColumns; }
 
     void setModel(QAbstractItemModel *model);
     QAbstractItemModel *model() const { return m_model; }
@@ -51,6 +61,7 @@ protected:
 
 private:
     void apply(Mode mode);
+    void layCardColumns();
     void updateContent();
     void applyStyle();
 
@@ -62,6 +73,8 @@ private:
     QAbstractItemModel *m_model = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
     Mode m_mode = Mode::Cards;
+    Preference m_preference = Preference::ByWidth;
+    int m_cardColumns = 1;
 };
 
 } // namespace app

@@ -50,7 +50,7 @@ QSize ResponsiveListDelegate::sizeHint(const QStyleOptionViewItem &option, const
     const int lines = int(detailColumns(index.model()).size());
     if (lines > 0)
         height += t.spacing.sm + lines * (fm.height() + 4);
-    return QSize(option.rect.width(), height + kCardGap);
+    return QSize(m_cardWidth > 0 ? m_cardWidth : option.rect.width(), height + kCardGap);
 }
 
 void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

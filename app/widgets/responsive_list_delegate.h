@@ -19,6 +19,9 @@ public:
     explicit ResponsiveListDelegate(QObject *parent = nullptr);
 
     void setCards(bool cards) { m_cards = cards; }
+    // Cards laid in columns take this width; 0: the row's.
+    void setCardWidth(int width) { m_cardWidth = width; }
+    int cardWidth() const { return m_cardWidth; }
     bool cards() const { return m_cards; }
     void setColumns(const Columns &columns) { m_columns = columns; }
     const Columns &columns() const { return m_columns; }
@@ -33,6 +36,7 @@ private:
     QString cell(const QModelIndex &index, int column) const;
 
     bool m_cards = true;
+    int m_cardWidth = 0;
     Columns m_columns;
 };
 

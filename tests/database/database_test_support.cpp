@@ -297,6 +297,9 @@ TableSchema layoutAt(const TableSchema &current, int version)
         layout = layout.withColumn({QStringLiteral("email"), QStringLiteral("TEXT"), QStringLiteral("UNIQUE NOT NULL")});
     if (current.name() == QLatin1String("finances_dashboard_cache") && version < 56)
         layout.primaryKey({QStringLiteral("instance_id"), QStringLiteral("preset")});
+    // Until 59 a class held a subject once, whatever the session.
+    if (current.name() == QLatin1String("matiere_classe") && version < 59)
+        layout.uniqueKey({QStringLiteral("classe_id"), QStringLiteral("matiere_id")});
     return layout;
 }
 

@@ -105,7 +105,8 @@ private slots:
         QTest::addColumn<QStringList>("indexesInTheWay");
 
         QTest::newRow("subject per class")
-            << "matiere_classe" << QStringList{"session", "competences_json", "matiere_json"} << QStringList{};
+            << "matiere_classe" << QStringList{"session", "competences_json", "matiere_json"}
+            << QStringList{"idx_matiere_classe_natural"};
         QTest::newRow("one discount") << "parametre_frais_scolarite" << QStringList{"remise_famille"} << QStringList{};
         QTest::newRow("instalments") << "parametre_frais_scolarite" << QStringList{"montants_tranches"} << QStringList{};
         QTest::newRow("user establishment") << "users" << QStringList{"instance_name"} << QStringList{};

@@ -66,8 +66,7 @@ private Q_SLOTS:
                                  "table_sync_step.cpp", "queue_sync_step.h", "queue_sync_step.cpp",
                                  "cache_sync_step.h", "cache_sync_step.cpp"};
         // Being moved into their services.
-        const QStringList moving{"annee_sync_step", "structure_sync_steps", "matiere_classe_sync_step",
-                                 "section_sync_step"};
+        const QStringList moving{"annee_sync_step", "structure_sync_steps"};
         QStringList found;
         for (const sourcerules::SourceFile &file : sourcerules::sourceFiles({"app/services"})) {
             const QString name = file.path.section(QLatin1Char('/'), -1);

@@ -173,16 +173,16 @@ bool FakeBackend::matches(const QString &pattern, const QString &route)
 FakeBackend::Route *FakeBackend::findRoute(const QString &method, const QString &route, bool create)
 {
     const QString m = method.toUpper();
-    // A route written out in full wins over a pattern ("/users/roles"
-    // before "/users/{}"), whatever their order.
-    if (!create)
-        for (Route &r : m_routes)
-            if ((r.method == m || r.method == QLatin1String("*")) && r.pattern == route)
-                return &r;
+    // A route written out wins over a pattern ("/classes/cycles" over "/classes/{}").
     for (Route &r : m_routes) {
-        if (create ? (r.method == m && r.pattern == route)
-                   : ((r.method == m || r.method == QLatin1String("*")) && matches(r.pattern, route)))
+        if ((r.method == m || (!create && r.method == QLatin1String("*"))) && r.pattern == route)
             return &r;
+    }
+    if (!create) {
+        for (Route &r : m_routes) {
+            if ((r.method == m || r.method == QLatin1String("*")) && matches(r.pattern, route))
+                return &r;
+        }
     }
     if (!create)
         return nullptr;

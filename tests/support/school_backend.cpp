@@ -1138,6 +1138,19 @@ std::optional<ScriptedAnswer> uniqueness(const State &s, const QString &route, c
                 return invalid(field, QString::fromUtf8(rule.message));
         }
     }
+    // One section of a name per cycle and class (or none).
+    if (route == kSections) {
+        const QString instance = textOf(candidate.value(QStringLiteral("instance_id")));
+        for (const QJsonObject &row : s.tables.value(route).rows) {
+            if (textOf(row.value(QStringLiteral("id"))) != QString::number(self) &&
+                textOf(row.value(QStringLiteral("instance_id"))) == instance &&
+                textOf(row.value(QStringLiteral("nom"))).trimmed().toLower() ==
+                    textOf(candidate.value(QStringLiteral("nom"))).trimmed().toLower() &&
+                textOf(row.value(QStringLiteral("cycle"))) == textOf(candidate.value(QStringLiteral("cycle"))) &&
+                textOf(row.value(QStringLiteral("classe_id"))) == textOf(candidate.value(QStringLiteral("classe_id"))))
+                return invalid(QStringLiteral("nom"), QStringLiteral("Une section de ce nom existe déjà pour ce cycle."));
+        }
+    }
     return std::nullopt;
 }
 
@@ -1311,6 +1324,18 @@ void installSubjectsOfClass(FakeBackend &b, const StatePtr &state)
                      return invalid(QStringLiteral("matieres.%1").arg(i),
                                     QStringLiteral("La matière sélectionnée est invalide."));
              }
+             // One row per class, subject, session and option.
+             const QString session = textOf(body.value("session"));
+             const QString option = textOf(body.value("option_lycee"));
+             for (int i = 0; i < matieres.size(); ++i) {
+                 for (const QJsonObject &held : s.tables.value(kMatiereClasse).rows) {
+                     if (idOf(held.value("classe_id")) == classeId &&
+                         textOf(held.value("matiere_id")) == textOf(matieres.at(i)) &&
+                         textOf(held.value("session")) == session && textOf(held.value("option_lycee")) == option)
+                         return invalid(QStringLiteral("matieres.%1").arg(i),
+                                        QStringLiteral("Cette matière est déjà associée à la classe pour cette session."));
+                 }
+             }
              auto &table = s.table(kMatiereClasse);
              QJsonArray created;
              for (const QJsonValue &matiere : matieres) {
@@ -1356,10 +1381,32 @@ void installSubjectsOfClass(FakeBackend &b, const StatePtr &state)
                  return notFound(QStringLiteral("Matière introuvable pour cette classe"));
              QJsonObject coefficients;
              const QJsonObject body = bodyOf(r);
-             for (const char *key : {"coefficient", "coefficient_ss", "coefficient_se", "coefficient_sm"})
+             for (const char *key : {"coefficient", "coefficient_ss", "coefficient_se", "coefficient_sm", "session",
+                                     "option_lycee", "ordre", "exclure_moyenne"})
                  if (body.contains(QLatin1String(key)))
                      coefficients.insert(QLatin1String(key), body.value(QLatin1String(key)));
              return updateRow(s, kMatiereClasse, *id, coefficients);
+         }));
+    b.on(QStringLiteral("PUT"), kMatiereClasse + QStringLiteral("/{}/competences"),
+         bound(state, [ofClass](State &s, const RecordedRequest &r) {
+             const auto id = ofClass(s, r);
+             if (!id)
+                 return notFound(QStringLiteral("Matière introuvable pour cette classe"));
+             const QJsonValue competences = bodyOf(r).value("competences");
+             if (!competences.isArray())
+                 return invalid(QStringLiteral("competences"), QStringLiteral("Le champ competences doit être une liste."));
+             return updateRow(s, kMatiereClasse, *id, QJsonObject{{"competences", competences}});
+         }));
+    // The subjects of the establishment that a class may take.
+    b.on(QStringLiteral("GET"), QStringLiteral("/classes/available-matieres"),
+         bound(state, [](State &s, const RecordedRequest &) {
+             QJsonArray data;
+             for (const QJsonObject &row : s.tables.value(kMatieres).rows)
+                 data.append(QJsonObject{{"id", row.value("id")}, {"nom", row.value("nom")}, {"code", row.value("code")}});
+             return answer(200, data, QStringLiteral("Matières disponibles"));
+         }));
+    b.on(QStringLiteral("GET"), QStringLiteral("/classes/cycles"), bound(state, [](State &, const RecordedRequest &) {
+             return answer(200, QJsonArray{"Maternelle", "Primaire", "Collège", "Lycée"}, QStringLiteral("Cycles"));
          }));
     b.on(QStringLiteral("DELETE"), kMatiereClasse + QStringLiteral("/{}"),
          bound(state, [ofClass](State &s, const RecordedRequest &r) {

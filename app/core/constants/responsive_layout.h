@@ -25,6 +25,8 @@ public:
     // Above this width the establishments' cards and dialogs take their
     // large form.
     static constexpr double kLargeFormAboveWidth = 1024.0;
+    // A window wide enough for three columns of cards.
+    static constexpr double kThreeCardColumnsMinWidth = 1400.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -39,6 +41,12 @@ public:
     static bool isLargeForm(double width) { return width > kLargeFormAboveWidth; }
     // Above the phone width (a dialog's medium form starts past 600).
     static bool isAbovePhone(double width) { return width > kTabletMinWidth; }
+    // Columns of cards: one on a phone, two from the tablet width, three
+    // from 1400.
+    static int cardColumns(double width)
+    {
+        return width >= kThreeCardColumnsMinWidth ? 3 : (width >= kTabletMinWidth ? 2 : 1);
+    }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);
     static bool isTablet(const QWidget *widget);

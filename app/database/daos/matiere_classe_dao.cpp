@@ -19,9 +19,13 @@ const SyncedTableConfig &MatiereClasseDao::tableConfig()
         SyncedTableConfig c;
         c.table = QStringLiteral("matiere_classe");
         c.write = SyncedTableConfig::Write::Replace;
-        c.carrySyncedAt = false;
-        c.lookupOnlyFromServer = true;
+        // A new row never takes the place of another row of the same class,
+        // subject, session and option (see insertOrUpdateOn).
+        c.insertVerb = QStringLiteral("INSERT");
         c.listOrder = QStringLiteral("ordre ASC, id ASC");
+        // Its creation is recognised in its class's list by what it links.
+        c.createMatch.naturalKey = {QStringLiteral("matiere_id"), QStringLiteral("session"),
+                                    QStringLiteral("option_lycee")};
         return c;
     }();
     return config;
@@ -119,6 +123,24 @@ MatiereClasse MatiereClasseDao::fromRow(const QVariantMap &row)
 
 bool MatiereClasseDao::insertOrUpdateOn(SqliteConnection &db, MatiereClasse record, bool synced, bool fromServer) const
 {
+    if (fromServer) {
+        // The back end's row of a link held here under another id: a copy
+        // with nothing to send gives way; one with local work stays, and
+        // its own push meets the back end's row.
+        const auto id = parseId(record.id);
+        const auto twins = db.query(
+            QStringLiteral("SELECT id, sync_status FROM matiere_classe WHERE classe_id = ? AND matiere_id = ? AND "
+                           "IFNULL(session, '') = ? AND IFNULL(option_lycee, '') = ? AND id != ?"),
+            {idFromText(record.classeId), idFromText(record.matiereId), record.session.value_or(QString()),
+             record.optionLycee.value_or(QString()), id ? QVariant(*id) : QVariant()});
+        for (const QVariantMap &twin : twins) {
+            const QString status = twin.value(QStringLiteral("sync_status")).toString();
+            if (status != QLatin1String("synced"))
+                return false;
+        }
+        for (const QVariantMap &twin : twins)
+            db.execute(QStringLiteral("DELETE FROM matiere_classe WHERE id = ?"), {twin.value(QStringLiteral("id"))});
+    }
     return m_table.upsert(db, orNull(parseId(record.id)), toRow(record, synced), QVariant::fromValue(record.updatedAt),
                             synced, fromServer);
 }

@@ -5,8 +5,9 @@
 
 namespace app {
 
-// The subjects of each class (matiere_classe). A write replaces every row
-// that shares its id, uuid or (class, subject) pair.
+// The subjects of each class (matiere_classe): one row per class, subject,
+// session and option. A write replaces the row of its id; a new row never
+// removes another one.
 class MatiereClasseDao : public SyncedDao<MatiereClasse>
 {
 public:

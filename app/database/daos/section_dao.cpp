@@ -19,6 +19,9 @@ const SyncedTableConfig &SectionDao::tableConfig()
         c.table = QStringLiteral("sections");
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::Always}};
+        // One section of a name per cycle and class (or none) in an
+        // establishment: its creation is recognised by them.
+        c.createMatch.naturalKey = {QStringLiteral("nom"), QStringLiteral("cycle"), QStringLiteral("classe_id")};
         return c;
     }();
     return config;

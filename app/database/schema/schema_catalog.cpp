@@ -311,10 +311,13 @@ TableSchema matiereClasse()
                                text("matiere_json"),
                                isDeleted()} +
                      syncTail() + QList<Column>{integer("server_id")})
-        .uniqueKey(cols({"classe_id", "matiere_id"}))
         .index(s("idx_matiere_classe_classe"), cols({"classe_id"}))
         .index(s("idx_matiere_classe_matiere"), cols({"matiere_id"}))
-        .index(s("idx_matiere_classe_sync"), cols({"sync_status"}));
+        .index(s("idx_matiere_classe_sync"), cols({"sync_status"}))
+        // One row per class, subject, session and option; no session and no
+        // option count as one value each.
+        .uniqueIndex(s("idx_matiere_classe_natural"),
+                     cols({"classe_id", "matiere_id", "IFNULL(session, '')", "IFNULL(option_lycee, '')"}), QString());
 }
 
 TableSchema cours()

@@ -46,6 +46,7 @@ void SchemaCreation::run()
     for (const char *name : {"matiere_classe", "groupes", "sections", "matieres", "parametre_frais_scolarite", "roles",
                              "permissions", "role_permission", "utilisateur_classe", "utilisateur_groupe"})
         createWithIndexes(name);
+    writer.createIndex(schemaOf("matiere_classe"), QStringLiteral("idx_matiere_classe_natural"), false);
 
     for (const char *name :
          {"mentions", "banques", "api_externes", "cours", "parametre_app", "salaires_personnel", "avances_salaire"})

@@ -221,6 +221,8 @@ void SchemaRepair::ensureMatiereClasseColumns()
                                 QStringLiteral("matiere_json")};
         for (const QString &column : m_writer.missingColumns(schema, later))
             addColumnIgnoringDuplicate(schema, column, QStringLiteral("⚠️ %1: %2 — ").arg(QString::fromLatin1(step), column));
+        // A class holds a subject once per session and option.
+        m_writer.createIndex(schema, QStringLiteral("idx_matiere_classe_natural"), true);
     });
 }
 

@@ -452,6 +452,8 @@ void SchemaUpgrade::run(int oldVersion)
                 logAfter("✅ Migration v58: modalité, tranches et activation en attente sur annees");
         }
     }
+    if (below(59))
+        critical(failedTo(59), migrated(59), [&] { rebuildMatiereClasseUniqueKey(); });
     if (below(60)) {
         // An edit's class and group lists wait on the user's row until sent.
         const TableSchema &users = SchemaCatalog::table("users");
@@ -483,6 +485,34 @@ void SchemaUpgrade::run(int oldVersion)
     }
 
     ensureUsersTableExists();
+}
+
+void SchemaUpgrade::rebuildMatiereClasseUniqueKey()
+{
+    // A class holds a subject once per session and option, not once in
+    // all: the table's old key (class, subject) goes with a rebuild that
+    // keeps every row.
+    const TableSchema &schema = SchemaCatalog::table("matiere_classe");
+    if (!m_db.tableExists(schema.name()))
+        return;
+    SchemaWriter writer(m_db);
+    const QString old = QStringLiteral("matiere_classe_old_v59");
+    m_db.exec(QStringLiteral("ALTER TABLE matiere_classe RENAME TO %1").arg(old));
+    writer.createTable(schema, false);
+    const QStringList oldColumns = m_db.columnNames(old);
+    QStringList shared;
+    for (const QString &column : m_db.columnNames(schema.name())) {
+        if (oldColumns.contains(column))
+            shared.append(SqliteConnection::quoteIdentifier(column));
+    }
+    const QString names = shared.join(QStringLiteral(", "));
+    m_db.exec(QStringLiteral("INSERT INTO matiere_classe (%1) SELECT %1 FROM %2").arg(names, old));
+    m_db.exec(QStringLiteral("DROP TABLE %1").arg(old));
+    writer.createIndexes(schema, Origin::WithTable, true);
+    // Rows of an older layout that broke the rule stay; only the key waits.
+    SchemaWriter::guarded(QStringLiteral("⚠️ Migration v59: clé unique de matiere_classe non créée: "), [&] {
+        writer.createIndex(schema, QStringLiteral("idx_matiere_classe_natural"), true);
+    });
 }
 
 } // namespace app

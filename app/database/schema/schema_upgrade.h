@@ -30,6 +30,7 @@ private:
     // logged as `failurePrefix` and the error. True when the column was added.
     bool addColumnLogged(const QString &alterSql, const QString &failurePrefix);
 
+    void rebuildMatiereClasseUniqueKey();
     void createRolesTable();
     void ensureUsersTableExists();
 

@@ -50,6 +50,8 @@ public:
 
     // Stops the run on an escaping failure.
     QCoro::Task<void> run();
+    // The row-table step it configured, for the engine's table-step helper.
+    TableSyncStep &step() { return *m_step; }
 
 private:
     StructureSyncSupport &m_support;

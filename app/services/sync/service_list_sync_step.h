@@ -37,6 +37,8 @@ public:
     ~ServiceListSyncStep();
 
     QCoro::Task<void> run();
+    // The row-table step it configured, for the engine's table-step helper.
+    TableSyncStep &step() { return *m_step; }
 
 private:
     StructureSyncSupport &m_support;

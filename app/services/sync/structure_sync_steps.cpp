@@ -1,23 +1,22 @@
 #include "app/services/sync/structure_sync_steps.h"
 
-#include "app/data/models/classe.h"
+#include "app/core/service_registry.h"
 #include "app/data/models/evenement_scolaire_item.h"
 #include "app/data/models/groupe.h"
 #include "app/data/models/matiere.h"
 #include "app/data/models/planification_evaluation_item.h"
+#include "app/database/app_database.h"
 #include "app/database/daos/annee_dao.h"
-#include "app/database/daos/classe_dao.h"
 #include "app/database/daos/evenement_scolaire_dao.h"
 #include "app/database/daos/groupe_dao.h"
-#include "app/database/daos/matiere_classe_dao.h"
 #include "app/database/daos/matiere_dao.h"
 #include "app/database/daos/planification_evaluation_dao.h"
-#include "app/database/daos/section_dao.h"
+#include "app/services/classes/classe_api_service.h"
+#include "app/services/sections/section_api_service.h"
 #include "app/services/sync/annee_sync_step.h"
-#include "app/services/sync/matiere_classe_sync_step.h"
 #include "app/services/sync/named_table_sync_step.h"
-#include "app/services/sync/section_sync_step.h"
 #include "app/services/sync/service_list_sync_step.h"
+#include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/structure_sync_support.h"
 #include "app/services/sync/table_sync_step.h"
 
@@ -68,11 +67,22 @@ NamedTableSyncStep::Texts matiereTexts()
     return t;
 }
 
-template<class Step>
-SyncStep stepOf(const QString &name, Step &step)
+// The registered service of type S if it works on `database`; made and
+// registered when none is and `database` is the program's.
+template<class S>
+S *registeredServiceOn(AppDatabase &database)
 {
-    Step *raw = &step;
-    return {name, [raw](SyncFence fence) { return finishedUnder(raw->run(), std::move(fence)); }};
+    S *registered = nullptr;
+    try {
+        registered = ServiceRegistry::instance().findOrNull<S>();
+    } catch (...) {
+        registered = nullptr;
+    }
+    if (registered)
+        return &registered->database() == &database ? registered : nullptr;
+    if (&database != &AppDatabase::instance())
+        return nullptr;
+    return &S::ensureRegistered();
 }
 
 } // namespace
@@ -81,33 +91,12 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     : m_context(context)
     , m_support(std::make_unique<StructureSyncSupport>(context))
     , m_anneeDao(std::make_unique<AnneeDao>(context.database))
-    , m_classeDao(std::make_unique<ClasseDao>(context.database))
-    , m_matiereClasseDao(std::make_unique<MatiereClasseDao>(context.database))
     , m_groupeDao(std::make_unique<GroupeDao>(context.database))
-    , m_sectionDao(std::make_unique<SectionDao>(context.database))
     , m_matiereDao(std::make_unique<MatiereDao>(context.database))
     , m_planificationDao(std::make_unique<PlanificationEvaluationDao>(context.database))
     , m_evenementDao(std::make_unique<EvenementScolaireDao>(context.database))
 {
     m_annees = std::make_unique<AnneeSyncStep>(*m_support, *m_anneeDao);
-    {
-        TableSyncConfig c;
-        c.key = QStringLiteral("classes");
-        c.resource = QStringLiteral("/classes");
-        c.label = QStringLiteral("classes");
-        c.table = &m_classeDao->table();
-        c.store = storeWith<ClasseDao, Classe>(m_classeDao.get());
-        c.storePage = storePageWith<ClasseDao, Classe>(m_classeDao.get());
-        c.createsInFlight = 4;
-        c.pullFirst = true;
-        c.pullQuery = {{QStringLiteral("sort_field"), QStringLiteral("nom")},
-                       {QStringLiteral("sort_direction"), QStringLiteral("asc")}};
-        c.reconcile = true;
-        c.stopsRun = true;
-        c.serverRowWriter = writerWith<ClasseDao, Classe>(m_classeDao.get());
-        m_classes = std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client);
-    }
-    m_matiereClasses = std::make_unique<MatiereClasseSyncStep>(*m_support, *m_matiereClasseDao, *m_classeDao);
     {
         NamedTableSyncStep::Config c;
         c.key = QStringLiteral("groupes");
@@ -120,7 +109,6 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
         c.texts = groupeTexts();
         m_groupes = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
     }
-    m_sections = std::make_unique<SectionSyncStep>(*m_support, *m_sectionDao);
     {
         NamedTableSyncStep::Config c;
         c.key = QStringLiteral("matieres");
@@ -161,6 +149,57 @@ StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
 
 StructureSyncSteps::~StructureSyncSteps() = default;
 
+ClasseApiService &StructureSyncSteps::classeService()
+{
+    if (ClasseApiService *registered = registeredServiceOn<ClasseApiService>(m_context.database))
+        return *registered;
+    if (!m_ownClasses)
+        m_ownClasses = std::make_unique<ClasseApiService>(m_context.client.context(), &m_context.database);
+    return *m_ownClasses;
+}
+
+SectionApiService &StructureSyncSteps::sectionService()
+{
+    if (SectionApiService *registered = registeredServiceOn<SectionApiService>(m_context.database))
+        return *registered;
+    if (!m_ownSections)
+        m_ownSections = std::make_unique<SectionApiService>(m_context.client.context(), &m_context.database);
+    return *m_ownSections;
+}
+
+TableSyncStep &StructureSyncSteps::stepOn(ServiceStep &slot, QObject *service, TableSyncConfig config)
+{
+    if (!slot.step || slot.builtOn.data() != service) {
+        slot.step = std::make_unique<TableSyncStep>(std::move(config), m_context.service, m_context.client);
+        slot.builtOn = service;
+    }
+    return *slot.step;
+}
+
+TableSyncStep &StructureSyncSteps::classesStep()
+{
+    ClasseApiService &service = classeService();
+    if (m_classes.step && m_classes.builtOn.data() == &service)
+        return *m_classes.step;
+    return stepOn(m_classes, &service, service.syncConfig());
+}
+
+TableSyncStep &StructureSyncSteps::matiereClassesStep()
+{
+    ClasseApiService &service = classeService();
+    if (m_matiereClasses.step && m_matiereClasses.builtOn.data() == &service)
+        return *m_matiereClasses.step;
+    return stepOn(m_matiereClasses, &service, service.subjectsSyncConfig());
+}
+
+TableSyncStep &StructureSyncSteps::sectionsStep()
+{
+    SectionApiService &service = sectionService();
+    if (m_sections.step && m_sections.builtOn.data() == &service)
+        return *m_sections.step;
+    return stepOn(m_sections, &service, service.syncConfig());
+}
+
 QList<SyncStep> StructureSyncSteps::steps()
 {
     AnneeSyncStep *annees = m_annees.get();
@@ -169,13 +208,17 @@ QList<SyncStep> StructureSyncSteps::steps()
                        QStringLiteral("annees"),
                        [annees](SyncFence fence, QVariant id) { return annees->pushRow(std::move(fence), std::move(id)); }};
     return {anneeStep,
-            tableStep(QStringLiteral("syncClasses"), *m_classes),
-            stepOf(QStringLiteral("syncMatiereClasses"), *m_matiereClasses),
-            stepOf(QStringLiteral("syncGroupes"), *m_groupes),
-            stepOf(QStringLiteral("syncSections"), *m_sections),
-            stepOf(QStringLiteral("syncMatieres"), *m_matieres),
-            stepOf(QStringLiteral("syncPlanificationEvaluations"), *m_planifications),
-            stepOf(QStringLiteral("syncEvenementsScolaires"), *m_evenements)};
+            tableStep(QStringLiteral("syncClasses"), ClasseApiService::kTable, [this]() -> TableSyncStep & {
+                return classesStep();
+            }),
+            tableStep(QStringLiteral("syncMatiereClasses"), ClasseApiService::kSubjectsTable,
+                             [this]() -> TableSyncStep & { return matiereClassesStep(); }),
+            tableStep(QStringLiteral("syncGroupes"), m_groupes->step()),
+            tableStep(QStringLiteral("syncSections"), SectionApiService::kTable,
+                             [this]() -> TableSyncStep & { return sectionsStep(); }),
+            tableStep(QStringLiteral("syncMatieres"), m_matieres->step()),
+            tableStep(QStringLiteral("syncPlanificationEvaluations"), m_planifications->step()),
+            tableStep(QStringLiteral("syncEvenementsScolaires"), m_evenements->step())};
 }
 
 } // namespace app

@@ -178,9 +178,12 @@ QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestCli
     else
         for (const QString &column : std::as_const(match.naturalKey))
             wanted.append({column, row.value(column)});
-    for (const auto &[column, value] : std::as_const(wanted)) {
-        // Nothing to look for: the row was never sent with its key.
-        if (json::textForm(value).trimmed().isEmpty()) {
+    // Nothing to look for: the row was never sent with its key. Later
+    // columns of a natural key may be empty (a section of a whole cycle has
+    // no class): the copy leaves them empty too.
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const bool required = !match.sentKey.isEmpty() || i == 0;
+        if (required && json::textForm(wanted.at(i).second).trimmed().isEmpty()) {
             copy.state = CreatedCopy::State::Absent;
             co_return copy;
         }
@@ -188,7 +191,8 @@ QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestCli
     for (int page = 1;; ++page) {
         QUrlQuery query = RestServiceBase::listQuery(page, 50);
         for (const auto &[column, value] : std::as_const(wanted))
-            query.addQueryItem(column, json::textForm(value));
+            if (!json::textForm(value).trimmed().isEmpty())
+                query.addQueryItem(column, json::textForm(value));
         if (!match.searchColumn.isEmpty() && match.sentKey.isEmpty())
             query.addQueryItem(QStringLiteral("search"), json::textForm(row.value(match.searchColumn)).trimmed());
         if (instanceId)

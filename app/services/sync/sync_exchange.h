@@ -123,6 +123,8 @@ public:
 
     // The back end no longer has what was asked for.
     static bool notFound(const Answer &answer) { return answer.status == 404; }
+    // "Already there" as a back end says it to a creation.
+    static bool alreadyThere(const Answer &answer) { return answer.status == 409 || answer.status == 422; }
 
     // Integer value of an id; 0 when absent or not a whole number.
     static qint64 idOf(const QVariant &value);

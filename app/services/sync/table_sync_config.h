@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <exception>
@@ -44,6 +45,9 @@ struct PushPlan
     bool removeOnSuccess = false;
     // The failure log's category; empty: the step's key.
     QString category;
+    // Further requests of the same row, sent in order once the main one was
+    // accepted; the first one not accepted is the row's answer.
+    QList<HttpRequest> then;
 };
 
 // How one table's step departs from the common push/pull pattern. Every
@@ -101,6 +105,20 @@ struct TableSyncConfig
     // Removes a deleted row that never reached the back end, with what
     // hangs on it; absent: the row alone.
     std::function<QCoro::Task<void>(qint64 id)> removeLocalRow;
+
+    // --- Rows that live in lists of a parent row ("/classes/{id}/matieres") ---
+    // The list a row belongs to: its creation is looked up there again.
+    // Absent: `resource`.
+    std::function<QString(const QVariantMap &row)> rowResource;
+    // The lists the pull reads instead of `resource` (one per parent row of
+    // the establishment); an answer without paging holds the whole list.
+    std::function<QCoro::Task<QStringList>(std::optional<qint64> instanceId)> pullLists;
+    // A creation's answer lists the rows it made, this one first.
+    bool answerListsCreatedRow = false;
+    // A creation carries only part of the row: once the back end's copy is
+    // adopted, the row as kept here (see `serverRow`) goes out as an update
+    // under the server's id.
+    bool updateAfterCreate = false;
 
     // --- The push-then-refresh shape (set `refresh` to use it) ---
     // Builds the request of one pending row; none leaves the row out of this

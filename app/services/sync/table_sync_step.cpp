@@ -178,6 +178,7 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
 {
     m_fence = std::move(fence);
     m_lastSent.reset();
+    m_lastStoredId.reset();
     const SyncedTable &table = *m_config.table;
     std::optional<QVariantMap> row = co_await table.rowById(id, true);
     if (row && row->value(QStringLiteral("sync_status")).toString() == QLatin1String("syncing")) {
@@ -218,7 +219,10 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
         co_return kept;
     }
     WriteOutcome outcome = m_lastSent->write;
-    if (outcome.saved()) {
+    if (m_lastStoredId && !deleted) {
+        // Adopted under the back end's id, whatever came after.
+        outcome.id = *m_lastStoredId;
+    } else if (outcome.saved()) {
         const QVariant data = m_lastSent->result.value(QStringLiteral("data"));
         const QVariant serverId = data.toMap().value(QStringLiteral("id"));
         outcome.id = serverId.isValid() && !serverId.isNull() && !deleted ? serverId : id;
@@ -458,6 +462,11 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     if (sent.saved() || sent.status == 404) {
         m_fence.ensureValid();
         co_await m_config.table->markDeletedAndSynced(id);
+        // Gone is what was asked: the single-row push reports it done.
+        if (m_lastSent) {
+            m_lastSent->write = WriteOutcome::savedOutcome(id);
+            m_lastSent->write.status = sent.status;
+        }
         SyncExchange::log(QStringLiteral("✅ SyncService: %1 supprimée (ID: %2)").arg(m_config.label).arg(id));
     } else if (sent.refused() && !m_config.refusalStaysPending) {
         co_await refuse(id, plan->label, sent, plan->category);
@@ -544,17 +553,29 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
         }
     }
     if (sent.saved()) {
-        const QVariant data = sent.result.value(QStringLiteral("data"));
+        QVariant data = sent.result.value(QStringLiteral("data"));
+        if (creation && m_config.answerListsCreatedRow && data.typeId() == QMetaType::QVariantList &&
+            !data.toList().isEmpty())
+            data = data.toList().constFirst();
         if (m_config.acceptedAnswer)
             m_config.acceptedAnswer(id, sent.body);
+        std::optional<qint64> storedId;
         if (plan.removeOnSuccess) {
             co_await m_config.table->deletePermanently(id);
         } else if (data.typeId() == QMetaType::QVariantMap) {
             // The server's version of the row replaces the local one.
-            co_await adoptServerRow(id, data, row);
+            storedId = co_await adoptServerRow(id, data, row);
         } else if (id != 0) {
             co_await markSyncedRow(id);
         }
+        const qint64 keptId = storedId.value_or(id);
+        if (!plan.then.isEmpty()) {
+            const bool followed = co_await sendFollowing(keptId, plan);
+            if (!followed)
+                co_return;
+        }
+        if (creation && m_config.updateAfterCreate && storedId)
+            co_await sendAfterCreate(*storedId);
         logAccepted(creation, id, plan, sent);
         co_return;
     }
@@ -594,6 +615,50 @@ QCoro::Task<void> TableSyncStep::pushAgain(qint64 id)
         co_await change(*row, true);
 }
 
+QCoro::Task<bool> TableSyncStep::sendFollowing(qint64 id, PushPlan plan)
+{
+    for (const HttpRequest &request : std::as_const(plan.then)) {
+        const Sent sent = co_await send(request);
+        if (sent.saved())
+            continue;
+        if (sent.refused() && !m_config.refusalStaysPending) {
+            co_await refuse(id, plan.label, sent, plan.category);
+        } else {
+            // The rest of the row waits for the next run.
+            co_await markWaiting(id);
+            failed(id, plan.label, sent, plan.category);
+        }
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> TableSyncStep::sendAfterCreate(qint64 serverId)
+{
+    if (m_completing)
+        co_return;
+    co_await markWaiting(serverId);
+    const std::optional<QVariantMap> row = co_await m_config.table->rowById(serverId, true);
+    if (!row || daovalues::integerOrNone(row->value(QStringLiteral("is_deleted"))) == 1)
+        co_return;
+    m_completing = true;
+    try {
+        co_await change(*row);
+    } catch (...) {
+        m_completing = false;
+        throw;
+    }
+    m_completing = false;
+}
+
+QCoro::Task<void> TableSyncStep::markWaiting(qint64 id)
+{
+    m_fence.ensureValid();
+    SqliteConnection *db = co_await m_config.table->owner().database();
+    db->execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending' WHERE id = ?").arg(m_config.table->config().table),
+                {id});
+}
+
 QCoro::Task<void> TableSyncStep::markSyncedRow(qint64 id)
 {
     m_fence.ensureValid();
@@ -625,8 +690,9 @@ QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
     auto instanceId = m_fence.instanceId();
     if (!instanceId)
         instanceId = daovalues::integerOrNone(row.value(QStringLiteral("instance_id")));
+    const QString resource = m_config.rowResource ? m_config.rowResource(row) : m_config.resource;
     SyncExchange::CreatedCopy copy =
-        co_await SyncExchange::findCreatedCopy(m_client, m_config.resource, match, row, instanceId);
+        co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId);
     co_return copy;
 }
 
@@ -688,6 +754,11 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJso
             edited.insert(it.key(), row.value(it.key()));
     }
     const bool deleted = daovalues::integerOrNone(row.value(QStringLiteral("is_deleted"))) == 1;
+    if (m_config.updateAfterCreate && !deleted) {
+        // The copy holds only what the creation carried: the row goes out.
+        co_await markWaiting(keptId);
+        co_return keptId;
+    }
     if (edited.isEmpty() && !deleted)
         co_return std::nullopt;
     edited.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
@@ -739,6 +810,7 @@ QCoro::Task<std::optional<qint64>> TableSyncStep::adoptServerRow(qint64 localId,
     // the old id land together or not at all.
     const SyncExchange::RowSwap &swap = prepared.swap;
     SyncExchange::replaceLocalRow(*db, m_config.table->config().table, swap.oldId, swap.newId, swap.writeServerRow);
+    m_lastStoredId = prepared.serverId;
     co_return prepared.serverId;
 }
 
@@ -768,14 +840,45 @@ QCoro::Task<int> TableSyncStep::pull()
     SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullStart, m_config.key, m_config.label));
     const auto instanceId = m_fence.instanceId();
     int count = 0;
+    QStringList lists{m_config.resource};
     try {
+        if (m_config.pullLists)
+            lists = co_await m_config.pullLists(instanceId);
+    } catch (const std::exception &e) {
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
+        if (m_config.failuresEscape)
+            throw;
+        co_return count;
+    }
+    for (const QString &list : std::as_const(lists)) {
+        try {
+            count += co_await pullList(list);
+        } catch (const SyncCancelled &) {
+            throw;
+        } catch (const std::exception &e) {
+            SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
+            if (m_config.failuresEscape)
+                throw;
+            if (!m_config.pullLists)
+                co_return count;
+        }
+    }
+    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, m_config.key, m_config.label).arg(count));
+    co_return count;
+}
+
+QCoro::Task<int> TableSyncStep::pullList(QString resource)
+{
+    const auto instanceId = m_fence.instanceId();
+    int count = 0;
+    {
         for (int page = 1;; ++page) {
             QUrlQuery query = RestServiceBase::listQuery(page, m_config.pullPageSize);
             for (const auto &[name, value] : m_config.pullQuery)
                 query.addQueryItem(name, value);
             if (instanceId && m_config.pullWithInstance)
                 query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
-            const HttpResult result = co_await m_client.request(HttpRequest::get(m_config.resource, query));
+            const HttpResult result = co_await m_client.request(HttpRequest::get(resource, query));
             if (!result.ok())
                 break;
             const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
@@ -789,7 +892,7 @@ QCoro::Task<int> TableSyncStep::pull()
             const QJsonArray items = data.toArray();
             if (m_config.storePage) {
                 count += co_await storePulledPage(items);
-                if (!PagedRead::hasNext(page, pagination))
+                if (!pagination || !PagedRead::hasNext(page, pagination))
                     break;
                 continue;
             }
@@ -815,16 +918,10 @@ QCoro::Task<int> TableSyncStep::pull()
                     SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
                 }
             }
-            if (!PagedRead::hasNext(page, pagination))
+            if (!pagination || !PagedRead::hasNext(page, pagination))
                 break;
         }
-    } catch (const std::exception &e) {
-        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label).arg(QString::fromUtf8(e.what())));
-        if (m_config.failuresEscape)
-            throw;
-        co_return count;
     }
-    SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Pulled, m_config.key, m_config.label).arg(count));
     co_return count;
 }
 

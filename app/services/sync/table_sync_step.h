@@ -44,6 +44,8 @@ public:
     static bool stillInFlight(const QVariantMap &row);
     // Number of server rows written.
     QCoro::Task<int> pull();
+    // One list of the pull, every page of it.
+    QCoro::Task<int> pullList(QString resource);
     QCoro::Task<void> reconcile();
     // The first page of each configured list, stored under the conflict rule.
     QCoro::Task<void> refreshLists();
@@ -112,6 +114,12 @@ private:
     // stays deleted under the server's id, so its deletion goes out next.
     // Returns the row's id when values kept from here wait to be sent.
     QCoro::Task<std::optional<qint64>> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row);
+    // The requests a plan sends after its main one was accepted; false
+    // when one was not (the row waits again, or is refused).
+    QCoro::Task<bool> sendFollowing(qint64 id, PushPlan plan);
+    // `updateAfterCreate`: the adopted row goes out as an update now.
+    QCoro::Task<void> sendAfterCreate(qint64 serverId);
+    QCoro::Task<void> markWaiting(qint64 id);
     QCoro::Task<void> refuse(qint64 id, QString label, Sent sent, QString category = {});
     void failed(qint64 id, const QString &label, const Sent &sent, const QString &category = {});
     QJsonObject payload(const QVariantMap &row) const;
@@ -123,6 +131,10 @@ private:
     TableSyncConfig m_config;
     // The last answer a request of this step got (the single-row push reads it).
     std::optional<Sent> m_lastSent;
+    // The id the last adopted server row took (the single-row push reports it).
+    std::optional<qint64> m_lastStoredId;
+    // A creation's follow-up update is being sent: no second one from it.
+    bool m_completing = false;
     // The fence of the run going on (one run at a time).
     SyncFence m_fence;
     SyncService &m_service;

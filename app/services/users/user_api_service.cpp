@@ -964,7 +964,7 @@ QCoro::Task<UserApiService::UserWrite> UserApiService::deleteUser(qint64 id)
     }
     const bool online = isOnline();
     WriteOutcome outcome = co_await pushStoredRow(kTable, id, online);
-    if (outcome.refused() && outcome.status == 404) {
+    if (outcome.status == 404) {
         // Gone from the back end already: the deletion holds.
         outcome = WriteOutcome::savedOutcome(id, QStringLiteral("Utilisateur déjà absent sur le serveur"));
     } else if (outcome.refused()) {

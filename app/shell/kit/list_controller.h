@@ -38,6 +38,21 @@ public:
 
     const QList<T> &items() const { return m_items; }
 
+    // Takes the shown items that `match` out at once (an optimistic
+    // removal; see removeShownRow); answers how many went.
+    int removeWhere(const std::function<bool(const T &)> &match)
+    {
+        int removed = 0;
+        for (int i = int(m_items.size()) - 1; i >= 0; --i) {
+            if (!match(m_items.at(i)))
+                continue;
+            m_items.removeAt(i);
+            removeShownRow(i);
+            ++removed;
+        }
+        return removed;
+    }
+
 protected:
     struct Loaded
     {

@@ -101,7 +101,7 @@ void ListControllerBase::load(bool append)
 {
     if (closed())
         return;
-    const quint64 generation = ++m_generation;
+    const quint64 generation = m_generation.next();
     if (!canView()) {
         m_model->replaceRows({});
         setState(ListState::Locked);
@@ -143,6 +143,19 @@ void ListControllerBase::applyFailure(quint64 generation, ListState state, QStri
     if (state == ListState::Locked)
         m_model->replaceRows({});
     setState(state);
+}
+
+void ListControllerBase::removeShownRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_generation.invalidate();
+    m_model->removeRowAt(row);
+    m_total = qMax<qint64>(0, m_total - 1);
+    Q_EMIT pageChanged();
+    Q_EMIT rowsChanged();
+    if (m_model->rowCount() == 0)
+        setState(ListState::Empty);
 }
 
 void ListControllerBase::setState(ListState state)

@@ -3,6 +3,7 @@
 #include "app/shell/kit/controller_base.h"
 #include "app/shell/kit/list_query.h"
 #include "app/shell/kit/paged_list_model.h"
+#include "app/shell/kit/request_generation.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -65,7 +66,7 @@ public:
     void routeShownAgain() { refresh(); }
 
     // How many loads were asked (tests read it).
-    quint64 generation() const { return m_generation; }
+    quint64 generation() const { return m_generation.value(); }
 
 Q_SIGNALS:
     void stateChanged(int state);
@@ -79,7 +80,11 @@ protected:
     void applyPage(quint64 generation, QList<QVariantMap> rows, qint64 total, int lastPage, bool offline, bool append);
     void applyFailure(quint64 generation, ListState state, QString message);
     // Whether an answer of this generation may still be shown.
-    bool current(quint64 generation) const { return generation == m_generation && !closed(); }
+    bool current(quint64 generation) const { return m_generation.isCurrent(generation) && !closed(); }
+    // Takes one shown row out at once (an optimistic removal): the total
+    // drops by one and a load under way is dropped, since its answer may
+    // still hold the row.
+    void removeShownRow(int row);
 
 private:
     void load(bool append);
@@ -89,7 +94,7 @@ private:
     ListQuery m_query;
     QString m_pendingSearch;
     QTimer m_searchTimer;
-    quint64 m_generation = 0;
+    RequestGeneration m_generation;
     ListState m_state = ListState::Idle;
     int m_lastPage = 1;
     qint64 m_total = 0;

@@ -1,5 +1,7 @@
 #include "app/shell/kit/paged_list_model.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -17,13 +19,23 @@ int PagedListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+int PagedListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max<int>(1, int(m_columns.size()));
+}
+
+QModelIndex PagedListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant PagedListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
     const QVariantMap &row = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
-        return m_columns.isEmpty() ? QVariant() : row.value(m_columns.first());
+        return index.column() < m_columns.size() ? row.value(m_columns.at(index.column())) : QVariant();
     const int column = role - kFirstColumnRole;
     if (column < 0 || column >= m_columns.size())
         return {};
@@ -69,6 +81,15 @@ void PagedListModel::replaceRows(QList<QVariantMap> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void PagedListModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
 }
 
 void PagedListModel::appendRows(QList<QVariantMap> rows)

@@ -11,9 +11,10 @@
 
 namespace app {
 
-// The rows a list shows, each a map of named values; a role per name
-// (Qt::DisplayRole gives the first column). `fetchMore` asks its owner for
-// the next page when the view reaches the end.
+// The rows a list shows, each a map of named values; a role per name, and a
+// column per name (Qt::DisplayRole of column n gives the n-th value), so a
+// table shows them all. `fetchMore` asks its owner for the next page when
+// the view reaches the end.
 class PagedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     explicit PagedListModel(QStringList columns, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -37,6 +40,7 @@ public:
 
     void replaceRows(QList<QVariantMap> rows);
     void appendRows(QList<QVariantMap> rows);
+    void removeRowAt(int row);
     void setHasMore(bool more) { m_hasMore = more; }
     bool hasMore() const { return m_hasMore; }
     // Called by fetchMore.

@@ -2,7 +2,6 @@
 #include "tests/support/test_registry.h"
 
 #include "app/services/sync/annee_sync_step.h"
-#include "app/services/sync/matiere_classe_sync_step.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,13 +62,6 @@ QStringList routesOf(const synctest::Env &env)
     for (const RecordedRequest &r : env.backend.requests())
         out << r.method + QLatin1Char(' ') + r.route;
     return out;
-}
-
-void insertClasse(synctest::Env &env, qint64 id, const QString &cycle)
-{
-    insert(env, "classes", {{"id", id}, {"uuid", QStringLiteral("c%1").arg(id)}, {"nom", QStringLiteral("Classe %1").arg(id)},
-                            {"cycle", cycle}, {"instance_id", kInstance}, {"is_deleted", 0}, {"synced_at", kOld},
-                            {"sync_status", "synced"}});
 }
 
 } // namespace
@@ -198,117 +190,6 @@ private Q_SLOTS:
         QCOMPARE(env.backend.count("PUT", "/annees/45"), 0);
     }
 
-    void classSubjectPush()
-    {
-        synctest::Env env;
-        insertClasse(env, 5, "Primaire");
-        auto subject = [&](qint64 id, qint64 classeId, qint64 matiereId, QVariantMap extra = {}) {
-            QVariantMap row{{"id", id},       {"classe_id", classeId}, {"matiere_id", matiereId},
-                            {"instance_id", kInstance}, {"is_deleted", 0}, {"matiere_nom", QStringLiteral("M%1").arg(id)}};
-            row.insert(extra);
-            insert(env, "matiere_classe", row);
-        };
-        subject(10, 5, 3);                                               // no coefficient: waits
-        subject(11, 0, 4, {{"coefficient", 2}});                          // class id 0: not sent
-        subject(12, 5, 5, {{"coefficient", 3}, {"coefficient_ss", 2}, {"synced_at", kOld}}); // coefficients sent
-        subject(-13, 5, 6, {{"session", "2eme_trimetre"}, {"option_lycee", "SE"}}); // created
-        subject(-14, -8, 7, {{"session", "1er_semetre"}});                // class not on the server yet: waits
-        insert(env, "matiere_classe", {{"id", 15}, {"classe_id", 5}, {"matiere_id", 9}, {"instance_id", kInstance},
-                                       {"is_deleted", 1}, {"synced_at", kOld}});
-        env.backend.on("GET", "/classes/{}/matieres", listOf({}));
-        env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", ok());
-        env.backend.on("DELETE", "/classes/{}/matieres/{}", ok());
-        env.backend.on("POST", "/classes/{}/matieres", [](const RecordedRequest &r) {
-            const QJsonObject body = r.json().toObject();
-            const int matiere = body.value("matieres").toArray().first().toInt();
-            return ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{QJsonObject{
-                {"id", 300 + matiere}, {"classe_id", r.route.section('/', 2).toInt()}, {"matiere_id", matiere},
-                {"session", body.value("session")}, {"coefficient", 1}}}));
-        });
-        SyncService service(env.options());
-        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
-
-        QCOMPARE(status(env, "matiere_classe", 10), QStringLiteral("pending"));
-        QCOMPARE(status(env, "matiere_classe", 11), QStringLiteral("pending"));
-        for (const RecordedRequest &r : env.backend.requests())
-            QVERIFY2(!r.route.contains("/10") && !r.route.startsWith("/classes/0/"), qPrintable(r.route));
-        const auto put = env.backend.requestsTo("PUT", "/classes/5/matieres/12/coefficient");
-        QCOMPARE(put.size(), 1);
-        QCOMPARE(put.first().json().toObject(), (QJsonObject{{"coefficient", 3}, {"coefficient_ss", 2}}));
-        QCOMPARE(status(env, "matiere_classe", 12), QStringLiteral("synced"));
-        const auto post = env.backend.requestsTo("POST", "/classes/5/matieres");
-        QCOMPARE(post.size(), 1);
-        QCOMPARE(post.first().json().toObject(),
-                 (QJsonObject{{"matieres", QJsonArray{6}}, {"session", "2eme_trimetre"}, {"option_lycee", "SE"}}));
-        QVERIFY(env.row("matiere_classe", -13).isEmpty());
-        QCOMPARE(status(env, "matiere_classe", 306), QStringLiteral("synced"));
-        // Never sent under the class's temporary id: it waits for the class.
-        QCOMPARE(env.backend.count("POST", "/classes/-8/matieres"), 0);
-        QCOMPARE(status(env, "matiere_classe", -14), QStringLiteral("pending"));
-        QCOMPARE(env.row("matiere_classe", 15).value("is_deleted").toInt(), 1);
-        QCOMPARE(status(env, "matiere_classe", 15), QStringLiteral("synced"));
-    }
-
-    void defaultTermFollowsTheCycle_data()
-    {
-        QTest::addColumn<QString>("cycle");
-        QTest::addColumn<bool>("classKnown");
-        QTest::addColumn<QString>("session");
-        QTest::newRow("primaire") << "Primaire" << true << "1er_trimetre";
-        QTest::newRow("primaire in capitals") << "PRIMAIRE" << true << "1er_trimetre";
-        QTest::newRow("college") << "Collège" << true << "1er_semetre";
-        QTest::newRow("lycee") << "Lycée" << true << "1er_semetre";
-        QTest::newRow("class not found") << "" << false << "1er_semetre";
-    }
-    void defaultTermFollowsTheCycle()
-    {
-        QFETCH(QString, cycle);
-        QFETCH(bool, classKnown);
-        QFETCH(QString, session);
-        synctest::Env env;
-        if (classKnown)
-            insertClasse(env, 5, cycle);
-        insert(env, "matiere_classe", {{"id", -1}, {"classe_id", 5}, {"matiere_id", 3}, {"instance_id", kInstance},
-                                       {"is_deleted", 0}});
-        env.backend.on("GET", "/classes/{}/matieres", listOf({}));
-        env.backend.on("POST", "/classes/{}/matieres", ok(QJsonArray()));
-        SyncService service(env.options());
-        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
-        const auto post = env.backend.requestsTo("POST", "/classes/5/matieres");
-        QCOMPARE(post.size(), 1);
-        QCOMPARE(post.first().json().toObject().value("session").toString(), session);
-    }
-
-    // Pulled subjects of a class pass the conflict rule: a deletion or an
-    // edit still waiting here is not overwritten; a synced row is.
-    void classSubjectPullKeepsLocalWork()
-    {
-        synctest::Env env;
-        insertClasse(env, 5, "Primaire");
-        insert(env, "matiere_classe", {{"id", 20}, {"classe_id", 5}, {"matiere_id", 3}, {"instance_id", kInstance},
-                                       {"is_deleted", 1}, {"coefficient", 2}, {"synced_at", kOld}, {"updated_at", kNewer}});
-        insert(env, "matiere_classe", {{"id", 21}, {"classe_id", 5}, {"matiere_id", 4}, {"instance_id", kInstance},
-                                       {"is_deleted", 0}, {"coefficient", 5}, {"synced_at", kOld}, {"updated_at", kNewer}});
-        insert(env, "matiere_classe", {{"id", 22}, {"classe_id", 5}, {"matiere_id", 6}, {"instance_id", kInstance},
-                                       {"is_deleted", 0}, {"coefficient", 1}, {"synced_at", kOld}, {"sync_status", "synced"}});
-        auto server = [](int id, int matiere, int coefficient) {
-            return QJsonObject{{"id", id}, {"classe_id", 5}, {"matiere_id", matiere}, {"instance_id", kInstance},
-                               {"coefficient", coefficient}, {"updated_at", kServerAt}};
-        };
-        env.backend.on("GET", "/classes/5/matieres", listOf({server(20, 3, 1), server(21, 4, 1), server(22, 6, 4)}));
-        // The back end is down for the push, so the rows keep their local work.
-        env.backend.on("DELETE", "/classes/{}/matieres/{}", ScriptedAnswer::json(503, Envelope().success(false)));
-        env.backend.on("PUT", "/classes/{}/matieres/{}/coefficient", ScriptedAnswer::json(503, Envelope().success(false)));
-        SyncService service(env.options());
-        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncMatiereClasses"))));
-
-        QCOMPARE(env.row("matiere_classe", 20).value("is_deleted").toInt(), 1);
-        QCOMPARE(status(env, "matiere_classe", 20), QStringLiteral("pending"));
-        QCOMPARE(env.row("matiere_classe", 21).value("coefficient").toInt(), 5);
-        QCOMPARE(status(env, "matiere_classe", 21), QStringLiteral("pending"));
-        QCOMPARE(env.row("matiere_classe", 22).value("coefficient").toInt(), 4);
-    }
-
     void groupCreateRefusedLinksByNameOrStaysInError()
     {
         synctest::Env env;
@@ -354,47 +235,6 @@ private Q_SLOTS:
         QCOMPARE(env.backend.count("POST", "/matieres"), 2);
     }
 
-    void sectionsPushThenPull()
-    {
-        synctest::Env env;
-        auto section = [&](qint64 id, const QString &nom, bool deleted, bool everSynced) {
-            insert(env, "sections", {{"id", id}, {"nom", nom}, {"cycle", "Primaire"}, {"code", "trimetre"},
-                                     {"nombre_sessions", 3}, {"classe_id", 5}, {"instance_id", kInstance},
-                                     {"is_deleted", deleted ? 1 : 0}, {"synced_at", everSynced ? QVariant(kOld) : QVariant()},
-                                     {"uuid", everSynced ? QVariant(QStringLiteral("s%1").arg(id)) : QVariant()}});
-        };
-        section(-5, "Nouvelle", false, false);
-        section(31, "Modifiée", false, true);
-        section(32, "Supprimée", true, true);
-        section(33, "Refusée", false, true);
-        env.backend.on("POST", "/sections", ScriptedAnswer::json(201, Envelope().success(true).data(QJsonObject{
-            {"id", 500}, {"nom", "Nouvelle"}, {"cycle", "Primaire"}, {"code", "trimetre"}, {"nombre_sessions", 3},
-            {"classe_id", 5}, {"instance_id", kInstance}})));
-        env.backend.on("PUT", "/sections/{}", [](const RecordedRequest &r) {
-            if (r.route.endsWith("/33"))
-                return ScriptedAnswer::json(422, Envelope().success(false).message("Section en double"));
-            return ok();
-        });
-        env.backend.on("DELETE", "/sections/{}", ok());
-        env.backend.on("GET", "/sections", listOf({QJsonObject{{"id", 600}, {"nom", "Du serveur"}, {"cycle", "Lycée"},
-                                                               {"instance_id", kInstance}, {"updated_at", kServerAt}}}));
-        SyncService service(env.options());
-        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncSections"))));
-
-        QCOMPARE(routesOf(env).last(), QStringLiteral("GET /sections"));
-        QCOMPARE(env.backend.requests().first().method, QStringLiteral("DELETE"));
-        const QJsonObject created = env.backend.requestsTo("POST", "/sections").first().json().toObject();
-        QCOMPARE(created.value("codes_sessions").toArray(), (QJsonArray{"1er_trimetre", "2eme_trimetre", "3eme_trimetre"}));
-        QCOMPARE(created.value("classe_id").toInt(), 5);
-        QVERIFY(env.row("sections", -5).isEmpty());
-        QCOMPARE(status(env, "sections", 500), QStringLiteral("synced"));
-        QCOMPARE(status(env, "sections", 31), QStringLiteral("synced"));
-        QCOMPARE(env.row("sections", 32).value("is_deleted").toInt(), 1);
-        QCOMPARE(status(env, "sections", 32), QStringLiteral("synced"));
-        QCOMPARE(status(env, "sections", 33), QStringLiteral("error"));
-        QCOMPARE(env.row("sections", 600).value("nom").toString(), QStringLiteral("Du serveur"));
-    }
-
     // The establishment changes while a family step waits on the back end:
     // the answer, meant for the school the run started under, is not stored.
     void establishmentChangeDuringAWaitStoresNothing_data()
@@ -438,7 +278,11 @@ private Q_SLOTS:
                 .withDelay(100);
         });
         const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table);
-        const QList<QVariantMap> before = env.db->query(all);
+        QList<QVariantMap> before = env.db->query(all);
+        // A creation is marked in flight before it goes out: only its
+        // answer is left unstored.
+        if (method == QLatin1String("POST"))
+            before.first().insert(QStringLiteral("sync_status"), QStringLiteral("syncing"));
         SyncService service(env.options());
         QVERIFY(!QCoro::waitFor(service.runStepExclusive(step)));
         QCOMPARE(calls, 1);
