@@ -22,6 +22,9 @@ public:
     static constexpr double kWideDesktopMinWidth = 1200.0;
     // The content width that holds two columns of form fields side by side.
     static constexpr double kTwoColumnMinWidth = 900.0;
+    // Above this width the establishments' cards and dialogs take their
+    // large form.
+    static constexpr double kLargeFormAboveWidth = 1024.0;
     // A window wide enough for three columns of cards.
     static constexpr double kThreeCardColumnsMinWidth = 1400.0;
 
@@ -35,6 +38,9 @@ public:
     // From the tablet width on (the two-pane account screens).
     static bool isAtLeastTablet(double width) { return width >= kTabletMinWidth; }
     static bool fitsTwoColumns(double contentWidth) { return contentWidth >= kTwoColumnMinWidth; }
+    static bool isLargeForm(double width) { return width > kLargeFormAboveWidth; }
+    // Above the phone width (a dialog's medium form starts past 600).
+    static bool isAbovePhone(double width) { return width > kTabletMinWidth; }
     // Columns of cards: one on a phone, two from the tablet width, three
     // from 1400.
     static int cardColumns(double width)

@@ -1,18 +1,45 @@
 #include "app/modules/schools/schools_feature.h"
 
 #include "app/core/service_registry.h"
+#include "app/modules/schools/bindings/schools_binding.h"
+#include "app/modules/schools/controllers/schools_controller.h"
+#include "app/modules/schools/views/schools_view.h"
 #include "app/services/schools/school_api_service.h"
+#include "app/shell/layouts/main_layout.h"
+#include "app/widgets/state_view.h"
 
 namespace app {
+
+namespace {
+
+// The page over the controller the binding registered.
+QWidget *buildSchoolsPage()
+{
+    SchoolsController *controller = SchoolsController::registered();
+    if (!controller)
+        return new StateView(StateView::Kind::Error);
+    return new MainLayout(new SchoolsView(*controller));
+}
+
+} // namespace
 
 FeatureModule schoolsFeature()
 {
     FeatureModule f;
     f.name = QStringLiteral("schools");
 
-    // Routes and menu entries of the establishments screen go here
-    // (f.routes, f.menuEntries), each route with its permission key; the
-    // "/schools" menu entry is declared in startup/core_feature until then.
+    const QString route = QStringLiteral("/schools");
+    const QString viewKey = QStringLiteral("afficher_ecole");
+    f.routes.push_back({route, &buildSchoolsPage,
+                        []() { return std::make_unique<SchoolsBinding>(); }, {},
+                        RouteAccess::permission(viewKey)});
+    MenuEntryDecl entry;
+    entry.section = QStringLiteral("schools");
+    entry.titleKey = QStringLiteral("nav_schools_list");
+    entry.route = route;
+    entry.action = MenuAction::Routine;
+    entry.keys = {{viewKey}};
+    f.menuEntries << entry;
 
     // One service for the screens, the pickers and the step, made at start.
     ServiceRow row;
