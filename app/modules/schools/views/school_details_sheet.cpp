@@ -5,6 +5,7 @@
 #include "app/modules/schools/controllers/schools_controller.h"
 #include "app/modules/schools/utils/school_display.h"
 #include "app/modules/schools/views/school_form_dialog.h"
+#include "app/modules/schools/views/widgets/school_dialog_parts.h"
 #include "app/modules/schools/views/widgets/school_details_users_section.h"
 #include "app/modules/schools/views/widgets/school_instance_users_section.h"
 #include "app/modules/schools/views/widgets/school_logo_view.h"
@@ -66,15 +67,7 @@ SchoolDetailsSheet::SchoolDetailsSheet(SchoolsController &controller, const Scho
 
 QWidget *SchoolDetailsSheet::header()
 {
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("school_details_header"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(StyleSheetBuilder()
-                            .rule(QStringLiteral("QWidget#school_details_header"),
-                                  QStringLiteral("background:{primary};border-top-left-radius:{radius.xl};"
-                                                 "border-top-right-radius:{radius.xl};"))
-                            .rule(QStringLiteral("QLabel"), QStringLiteral("background:transparent;color:{onPrimary};"))
-                            .build());
+    QWidget *band = SchoolDialogParts::headerBand(this, QStringLiteral("school_details_header"), true);
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(20, 16, 12, 16);
     row->setSpacing(14);
@@ -243,28 +236,13 @@ QWidget *SchoolDetailsSheet::body()
 
 QWidget *SchoolDetailsSheet::footer()
 {
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("school_details_footer"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(StyleSheetBuilder()
-                            .rule(QStringLiteral("QWidget#school_details_footer"),
-                                  QStringLiteral("background:{surfaceMuted};border-top:1px solid {border};"
-                                                 "border-bottom-left-radius:{radius.xl};"
-                                                 "border-bottom-right-radius:{radius.xl};"))
-                            .build());
-    m_close = new QPushButton(detailsTr("common_close"), band);
-    m_close->setObjectName(QStringLiteral("school_details_close"));
+    QWidget *band = SchoolDialogParts::footerBand(this, QStringLiteral("school_details_footer"));
+    m_close = SchoolDialogParts::secondaryButton(detailsTr("common_close"), band, QStringLiteral("school_details_close"));
     AppIcons::setButtonIcon(m_close, QStringLiteral("close"), QStringLiteral("textPrimary"), 16);
-    m_close->setStyleSheet(StyleSheetBuilder::themed(
-        QStringLiteral("QPushButton{background:transparent;border:1px solid {borderStrong};border-radius:8px;"
-                       "padding:8px 14px;color:{textPrimary};}")));
     connect(m_close, &QPushButton::clicked, this, [this]() { closeAppDialog(this); });
-    m_edit = new QPushButton(detailsTr("schools_button_modify_school"), band);
-    m_edit->setObjectName(QStringLiteral("school_details_edit"));
+    m_edit = SchoolDialogParts::primaryButton(detailsTr("schools_button_modify_school"), band,
+                                              QStringLiteral("school_details_edit"));
     AppIcons::setButtonIcon(m_edit, QStringLiteral("edit"), QStringLiteral("onPrimary"), 16);
-    m_edit->setStyleSheet(StyleSheetBuilder::themed(
-        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:8px;"
-                       "padding:8px 14px;font-weight:700;}")));
     connect(m_edit, &QPushButton::clicked, this, [this]() {
         const School school = m_school;
         Q_EMIT editRequested(school);

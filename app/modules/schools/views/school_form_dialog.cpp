@@ -5,6 +5,7 @@
 #include "app/modules/schools/controllers/school_form.h"
 #include "app/modules/schools/controllers/schools_controller.h"
 #include "app/modules/schools/utils/school_logo_address.h"
+#include "app/modules/schools/views/widgets/school_dialog_parts.h"
 #include "app/modules/schools/views/widgets/school_logo_view.h"
 #include "app/shell/kit/ui_port.h"
 #include "app/translations/app_translations.h"
@@ -81,14 +82,7 @@ SchoolFormDialog::SchoolFormDialog(SchoolsController &controller, bool editing, 
 
 QWidget *SchoolFormDialog::header()
 {
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("school_form_header"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(StyleSheetBuilder()
-                            .rule(QStringLiteral("QWidget#school_form_header"),
-                                  QStringLiteral("background:{primary};border-top-left-radius:{radius.xl};"
-                                                 "border-top-right-radius:{radius.xl};"))
-                            .build());
+    QWidget *band = SchoolDialogParts::headerBand(this, QStringLiteral("school_form_header"));
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(20, 14, 10, 14);
     row->addWidget(AppIcons::label(m_editing ? QStringLiteral("edit") : QStringLiteral("school"),
@@ -390,30 +384,15 @@ QWidget *SchoolFormDialog::body()
 
 QWidget *SchoolFormDialog::footer()
 {
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("school_form_footer"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(StyleSheetBuilder()
-                            .rule(QStringLiteral("QWidget#school_form_footer"),
-                                  QStringLiteral("background:{surfaceMuted};border-top:1px solid {border};"
-                                                 "border-bottom-left-radius:{radius.xl};"
-                                                 "border-bottom-right-radius:{radius.xl};"))
-                            .build());
+    QWidget *band = SchoolDialogParts::footerBand(this, QStringLiteral("school_form_footer"));
     const bool narrow = m_size == SizeClass::Small;
     auto *info = new QLabel(formTr(narrow ? "schools_form_required_fields" : "schools_form_required_fields_long"), band);
     info->setWordWrap(!narrow);
     info->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:12px;")));
-    auto *cancel = new QPushButton(formTr("common_cancel"), band);
-    cancel->setObjectName(QStringLiteral("school_form_cancel"));
-    cancel->setStyleSheet(StyleSheetBuilder::themed(
-        QStringLiteral("QPushButton{background:transparent;border:1px solid {borderStrong};border-radius:8px;"
-                       "padding:8px 14px;color:{textPrimary};}")));
+    QPushButton *cancel =
+        SchoolDialogParts::secondaryButton(formTr("common_cancel"), band, QStringLiteral("school_form_cancel"));
     connect(cancel, &QPushButton::clicked, this, [this]() { closeAppDialog(this); });
-    m_save = new QPushButton(band);
-    m_save->setObjectName(QStringLiteral("school_form_save"));
-    m_save->setStyleSheet(StyleSheetBuilder::themed(
-        QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:8px;"
-                       "padding:8px 16px;font-weight:700;}")));
+    m_save = SchoolDialogParts::primaryButton(QString(), band, QStringLiteral("school_form_save"), 16);
     connect(m_save, &QPushButton::clicked, this, [this]() {
         QCoro::connect(save(), this, []() {});
     });

@@ -1,5 +1,6 @@
 #include "app/modules/schools/views/widgets/associate_users_sheet.h"
 
+#include "app/core/started_service.h"
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/schools/utils/school_staff_rules.h"
@@ -32,26 +33,6 @@ namespace {
 QString sheetTr(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
-}
-
-QCoro::Task<UserApiService *> sheetUserService()
-{
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (UserApiService *found = registry.findOrNull<UserApiService>())
-        co_return found;
-    auto made = std::make_unique<UserApiService>();
-    co_await made->onInit();
-    co_return registry.put<UserApiService>(std::move(made));
-}
-
-QCoro::Task<SchoolApiService *> sheetSchoolService()
-{
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (SchoolApiService *found = registry.findOrNull<SchoolApiService>())
-        co_return found;
-    auto made = std::make_unique<SchoolApiService>();
-    co_await made->onInit();
-    co_return registry.put<SchoolApiService>(std::move(made));
 }
 
 QStringList sheetRoleNames(AssociateUsersSheet::RoleFilter filter)
@@ -241,7 +222,7 @@ QCoro::Task<void> AssociateUsersSheet::loadSchools()
     m_loadingSchools = true;
     show();
     try {
-        SchoolApiService *service = co_await sheetSchoolService();
+        SchoolApiService *service = co_await startedService<SchoolApiService>();
         SchoolApiService::SchoolList list =
             co_await service->getSchools(SchoolApiService::kPickerPageSize, QString(), true);
         if (!self)
@@ -272,7 +253,7 @@ QCoro::Task<void> AssociateUsersSheet::search(QString text)
     const std::optional<qint64> instance = m_instance;
     const RoleFilter role = m_role;
     try {
-        UserApiService *users = co_await sheetUserService();
+        UserApiService *users = co_await startedService<UserApiService>();
         UserApiService::UserQuery query;
         query.perPage = 60;
         query.page = 1;

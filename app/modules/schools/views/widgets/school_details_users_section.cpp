@@ -1,5 +1,6 @@
 #include "app/modules/schools/views/widgets/school_details_users_section.h"
 
+#include "app/core/started_service.h"
 #include "app/core/service_registry.h"
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/modules/schools/utils/school_display.h"
@@ -19,20 +20,6 @@
 #include <exception>
 
 namespace app {
-
-namespace {
-
-QCoro::Task<UserApiService *> staffUserService()
-{
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (UserApiService *found = registry.findOrNull<UserApiService>())
-        co_return found;
-    auto made = std::make_unique<UserApiService>();
-    co_await made->onInit();
-    co_return registry.put<UserApiService>(std::move(made));
-}
-
-} // namespace
 
 SchoolDetailsUsersSection::SchoolDetailsUsersSection(qint64 instanceId, std::optional<qint64> ownerId, bool wide,
                                                      QWidget *parent)
@@ -101,7 +88,7 @@ QCoro::Task<void> SchoolDetailsUsersSection::load()
     const qint64 instanceId = m_instanceId;
     const std::optional<qint64> ownerId = m_ownerId;
     try {
-        UserApiService *users = co_await staffUserService();
+        UserApiService *users = co_await startedService<UserApiService>();
         UserApiService::UserQuery query;
         query.perPage = 100;
         query.page = 1;

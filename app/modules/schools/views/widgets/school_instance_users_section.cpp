@@ -1,5 +1,6 @@
 #include "app/modules/schools/views/widgets/school_instance_users_section.h"
 
+#include "app/core/started_service.h"
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/core/service_registry.h"
 #include "app/modules/schools/controllers/schools_controller.h"
@@ -29,16 +30,6 @@ namespace {
 QString linkTr(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
-}
-
-QCoro::Task<SchoolApiService *> linkSchoolService()
-{
-    ServiceRegistry &registry = ServiceRegistry::instance();
-    if (SchoolApiService *found = registry.findOrNull<SchoolApiService>())
-        co_return found;
-    auto made = std::make_unique<SchoolApiService>();
-    co_await made->onInit();
-    co_return registry.put<SchoolApiService>(std::move(made));
 }
 
 } // namespace
@@ -98,7 +89,7 @@ QCoro::Task<void> SchoolInstanceUsersSection::load()
     show();
     const qint64 instanceId = m_instanceId;
     try {
-        SchoolApiService *service = co_await linkSchoolService();
+        SchoolApiService *service = co_await startedService<SchoolApiService>();
         const SchoolApiService::Associations links = co_await service->getInstanceUtilisateurs(instanceId);
         if (!self)
             co_return;
@@ -162,7 +153,7 @@ QCoro::Task<void> SchoolInstanceUsersSection::saveIds(QList<qint64> ids, QList<U
     const QList<User> known = m_users + users;
     UiPort &ui = UiPort::current();
     try {
-        SchoolApiService *service = co_await linkSchoolService();
+        SchoolApiService *service = co_await startedService<SchoolApiService>();
         const SchoolApiService::Associations saved = co_await service->syncInstanceUtilisateurs(instanceId, ids, known);
         if (!self)
             co_return;
