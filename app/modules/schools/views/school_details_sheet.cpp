@@ -162,11 +162,7 @@ QWidget *SchoolDetailsSheet::section(const char *titleKey, const QList<QWidget *
 
 QWidget *SchoolDetailsSheet::body()
 {
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("school_details_body"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = SchoolDialogParts::scrollBody(this, QStringLiteral("school_details_body"));
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
     const int margin = m_size == SizeClass::Desktop ? 32 : (m_size == SizeClass::Tablet ? 24 : 20);

@@ -266,11 +266,7 @@ void SchoolFormDialog::showLogo()
 
 QWidget *SchoolFormDialog::body()
 {
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("school_form_body"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = SchoolDialogParts::scrollBody(this, QStringLiteral("school_form_body"));
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 16, 20, 16);

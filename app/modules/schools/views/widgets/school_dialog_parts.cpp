@@ -1,6 +1,7 @@
 #include "app/modules/schools/views/widgets/school_dialog_parts.h"
 #include "app/core/constants/style_sheet_builder.h"
 #include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace app {
@@ -32,6 +33,16 @@ QWidget *SchoolDialogParts::footerBand(QWidget *parent, const QString &objectNam
                                                  "border-bottom-right-radius:{radius.xl};"))
                             .build());
     return band;
+}
+
+QScrollArea *SchoolDialogParts::scrollBody(QWidget *parent, const QString &objectName)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 QPushButton *SchoolDialogParts::secondaryButton(const QString &text, QWidget *parent, const QString &objectName)

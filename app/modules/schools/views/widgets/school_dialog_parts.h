@@ -3,6 +3,7 @@
 #include <QString>
 
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace app {
@@ -17,6 +18,8 @@ public:
     static QWidget *headerBand(QWidget *parent, const QString &objectName, bool onPrimaryLabels = false);
     // The muted band at the bottom, under a rule, rounded with the lower corners.
     static QWidget *footerBand(QWidget *parent, const QString &objectName);
+    // The body between the bands: scrolls down, never sideways.
+    static QScrollArea *scrollBody(QWidget *parent, const QString &objectName);
     // A footer's outlined secondary action.
     static QPushButton *secondaryButton(const QString &text, QWidget *parent, const QString &objectName);
     // A footer's filled main action.
