@@ -228,7 +228,9 @@ QCoro::Task<PermissionApiService::Toggle> PermissionApiService::toggleRolePermis
     Toggle toggle;
     key = key.trimmed();
     toggle.assigned = !assign;
-    if (roleId < 1 || key.isEmpty()) {
+    // A role made offline (a temporary id) takes keys too: they go out once
+    // the role has its server id.
+    if (roleId == 0 || key.isEmpty()) {
         toggle.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Paramètres invalides"));
         co_return toggle;
     }
@@ -257,7 +259,7 @@ QCoro::Task<PermissionApiService::Toggle> PermissionApiService::toggleRolePermis
     const QString keptText = assign ? QStringLiteral("Permission assignée localement (en attente de synchronisation)")
                                     : QStringLiteral("Permission retirée localement (en attente de synchronisation)");
     toggle.assigned = assign;
-    if (!isOnline()) {
+    if (!isOnline() || roleId < 0) {
         toggle.outcome = WriteOutcome::keptOutcome(keptText);
         co_return toggle;
     }

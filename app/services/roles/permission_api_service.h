@@ -67,7 +67,8 @@ public:
     };
     // Grants (`assign`) or withdraws one key. Refused before anything is
     // written: no "assigner" key, a platform-only key for anyone else than
-    // the platform's staff, an id below 1 or an empty key. Refused by the
+    // the platform's staff, a role id of 0 or an empty key. A role still
+    // under its temporary id keeps the change here until its push. Refused by the
     // back end: the local change is undone.
     QCoro::Task<Toggle> toggleRolePermission(qint64 roleId, QString key, bool assign,
                                              std::optional<Role> role = std::nullopt);

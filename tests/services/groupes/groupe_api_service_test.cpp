@@ -233,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(namesOf(QCoro::waitFor(e.service->groupesForFilter())), (QStringList{"G1#7", "groupe 2#8"}));
         for (const auto &[id, groupe] : {std::pair<int, int>{1, 5}, {2, 9}, {3, 5}})
             e.db->execute(QStringLiteral("INSERT INTO inscriptions (id, instance_id, groupe_id, classe_id, is_deleted, "
-                                         "data_json) VALUES (?, ?, ?, 1, 0, '{}')"),
+                                         "data_json, created_at, updated_at) VALUES (?, ?, ?, 1, 0, '{}', "
+                                         "'2024-09-01T08:00:00', '2024-09-01T08:00:00')"),
                           {id, kGroupesInstance, groupe});
         QCOMPARE(namesOf(QCoro::waitFor(e.service->groupesForFilter())), QStringList{"Matin#5"});
     }

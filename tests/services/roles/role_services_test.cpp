@@ -124,12 +124,11 @@ private Q_SLOTS:
         QCOMPARE(int(toggle.outcome.kind), kind);
         QCOMPARE(toggle.assigned, assigned);
         QCOMPARE(e.grant(5, QStringLiteral("afficher_eleve")), row);
-        if (answer >= 0) {
-            const QList<RecordedRequest> sent = e.f.backend.requestsTo("POST", "/roles/5/permissions/toggle");
-            QCOMPARE(sent.size(), 1);
-            QCOMPARE(sent.first().json().toObject(),
-                     (QJsonObject{{"permission", "afficher_eleve"}, {"assign", assign}}));
-        }
+        const QList<RecordedRequest> sent = e.f.backend.requestsTo("POST", "/roles/5/permissions/toggle");
+        // A dropped connection may be tried again by the network layer.
+        QCOMPARE(sent.isEmpty(), answer < 0);
+        for (const RecordedRequest &request : sent)
+            QCOMPARE(request.json().toObject(), (QJsonObject{{"permission", "afficher_eleve"}, {"assign", assign}}));
     }
 
     // Without "assigner" nothing is written or sent; a platform-only key
