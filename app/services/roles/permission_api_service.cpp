@@ -24,7 +24,7 @@ QString togglePath(qint64 roleId)
     return QStringLiteral("/roles/%1/permissions/toggle").arg(roleId);
 }
 
-QStringList keysOf(const QJsonValue &value)
+QStringList grantedKeysOf(const QJsonValue &value)
 {
     QStringList keys;
     for (const QJsonValue &item : value.toArray()) {
@@ -109,7 +109,7 @@ QCoro::Task<void> PermissionApiService::storeAnswer(qint64 roleId, QJsonObject d
                     groups << Permission::fromJson(item.toObject());
             co_await m_catalogue->cachePermissionsCatalog(groups);
         }
-        co_await m_grants->replaceSyncedAssignments(roleId, keysOf(data.value(QStringLiteral("assigned_permissions"))));
+        co_await m_grants->replaceSyncedAssignments(roleId, grantedKeysOf(data.value(QStringLiteral("assigned_permissions"))));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("⚠️ PermissionApiService: cache - %1").arg(QString::fromUtf8(e.what()));
     }
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<PermissionApiService::RoleKeys>> PermissionApiService:
     // The server's keys, the grants waiting here, less the withdrawals
     // waiting here.
     QStringList assigned = keys->assigned;
-    for (const QString &key : keysOf(data.value(QStringLiteral("assigned_permissions"))))
+    for (const QString &key : grantedKeysOf(data.value(QStringLiteral("assigned_permissions"))))
         if (!assigned.contains(key))
             assigned << key;
     const QSet<QString> waiting = co_await m_grants->getPendingPermissionKeys(roleId);
@@ -244,6 +244,15 @@ QCoro::Task<PermissionApiService::Toggle> PermissionApiService::toggleRolePermis
             QStringLiteral("Permission réservée à Brindel. Seuls les administrateurs Brindel peuvent autoriser la "
                            "création ou la suppression d'écoles."));
         co_return toggle;
+    }
+    if (roleId < 0) {
+        // A temporary id names a role made here: without its row there is
+        // nothing the change could ever be sent for.
+        const std::optional<Role> local = co_await m_roles->byIdIncludingDeleted(QVariant(roleId));
+        if (!local) {
+            toggle.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Paramètres invalides"));
+            co_return toggle;
+        }
     }
     try {
         co_await ensureRoleExists(roleId, role);

@@ -147,6 +147,10 @@ private Q_SLOTS:
         ServiceRegistry::instance().clear();
         RolesEnv e;
         e.storedRole(5, QStringLiteral("Comptable"));
+        // A temporary id without its role here names nothing.
+        QVERIFY(QCoro::waitFor(e.permissions->toggleRolePermission(-77, QStringLiteral("afficher_eleve"), true))
+                    .outcome.refused());
+        QCOMPARE(e.db->queryValue("SELECT COUNT(*) FROM roles WHERE id = -77").toInt(), 0);
         const auto toggle = QCoro::waitFor(e.permissions->toggleRolePermission(5, QStringLiteral("créer_ecole"), true));
         QVERIFY(toggle.outcome.refused());
         QCOMPARE(e.grant(5, QStringLiteral("créer_ecole")), QString());
