@@ -6,6 +6,8 @@
 #include "app/services/roles/role_api_service.h"
 #include "app/services/sync/sync_rest_client.h"
 
+#include <functional>
+
 namespace app {
 
 namespace {
@@ -61,8 +63,7 @@ TableSyncStep &RoleSyncSteps::tableStep()
     PermissionApiService &permissions = permissionService();
     if (!m_step || m_boundRoles != &roles || m_boundPermissions != &permissions) {
         TableSyncConfig config = roles.syncConfig();
-        PermissionApiService *grants = &permissions;
-        config.afterRun = [grants](SyncFence fence) { return pushGrantsAfterRoles(grants, std::move(fence)); };
+        config.afterRun = std::bind_front(&pushGrantsAfterRoles, &permissions);
         m_step = std::make_unique<TableSyncStep>(std::move(config), m_context.service, m_context.client);
         m_boundRoles = &roles;
         m_boundPermissions = &permissions;
