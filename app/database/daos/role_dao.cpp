@@ -68,6 +68,12 @@ Role RoleDao::fromRow(const QVariantMap &row)
 QCoro::Task<void> RoleDao::insertOrUpdate(Role role, bool synced, bool fromServer) const
 {
     SqliteConnection *db = co_await m_table.connection();
+    insertOrUpdateOn(*db, std::move(role), synced, fromServer);
+}
+
+void RoleDao::insertOrUpdateOn(SqliteConnection &connection, Role role, bool synced, bool fromServer) const
+{
+    SqliteConnection *db = &connection;
     const QString uuidKey = role.uuid ? role.uuid->trimmed() : QString();
     const auto firstRow = [db](const QString &sql, const QVariant &value) -> std::optional<QVariantMap> {
         const auto rows = db->query(sql, {value});
@@ -89,9 +95,9 @@ QCoro::Task<void> RoleDao::insertOrUpdate(Role role, bool synced, bool fromServe
                                                                      serverDate);
         };
         if (keeps(idRow))
-            co_return;
+            return;
         if (uuidRow && truncatedInteger(uuidRow->value(QStringLiteral("id"))) != role.id && keeps(uuidRow))
-            co_return;
+            return;
     }
 
     QVariantMap map = toRow(role, synced);
@@ -114,7 +120,7 @@ QCoro::Task<void> RoleDao::insertOrUpdate(Role role, bool synced, bool fromServe
 
     const QString mapUuid = map.value(QStringLiteral("uuid")).toString().trimmed();
     if (role.id && !mapUuid.isEmpty())
-        co_await absorbUuidDuplicates(*role.id, mapUuid);
+        absorbUuidDuplicatesOn(*db, *role.id, mapUuid);
 
     if (role.id && firstRow(QStringLiteral("SELECT id FROM roles WHERE id = ? LIMIT 1"), *role.id)) {
         SyncedTable::updateRow(*db, QStringLiteral("roles"), map, *role.id);
@@ -158,9 +164,9 @@ void RoleDao::noteRoleNameOn(SqliteConnection &db, qint64 id, const QString &nom
         SyncedTable::updateRow(db, QStringLiteral("roles"), changes, id);
 }
 
-QCoro::Task<void> RoleDao::absorbUuidDuplicates(qint64 incomingId, QString uuid) const
+void RoleDao::absorbUuidDuplicatesOn(SqliteConnection &connection, qint64 incomingId, const QString &uuid) const
 {
-    SqliteConnection *db = co_await m_table.connection();
+    SqliteConnection *db = &connection;
     const auto duplicates = db->query(QStringLiteral("SELECT * FROM roles WHERE uuid = ? AND id != ?"), {uuid, incomingId});
     for (const QVariantMap &duplicate : duplicates) {
         const auto duplicateId = truncatedInteger(duplicate.value(QStringLiteral("id")));

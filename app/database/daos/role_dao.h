@@ -14,6 +14,8 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<void> insertOrUpdate(Role role, bool synced, bool fromServer = false) const;
+    // The same write on a connection the caller holds, without suspending.
+    void insertOrUpdateOn(SqliteConnection &db, Role role, bool synced, bool fromServer = false) const;
     // What a user object tells of its role: its id, name and establishment,
     // on a held connection. A stored role keeps its other columns (uuid,
     // admin flag) and its local changes; an unknown one is added, synced.
@@ -29,7 +31,7 @@ public:
     static QList<Role> dedupeByNomInstance(const QList<Role> &roles);
 
 private:
-    QCoro::Task<void> absorbUuidDuplicates(qint64 incomingId, QString uuid) const;
+    void absorbUuidDuplicatesOn(SqliteConnection &db, qint64 incomingId, const QString &uuid) const;
 };
 
 } // namespace app

@@ -141,9 +141,8 @@ QCoro::Task<qint64> RolePermissionDao::countUnsyncedForRole(qint64 roleId) const
     co_return count.isNull() ? 0 : count.toLongLong();
 }
 
-QCoro::Task<QList<RolePermission>> RolePermissionDao::unsynced(bool deleted) const
+QCoro::Task<QList<RolePermission>> RolePermissionDao::unsynced(bool deleted, std::optional<qint64> instanceId) const
 {
-    const auto instanceId = currentUserInstanceId();
     if (!instanceId)
         co_return {};
     SqliteConnection *db = co_await m_table.connection();

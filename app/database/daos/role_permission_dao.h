@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/role_permission.h"
+#include "app/data/instance_scope.h"
 #include "app/database/daos/synced_dao.h"
 
 #include <QSet>
@@ -25,8 +26,20 @@ public:
     QCoro::Task<QStringList> getAssignedPermissionKeys(qint64 roleId) const;
     QCoro::Task<QSet<QString>> getPendingPermissionKeys(qint64 roleId) const;
     QCoro::Task<qint64> countUnsyncedForRole(qint64 roleId) const;
-    QCoro::Task<QList<RolePermission>> getUnsyncedRolePermissions() const { return unsynced(false); }
-    QCoro::Task<QList<RolePermission>> getUnsyncedDeletedRolePermissions() const { return unsynced(true); }
+    // Grants and withdrawals waiting to be sent, of the roles of an
+    // establishment (none: the session's); none without one.
+    QCoro::Task<QList<RolePermission>> getUnsyncedRolePermissions() const
+    {
+        return unsynced(false, currentUserInstanceId());
+    }
+    QCoro::Task<QList<RolePermission>> getUnsyncedDeletedRolePermissions() const
+    {
+        return unsynced(true, currentUserInstanceId());
+    }
+    QCoro::Task<QList<RolePermission>> unsyncedOf(bool withdrawals, std::optional<qint64> instanceId) const
+    {
+        return unsynced(withdrawals, instanceId);
+    }
     QCoro::Task<void> markPendingDelete(qint64 roleId, QString permission) const;
     QCoro::Task<void> deleteRolePermission(qint64 roleId, QString permission) const;
     QCoro::Task<void> remapRoleId(qint64 oldRoleId, qint64 newRoleId) const;
@@ -36,7 +49,7 @@ public:
     static QVariantMap toRow(const RolePermission &grant, bool synced);
 
 private:
-    QCoro::Task<QList<RolePermission>> unsynced(bool deleted) const;
+    QCoro::Task<QList<RolePermission>> unsynced(bool deleted, std::optional<qint64> instanceId) const;
     QCoro::Task<void> repairNullSyncStatus() const;
 };
 

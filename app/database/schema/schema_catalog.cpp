@@ -800,6 +800,7 @@ struct ReferenceDeclaration {
 
 const ReferenceDeclaration kReferences[] = {
     {"users", "role_id", "", "roles"},
+    {"role_permission", "role_id", "", "roles"},
     {"utilisateur_classe", "utilisateur_id", "", "users"},
     {"utilisateur_classe", "classe_id", "", "classes"},
     {"utilisateur_groupe", "utilisateur_id", "", "users"},

@@ -3,26 +3,10 @@
 #include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/table_sync_step.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace app {
 
 namespace {
-
-// The back end refuses a second group of the same name.
-bool groupNameTaken(const SyncExchange::Answer &answer)
-{
-    if (answer.status == 422)
-        return true;
-    const QJsonValue errors = answer.body.value(QStringLiteral("errors"));
-    const QString errorText = errors.isObject() ? QString::fromUtf8(QJsonDocument(errors.toObject()).toJson())
-                              : errors.isArray() ? QString::fromUtf8(QJsonDocument(errors.toArray()).toJson())
-                                                 : errors.toVariant().toString();
-    const QString message = answer.message().toLower();
-    return errorText.toLower().contains(QLatin1String("nom")) || message.contains(QLatin1String("unique")) ||
-           message.contains(QStringLiteral("déjà"));
-}
 
 // A creation names its establishment; an update sends the name only.
 std::optional<PushPlan> planNamedRow(const QString &resource, const QVariantMap &row, PushKind kind)
@@ -57,8 +41,6 @@ NamedTableSyncStep::NamedTableSyncStep(StructureSyncSupport &support, Config con
         [resource](const QVariantMap &row, PushKind kind) { return planNamedRow(resource, row, kind); });
     c.serverRow = syncplans::withRowInstance;
     c.serverRowWriter = writerOfJson(std::move(config.write));
-    if (config.linkByName)
-        c.alreadyExists = groupNameTaken;
     m_step = std::make_unique<TableSyncStep>(std::move(c), support.service(), support.client());
 }
 

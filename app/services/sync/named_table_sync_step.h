@@ -12,11 +12,10 @@ namespace app {
 class SyncedTable;
 class TableSyncStep;
 
-// Groups and subjects: named rows of the establishment, on the row-table
+// Subjects: named rows of the establishment, on the row-table
 // shape (TableSyncStep). Pull first under the conflict rule, then deletions
 // and changes; an update answered 404 becomes a creation; a creation lost
-// on the way is found again by its name; for groups a creation refused
-// because the name is taken adopts the back end's group of that name.
+// on the way is found again by its name.
 class NamedTableSyncStep
 {
 public:
@@ -41,7 +40,6 @@ public:
         std::function<QCoro::Task<void>(QJsonObject json, bool fromServer)> store;
         // The synchronous write of the back end's answer to a push.
         StructureSyncSupport::WriteJson write;
-        bool linkByName = false;
         Texts texts;
     };
 

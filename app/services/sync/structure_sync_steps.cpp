@@ -2,16 +2,15 @@
 
 #include "app/core/service_registry.h"
 #include "app/data/models/evenement_scolaire_item.h"
-#include "app/data/models/groupe.h"
 #include "app/data/models/matiere.h"
 #include "app/data/models/planification_evaluation_item.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/evenement_scolaire_dao.h"
-#include "app/database/daos/groupe_dao.h"
 #include "app/database/daos/matiere_dao.h"
 #include "app/database/daos/planification_evaluation_dao.h"
 #include "app/services/annees/annee_api_service.h"
 #include "app/services/classes/classe_api_service.h"
+#include "app/services/groupes/groupe_api_service.h"
 #include "app/services/sections/section_api_service.h"
 #include "app/services/sync/named_table_sync_step.h"
 #include "app/services/sync/service_list_sync_step.h"
@@ -23,28 +22,6 @@ namespace app {
 
 namespace {
 
-
-NamedTableSyncStep::Texts groupeTexts()
-{
-    NamedTableSyncStep::Texts t;
-    t.pullOffline = QStringLiteral("⏭️ SyncService: Pull groupes ignoré (mode offline)");
-    t.pullNoToken = QStringLiteral("⏭️ SyncService: Pull groupes ignoré (pas de token JWT)");
-    t.parseError = QStringLiteral("❌ SyncService: Erreur lors du parsing du groupe - %1");
-    t.localDeleted = QStringLiteral("✅ SyncService: Groupe local supprimé (ID: %1)");
-    t.deleted = QStringLiteral("✅ SyncService: Groupe supprimé (ID: %1)");
-    t.deleteError = QStringLiteral("❌ SyncService: Erreur lors de la suppression du groupe - %1");
-    t.updated = QStringLiteral("✅ SyncService: Groupe %1 (ID: %2) mis à jour");
-    t.waiting = QStringLiteral("⏳ SyncService: Groupe %1 reste en attente de sync");
-    t.absent = QStringLiteral("⚠️ SyncService: Groupe %1 (ID: %2) absent — create/link");
-    t.updateFailed = QStringLiteral("⚠️ SyncService: Échec de la mise à jour de %1 - %2");
-    t.rowError = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2");
-    t.created = QStringLiteral("✅ SyncService: Groupe %1 créé/lié (ancien ID: %2)");
-    t.createWaiting = QStringLiteral("⏳ SyncService: Création de %1 reste en attente");
-    t.createFailed = QStringLiteral("⚠️ SyncService: Échec de la création du groupe %1 - %2");
-    t.linking = QStringLiteral("🔗 SyncService: Nom \"%1\" déjà sur le serveur — liaison");
-    t.linked = QStringLiteral("✅ SyncService: Groupe %1 lié à ID serveur %2");
-    return t;
-}
 
 NamedTableSyncStep::Texts matiereTexts()
 {
@@ -89,23 +66,10 @@ S *registeredServiceOn(AppDatabase &database)
 StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     : m_context(context)
     , m_support(std::make_unique<StructureSyncSupport>(context))
-    , m_groupeDao(std::make_unique<GroupeDao>(context.database))
     , m_matiereDao(std::make_unique<MatiereDao>(context.database))
     , m_planificationDao(std::make_unique<PlanificationEvaluationDao>(context.database))
     , m_evenementDao(std::make_unique<EvenementScolaireDao>(context.database))
 {
-    {
-        NamedTableSyncStep::Config c;
-        c.key = QStringLiteral("groupes");
-        c.label = QStringLiteral("groupes");
-        c.resource = QStringLiteral("/groupes");
-        c.table = &m_groupeDao->table();
-        c.store = storeWith<GroupeDao, Groupe>(m_groupeDao.get());
-        c.write = writeJsonWith<GroupeDao, Groupe>(m_groupeDao.get());
-        c.linkByName = true;
-        c.texts = groupeTexts();
-        m_groupes = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
-    }
     {
         NamedTableSyncStep::Config c;
         c.key = QStringLiteral("matieres");
@@ -164,6 +128,15 @@ ClasseApiService &StructureSyncSteps::classeService()
     return *m_ownClasses;
 }
 
+GroupeApiService &StructureSyncSteps::groupeService()
+{
+    if (GroupeApiService *registered = registeredServiceOn<GroupeApiService>(m_context.database))
+        return *registered;
+    if (!m_ownGroupes)
+        m_ownGroupes = std::make_unique<GroupeApiService>(m_context.client.context(), &m_context.database);
+    return *m_ownGroupes;
+}
+
 SectionApiService &StructureSyncSteps::sectionService()
 {
     if (SectionApiService *registered = registeredServiceOn<SectionApiService>(m_context.database))
@@ -206,6 +179,14 @@ TableSyncStep &StructureSyncSteps::matiereClassesStep()
     return stepOn(m_matiereClasses, &service, service.subjectsSyncConfig());
 }
 
+TableSyncStep &StructureSyncSteps::groupesStep()
+{
+    GroupeApiService &service = groupeService();
+    if (m_groupes.step && m_groupes.builtOn.data() == &service)
+        return *m_groupes.step;
+    return stepOn(m_groupes, &service, service.syncConfig());
+}
+
 TableSyncStep &StructureSyncSteps::sectionsStep()
 {
     SectionApiService &service = sectionService();
@@ -223,7 +204,8 @@ QList<SyncStep> StructureSyncSteps::steps()
             }),
             tableStep(QStringLiteral("syncMatiereClasses"), ClasseApiService::kSubjectsTable,
                              [this]() -> TableSyncStep & { return matiereClassesStep(); }),
-            tableStep(QStringLiteral("syncGroupes"), m_groupes->step()),
+            tableStep(QStringLiteral("syncGroupes"), GroupeApiService::kTable,
+                      [this]() -> TableSyncStep & { return groupesStep(); }),
             tableStep(QStringLiteral("syncSections"), SectionApiService::kTable,
                              [this]() -> TableSyncStep & { return sectionsStep(); }),
             tableStep(QStringLiteral("syncMatieres"), m_matieres->step()),

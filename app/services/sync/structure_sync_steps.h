@@ -14,7 +14,7 @@ namespace app {
 class AnneeApiService;
 class ClasseApiService;
 class EvenementScolaireDao;
-class GroupeDao;
+class GroupeApiService;
 class MatiereDao;
 class NamedTableSyncStep;
 class PlanificationEvaluationDao;
@@ -25,8 +25,8 @@ class TableSyncStep;
 
 // How the school is organised: years, classes and their subjects, groups,
 // sections, subjects, evaluation planning and school events. The years, the
-// classes, their subjects and the sections run on their services' sync
-// entry points.
+// classes, their subjects, the groups and the sections run on their
+// services' sync entry points.
 class StructureSyncSteps : public SyncStepGroup
 {
 public:
@@ -48,27 +48,29 @@ private:
     // else one of the family's own.
     AnneeApiService &anneeService();
     ClasseApiService &classeService();
+    GroupeApiService &groupeService();
     SectionApiService &sectionService();
     TableSyncStep &anneesStep();
     TableSyncStep &classesStep();
     TableSyncStep &matiereClassesStep();
+    TableSyncStep &groupesStep();
     TableSyncStep &sectionsStep();
     TableSyncStep &stepOn(ServiceStep &slot, QObject *service, TableSyncConfig config);
 
     SyncStepContext m_context;
     std::unique_ptr<StructureSyncSupport> m_support;
-    std::unique_ptr<GroupeDao> m_groupeDao;
     std::unique_ptr<MatiereDao> m_matiereDao;
     std::unique_ptr<PlanificationEvaluationDao> m_planificationDao;
     std::unique_ptr<EvenementScolaireDao> m_evenementDao;
     std::unique_ptr<AnneeApiService> m_ownAnnees;
     std::unique_ptr<ClasseApiService> m_ownClasses;
+    std::unique_ptr<GroupeApiService> m_ownGroupes;
     std::unique_ptr<SectionApiService> m_ownSections;
     ServiceStep m_annees;
     ServiceStep m_classes;
     ServiceStep m_matiereClasses;
+    ServiceStep m_groupes;
     ServiceStep m_sections;
-    std::unique_ptr<NamedTableSyncStep> m_groupes;
     std::unique_ptr<NamedTableSyncStep> m_matieres;
     std::unique_ptr<ServiceListSyncStep> m_planifications;
     std::unique_ptr<ServiceListSyncStep> m_evenements;

@@ -11,6 +11,7 @@
 #include "app/services/sync/structure_sync_steps.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/user_sync_steps.h"
+#include "app/services/sync/role_sync_steps.h"
 #include "app/services/sync/school_sync_steps.h"
 
 #include <QCoroSignal>
@@ -88,6 +89,7 @@ void SyncService::buildSteps()
     m_groups.push_back(std::make_unique<FeeSettingSyncSteps>(context));
     m_groups.push_back(std::make_unique<FinanceSyncSteps>(context));
     m_groups.push_back(std::make_unique<SchoolSyncSteps>(context));
+    m_groups.push_back(std::make_unique<RoleSyncSteps>(context));
     QHash<QString, SyncStep> byName;
     for (const auto &group : m_groups)
         for (const SyncStep &step : group->steps())

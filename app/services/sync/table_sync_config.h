@@ -104,6 +104,10 @@ struct TableSyncConfig
     // pull (what hangs on the rows but is no row of the table), under the
     // run's fence.
     std::function<QCoro::Task<void>(SyncFence fence)> afterPush;
+    // Work of the step's own once its rows were pushed and read (what
+    // hangs on rows the reconciliation may have settled), under the run's
+    // fence.
+    std::function<QCoro::Task<void>(SyncFence fence)> afterRun;
     // Removes a deleted row that never reached the back end, with what
     // hangs on it; absent: the row alone.
     std::function<QCoro::Task<void>(qint64 id)> removeLocalRow;

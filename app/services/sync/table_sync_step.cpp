@@ -90,6 +90,8 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
             co_await push();
         }
     }
+    if (m_config.afterRun)
+        co_await m_config.afterRun(m_fence);
     SyncExchange::log(m_config.successLine.isEmpty() ? SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label)
                                                      : m_config.successLine);
     if (m_config.progressAtEnd >= 0)
