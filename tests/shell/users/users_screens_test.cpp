@@ -154,9 +154,9 @@ private Q_SLOTS:
         testsupport::renderAtWidth(&w.window, QStringLiteral("users_cards_wide"), 1280, 844, [&](int) {
             view->controller()->setTableView(false);
             UsersScreenEnv::waitIdle(*view->controller());
-            QCoreApplication::processEvents();
+            // Under load the cards page can take its width a few events later.
+            QTRY_VERIFY(view->list()->cardColumns() >= 3);
             const int columns = view->list()->cardColumns();
-            QVERIFY(columns >= 3);
             // The first row of the grid holds that many cards.
             QListView *cards = view->list()->cardsView();
             const int top = cards->visualRect(cards->model()->index(0, 0)).top();
