@@ -95,6 +95,12 @@ void ResponsiveList::setPreference(Preference preference)
     apply(modeFor(width(), m_preference));
 }
 
+void ResponsiveList::setCardColumnRule(CardColumnRule rule)
+{
+    m_cardColumnRule = std::move(rule);
+    apply(modeFor(width(), m_preference));
+}
+
 void ResponsiveList::setModel(QAbstractItemModel *model)
 {
     for (const auto &connection : m_modelConnections)
@@ -163,9 +169,10 @@ void ResponsiveList::apply(Mode mode)
 
 void ResponsiveList::layCardColumns()
 {
-    const int columns = m_mode == Mode::Cards && m_preference == Preference::Cards
-                            ? ResponsiveLayout::cardColumns(double(width()))
-                            : 1;
+    int columns = 1;
+    if (m_mode == Mode::Cards && m_preference == Preference::Cards)
+        columns = m_cardColumnRule ? std::max(1, m_cardColumnRule(*this))
+                                   : ResponsiveLayout::cardColumns(double(width()));
     m_cardColumns = columns;
     if (columns <= 1) {
         m_delegate->setCardWidth(0);

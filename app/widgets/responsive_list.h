@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QAbstractItemView;
 class QListView;
@@ -33,6 +35,10 @@ public:
     static Mode modeFor(double width, Preference preference);
 
     void setPreference(Preference preference);
+    // How many columns of cards `Preference::Cards` lays out, given the
+    // list; unset: ResponsiveLayout::cardColumns of the list's width.
+    using CardColumnRule = std::function<int(const QWidget &list)>;
+    void setCardColumnRule(CardColumnRule rule);
     Preference preference() const { return m_preference; }
     // Columns of cards shown now (1 but for cards in columns).
     int cardColumns() const { return m_cardColumns; }
@@ -75,6 +81,7 @@ private:
     Mode m_mode = Mode::Cards;
     Preference m_preference = Preference::ByWidth;
     int m_cardColumns = 1;
+    CardColumnRule m_cardColumnRule;
 };
 
 } // namespace app

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -32,10 +34,31 @@ QList<int> ResponsiveListDelegate::detailColumns(const QAbstractItemModel *model
     if (!model)
         return out;
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (c != m_columns.title && c != m_columns.subtitle && c != m_columns.trailing)
+        if (c != m_columns.title && c != m_columns.subtitle && c != m_columns.trailing && c != m_columns.leading)
             out << c;
     }
     return out;
+}
+
+int ResponsiveListDelegate::paintLeadingBadge(QPainter *painter, const QRect &box, const QModelIndex &index,
+                                              const QFont &font) const
+{
+    const QString text = cell(index, m_columns.leading);
+    if (text.isEmpty())
+        return 0;
+    const ThemeTokens &t = ThemeTokens::current();
+    const int size = std::min(box.height(), QFontMetrics(font).height() + 14);
+    const QRect badge(box.left(), box.top() + (box.height() - size) / 2, size, size);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(t.primaryContainer);
+    painter->drawEllipse(badge);
+    QFont bold = font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(t.primary);
+    painter->drawText(badge, Qt::AlignCenter, text);
+    painter->setBrush(Qt::NoBrush);
+    return size + t.spacing.md;
 }
 
 QSize ResponsiveListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -75,7 +98,11 @@ void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->fillPath(path, selected ? t.primaryContainer : t.card);
         painter->setPen(QPen(selected ? t.primary : t.border, 1));
         painter->drawPath(path);
-        const QRect inner = card.toRect().adjusted(t.spacing.lg, t.spacing.md, -t.spacing.lg, -t.spacing.md);
+        QRect inner = card.toRect().adjusted(t.spacing.lg, t.spacing.md, -t.spacing.lg, -t.spacing.md);
+        const int headHeight = fm.height() + 4 + (subtitle.isEmpty() ? 0 : fm.height() + 2);
+        inner.setLeft(inner.left() +
+                      paintLeadingBadge(painter, QRect(inner.left(), inner.top(), inner.width(), headHeight), index,
+                                        option.font));
         int y = inner.top();
         int titleRight = inner.right();
         if (!trailing.isEmpty()) {
@@ -123,7 +150,8 @@ void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             painter->fillRect(row, selected ? t.primaryContainer : t.surfaceMuted);
         painter->setPen(QPen(t.border, 1));
         painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
-        const QRect inner = row.adjusted(t.spacing.lg, t.spacing.sm, -t.spacing.lg, -t.spacing.sm);
+        QRect inner = row.adjusted(t.spacing.lg, t.spacing.sm, -t.spacing.lg, -t.spacing.sm);
+        inner.setLeft(inner.left() + paintLeadingBadge(painter, inner, index, option.font));
         int textRight = inner.right();
         if (!trailing.isEmpty()) {
             painter->setFont(titleFont);

@@ -6,7 +6,8 @@ namespace app {
 
 // Paints one row of a ResponsiveList's list view: a card (title, subtitle,
 // the other columns as "Header: value" lines, trailing value at the top
-// right) or a compact line (title and subtitle, trailing at the right).
+// right) or a compact line (title and subtitle, trailing at the right); a
+// leading column shows in a round badge before the title.
 class ResponsiveListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -14,6 +15,8 @@ public:
         int title = 0;
         int subtitle = -1;
         int trailing = -1;
+        // A short text (an initial) in a round badge before the title.
+        int leading = -1;
     };
 
     explicit ResponsiveListDelegate(QObject *parent = nullptr);
@@ -34,6 +37,10 @@ public:
 
 private:
     QString cell(const QModelIndex &index, int column) const;
+    // Paints the leading badge at the left of `box` (vertically centred
+    // there); returns its width, 0 when the row has none.
+    int paintLeadingBadge(QPainter *painter, const QRect &box, const QModelIndex &index,
+                          const QFont &font) const;
 
     bool m_cards = true;
     int m_cardWidth = 0;

@@ -27,6 +27,10 @@ public:
     static constexpr double kLargeFormAboveWidth = 1024.0;
     // A window wide enough for three columns of cards.
     static constexpr double kThreeCardColumnsMinWidth = 1400.0;
+    // Small tiles (one name and a line) fit two columns from 560, three from
+    // 880 and four from the wide desktop width.
+    static constexpr double kTwoTileColumnsMinWidth = 560.0;
+    static constexpr double kThreeTileColumnsMinWidth = 880.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -46,6 +50,15 @@ public:
     static int cardColumns(double width)
     {
         return width >= kThreeCardColumnsMinWidth ? 3 : (width >= kTabletMinWidth ? 2 : 1);
+    }
+    // Columns of small tiles: one to four (see above).
+    static int tileColumns(double width)
+    {
+        if (width >= kWideDesktopMinWidth)
+            return 4;
+        if (width >= kThreeTileColumnsMinWidth)
+            return 3;
+        return width >= kTwoTileColumnsMinWidth ? 2 : 1;
     }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);

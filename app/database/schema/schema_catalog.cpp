@@ -808,6 +808,7 @@ const ReferenceDeclaration kReferences[] = {
     {"sections", "classe_id", "", "classes"},
     {"matiere_classe", "classe_id", "", "classes"},
     {"matiere_classe", "matiere_id", "", "matieres"},
+    {"matiere_classe", "matiere_json", "$.id", "matieres"},
     {"cours", "classe_id", "", "classes"},
     {"cours", "groupe_id", "", "groupes"},
     {"cours", "matiere_id", "", "matieres"},

@@ -2,17 +2,15 @@
 
 #include "app/core/service_registry.h"
 #include "app/data/models/evenement_scolaire_item.h"
-#include "app/data/models/matiere.h"
 #include "app/data/models/planification_evaluation_item.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/evenement_scolaire_dao.h"
-#include "app/database/daos/matiere_dao.h"
 #include "app/database/daos/planification_evaluation_dao.h"
 #include "app/services/annees/annee_api_service.h"
 #include "app/services/classes/classe_api_service.h"
 #include "app/services/groupes/groupe_api_service.h"
+#include "app/services/matieres/matiere_api_service.h"
 #include "app/services/sections/section_api_service.h"
-#include "app/services/sync/named_table_sync_step.h"
 #include "app/services/sync/service_list_sync_step.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/structure_sync_support.h"
@@ -21,27 +19,6 @@
 namespace app {
 
 namespace {
-
-
-NamedTableSyncStep::Texts matiereTexts()
-{
-    NamedTableSyncStep::Texts t;
-    t.pullOffline = QStringLiteral("⏭️ SyncService: Pull matières ignoré (mode offline)");
-    t.pullNoToken = QStringLiteral("⏭️ SyncService: Pull matières ignoré (pas de token JWT)");
-    t.parseError = QStringLiteral("❌ SyncService: Erreur lors du parsing de la matière - %1");
-    t.localDeleted = QStringLiteral("✅ SyncService: Matière locale supprimée (ID: %1)");
-    t.deleted = QStringLiteral("✅ SyncService: Matière supprimée (ID: %1)");
-    t.deleteError = QStringLiteral("❌ SyncService: Erreur lors de la suppression de la matière - %1");
-    t.updated = QStringLiteral("✅ SyncService: Matière %1 (ID: %2) mise à jour");
-    t.waiting = QStringLiteral("⏳ SyncService: Matière %1 reste en attente de sync");
-    t.absent = QStringLiteral("⚠️ SyncService: Matière %1 (ID: %2) absente du serveur (404) — recreation");
-    t.updateFailed = QStringLiteral("⚠️ SyncService: Échec de la mise à jour de %1 - %2");
-    t.rowError = QStringLiteral("❌ SyncService: Erreur lors de la synchronisation de %1 - %2");
-    t.created = QStringLiteral("✅ SyncService: Matière %1 créée (ancien ID: %2)");
-    t.createWaiting = QStringLiteral("⏳ SyncService: Création de %1 reste en attente de sync");
-    t.createFailed = QStringLiteral("⚠️ SyncService: Échec de la création de la matière %1 - %2");
-    return t;
-}
 
 // The registered service of type S if it works on `database`; made and
 // registered when none is and `database` is the program's.
@@ -66,21 +43,9 @@ S *registeredServiceOn(AppDatabase &database)
 StructureSyncSteps::StructureSyncSteps(SyncStepContext context)
     : m_context(context)
     , m_support(std::make_unique<StructureSyncSupport>(context))
-    , m_matiereDao(std::make_unique<MatiereDao>(context.database))
     , m_planificationDao(std::make_unique<PlanificationEvaluationDao>(context.database))
     , m_evenementDao(std::make_unique<EvenementScolaireDao>(context.database))
 {
-    {
-        NamedTableSyncStep::Config c;
-        c.key = QStringLiteral("matieres");
-        c.label = QStringLiteral("matières");
-        c.resource = QStringLiteral("/matieres");
-        c.table = &m_matiereDao->table();
-        c.store = storeWith<MatiereDao, Matiere>(m_matiereDao.get());
-        c.write = writeJsonWith<MatiereDao, Matiere>(m_matiereDao.get());
-        c.texts = matiereTexts();
-        m_matieres = std::make_unique<NamedTableSyncStep>(*m_support, std::move(c));
-    }
     {
         ServiceListSyncStep::Config c;
         c.key = QStringLiteral("planification_evaluations");
@@ -135,6 +100,15 @@ GroupeApiService &StructureSyncSteps::groupeService()
     if (!m_ownGroupes)
         m_ownGroupes = std::make_unique<GroupeApiService>(m_context.client.context(), &m_context.database);
     return *m_ownGroupes;
+}
+
+MatiereApiService &StructureSyncSteps::matiereService()
+{
+    if (MatiereApiService *registered = registeredServiceOn<MatiereApiService>(m_context.database))
+        return *registered;
+    if (!m_ownMatieres)
+        m_ownMatieres = std::make_unique<MatiereApiService>(m_context.client.context(), &m_context.database);
+    return *m_ownMatieres;
 }
 
 SectionApiService &StructureSyncSteps::sectionService()
@@ -195,6 +169,14 @@ TableSyncStep &StructureSyncSteps::sectionsStep()
     return stepOn(m_sections, &service, service.syncConfig());
 }
 
+TableSyncStep &StructureSyncSteps::matieresStep()
+{
+    MatiereApiService &service = matiereService();
+    if (m_matieres.step && m_matieres.builtOn.data() == &service)
+        return *m_matieres.step;
+    return stepOn(m_matieres, &service, service.syncConfig());
+}
+
 QList<SyncStep> StructureSyncSteps::steps()
 {
     return {tableStep(QStringLiteral("syncAnnees"), AnneeApiService::kTable,
@@ -208,7 +190,8 @@ QList<SyncStep> StructureSyncSteps::steps()
                       [this]() -> TableSyncStep & { return groupesStep(); }),
             tableStep(QStringLiteral("syncSections"), SectionApiService::kTable,
                              [this]() -> TableSyncStep & { return sectionsStep(); }),
-            tableStep(QStringLiteral("syncMatieres"), m_matieres->step()),
+            tableStep(QStringLiteral("syncMatieres"), MatiereApiService::kTable,
+                      [this]() -> TableSyncStep & { return matieresStep(); }),
             tableStep(QStringLiteral("syncPlanificationEvaluations"), m_planifications->step()),
             tableStep(QStringLiteral("syncEvenementsScolaires"), m_evenements->step())};
 }

@@ -15,8 +15,7 @@ class AnneeApiService;
 class ClasseApiService;
 class EvenementScolaireDao;
 class GroupeApiService;
-class MatiereDao;
-class NamedTableSyncStep;
+class MatiereApiService;
 class PlanificationEvaluationDao;
 class SectionApiService;
 class ServiceListSyncStep;
@@ -25,8 +24,8 @@ class TableSyncStep;
 
 // How the school is organised: years, classes and their subjects, groups,
 // sections, subjects, evaluation planning and school events. The years, the
-// classes, their subjects, the groups and the sections run on their
-// services' sync entry points.
+// classes, their subjects, the groups, the sections and the subjects run on
+// their services' sync entry points.
 class StructureSyncSteps : public SyncStepGroup
 {
 public:
@@ -49,29 +48,31 @@ private:
     AnneeApiService &anneeService();
     ClasseApiService &classeService();
     GroupeApiService &groupeService();
+    MatiereApiService &matiereService();
     SectionApiService &sectionService();
     TableSyncStep &anneesStep();
     TableSyncStep &classesStep();
     TableSyncStep &matiereClassesStep();
     TableSyncStep &groupesStep();
+    TableSyncStep &matieresStep();
     TableSyncStep &sectionsStep();
     TableSyncStep &stepOn(ServiceStep &slot, QObject *service, TableSyncConfig config);
 
     SyncStepContext m_context;
     std::unique_ptr<StructureSyncSupport> m_support;
-    std::unique_ptr<MatiereDao> m_matiereDao;
     std::unique_ptr<PlanificationEvaluationDao> m_planificationDao;
     std::unique_ptr<EvenementScolaireDao> m_evenementDao;
     std::unique_ptr<AnneeApiService> m_ownAnnees;
     std::unique_ptr<ClasseApiService> m_ownClasses;
     std::unique_ptr<GroupeApiService> m_ownGroupes;
+    std::unique_ptr<MatiereApiService> m_ownMatieres;
     std::unique_ptr<SectionApiService> m_ownSections;
     ServiceStep m_annees;
     ServiceStep m_classes;
     ServiceStep m_matiereClasses;
     ServiceStep m_groupes;
     ServiceStep m_sections;
-    std::unique_ptr<NamedTableSyncStep> m_matieres;
+    ServiceStep m_matieres;
     std::unique_ptr<ServiceListSyncStep> m_planifications;
     std::unique_ptr<ServiceListSyncStep> m_evenements;
 };
