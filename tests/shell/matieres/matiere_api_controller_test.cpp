@@ -303,6 +303,33 @@ private Q_SLOTS:
         QCOMPARE(controller.items().first().nom, second.nom);
     }
 
+    // A load the back end refuses is told in red when no subject is shown;
+    // subjects already shown stay, without a second notice.
+    void refusedLoadIsToldWhenNothingShows()
+    {
+        MatieresWorld w;
+        MatiereApiController controller(*w.service);
+        controller.setUiPort(&w.f.ui);
+        enter(controller);
+        QCOMPARE(controller.model()->rowCount(), 12);
+        w.f.backend.on("GET", "/matieres",
+                       ScriptedAnswer::json(400, Envelope().success(false).message("Paramètres invalides")));
+        controller.refresh();
+        waitLoaded(controller);
+        QCOMPARE(int(controller.state()), int(ListState::Error));
+        QCOMPARE(controller.model()->rowCount(), 12);
+        QVERIFY(w.f.ui.notices.isEmpty());
+
+        MatiereApiController fresh(*w.service);
+        fresh.setUiPort(&w.f.ui);
+        enter(fresh);
+        QCOMPARE(int(fresh.state()), int(ListState::Error));
+        QCOMPARE(fresh.errorMessage(), QStringLiteral("Paramètres invalides"));
+        QCOMPARE(int(w.f.ui.notices.size()), 1);
+        QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Paramètres invalides"));
+        QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
+    }
+
     // What a line or a tile shows of a subject.
     void initialAndMetaLine_data()
     {

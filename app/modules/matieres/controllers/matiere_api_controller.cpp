@@ -48,6 +48,12 @@ MatiereApiController::MatiereApiController(MatiereApiService &service, QObject *
     setPageSize(kPageSize);
     model()->setHeaders({t("matiere_api_sort_name"), QString(), QString()});
     readPermissionsOf(kPermissionResource);
+    // A failed load keeps the subjects shown (the banner tells it); with
+    // none shown, it is told at once too.
+    connect(this, &ListControllerBase::stateChanged, this, [this]() {
+        if (state() == ListState::Error && model()->rowCount() == 0)
+            WriteNotices::error(ui(), errorMessage().isEmpty() ? t("matiere_api_load_error") : errorMessage());
+    });
 }
 
 MatiereApiController::~MatiereApiController() = default;
