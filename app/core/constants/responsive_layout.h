@@ -27,6 +27,10 @@ public:
     static constexpr double kLargeFormAboveWidth = 1024.0;
     // A window wide enough for three columns of cards.
     static constexpr double kThreeCardColumnsMinWidth = 1400.0;
+    // Windows wide enough for two and three columns of tiles (four from
+    // the wide desktop).
+    static constexpr double kTwoTileColumnsMinWidth = 560.0;
+    static constexpr double kThreeTileColumnsMinWidth = 880.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -46,6 +50,16 @@ public:
     static int cardColumns(double width)
     {
         return width >= kThreeCardColumnsMinWidth ? 3 : (width >= kTabletMinWidth ? 2 : 1);
+    }
+    // Columns of tiles (a grid of small cards) by window width: one below
+    // 560, two below 880, three below 1200, then four.
+    static int tileColumns(double width)
+    {
+        if (width >= kWideDesktopMinWidth)
+            return 4;
+        if (width >= kThreeTileColumnsMinWidth)
+            return 3;
+        return width >= kTwoTileColumnsMinWidth ? 2 : 1;
     }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);
