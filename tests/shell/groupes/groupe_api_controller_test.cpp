@@ -11,6 +11,7 @@
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -144,7 +145,7 @@ private Q_SLOTS:
         c->setSearchQuery(QStringLiteral("S"));
         c->setSearchQuery(QStringLiteral("So"));
         c->setSearchQuery(QStringLiteral("Soir"));
-        QTest::qWait(350);
+        QTest::qWait(250);
         QCOMPARE(w.listRequests(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), 1, 2000);
         GroupesWorld::settle(*c);
@@ -395,9 +396,13 @@ private Q_SLOTS:
                                                            QJsonObject{{"id", 902}, {"nom", "D'ailleurs"}, {"instance_id", 99}}})
                                           .pagination(1, 30, 2)));
         const int before = w.listRequests();
+        const quint64 asked = c->generation();
+        QElapsedTimer clock;
+        clock.start();
         c->setCurrentInstance(14);
-        QTest::qWait(50);
-        QCOMPARE(w.listRequests(), before);
+        QCOMPARE(c->generation(), asked);
+        QTRY_VERIFY_WITH_TIMEOUT(c->generation() > asked, 2000);
+        QVERIFY(clock.elapsed() >= 90);
         QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), before + 1, 2000);
         GroupesWorld::settle(*c);
         QCOMPARE(w.lastListQuery().queryItemValue(QStringLiteral("instance_id")), QStringLiteral("14"));

@@ -106,6 +106,56 @@ private Q_SLOTS:
         QCOMPARE(view.titleLabel()->text(), QStringLiteral("Groupes"));
     }
 
+    // A list the back end refuses: the rows already shown stay, the banner
+    // gives the back end's words (or the service's own) until closed, and a
+    // red notice tells it once; a 403 shows the lock in the body.
+    void refusedLoadKeepsTheRows_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("refused with words") << 400 << "Paramètres invalides" << "Paramètres invalides" << "groups";
+        QTest::newRow("refused without words")
+            << 400 << "" << "Erreur lors de la récupération des groupes" << "groups";
+        QTest::newRow("forbidden") << 403 << "Accès refusé" << "" << "locked";
+    }
+    void refusedLoadKeepsTheRows()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, banner);
+        QFETCH(QString, body);
+        GroupesWorld w;
+        auto c = w.controller();
+        GroupesApiView view(*c);
+        showEntered(view, 800);
+        QCOMPARE(view.cards().size(), 13);
+        testsupport::Envelope refusal;
+        refusal.success(false);
+        if (!message.isEmpty())
+            refusal.message(message);
+        w.f.backend.enqueue(QStringLiteral("GET"), QStringLiteral("/groupes"),
+                            testsupport::ScriptedAnswer::json(status, refusal));
+        w.f.ui.notices.clear();
+        QTest::mouseClick(view.refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.listRequests() == 2 && !c->busy());
+        QTest::qWait(30);
+        QCOMPARE(view.bodyShown(), body);
+        QCOMPARE(view.errorLabel()->text(), banner);
+        QCOMPARE(shown(view.errorBanner()), !banner.isEmpty());
+        if (banner.isEmpty())
+            return;
+        QCOMPARE(view.cards().size(), 13);
+        QCOMPARE(w.f.ui.notices.size(), 1);
+        QCOMPARE(w.f.ui.notices.first().message, banner);
+        QCOMPARE(int(w.f.ui.notices.first().tone), int(WriteOutcome::Tone::Error));
+        QTest::mouseClick(view.errorBanner()->findChild<QToolButton *>(QStringLiteral("groupes_error_close")),
+                          Qt::LeftButton);
+        QVERIFY(!shown(view.errorBanner()));
+        QCOMPARE(view.cards().size(), 13);
+    }
+
     // What each set of keys shows. Without the view key: the lock and its
     // words, no list request, and the add button still for a creator.
     // Deleting needs "supprimer_groupe": "modifier_groupe" alone shows no

@@ -305,8 +305,9 @@ void GroupesApiView::refreshPage()
 {
     m_pages->showFor(m_controller.permissionsLoaded(), m_controller.canView());
     // Creating does not need the view right.
-    const bool adds = m_controller.permissionsLoaded() && m_controller.canCreate();
-    m_add->setVisible(adds);
+    const bool adds = m_add && m_controller.permissionsLoaded() && m_controller.canCreate();
+    if (m_add)
+        m_add->setVisible(adds);
     // The pages stay clear of the floating button.
     const ThemeTokens &tokens = ThemeTokens::current();
     const int bottom = adds ? m_add->sizeHint().height() + tokens.spacing.lg * 2 : tokens.spacing.sm;
@@ -458,7 +459,7 @@ void GroupesApiView::applyWidth()
 void GroupesApiView::placeAddButton()
 {
     // Once the frame holds it, the frame places it.
-    if (m_add->parentWidget() != this)
+    if (!m_add || m_add->parentWidget() != this)
         return;
     const QSize hint = m_add->sizeHint();
     const int margin = ThemeTokens::current().spacing.lg;
@@ -526,6 +527,8 @@ void GroupesApiView::applyStyle()
             .rule(QStringLiteral("#groupes_loading"), QStringLiteral("color:{primary};font-size:{type.bodyLarge};"))
             .rule(QStringLiteral("#groupes_scroll, #groupes_cards"), QStringLiteral("background:transparent;"))
             .build());
+    if (!m_add)
+        return;
     // Its own sheet: the frame may hold it outside this screen.
     m_add->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QPushButton{background:{primary};color:{onPrimary};border:none;border-radius:{radius.xl};"

@@ -3,6 +3,7 @@
 #include "app/data/models/school.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -119,7 +120,8 @@ private:
     QGridLayout *m_grid = nullptr;
     QList<GroupeCard *> m_cards;
     PaginationFooter *m_footer = nullptr;
-    QPushButton *m_add = nullptr;
+    // Held by the frame once it shows it, which may let it go first.
+    QPointer<QPushButton> m_add;
     int m_columns = 1;
     bool m_entered = false;
 };
