@@ -3,6 +3,7 @@
 #include "app/modules/annees/annees_feature.h"
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
+#include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/matieres/matieres_feature.h"
@@ -28,7 +29,7 @@ const std::vector<FeatureModule> &AppPages::features()
 {
     // In start-up order: the rows of the features run in this order.
     static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(),
-                                                 sectionsFeature(), coreLateFeature(), splashFeature(),
+                                                 sectionsFeature(), groupesFeature(), coreLateFeature(), splashFeature(),
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),

@@ -114,8 +114,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_signature_cachet"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_entete_recu", "/entete-recu", MenuAction::Routine,
                              {{QStringLiteral("afficher_entete_recu"), QStringLiteral("afficher_configuration")}}));
-    entries.append(menuEntry("settings", "nav_groups", "/groupes", MenuAction::Routine,
-                             {{QStringLiteral("afficher_groupe")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
     entries.append(menuEntry("settings", "nav_emploi_du_temps", "/emploi-du-temps", MenuAction::Routine,

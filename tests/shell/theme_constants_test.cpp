@@ -48,6 +48,26 @@ private Q_SLOTS:
         QCOMPARE(ResponsiveLayout::isDesktop(width), expected == int(ResponsiveLayout::WidthClass::Desktop));
     }
 
+    // Tiles: one column below 560, two below 880, three below 1200, then four.
+    void tileColumns_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("390") << 390.0 << 1;
+        QTest::newRow("559") << 559.0 << 1;
+        QTest::newRow("560") << 560.0 << 2;
+        QTest::newRow("879") << 879.0 << 2;
+        QTest::newRow("880") << 880.0 << 3;
+        QTest::newRow("1199") << 1199.0 << 3;
+        QTest::newRow("1200") << 1200.0 << 4;
+        QTest::newRow("2560") << 2560.0 << 4;
+    }
+    void tileColumns()
+    {
+        QFETCH(double, width);
+        QTEST(ResponsiveLayout::tileColumns(width), "columns");
+    }
+
     void sizeConfigTabletIsStrictlyAbove600()
     {
         SizeConfig::init(QSizeF(600, 900));

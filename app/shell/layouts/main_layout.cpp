@@ -170,6 +170,7 @@ MainLayout::MainLayout(QWidget *child, QWidget *floatingActionButton, QWidget *p
     if (floatingActionButton)
         floatColumn->addWidget(floatingActionButton);
     m_floating->setVisible(floatColumn->count() > 0);
+    m_floating->installEventFilter(this);
 
     // Drawer over the page.
     m_scrim = new QWidget(this);
@@ -328,12 +329,26 @@ void MainLayout::applyWidth()
     m_title->setText(m_title->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, m_title->width())));
     if (desktop && isDrawerOpen())
         closeDrawer();
-    if (m_floating->isVisible()) {
-        const QSize s = m_floating->sizeHint();
-        const int bottom = desktop ? 16 : 16 + 68;
-        m_floating->setGeometry(width() - s.width() - 16, height() - s.height() - bottom, s.width(), s.height());
-        m_floating->raise();
-    }
+    placeFloating();
+}
+
+void MainLayout::placeFloating()
+{
+    if (!m_floating->isVisible())
+        return;
+    const bool desktop = ResponsiveLayout::isDesktop(window()->width());
+    const QSize s = m_floating->sizeHint();
+    const int bottom = desktop ? 16 : 16 + 68;
+    m_floating->setGeometry(width() - s.width() - 16, height() - s.height() - bottom, s.width(), s.height());
+    m_floating->raise();
+}
+
+bool MainLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    // A floating button shown, hidden or resized by its screen: placed again.
+    if (watched == m_floating && event->type() == QEvent::LayoutRequest)
+        placeFloating();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainLayout::resizeEvent(QResizeEvent *event)

@@ -65,6 +65,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void initServices();
@@ -72,6 +73,7 @@ private:
     void rebuildMenus();
     void rebuildBottomBar();
     void applyWidth();
+    void placeFloating();
     void onRouteChanged(const QString &route);
     void chooseEntry(const MenuItem &item);
     void chooseTab(const QString &id);

@@ -10,6 +10,7 @@
 #include "app/modules/users/controllers/connected_users_controller.h"
 #include "app/modules/users/controllers/user_form.h"
 #include "app/modules/users/controllers/users_api_controller.h"
+#include "app/services/groupes/groupe_api_service.h"
 #include "app/translations/app_translations.h"
 
 #include <QJsonArray>
@@ -302,6 +303,73 @@ private Q_SLOTS:
         QVERIFY(rows.first().value(QStringLiteral("id")).toLongLong() > 0);
         QCOMPARE(rows.first().value(QStringLiteral("email")).toString(), QStringLiteral("lansana.kourouma@horizon.gn"));
         QCOMPARE(e.f.backend.count(QStringLiteral("POST"), QStringLiteral("/users")), 2);
+    }
+
+    // The teacher form's groups come from the groups service: the
+    // establishment's first 200 by name from the back end, from the local
+    // table when it cannot be reached (a group made here offline among
+    // them), none when no groups service is registered. Editing a teacher
+    // reads those of the teacher's establishment.
+    void teacherFormOffersTheGroupsOfTheService_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("back end") << "online";
+        QTest::newRow("local table") << "offline";
+        QTest::newRow("no groups service") << "none";
+    }
+    void teacherFormOffersTheGroupsOfTheService()
+    {
+        QFETCH(QString, source);
+        UsersScreenEnv e(UsersScreenEnv::allRights(), 6);
+        QStringList expected;
+        for (const QJsonValue &row : e.school->rows(QStringLiteral("/groupes")))
+            expected << row.toObject().value(QStringLiteral("nom")).toString();
+        GroupeApiService *groupes = nullptr;
+        if (source != QLatin1String("none"))
+            groupes = e.f.putService<GroupeApiService>();
+        if (source == QLatin1String("offline")) {
+            // The groups an earlier read stored, and one made here offline.
+            GroupeApiService::ListQuery all;
+            all.pageSize = 200;
+            QVERIFY(QCoro::waitFor(groupes->page(all)).ok());
+            e.f.goOffline();
+            QVERIFY(QCoro::waitFor(groupes->createGroupe(QStringLiteral("Groupe du samedi"))).outcome.keptLocally());
+            expected << QStringLiteral("Groupe du samedi");
+        }
+        if (source == QLatin1String("none"))
+            expected.clear();
+        expected.sort();
+        auto c = e.controller(UsersMode::Enseignants);
+        QCoro::waitFor(c->loadRoles(true));
+        e.f.backend.clearRequests();
+        QVERIFY(c->addUser());
+        QTRY_VERIFY_WITH_TIMEOUT(!c->form()->loadingGroupes(), 5000);
+        QStringList offered;
+        for (const Groupe &g : c->form()->availableGroupes())
+            offered << g.nom;
+        offered.sort();
+        QCOMPARE(offered, expected);
+        const auto asked = e.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/groupes"));
+        QCOMPARE(asked.size(), source == QLatin1String("online") ? 1 : 0);
+        if (source != QLatin1String("online"))
+            return;
+        const QUrlQuery query = asked.first().query;
+        QCOMPARE(query.queryItemValue(QStringLiteral("per_page")), QStringLiteral("200"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("sort_field")), QStringLiteral("nom"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("sort_direction")), QStringLiteral("asc"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("instance_id")),
+                 QString::number(testsupport::FeatureFixture::kInstance));
+
+        c->resetForm();
+        c->loadUsers(false);
+        e.waitIdle(*c);
+        QVERIFY(!c->filteredUsers().isEmpty());
+        e.f.backend.clearRequests();
+        QVERIFY(c->editUser(c->filteredUsers().first()));
+        QTRY_COMPARE_WITH_TIMEOUT(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/groupes")), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->form()->loadingGroupes() && !c->form()->availableGroupes().isEmpty(), 5000);
+        QCOMPARE(c->form()->availableGroupes().size(), expected.size());
     }
 
     // The teachers' list: its own rights, its preset role, the teachers

@@ -6,6 +6,7 @@
 #include "app/database/daos/classe_dao.h"
 #include "app/modules/users/controllers/parent_children_source.h"
 #include "app/modules/users/controllers/user_form.h"
+#include "app/services/groupes/groupe_api_service.h"
 #include "app/services/permissions/permission_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/services/users/user_role_names.h"
@@ -1084,8 +1085,7 @@ void UsersApiController::resetForm()
 void UsersApiController::loadFormLists(std::optional<qint64> instanceId)
 {
     whenDone(loadAvailableClasses(instanceId), []() {});
-    // The groups are offered once the groups' service reaches this form.
-    m_form->setAvailableGroupes({});
+    whenDone(loadAvailableGroupes(instanceId), []() {});
 }
 
 QCoro::Task<void> UsersApiController::loadAvailableClasses(std::optional<qint64> instanceId)
@@ -1107,13 +1107,48 @@ QCoro::Task<void> UsersApiController::loadAvailableClasses(std::optional<qint64>
         m_form->setAvailableClasses(std::move(classes));
 }
 
+QCoro::Task<void> UsersApiController::loadAvailableGroupes(std::optional<qint64> instanceId)
+{
+    Guard alive = guard();
+    // A form opened again meanwhile asked later: its answer wins.
+    const quint64 generation = m_groupeLoads.next();
+    GroupeApiService *groupes = service<GroupeApiService>();
+    if (!groupes) {
+        logUsersScreen(QStringLiteral("⚠️ Utilisateurs: service des groupes absent"));
+        m_form->setAvailableGroupes({});
+        co_return;
+    }
+    m_form->setLoadingGroupes(true);
+    QList<Groupe> offered;
+    try {
+        const std::optional<qint64> instance = resolveInstanceId(instanceId);
+        if (instance) {
+            GroupeApiService::ListQuery query;
+            query.page = 1;
+            query.pageSize = kFormListSize;
+            query.sortField = QStringLiteral("nom");
+            query.descending = false;
+            query.instanceId = instance;
+            // The back end's first page, else the local one.
+            const Page<Groupe> page = co_await groupes->groupes(query);
+            offered = page.items;
+        }
+    } catch (const std::exception &e) {
+        logUsersScreen(QStringLiteral("⚠️ Utilisateurs: groupes du formulaire - %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (alive && m_groupeLoads.isCurrent(generation))
+        m_form->setAvailableGroupes(std::move(offered));
+}
+
 QCoro::Task<void> UsersApiController::prepareEditAssignments(User user)
 {
     Guard alive = guard();
     co_await loadAvailableClasses(user.instanceId);
     if (!alive)
         co_return;
-    m_form->setAvailableGroupes({});
+    co_await loadAvailableGroupes(user.instanceId);
+    if (!alive)
+        co_return;
     if (!user.id) {
         m_form->setStoredClasses(QList<qint64>());
         m_form->setStoredGroupes(QList<qint64>());

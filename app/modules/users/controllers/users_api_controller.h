@@ -185,6 +185,9 @@ private:
     void presetRole();
     void loadFormLists(std::optional<qint64> instanceId);
     QCoro::Task<void> loadAvailableClasses(std::optional<qint64> instanceId);
+    // The establishment's first 200 groups by name, from the groups service
+    // (the back end's, else the local ones); none without the service.
+    QCoro::Task<void> loadAvailableGroupes(std::optional<qint64> instanceId);
     QCoro::Task<void> prepareEditAssignments(User user);
     QCoro::Task<void> runSubmit();
     QCoro::Task<void> runDelete(User user, qint64 id);
@@ -211,6 +214,7 @@ private:
     QList<QVariantMap> m_roleMaps;
     QVariantList m_roleInstances;
     RequestGeneration m_roleLoads;
+    RequestGeneration m_groupeLoads;
     bool m_canActivate = false;
     bool m_tableView = false;
     // One load at a time; the calls meanwhile give one replay.
