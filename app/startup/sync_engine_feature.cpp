@@ -11,8 +11,6 @@ FeatureModule syncEngineFeature()
     f.pendingGroups = {
         {QStringLiteral("inscriptions"), 10},
         {QStringLiteral("scolarites"), 20},
-        {QStringLiteral("roles"), 50},
-        {QStringLiteral("role_permissions"), 60},
         {QStringLiteral("groupes"), 80},
         {QStringLiteral("matieres"), 90},
         {QStringLiteral("parametres_paiement"), 110},
@@ -38,9 +36,6 @@ FeatureModule syncEngineFeature()
         {QStringLiteral("classement_resultats"), 330},
     };
     f.discardTables = {
-        QStringLiteral("roles"),
-        QStringLiteral("permissions"),
-        QStringLiteral("role_permission"),
         QStringLiteral("groupes"),
         QStringLiteral("matieres"),
         QStringLiteral("parametres_paiement"),
