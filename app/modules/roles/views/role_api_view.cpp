@@ -15,6 +15,7 @@
 #include "app/widgets/state_view.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -106,6 +109,7 @@ RoleApiView::RoleApiView(RoleApiController &controller, QWidget *parent)
     m_grid->setSpacing(tokens.spacing.lg);
     m_grid->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(m_tilesHolder);
+    m_scroll->viewport()->installEventFilter(this);
     m_body->addWidget(m_scroll);
     column->addWidget(m_body, 1);
 
@@ -176,6 +180,14 @@ void RoleApiView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (columnsFor() != m_columns)
         rebuildTiles();
+}
+
+bool RoleApiView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The cards' height follows the width the list really has.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        sizeCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RoleApiView::refreshPage()
@@ -277,7 +289,25 @@ void RoleApiView::rebuildTiles()
     }
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    // The rows keep their height; the space left stays below them.
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        m_grid->setRowStretch(r, 0);
+    m_grid->setRowStretch(int((roles.size() + m_columns - 1) / m_columns), 1);
+    sizeCards();
     refreshBody();
+}
+
+void RoleApiView::sizeCards()
+{
+    if (!m_controller.isGridView() || m_tiles.isEmpty())
+        return;
+    // A card is 1.2 times as wide as it is tall, and never shorter than
+    // its content.
+    const int spacing = m_grid->horizontalSpacing();
+    const int available = m_scroll->viewport()->width();
+    const int cardWidth = (available - (m_columns - 1) * spacing) / m_columns;
+    for (RoleTile *tile : std::as_const(m_tiles))
+        tile->setFixedHeight(std::max(tile->minimumSizeHint().height(), int(cardWidth / 1.2)));
 }
 
 void RoleApiView::applyLayoutIcon()

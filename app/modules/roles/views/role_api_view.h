@@ -50,6 +50,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshPage();
@@ -57,6 +58,7 @@ private:
     void refreshBody();
     void refreshSchools();
     void rebuildTiles();
+    void sizeCards();
     int columnsFor() const;
     void applyLayoutIcon();
     void applyStyle();

@@ -59,6 +59,8 @@ PermissionGroupCard::PermissionGroupCard(AssignRolePermissionController &control
         rowLayout->addWidget(box, 1);
         auto *mark = new QLabel(row);
         mark->setObjectName(QStringLiteral("permission_key_mark"));
+        mark->setFixedSize(18, 18);
+        mark->setAlignment(Qt::AlignCenter);
         rowLayout->addWidget(mark);
         auto *wrapper = new QHBoxLayout();
         wrapper->setContentsMargins(tokens.spacing.md, 0, tokens.spacing.md, 0);
@@ -170,7 +172,7 @@ void PermissionGroupCard::applyStyle()
                   QStringLiteral("color:{primary};font-weight:600;"))
             .rule(QStringLiteral("#permission_key_row[look=\"pending\"] QCheckBox"),
                   QStringLiteral("color:{warning};font-weight:600;"))
-            .rule(QStringLiteral("#permission_key_box"), QStringLiteral("color:{textPrimary};background:transparent;"))
+            .rule(QStringLiteral("#permission_key_box"), QStringLiteral("color:{textPrimary};"))
             .build());
 }
 

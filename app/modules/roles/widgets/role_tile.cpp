@@ -53,6 +53,7 @@ RoleTile::RoleTile(const Role &role, Shape shape, Rights rights, const QString &
         connect(m_delete, &QToolButton::clicked, this, [this]() { Q_EMIT deleteRequested(m_role); });
     }
     m_actions->setVisible(rights.any());
+    m_actions->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     auto *schoolRow = new QHBoxLayout();
     schoolRow->setSpacing(tokens.spacing.xs);
@@ -85,14 +86,16 @@ RoleTile::RoleTile(const Role &role, Shape shape, Rights rights, const QString &
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(44, 44);
         badge->setPixmap(AppIcons::pixmap(QStringLiteral("key"), tokens.onPrimary, 22, devicePixelRatioF()));
-        row->addWidget(badge, 0, Qt::AlignTop);
+        row->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignTop);
+        for (QLabel *line : {m_name, m_school, m_created})
+            line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(tokens.spacing.xs);
         texts->addWidget(m_name);
         texts->addLayout(schoolRow);
         texts->addWidget(m_created);
         row->addLayout(texts, 1);
-        row->addWidget(m_actions, 0, Qt::AlignVCenter);
+        row->addWidget(m_actions, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
     ThemeTokenSource::follow(this, [this]() { applyStyle(); });
 }
