@@ -15,12 +15,12 @@ namespace app {
 
 namespace {
 
-QString assignText(const char *key)
+QString assignPermissionText(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
 }
 
-QString countText(const char *key, const QMap<QString, QString> &params)
+QString assignPermissionCountText(const char *key, const QMap<QString, QString> &params)
 {
     return AppTranslations::trParams(QString::fromLatin1(key), params);
 }
@@ -79,7 +79,7 @@ QString AssignRolePermissionController::title() const
 {
     if (m_role && !m_role->nom.trimmed().isEmpty())
         return m_role->nom;
-    return assignText("nav_roles");
+    return assignPermissionText("nav_roles");
 }
 
 void AssignRolePermissionController::start()
@@ -97,7 +97,7 @@ void AssignRolePermissionController::start()
                 &AssignRolePermissionController::pushWhenBack);
     }
     if (m_roleId < 1) {
-        setError(assignText("permissions_invalid_role"));
+        setError(assignPermissionText("permissions_invalid_role"));
         setLoading(false);
         return;
     }
@@ -155,7 +155,7 @@ QCoro::Task<void> AssignRolePermissionController::loadData()
 {
     const auto alive = guard();
     if (m_roleId < 1) {
-        setError(assignText("permissions_invalid_role"));
+        setError(assignPermissionText("permissions_invalid_role"));
         setLoading(false);
         co_return;
     }
@@ -177,7 +177,7 @@ QCoro::Task<void> AssignRolePermissionController::loadData()
             if (server) {
                 apply(*server, false);
             } else {
-                setError(assignText("permissions_load_error"));
+                setError(assignPermissionText("permissions_load_error"));
                 if (m_catalogue.isEmpty()) {
                     m_keyOrder.clear();
                     m_states.clear();
@@ -192,7 +192,7 @@ QCoro::Task<void> AssignRolePermissionController::loadData()
             if (local)
                 apply(*local, true);
             else if (m_catalogue.isEmpty())
-                setError(assignText("permissions_offline_no_data"));
+                setError(assignPermissionText("permissions_offline_no_data"));
         }
     } catch (const std::exception &e) {
         threw = true;
@@ -201,7 +201,7 @@ QCoro::Task<void> AssignRolePermissionController::loadData()
     if (!alive)
         co_return;
     if (threw) {
-        setError(assignText("permissions_load_exception"));
+        setError(assignPermissionText("permissions_load_exception"));
         // The stored keys, when they can be read, are better than nothing.
         try {
             const std::optional<PermissionApiService::RoleKeys> local =
@@ -238,7 +238,7 @@ void AssignRolePermissionController::apply(const PermissionApiService::RoleKeys 
         assigned << trimmed;
     }
     initializeStates(assigned);
-    setError(m_catalogue.isEmpty() ? assignText("permissions_none_available") : QString());
+    setError(m_catalogue.isEmpty() ? assignPermissionText("permissions_none_available") : QString());
     if (endsLoading)
         setLoading(false);
 }
@@ -365,7 +365,7 @@ QCoro::Task<void> AssignRolePermissionController::togglePermission(QString key)
         co_return;
     }
     if (PermissionCatalogue::isPlatformOnly(key) && !isPlatformStaff()) {
-        WriteNotices::error(ui(), assignText("permissions_platform_only"));
+        WriteNotices::error(ui(), assignPermissionText("permissions_platform_only"));
         co_return;
     }
     if (m_roleId < 1)
@@ -391,18 +391,18 @@ QCoro::Task<void> AssignRolePermissionController::togglePermission(QString key)
             co_return;
         QString message = toggle.outcome.message.trimmed();
         if (message.isEmpty())
-            message = assignText("permissions_op_success");
+            message = assignPermissionText("permissions_op_success");
         if (toggle.outcome.pending()) {
             if (!message.toLower().contains(QStringLiteral("synchronis")))
-                message = countText("permissions_pending_notice", {{QStringLiteral("message"), message}});
-            ui().notify(message, assignText("common_info"), WriteOutcome::Tone::Warning);
+                message = assignPermissionCountText("permissions_pending_notice", {{QStringLiteral("message"), message}});
+            ui().notify(message, assignPermissionText("common_info"), WriteOutcome::Tone::Warning);
         } else {
-            ui().notify(message, assignText("common_success"), WriteOutcome::Tone::Success);
+            ui().notify(message, assignPermissionText("common_success"), WriteOutcome::Tone::Success);
         }
     } else {
         setStates({{key, previous}});
         const QString message = failed ? QString() : toggle.outcome.message.trimmed();
-        WriteNotices::error(ui(), message.isEmpty() ? assignText("permissions_op_error") : message);
+        WriteNotices::error(ui(), message.isEmpty() ? assignPermissionText("permissions_op_error") : message);
     }
     setSaving(false);
 }
@@ -488,15 +488,15 @@ QCoro::Task<void> AssignRolePermissionController::applyBulk(QStringList keys, bo
     if (!alive)
         co_return;
     if (failed > 0 && succeeded == 0) {
-        WriteNotices::error(ui(), lastError.value_or(assignText("permissions_bulk_error")));
+        WriteNotices::error(ui(), lastError.value_or(assignPermissionText("permissions_bulk_error")));
     } else if (failed > 0) {
-        ui().notify(countText("permissions_bulk_partial", {{QStringLiteral("ok"), QString::number(succeeded)},
+        ui().notify(assignPermissionCountText("permissions_bulk_partial", {{QStringLiteral("ok"), QString::number(succeeded)},
                                                            {QStringLiteral("fail"), QString::number(failed)}}),
-                    assignText("common_info"), WriteOutcome::Tone::Warning);
+                    assignPermissionText("common_info"), WriteOutcome::Tone::Warning);
     } else {
         const char *key = target ? "permissions_bulk_assign_success" : "permissions_bulk_unassign_success";
-        ui().notify(countText(key, {{QStringLiteral("count"), QString::number(succeeded)}}),
-                    assignText(pending ? "common_info" : "common_success"),
+        ui().notify(assignPermissionCountText(key, {{QStringLiteral("count"), QString::number(succeeded)}}),
+                    assignPermissionText(pending ? "common_info" : "common_success"),
                     pending ? WriteOutcome::Tone::Warning : WriteOutcome::Tone::Success);
     }
     setSaving(false);
@@ -541,18 +541,18 @@ QCoro::Task<void> AssignRolePermissionController::syncNow(bool silent)
             QString message = sync.message.trimmed();
             if (message.isEmpty())
                 message = m_pendingCount < 1
-                              ? assignText("permissions_sync_success")
-                              : countText("permissions_sync_partial",
+                              ? assignPermissionText("permissions_sync_success")
+                              : assignPermissionCountText("permissions_sync_partial",
                                           {{QStringLiteral("count"), QString::number(m_pendingCount)}});
             const bool waiting = sync.offline || m_pendingCount > 0;
-            ui().notify(message, assignText(waiting ? "common_info" : "common_success"),
+            ui().notify(message, assignPermissionText(waiting ? "common_info" : "common_success"),
                         waiting ? WriteOutcome::Tone::Warning : WriteOutcome::Tone::Success);
         }
     } catch (const std::exception &) {
         if (!alive)
             co_return;
         if (!silent)
-            WriteNotices::error(ui(), assignText("permissions_sync_error"));
+            WriteNotices::error(ui(), assignPermissionText("permissions_sync_error"));
     }
     m_syncing = false;
     Q_EMIT progressChanged();

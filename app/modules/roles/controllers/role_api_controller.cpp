@@ -96,7 +96,8 @@ QCoro::Task<void> RoleApiController::refreshOnScreenEnter()
     } else {
         refresh();
     }
-    co_await loadFilterInstances();
+    if (canView())
+        co_await loadFilterInstances();
 }
 
 QCoro::Task<void> RoleApiController::refreshData()
@@ -107,7 +108,8 @@ QCoro::Task<void> RoleApiController::refreshData()
         co_return;
     readExtraRights();
     Q_EMIT permissionsChanged();
-    co_await loadFilterInstances();
+    if (canView())
+        co_await loadFilterInstances();
     if (!alive)
         co_return;
     if (canView()) {
