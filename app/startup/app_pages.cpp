@@ -10,6 +10,7 @@
 #include "app/modules/onboarding/onboarding_feature.h"
 #include "app/modules/otp/otp_feature.h"
 #include "app/modules/profile/profile_feature.h"
+#include "app/modules/roles/roles_feature.h"
 #include "app/modules/sections/sections_feature.h"
 #include "app/modules/schools/schools_feature.h"
 #include "app/modules/settings/settings_feature.h"
@@ -29,7 +30,7 @@ const std::vector<FeatureModule> &AppPages::features()
 {
     // In start-up order: the rows of the features run in this order.
     static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(),
-                                                 sectionsFeature(), groupesFeature(), coreLateFeature(), splashFeature(),
+                                                 sectionsFeature(), rolesFeature(), groupesFeature(), coreLateFeature(), splashFeature(),
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
@@ -62,8 +63,25 @@ std::vector<RouteDefinition> AppPages::routes()
 QList<MenuEntryDecl> AppPages::menuEntries()
 {
     QList<MenuEntryDecl> entries;
+    QList<MenuEntryDecl> anchored;
     for (const FeatureModule &feature : features())
-        entries.append(feature.menuEntries);
+        for (const MenuEntryDecl &entry : feature.menuEntries)
+            (entry.after.isEmpty() ? entries : anchored).append(entry);
+    // An entry declared after another stands right after it (after the
+    // entries placed there before it); without it, at the end.
+    for (const MenuEntryDecl &entry : std::as_const(anchored)) {
+        qsizetype at = 0;
+        while (at < entries.size() && entries.at(at).route != entry.after)
+            ++at;
+        if (at == entries.size()) {
+            entries.append(entry);
+            continue;
+        }
+        ++at;
+        while (at < entries.size() && entries.at(at).after == entry.after)
+            ++at;
+        entries.insert(at, entry);
+    }
     return entries;
 }
 

@@ -47,7 +47,6 @@ MenuEntryDecl menuEntry(const char *section, const char *titleKey, const char *r
 QList<MenuEntryDecl> laterScreensMenu()
 {
     QList<MenuEntryDecl> entries;
-    entries.append(menuEntry("users", "nav_roles", "/roles", MenuAction::Push, {{QStringLiteral("afficher_role")}}));
     entries.append(menuEntry("inscriptions", "nav_inscription", "/inscriptions", MenuAction::Routine,
                              {{QStringLiteral("afficher_inscription")}}));
     entries.append(menuEntry("inscriptions", "nav_students_list", "/eleves", MenuAction::Routine,

@@ -11,8 +11,6 @@ FeatureModule syncEngineFeature()
     f.pendingGroups = {
         {QStringLiteral("inscriptions"), 10},
         {QStringLiteral("scolarites"), 20},
-        {QStringLiteral("roles"), 50},
-        {QStringLiteral("role_permissions"), 60},
         {QStringLiteral("parametres_paiement"), 110},
         {QStringLiteral("frais_fournitures"), 120},
         {QStringLiteral("frais_scolarite"), 130},
@@ -36,9 +34,6 @@ FeatureModule syncEngineFeature()
         {QStringLiteral("classement_resultats"), 330},
     };
     f.discardTables = {
-        QStringLiteral("roles"),
-        QStringLiteral("permissions"),
-        QStringLiteral("role_permission"),
         QStringLiteral("parametres_paiement"),
         QStringLiteral("frais_fournitures"),
         QStringLiteral("parametre_frais_scolarite"),

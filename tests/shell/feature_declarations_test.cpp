@@ -153,6 +153,22 @@ private Q_SLOTS:
         QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList{"/users_k1_or_k2"});
     }
 
+    // An entry declared after another feature's stands right after it: the
+    // roles after the user list and the connected users, whatever the
+    // order of the features.
+    void anchoredEntryStandsAfterItsNeighbour()
+    {
+        MenuAccess all = accessHolding({}, QStringLiteral("admin"));
+        all.hasPermission = [](const QString &) { return true; };
+        QStringList users;
+        for (const MenuItem &item : MenuModel::build(AppPages::menuEntries(), all, {}))
+            if (item.kind == MenuItem::Kind::Group && item.route == QLatin1String("/utilisateurs"))
+                for (const MenuItem &child : item.children)
+                    users << child.titleKey;
+        QCOMPARE(users, (QStringList{"nav_users_list", "nav_users_connected", "nav_roles"}));
+        QVERIFY(MenuRules::isMenuActive(QStringLiteral("/roles"), QStringLiteral("/assign-role-permission")));
+    }
+
     // The same rows as before the declarations, in the same order.
     void startupRowsKeepTheirOrder()
     {
@@ -162,7 +178,7 @@ private Q_SLOTS:
             names << row.typeName;
         QCOMPARE(names, (QStringList{"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
                                      "ConnectivityService", "JwtApiService", "UserApiService", "AnneeApiService", "SchoolApiService", "LanguageService",
-                                     "ClasseApiService", "MatiereApiService", "GroupeApiService", "SyncService",
+                                     "ClasseApiService", "MatiereApiService", "RoleApiService", "PermissionApiService", "GroupeApiService", "SyncService",
                                      "ApiService", "AuthService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));

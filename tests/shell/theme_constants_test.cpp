@@ -68,6 +68,25 @@ private Q_SLOTS:
         QTEST(ResponsiveLayout::tileColumns(width), "columns");
     }
 
+    // Larger tiles: 1, 2, 3, then 4 columns at 600, 900 and 1200.
+    void largeTileColumns_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("390") << 390.0 << 1;
+        QTest::newRow("599") << 599.0 << 1;
+        QTest::newRow("600") << 600.0 << 2;
+        QTest::newRow("899") << 899.0 << 2;
+        QTest::newRow("900") << 900.0 << 3;
+        QTest::newRow("1199") << 1199.0 << 3;
+        QTest::newRow("1200") << 1200.0 << 4;
+    }
+    void largeTileColumns()
+    {
+        QFETCH(double, width);
+        QTEST(ResponsiveLayout::largeTileColumns(width), "columns");
+    }
+
     void sizeConfigTabletIsStrictlyAbove600()
     {
         SizeConfig::init(QSizeF(600, 900));

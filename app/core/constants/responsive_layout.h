@@ -60,6 +60,16 @@ public:
             return 3;
         return width >= kTwoTileColumnsMinWidth ? 2 : 1;
     }
+    // Columns of larger tiles: one on a phone, two from the tablet width,
+    // three from 900 and four from 1200.
+    static int largeTileColumns(double width)
+    {
+        if (width >= kWideDesktopMinWidth)
+            return 4;
+        if (width >= kTwoColumnMinWidth)
+            return 3;
+        return width >= kTabletMinWidth ? 2 : 1;
+    }
     // On the width of the window that holds `widget` (the screen width).
     static bool isMobile(const QWidget *widget);
     static bool isTablet(const QWidget *widget);

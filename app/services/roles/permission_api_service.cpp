@@ -138,6 +138,16 @@ QCoro::Task<std::optional<PermissionApiService::RoleKeys>> PermissionApiService:
     std::optional<RoleKeys> keys = co_await localRolePermissions(roleId);
     if (!keys)
         co_return keys;
+    // The back end's catalogue in its own order; the stored one (by name)
+    // when the answer holds none.
+    const QJsonArray answered = data.value(QStringLiteral("permissions")).toArray();
+    if (!answered.isEmpty()) {
+        QList<Permission> groups;
+        for (const QJsonValue &item : answered)
+            if (item.isObject())
+                groups << Permission::fromJson(item.toObject());
+        keys->catalogue = groups;
+    }
     // The server's keys, the grants waiting here, less the withdrawals
     // waiting here.
     QStringList assigned = keys->assigned;
@@ -327,6 +337,32 @@ QCoro::Task<void> PermissionApiService::syncPendingLocalRolePermissions(std::opt
         throw;
     }
     m_pushing = false;
+}
+
+QCoro::Task<PermissionApiService::RoleSync> PermissionApiService::syncRolePermissions(qint64 roleId)
+{
+    RoleSync sync;
+    if (roleId < 1) {
+        sync.message = QStringLiteral("Rôle invalide");
+        co_return sync;
+    }
+    sync.offline = !isOnline();
+    if (sync.offline) {
+        sync.keys = co_await localRolePermissions(roleId);
+    } else {
+        co_await syncPendingLocalRolePermissions(resolveInstanceId(), roleId);
+        sync.keys = co_await rolePermissions(roleId, false);
+    }
+    sync.pendingCount = co_await countPendingForRole(roleId);
+    if (sync.offline)
+        sync.message = sync.pendingCount > 0
+                           ? QStringLiteral("Hors ligne — %1 modification(s) en attente").arg(sync.pendingCount)
+                           : QStringLiteral("Hors ligne — données locales affichées");
+    else
+        sync.message = sync.pendingCount > 0
+                           ? QStringLiteral("Synchronisation partielle (%1 en attente)").arg(sync.pendingCount)
+                           : QStringLiteral("Permissions synchronisées");
+    co_return sync;
 }
 
 QCoro::Task<QSet<QString>> PermissionApiService::pendingPermissionKeys(qint64 roleId)

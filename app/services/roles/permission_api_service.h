@@ -80,6 +80,18 @@ public:
                                                       std::optional<qint64> roleId = std::nullopt,
                                                       std::optional<SyncFence> fence = std::nullopt);
 
+    // One role's waiting changes sent, then the role read again (offline:
+    // the local read) with the count of changes still waiting and the
+    // message that tells it.
+    struct RoleSync
+    {
+        std::optional<RoleKeys> keys;
+        qint64 pendingCount = 0;
+        bool offline = false;
+        QString message;
+    };
+    QCoro::Task<RoleSync> syncRolePermissions(qint64 roleId);
+
     QCoro::Task<QSet<QString>> pendingPermissionKeys(qint64 roleId);
     QCoro::Task<qint64> countPendingForRole(qint64 roleId);
 

@@ -91,6 +91,13 @@ bool RoleApiService::signedInIsPlatformStaff() const
 
 QCoro::Task<RestResult<Page<Role>>> RoleApiService::page(ListQuery query)
 {
+    if (!isOnline()) {
+        // Known to be away: no request, the caller reads the local page.
+        RestResult<Page<Role>> away;
+        away.failure = {{QStringLiteral("success"), false},
+                        {QStringLiteral("message"), QStringLiteral("Serveur injoignable")}};
+        co_return away;
+    }
     std::optional<qint64> instanceId = signedInIsPlatformStaff() ? query.instanceId : establishment();
     if (!signedInIsPlatformStaff() && !instanceId) {
         // Nobody but the platform's staff reads roles outside an establishment.

@@ -64,7 +64,9 @@ public:
         // session's establishment.
         std::optional<qint64> instanceId;
     };
-    // A page from the back end, each role stored under the conflict rule.
+    // A page from the back end, each role stored under the conflict rule;
+    // none asked while the back end is known to be away (a failure without
+    // an answer: the caller reads the local page).
     QCoro::Task<RestResult<Page<Role>>> page(ListQuery query);
     // The same page from the local table (by name); without an
     // establishment, empty (the platform's staff: every establishment).

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace app {
@@ -28,6 +29,9 @@ public:
         std::function<QCoro::Task<Page<T>>(ListQuery)> local;
         // The named values the model shows of one item.
         std::function<QVariantMap(const T &)> toRow;
+        // While nothing is shown yet, the local page of the query shows as
+        // soon as it is read, until the back end's answer replaces it.
+        bool storedFirst = false;
 
         // Both pages from one service, whose `page` and `localPage` take
         // the same query, made from the kit's by `toQuery`.
@@ -76,7 +80,24 @@ protected:
 
     void fetch(ListQuery query, quint64 generation, bool append) override
     {
-        whenDoneEvenClosed(load(m_sources, std::move(query)), [this, generation, append](Loaded loaded) {
+        // Set once the back end's answer (or its fallback) is in: a stored
+        // page read later never covers it.
+        auto answered = std::make_shared<bool>(false);
+        if (m_sources.storedFirst && m_sources.server && m_sources.local && !append && m_items.isEmpty()) {
+            beginBusy();
+            QCoro::connect(loadStored(m_sources, query), this,
+                           [this, generation, answered](std::optional<Page<T>> stored) {
+                               if (*answered || !stored || stored->items.isEmpty() || !current(generation)) {
+                                   endBusy();
+                                   return;
+                               }
+                               m_items = stored->items;
+                               applyPage(generation, rowsOf(stored->items), stored->total, stored->lastPage, true,
+                                         false);
+                           });
+        }
+        whenDoneEvenClosed(load(m_sources, std::move(query)), [this, generation, append, answered](Loaded loaded) {
+            *answered = true;
             if (!loaded.page) {
                 applyFailure(generation, loaded.failure, loaded.message);
                 return;
@@ -87,16 +108,33 @@ protected:
                 else
                     m_items = loaded.page->items;
             }
-            QList<QVariantMap> rows;
-            rows.reserve(loaded.page->items.size());
-            for (const T &item : std::as_const(loaded.page->items))
-                rows << m_sources.toRow(item);
-            applyPage(generation, std::move(rows), loaded.page->total, loaded.page->lastPage, loaded.offline,
-                      append);
+            applyPage(generation, rowsOf(loaded.page->items), loaded.page->total, loaded.page->lastPage,
+                      loaded.offline, append);
         });
     }
 
 private:
+    QList<QVariantMap> rowsOf(const QList<T> &items) const
+    {
+        QList<QVariantMap> rows;
+        rows.reserve(items.size());
+        for (const T &item : items)
+            rows << m_sources.toRow(item);
+        return rows;
+    }
+
+    static QCoro::Task<std::optional<Page<T>>> loadStored(Sources sources, ListQuery query)
+    {
+        std::optional<Page<T>> stored;
+        try {
+            Page<T> local = co_await sources.local(query);
+            stored = std::move(local);
+        } catch (const std::exception &) {
+            // The back end's answer follows all the same.
+        }
+        co_return stored;
+    }
+
     // The busy count must come down even after the route was left.
     template<class Then>
     void whenDoneEvenClosed(QCoro::Task<Loaded> &&task, Then then)

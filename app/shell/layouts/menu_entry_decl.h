@@ -24,6 +24,9 @@ struct MenuEntryDecl {
     QList<QStringList> keys;
     // Shown only to the "brindel" role (MenuRules::isBrindelUser).
     bool brindelOnly = false;
+    // The route of another feature's entry of the same section this one
+    // stands right after; empty: in feature order.
+    QString after;
 };
 
 } // namespace app

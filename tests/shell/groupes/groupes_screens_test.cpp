@@ -140,9 +140,9 @@ private Q_SLOTS:
         w.f.ui.notices.clear();
         QTest::mouseClick(view.refreshButton(), Qt::LeftButton);
         QTRY_VERIFY(w.listRequests() == 2 && !c->busy());
-        QTest::qWait(30);
-        QCOMPARE(view.bodyShown(), body);
-        QCOMPARE(view.errorLabel()->text(), banner);
+        // Under load the screen can take the answer a few events later.
+        QTRY_COMPARE(view.bodyShown(), body);
+        QTRY_COMPARE(view.errorLabel()->text(), banner);
         QCOMPARE(shown(view.errorBanner()), !banner.isEmpty());
         if (banner.isEmpty())
             return;

@@ -248,6 +248,41 @@ private Q_SLOTS:
         QCOMPARE(ClassListFixture::names(*list).first(), QStringLiteral("Locale 10"));
     }
 
+    // While nothing is shown, the stored page shows until the back end's
+    // answer replaces it; a reload over rows already shown waits for the
+    // answer instead.
+    void storedPageShowsWhileTheBackEndAnswers()
+    {
+        ClassListFixture f;
+        f.resource.delay = [](const RecordedRequest &) { return 300; };
+        for (int i = 1; i <= 3; ++i) {
+            Classe c;
+            c.id = QString::number(100 + i);
+            c.nom = QStringLiteral("Locale %1").arg(i);
+            c.instanceId = QString::number(kInstance);
+            QCoro::waitFor(f.dao.insertOrUpdate(c, true));
+        }
+        auto sources = f.sources();
+        sources.storedFirst = true;
+        ListController<Classe> list({"nom", "id"}, sources);
+        list.setPermissions({true, true, true, true});
+        list.start();
+        QTRY_COMPARE(list.items().size(), 3);
+        QVERIFY(ClassListFixture::names(list).first().startsWith(QLatin1String("Locale")));
+        QVERIFY(list.busy());
+        QTRY_COMPARE(list.total(), qint64(45));
+        QCOMPARE(ClassListFixture::names(list).first(), QStringLiteral("Classe 01"));
+        QCOMPARE(list.items().first().nom, QStringLiteral("Classe 01"));
+        QTRY_VERIFY(!list.busy());
+        QCOMPARE(int(list.state()), int(ListState::Ready));
+
+        QSignalSpy rows(&list, &ListControllerBase::rowsChanged);
+        list.refresh();
+        QTRY_VERIFY(!list.busy());
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(ClassListFixture::names(list).first(), QStringLiteral("Classe 01"));
+    }
+
     void refusalsAndRights_data()
     {
         QTest::addColumn<int>("status");

@@ -110,7 +110,6 @@ GroupeApiController::GroupeApiController(GroupeApiService &service, std::shared_
     m_scopeTimer.setSingleShot(true);
     m_scopeTimer.setInterval(kScopeReloadDelayMs);
     connect(&m_scopeTimer, &QTimer::timeout, this, [this]() {
-        // Before the rights are known the entry's own load reads the scope.
         if (m_entered && permissionsLoaded())
             goToPage(1);
     });
@@ -168,7 +167,10 @@ void GroupeApiController::setCurrentInstance(qint64 instanceId)
         return;
     *m_scope = instanceId;
     Q_EMIT scopeChanged();
-    m_scopeTimer.start();
+    // A scope set before the entry is read by the entry's own load; a
+    // reload then would race it.
+    if (m_entered)
+        m_scopeTimer.start();
 }
 
 void GroupeApiController::goToNextPage()
