@@ -120,8 +120,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_groupe")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
-    entries.append(menuEntry("settings", "nav_emploi_du_temps", "/emploi-du-temps", MenuAction::Routine,
-                             {{QStringLiteral("afficher_emploi_du_temps")}}));
     entries.append(menuEntry("settings", "nav_school_fees", "/frais-scolarites", MenuAction::Routine,
                              {{QStringLiteral("afficher_frais_scolarite")}}));
     entries.append(menuEntry("settings", "nav_banques", "/banques", MenuAction::Routine,
