@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
                                      "ConnectivityService", "JwtApiService", "UserApiService", "AnneeApiService", "SchoolApiService", "LanguageService",
                                      "ClasseApiService", "SyncService",
-                                     "ApiService", "AuthService"}));
+                                     "ApiService", "AuthService", "CourApiService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));
             QCOMPARE(row.silent, row.typeName == QLatin1String("LanguageService"));
