@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("starts at the hour") << "Mardi" << "08:00" << qint64(1);
         QTest::newRow("a later hour of the same course") << "Mardi" << "09:00" << qint64(0);
         QTest::newRow("starts half past") << "Jeudi" << "08:00" << qint64(3);
-        QTest::newRow("day in lower case") << "jeudi" << "08:00" << qint64(0);
+        QTest::newRow("day asked in lower case") << "mardi" << "08:00" << qint64(0);
+        QTest::newRow("day stored in lower case") << "Mercredi" << "08:00" << qint64(0);
         QTest::newRow("two at one hour: the first") << "Lundi" << "10:00" << qint64(4);
         QTest::newRow("before the first row") << "Lundi" << "06:00" << qint64(6);
         QTest::newRow("no row holds it") << "Lundi" << "07:00" << qint64(0);
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QFETCH(qint64, found);
         EmploiWorld w;
         auto c = w.controller();
-        for (const Cour &cour : {course(1, "Mardi", "08:00"), course(2, "mardi", "08:00"), course(3, "Jeudi", "08:30"),
+        for (const Cour &cour : {course(1, "Mardi", "08:00"), course(2, "mercredi", "08:00"), course(3, "Jeudi", "08:30"),
                                  course(4, "Lundi", "10:00"), course(5, "Lundi", "10:45"), course(6, "Lundi", "06:00")})
             c->applyCourToLocalList(cour, false);
         const auto cell = c->getCoursAt(jour, hour);
@@ -447,6 +448,9 @@ private Q_SLOTS:
         QCOMPARE(w.f.backend.requestsTo("GET", "/cours").last().query.queryItemValue("utilisateur_id"),
                  QStringLiteral("20"));
         c->selectClasse(3);
+        QCOMPARE(c->selectedEnseignantId(), std::optional<qint64>(20));
+        c->applyScreenArguments(QVariantMap{{"enseignantId", 21}});
+        c->selectEnseignant(21);
         QCOMPARE(c->selectedEnseignantId(), std::optional<qint64>(20));
 
         auto other = w.controller(QVariantMap{{"utilisateur_id", 21}});

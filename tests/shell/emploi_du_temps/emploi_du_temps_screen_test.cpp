@@ -308,6 +308,43 @@ private Q_SLOTS:
         QCOMPARE(bare->emptyLabel()->text(), QStringLiteral("Aucune classe disponible"));
     }
 
+    // A load that fails with nothing shown puts its message in the red
+    // banner above the (empty) grid; the counter counts every course
+    // loaded, one the grid has no row for too.
+    void errorBannerAndCounter()
+    {
+        EmploiWorld w;
+        w.f.backend.enqueue("GET", "/cours",
+                            testsupport::ScriptedAnswer::json(
+                                500, testsupport::Envelope().success(false).message("Serveur indisponible")));
+        auto c = w.controller();
+        auto *view = new EmploiDuTempsView(*c, EmploiDuTempsView::Options{});
+        Shown shown(view, 1280);
+        c->selectClasse(3);
+        EmploiWorld::settle(*c);
+        QCOMPARE(c->errorMessage(), QStringLiteral("Serveur indisponible"));
+        QVERIFY(view->errorBanner()->isVisible());
+        QCOMPARE(view->errorBanner()->text(), QStringLiteral("Serveur indisponible"));
+        QCOMPARE(view->mainShown(), QStringLiteral("grid"));
+
+        view->header()->refreshButton()->click();
+        EmploiWorld::settle(*c);
+        QVERIFY(!view->errorBanner()->isVisible());
+        QCOMPARE(view->header()->counterText(), QStringLiteral("12"));
+        Cour early;
+        early.id = 999;
+        early.jour = QStringLiteral("Lundi");
+        early.heureDebut = QStringLiteral("06:00");
+        early.classeId = 3;
+        c->applyCourToLocalList(early, false);
+        QCOMPARE(view->header()->counterText(), QStringLiteral("13"));
+        int cards = 0;
+        for (int day = 0; day < 7; ++day)
+            for (int row = 0; row < 12; ++row)
+                cards += view->grid()->body()->courseAt(day, row) ? 1 : 0;
+        QCOMPARE(cards, 12);
+    }
+
     // The course form: the class locked in class mode, the teachers of the
     // class, the times in their pickers; drawn at the three widths.
     void courseFormDialog()

@@ -303,6 +303,10 @@ void EmploiDuTempsController::selectEnseignant(qint64 enseignantId, std::optiona
 {
     if (!canView())
         return;
+    // Without the right, a teacher sees no timetable but their own.
+    if (m_ownTimetable &&
+        positiveIdArgument(m_routeArguments.toMap().value(QStringLiteral("utilisateur_id"))) != enseignantId)
+        return;
     m_selectedClasseId.reset();
     m_selectedEnseignantId = enseignantId;
     m_selectedEnseignantNom = nom.value_or(QString());
