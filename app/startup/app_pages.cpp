@@ -4,6 +4,7 @@
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
+#include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/matieres/matieres_feature.h"
@@ -28,9 +29,8 @@ namespace app {
 
 const std::vector<FeatureModule> &AppPages::features()
 {
-    // In start-up order: the rows of the features run in this order.
-    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(),
-                                                 sectionsFeature(), rolesFeature(), groupesFeature(), coreLateFeature(), splashFeature(),
+    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(), emploiDuTempsFeature(),
+                                                 sectionsFeature(), rolesFeature(), groupesFeature(), splashFeature(),
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
@@ -88,24 +88,11 @@ QList<MenuEntryDecl> AppPages::menuEntries()
 std::vector<ServiceRow> AppPages::startupRows()
 {
     std::vector<ServiceRow> rows;
-    std::vector<ServiceRow> anchored;
     for (const FeatureModule &feature : features())
-        for (const ServiceRow &row : feature.startupRows)
-            (row.after.isEmpty() ? rows : anchored).push_back(row);
-    // A row declared after another runs right after it (after the rows
-    // placed there before it, in feature order); without it, at the end.
-    for (const ServiceRow &row : anchored) {
-        auto at = std::find_if(rows.begin(), rows.end(),
-                               [&row](const ServiceRow &r) { return r.typeName == row.after; });
-        if (at == rows.end()) {
-            rows.push_back(row);
-            continue;
-        }
-        ++at;
-        while (at != rows.end() && at->after == row.after)
-            ++at;
-        rows.insert(at, row);
-    }
+        rows.insert(rows.end(), feature.startupRows.begin(), feature.startupRows.end());
+    // One order for every feature's rows: their places.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ServiceRow &a, const ServiceRow &b) { return int(a.place) < int(b.place); });
     return rows;
 }
 

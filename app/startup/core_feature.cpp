@@ -115,8 +115,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_entete_recu"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
-    entries.append(menuEntry("settings", "nav_emploi_du_temps", "/emploi-du-temps", MenuAction::Routine,
-                             {{QStringLiteral("afficher_emploi_du_temps")}}));
     entries.append(menuEntry("settings", "nav_school_fees", "/frais-scolarites", MenuAction::Routine,
                              {{QStringLiteral("afficher_frais_scolarite")}}));
     entries.append(menuEntry("settings", "nav_banques", "/banques", MenuAction::Routine,
@@ -134,8 +132,8 @@ FeatureModule coreFeature()
 {
     FeatureModule f;
     f.name = QStringLiteral("core");
-    // The infrastructure's services, in their start-up order; a feature's
-    // own services join its declaration.
+    // The infrastructure's services; a feature's own services join its
+    // declaration. Each row names its place in the start-up order.
     std::vector<ServiceRow> &rows = f.startupRows;
 
     // The four legacy services are skipped on a restart too: a second
@@ -147,28 +145,28 @@ FeatureModule coreFeature()
                         co_await service->init();
                         ServiceRegistry::instance().put<CacheManager>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::CacheManager});
     rows.push_back({QStringLiteral("PerformanceMonitor"), coreRowRegisteredTest<PerformanceMonitor>(), false,
                     []() -> QCoro::Task<> {
                         auto service = std::make_unique<PerformanceMonitor>();
                         co_await service->init();
                         ServiceRegistry::instance().put<PerformanceMonitor>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::PerformanceMonitor});
     rows.push_back({QStringLiteral("PreloadService"), coreRowRegisteredTest<PreloadService>(), false,
                     []() -> QCoro::Task<> {
                         auto service = std::make_unique<PreloadService>();
                         co_await service->init();
                         ServiceRegistry::instance().put<PreloadService>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::PreloadService});
     rows.push_back({QStringLiteral("OptimizedSyncService"), coreRowRegisteredTest<OptimizedSyncService>(), false,
                     []() -> QCoro::Task<> {
                         auto service = std::make_unique<OptimizedSyncService>();
                         co_await service->init();
                         ServiceRegistry::instance().put<OptimizedSyncService>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::OptimizedSyncService});
 
     rows.push_back({QStringLiteral("ConnectivityService"), coreRowRegisteredTest<ConnectivityService>(), false,
                     []() -> QCoro::Task<> {
@@ -176,7 +174,7 @@ FeatureModule coreFeature()
                         co_await service->onInit();
                         ServiceRegistry::instance().put<ConnectivityService>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::ConnectivityService});
 
     rows.push_back({QStringLiteral("JwtApiService"), coreRowRegisteredTest<JwtApiService>(), false,
                     []() -> QCoro::Task<> {
@@ -184,7 +182,7 @@ FeatureModule coreFeature()
                         co_await service->onInit();
                         ServiceRegistry::instance().put<JwtApiService>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::JwtApiService});
 
     // Registered before its saved language is read: the registry starts it,
     // and the root shows French until then.
@@ -198,19 +196,7 @@ FeatureModule coreFeature()
                             },
                             options);
                     },
-                    {}});
-
-    f.menuEntries = laterScreensMenu();
-    return f;
-}
-
-FeatureModule coreLateFeature()
-{
-    FeatureModule f;
-    f.name = QStringLiteral("core_late");
-    // The infrastructure's services that start after the per-domain ones,
-    // in their start-up order.
-    std::vector<ServiceRow> &rows = f.startupRows;
+                    {}, StartupPlace::LanguageService});
 
     // Needs the connectivity service; without it start-up goes on without sync.
     rows.push_back({QStringLiteral("SyncService"), coreRowRegisteredTest<SyncService>(), false,
@@ -219,7 +205,7 @@ FeatureModule coreLateFeature()
                         co_await service->onInit();
                         ServiceRegistry::instance().put<SyncService>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::SyncService});
 
     rows.push_back({QStringLiteral("ApiService"), coreRowRegisteredTest<ApiService>(), false,
                     []() -> QCoro::Task<> {
@@ -229,7 +215,7 @@ FeatureModule coreLateFeature()
                         co_await service->onInit();
                         ServiceRegistry::instance().put<ApiService>(std::move(service));
                     },
-                    {}});
+                    {}, StartupPlace::ApiService});
     rows.push_back({QStringLiteral("AuthService"), coreRowRegisteredTest<AuthService>(), false,
                     []() -> QCoro::Task<> {
                         auto service = std::make_unique<AuthService>();
@@ -242,7 +228,10 @@ FeatureModule coreLateFeature()
                             ServiceRegistry::instance().put<AuthService>(std::make_unique<AuthService>());
                             startupLog(QStringLiteral("⚠️ AuthService enregistré avec l'état par défaut"));
                         }
-                    }});
+                    },
+                    StartupPlace::AuthService});
+
+    f.menuEntries = laterScreensMenu();
     return f;
 }
 

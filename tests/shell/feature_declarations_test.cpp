@@ -169,17 +169,24 @@ private Q_SLOTS:
         QVERIFY(MenuRules::isMenuActive(QStringLiteral("/roles"), QStringLiteral("/assign-role-permission")));
     }
 
-    // The same rows as before the declarations, in the same order.
+    // The rows in the start-up order whatever the features' order; each has
+    // its own place, so no two rows depend on the features' order.
     void startupRowsKeepTheirOrder()
     {
         const std::vector<ServiceRow> rows = ServiceInitializer::serviceRows();
         QStringList names;
-        for (const ServiceRow &row : rows)
+        QSet<int> places;
+        for (const ServiceRow &row : rows) {
             names << row.typeName;
-        QCOMPARE(names, (QStringList{"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
-                                     "ConnectivityService", "JwtApiService", "UserApiService", "AnneeApiService", "SchoolApiService", "LanguageService",
-                                     "ClasseApiService", "MatiereApiService", "RoleApiService", "PermissionApiService", "GroupeApiService", "SyncService",
-                                     "ApiService", "AuthService"}));
+            QVERIFY2(row.place != StartupPlace::Unplaced, qPrintable(row.typeName));
+            places.insert(int(row.place));
+        }
+        QCOMPARE(places.size(), int(rows.size()));
+        QCOMPARE(names, (QStringList{"CacheManager",     "PerformanceMonitor", "PreloadService",   "OptimizedSyncService",
+                                     "ConnectivityService", "JwtApiService",   "UserApiService",   "AnneeApiService",
+                                     "SchoolApiService", "LanguageService",    "ClasseApiService", "MatiereApiService",
+                                     "CourApiService",   "RoleApiService",     "PermissionApiService",
+                                     "GroupeApiService", "SyncService",        "ApiService",       "AuthService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));
             QCOMPARE(row.silent, row.typeName == QLatin1String("LanguageService"));

@@ -195,6 +195,8 @@ bool Router::admitted(const Entry &entry)
     const RouteDefinition *route = find(entry.name);
     if (!route || !m_accessCheck || m_accessCheck(route->access))
         return true;
+    if (route->access.orWhen && route->access.orWhen(entry.arguments))
+        return true;
     Q_EMIT accessRefused(entry.name);
     return false;
 }

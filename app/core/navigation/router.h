@@ -37,10 +37,13 @@ struct RouteAccess {
     enum class Kind { Unset, Public, SignedIn, Permission };
     Kind kind = Kind::Unset;
     QString key; // the permission key, for Kind::Permission
+    // A route refused by its access that these arguments open all the same
+    // (a teacher's own timetable without the timetable right); empty: none.
+    std::function<bool(const QVariant &arguments)> orWhen;
 
-    static RouteAccess publicRoute() { return {Kind::Public, {}}; }
-    static RouteAccess signedIn() { return {Kind::SignedIn, {}}; }
-    static RouteAccess permission(QString key) { return {Kind::Permission, std::move(key)}; }
+    static RouteAccess publicRoute() { return {Kind::Public, {}, {}}; }
+    static RouteAccess signedIn() { return {Kind::SignedIn, {}, {}}; }
+    static RouteAccess permission(QString key) { return {Kind::Permission, std::move(key), {}}; }
 };
 
 struct RouteDefinition {

@@ -31,17 +31,7 @@ FeatureModule anneesFeature()
     f.name = QStringLiteral("annees");
     f.routes.push_back({QStringLiteral("/annees"), &buildAnneesPage, []() { return std::make_unique<AnneeApiBinding>(); },
                         {}, RouteAccess::permission(QString::fromLatin1(AnneeApiController::kPermissionKey))});
-    // The first of the per-domain services, right after the session's.
-    ServiceRow row;
-    row.typeName = QStringLiteral("AnneeApiService");
-    row.isRegistered = []() { return ServiceRegistry::instance().isRegistered<AnneeApiService>(); };
-    row.run = []() -> QCoro::Task<> {
-        auto service = std::make_unique<AnneeApiService>();
-        co_await service->onInit();
-        ServiceRegistry::instance().put<AnneeApiService>(std::move(service));
-    };
-    row.after = QStringLiteral("JwtApiService");
-    f.startupRows.push_back(std::move(row));
+    f.startupRows.push_back(onInitServiceRow<AnneeApiService>("AnneeApiService", StartupPlace::AnneeApiService));
     f.syncedTables << QStringLiteral("annees");
     f.syncSteps << QStringLiteral("syncAnnees");
     f.pendingGroups.append({QStringLiteral("annees"), 100});

@@ -42,16 +42,7 @@ FeatureModule classesFeature()
     feature.name = QStringLiteral("classes");
     // After the language service, before the synchronisation service, which
     // runs its steps on this service's entry points.
-    feature.startupRows.push_back(
-        {QStringLiteral("ClasseApiService"), []() { return ServiceRegistry::instance().isRegistered<ClasseApiService>(); },
-         false,
-         []() -> QCoro::Task<> {
-             auto service = std::make_unique<ClasseApiService>();
-             co_await service->onInit();
-             ServiceRegistry::instance().put<ClasseApiService>(std::move(service));
-         },
-         {},
-         QStringLiteral("LanguageService")});
+    feature.startupRows.push_back(onInitServiceRow<ClasseApiService>("ClasseApiService", StartupPlace::ClasseApiService));
     const QString viewKey = QStringLiteral("afficher_classe");
     feature.routes.push_back({QStringLiteral("/classes"), &buildClassesPage,
                               []() { return std::make_unique<ClassesBinding>(); }, {},

@@ -36,17 +36,7 @@ FeatureModule groupesFeature()
 {
     FeatureModule feature;
     feature.name = QStringLiteral("groupes");
-    // In feature order: after the roles' and permissions' rows, before the
-    // synchronisation service's.
-    feature.startupRows.push_back(
-        {QStringLiteral("GroupeApiService"), []() { return ServiceRegistry::instance().isRegistered<GroupeApiService>(); },
-         false,
-         []() -> QCoro::Task<> {
-             auto service = std::make_unique<GroupeApiService>();
-             co_await service->onInit();
-             ServiceRegistry::instance().put<GroupeApiService>(std::move(service));
-         },
-         {}});
+    feature.startupRows.push_back(onInitServiceRow<GroupeApiService>("GroupeApiService", StartupPlace::GroupeApiService));
     const QString viewKey = QStringLiteral("afficher_groupe");
     feature.routes.push_back({QStringLiteral("/groupes"), &buildGroupesPage,
                               []() { return std::make_unique<GroupeApiBinding>(); }, {},

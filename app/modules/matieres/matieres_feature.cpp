@@ -29,17 +29,7 @@ FeatureModule matieresFeature()
 {
     FeatureModule feature;
     feature.name = QStringLiteral("matieres");
-    // Right after the classes service, before the synchronisation service,
-    // which runs its step on this service's entry point.
-    feature.startupRows.push_back(
-        {QStringLiteral("MatiereApiService"),
-         []() { return ServiceRegistry::instance().isRegistered<MatiereApiService>(); }, false,
-         []() -> QCoro::Task<> {
-             auto service = std::make_unique<MatiereApiService>();
-             co_await service->onInit();
-             ServiceRegistry::instance().put<MatiereApiService>(std::move(service));
-         },
-         {}, QStringLiteral("ClasseApiService")});
+    feature.startupRows.push_back(onInitServiceRow<MatiereApiService>("MatiereApiService", StartupPlace::MatiereApiService));
     const QString viewKey = QStringLiteral("afficher_matiere");
     feature.routes.push_back({QStringLiteral("/matieres"), &buildMatieresPage,
                               []() { return std::make_unique<MatiereApiBinding>(); }, {},

@@ -34,31 +34,14 @@ QWidget *buildAssignRolePermissionPage()
     return new MainLayout(new AssignRolePermissionView(*controller));
 }
 
-template<class S>
-ServiceRow roleFamilyRow(const char *typeName, const char *after)
-{
-    ServiceRow row;
-    row.typeName = QString::fromLatin1(typeName);
-    row.isRegistered = []() { return ServiceRegistry::instance().isRegistered<S>(); };
-    row.run = []() -> QCoro::Task<> {
-        auto service = std::make_unique<S>();
-        co_await service->onInit();
-        ServiceRegistry::instance().put<S>(std::move(service));
-    };
-    row.after = QString::fromLatin1(after);
-    return row;
-}
-
 } // namespace
 
 FeatureModule rolesFeature()
 {
     FeatureModule feature;
     feature.name = QStringLiteral("roles");
-    // Right after the classes service, before the synchronisation service,
-    // whose roles step works on them.
-    feature.startupRows.push_back(roleFamilyRow<RoleApiService>("RoleApiService", "ClasseApiService"));
-    feature.startupRows.push_back(roleFamilyRow<PermissionApiService>("PermissionApiService", "RoleApiService"));
+    feature.startupRows.push_back(onInitServiceRow<RoleApiService>("RoleApiService", StartupPlace::RoleApiService));
+    feature.startupRows.push_back(onInitServiceRow<PermissionApiService>("PermissionApiService", StartupPlace::PermissionApiService));
 
     const QString viewKey = QStringLiteral("afficher_role");
     feature.routes.push_back({QStringLiteral("/roles"), &buildRolesPage,

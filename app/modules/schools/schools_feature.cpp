@@ -42,16 +42,7 @@ FeatureModule schoolsFeature()
     f.menuEntries << entry;
 
     // One service for the screens, the pickers and the step, made at start.
-    ServiceRow row;
-    row.typeName = QStringLiteral("SchoolApiService");
-    row.isRegistered = []() { return ServiceRegistry::instance().isRegistered<SchoolApiService>(); };
-    row.run = []() -> QCoro::Task<> {
-        auto service = std::make_unique<SchoolApiService>();
-        co_await service->onInit();
-        ServiceRegistry::instance().put<SchoolApiService>(std::move(service));
-    };
-    row.after = QStringLiteral("AnneeApiService");
-    f.startupRows.push_back(std::move(row));
+    f.startupRows.push_back(onInitServiceRow<SchoolApiService>("SchoolApiService", StartupPlace::SchoolApiService));
 
     // Written out: the declarations are read before other files' statics
     // may be ready.

@@ -60,16 +60,7 @@ FeatureModule usersFeature()
                   << usersMenuEntry("community", "nav_parents_list", QStringLiteral("/parents"), MenuAction::Routine,
                                     usersKey);
 
-    ServiceRow service;
-    service.typeName = QStringLiteral("UserApiService");
-    service.isRegistered = []() { return ServiceRegistry::instance().isRegistered<UserApiService>(); };
-    service.run = []() -> QCoro::Task<> {
-        auto made = std::make_unique<UserApiService>();
-        co_await made->onInit();
-        ServiceRegistry::instance().put<UserApiService>(std::move(made));
-    };
-    service.after = QStringLiteral("JwtApiService");
-    f.startupRows.push_back(service);
+    f.startupRows.push_back(onInitServiceRow<UserApiService>("UserApiService", StartupPlace::UserApiService));
     // Written out: the declarations are read before other files' statics
     // may be ready.
     const QString table = QStringLiteral("users");

@@ -3,7 +3,6 @@
 #include "app/data/models/api_externe.h"
 #include "app/data/models/banque.h"
 #include "app/data/models/compte_journalier.h"
-#include "app/data/models/cour.h"
 #include "app/data/models/historique_journaux_comptable.h"
 #include "app/data/models/mention.h"
 #include "app/data/models/type_compte_journalier.h"
@@ -12,7 +11,6 @@
 #include "app/database/daos/api_externe_dao.h"
 #include "app/database/daos/banque_dao.h"
 #include "app/database/daos/compte_journalier_dao.h"
-#include "app/database/daos/cour_dao.h"
 #include "app/database/daos/historique_journaux_comptable_dao.h"
 #include "app/database/daos/mention_dao.h"
 #include "app/database/daos/type_compte_journalier_dao.h"
@@ -45,18 +43,6 @@ QCoro::Task<void> storeHistorique(const SyncRestClient *client, const Historique
     co_await dao->insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), client->runFence().instanceId());
 }
 
-QCoro::Task<void> storeCour(const SyncRestClient *client, const CourDao *dao, QJsonObject json, bool fromServer)
-{
-    co_await dao->insertOrUpdate(Cour::fromJson(json), client->runFence().instanceId(), true, fromServer);
-}
-
-QCoro::Task<ServerRowWrite> courWrite(const SyncRestClient *client, const CourDao *dao, QJsonObject json)
-{
-    const Cour record = Cour::fromJson(json);
-    const std::optional<qint64> instanceId = client->runFence().instanceId();
-    co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
-}
-
 // The key comes from the secure store before the swap's transaction opens.
 QCoro::Task<ServerRowWrite> apiExterneWrite(const ApiExterneDao *dao, QJsonObject json)
 {
@@ -87,22 +73,6 @@ QCoro::Task<std::optional<PushPlan>> planApiExterne(const ApiExterneDao *dao, QV
     co_return jsonPlan(kind, QStringLiteral("/api-externes"), id, body, QString());
 }
 
-std::optional<PushPlan> planCour(const QVariantMap &row, PushKind kind)
-{
-    QJsonObject body{{QStringLiteral("heure_debut"), columnText(row, "heure_debut")},
-                     {QStringLiteral("heure_fin"), columnText(row, "heure_fin")},
-                     {QStringLiteral("jour"), columnText(row, "jour")}};
-    for (const char *column : {"classe_id", "groupe_id", "matiere_id", "utilisateur_id"}) {
-        const QVariant value = row.value(QLatin1String(column));
-        // A creation sends an absent id as 0.
-        if (!value.isNull())
-            body.insert(QLatin1String(column), value.toLongLong());
-        else
-            body.insert(QLatin1String(column), kind == PushKind::Creation ? QJsonValue(0) : QJsonValue(QJsonValue::Null));
-    }
-    return jsonPlan(kind, QStringLiteral("/cours"), rowId(row), body, QString());
-}
-
 } // namespace
 
 FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
@@ -115,7 +85,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
     , m_typeDocumentDao(std::make_unique<TypeDocumentDao>(context.database))
     , m_typePrimeDao(std::make_unique<TypePrimeDao>(context.database))
     , m_apiExterneDao(std::make_unique<ApiExterneDao>(context.database))
-    , m_courDao(std::make_unique<CourDao>(context.database))
 {
     auto add = [this](const char *step, TableSyncConfig c) {
         m_steps.emplace_back(QLatin1String(step),
@@ -225,18 +194,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         c.outcomeNoun = QStringLiteral("api_externe");
         c.serverRowWriter = [dao](QJsonObject json) { return apiExterneWrite(dao, std::move(json)); };
         add("syncApiExternes", std::move(c));
-    }
-    {
-        const CourDao *dao = m_courDao.get();
-        TableSyncConfig c = pushThenRefresh(
-            QStringLiteral("cours"), QStringLiteral("/cours"), QStringLiteral("cours"), &m_courDao->table(),
-            [client, dao](QJsonObject json, bool fromServer) { return storeCour(client, dao, std::move(json), fromServer); },
-            QStringLiteral("syncCours"), QString(), QStringLiteral("✅ SyncService: cours synchronisés"));
-        c.planPush = planned(planCour);
-        // The timetable is listed whole, without paging.
-        c.refresh.first().pageSize = 0;
-        c.serverRowWriter = [client, dao](QJsonObject json) { return courWrite(client, dao, std::move(json)); };
-        add("syncCours", std::move(c));
     }
 }
 

@@ -11,7 +11,6 @@ class ApiExterneDao;
 class BanqueDao;
 class CacheSyncStep;
 class CompteJournalierDao;
-class CourDao;
 class HistoriqueJournauxComptableDao;
 class MentionDao;
 class TableSyncStep;
@@ -20,10 +19,9 @@ class TypeDocumentDao;
 class TypePrimeDao;
 
 // The reference tables and the accounts: mention scales, banks, account
-// types, daily accounts and their journal, document and bonus types,
-// external payment accounts and timetable courses. Each table pushes its
-// pending rows, then refreshes the first page of its list; the journal is a
-// read-only cache.
+// types, daily accounts and their journal, document and bonus types and
+// external payment accounts. Each table pushes its pending rows, then
+// refreshes the first page of its list; the journal is a read-only cache.
 class FinanceReferenceSyncSteps : public SyncStepGroup
 {
 public:
@@ -42,7 +40,6 @@ private:
     std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
     std::unique_ptr<TypePrimeDao> m_typePrimeDao;
     std::unique_ptr<ApiExterneDao> m_apiExterneDao;
-    std::unique_ptr<CourDao> m_courDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
     std::unique_ptr<CacheSyncStep> m_historiques;
 };

@@ -2,6 +2,7 @@
 
 #include "app/database/app_database.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/cour_sync_steps.h"
 #include "app/services/sync/fee_setting_sync_steps.h"
 #include "app/services/sync/finance_reference_sync_steps.h"
 #include "app/services/sync/finance_sync_steps.h"
@@ -90,6 +91,7 @@ void SyncService::buildSteps()
     m_groups.push_back(std::make_unique<FinanceSyncSteps>(context));
     m_groups.push_back(std::make_unique<SchoolSyncSteps>(context));
     m_groups.push_back(std::make_unique<RoleSyncSteps>(context));
+    m_groups.push_back(std::make_unique<CourSyncSteps>(context));
     QHash<QString, SyncStep> byName;
     for (const auto &group : m_groups)
         for (const SyncStep &step : group->steps())
