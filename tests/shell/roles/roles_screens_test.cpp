@@ -243,7 +243,7 @@ private Q_SLOTS:
             QTest::qWait(20);
             QCOMPARE(panel->nameError()->text(), QStringLiteral("Le nom est requis"));
             QVERIFY(shown(panel->nameError()));
-            panel->cancel();
+            panel->dismiss();
             QTest::qWait(20);
         }
         QCOMPARE(w.f.backend.count("POST", "/roles"), 0);
