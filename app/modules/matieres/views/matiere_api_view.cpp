@@ -10,6 +10,7 @@
 #include "app/widgets/action_sheet.h"
 #include "app/widgets/app_form_dialog.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/list_screen_header.h"
 #include "app/widgets/debounced_search_field.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/pagination_footer.h"
@@ -43,34 +44,12 @@ MatiereApiView::MatiereApiView(MatiereApiController &controller, QWidget *parent
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.md);
 
-    auto *header = new QFrame(content);
-    header->setObjectName(QStringLiteral("matieres_header"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(tokens.spacing.lg, tokens.spacing.md, tokens.spacing.lg, tokens.spacing.md);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("book"), Qt::white, 26, devicePixelRatioF()));
-    headerRow->addWidget(icon);
-    auto *texts = new QVBoxLayout();
-    auto *title = new QLabel(t("nav_subjects"), header);
-    title->setObjectName(QStringLiteral("matieres_title"));
-    m_count = new QLabel(header);
-    m_count->setObjectName(QStringLiteral("matieres_count"));
-    m_count->setWordWrap(true);
-    texts->addWidget(title);
-    texts->addWidget(m_count);
-    headerRow->addLayout(texts, 1);
-    m_layout = new QToolButton(header);
-    m_layout->setObjectName(QStringLiteral("matieres_layout"));
-    m_refresh = new QToolButton(header);
-    m_refresh->setObjectName(QStringLiteral("matieres_refresh"));
-    m_refresh->setToolTip(t("matiere_api_refresh"));
-    m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 20));
-    m_add = new QPushButton(t("matiere_api_add"), header);
-    m_add->setObjectName(QStringLiteral("matieres_add"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    headerRow->addWidget(m_layout);
-    headerRow->addWidget(m_refresh);
-    headerRow->addWidget(m_add);
+    auto *header = new ListScreenHeader({QStringLiteral("matieres"), QStringLiteral("book"), t("nav_subjects"), t("matiere_api_refresh"), t("matiere_api_add")},
+                                        content);
+    m_count = header->countLabel();
+    m_layout = header->layoutButton();
+    m_refresh = header->refreshButton();
+    m_add = header->addButton();
     column->addWidget(header);
 
     m_errorBanner = new QFrame(content);
@@ -326,14 +305,6 @@ void MatiereApiView::applyStyle()
     setStyleSheet(
         StyleSheetBuilder()
             .rule(QStringLiteral("#matieres_content"), QStringLiteral("background:{background};"))
-            .rule(QStringLiteral("#matieres_header"), QStringLiteral("background:{primary};border-radius:{radius.xl};"))
-            .rule(QStringLiteral("#matieres_title"),
-                  QStringLiteral("color:{onPrimary};font-size:{type.headline};font-weight:700;"))
-            .rule(QStringLiteral("#matieres_count"), QStringLiteral("color:{onPrimary};font-size:{type.small};"))
-            .rule(QStringLiteral("#matieres_header QToolButton"), QStringLiteral("border:none;background:transparent;"))
-            .rule(QStringLiteral("#matieres_add"),
-                  QStringLiteral("background:{surface};color:{primary};border:none;border-radius:{radius.md};"
-                                 "padding:{space.sm} {space.md};font-weight:700;"))
             .rule(QStringLiteral("#matieres_error"),
                   QStringLiteral("background:{errorContainer};border:1px solid {errorBorder};"
                                  "border-radius:{radius.md};"))
@@ -346,7 +317,6 @@ void MatiereApiView::applyStyle()
                   QStringLiteral("background:{primary};color:{onPrimary};border:1px solid {primary};"))
             .rule(QStringLiteral("#matieres_loading"), QStringLiteral("color:{primary};font-size:{type.bodyLarge};"))
             .build());
-    m_add->setIcon(AppIcons::icon(QStringLiteral("plus"), ThemeTokens::current().primary, 16));
     refreshSortChips();
 }
 

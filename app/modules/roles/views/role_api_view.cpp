@@ -10,6 +10,7 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_form_dialog.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/list_screen_header.h"
 #include "app/widgets/filter_bar.h"
 #include "app/widgets/permission_pages.h"
 #include "app/widgets/state_view.h"
@@ -52,31 +53,12 @@ RoleApiView::RoleApiView(RoleApiController &controller, QWidget *parent)
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.md);
 
-    auto *header = new QFrame(content);
-    header->setObjectName(QStringLiteral("roles_header"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(tokens.spacing.lg, tokens.spacing.md, tokens.spacing.lg, tokens.spacing.md);
-    headerRow->addWidget(AppIcons::label(QStringLiteral("key"), QStringLiteral("onPrimary"), 26, header));
-    auto *texts = new QVBoxLayout();
-    auto *title = new QLabel(t("nav_roles"), header);
-    title->setObjectName(QStringLiteral("roles_title"));
-    m_count = new QLabel(header);
-    m_count->setObjectName(QStringLiteral("roles_count"));
-    texts->addWidget(title);
-    texts->addWidget(m_count);
-    headerRow->addLayout(texts, 1);
-    m_layout = new QToolButton(header);
-    m_layout->setObjectName(QStringLiteral("roles_layout"));
-    m_refresh = new QToolButton(header);
-    m_refresh->setObjectName(QStringLiteral("roles_refresh"));
-    m_refresh->setToolTip(t("common_refresh"));
-    m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), tokens.onPrimary, 20));
-    m_add = new QPushButton(t("roles_add"), header);
-    m_add->setObjectName(QStringLiteral("roles_add"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    headerRow->addWidget(m_layout);
-    headerRow->addWidget(m_refresh);
-    headerRow->addWidget(m_add);
+    auto *header = new ListScreenHeader({QStringLiteral("roles"), QStringLiteral("key"), t("nav_roles"), t("common_refresh"), t("roles_add"), true},
+                                        content);
+    m_count = header->countLabel();
+    m_layout = header->layoutButton();
+    m_refresh = header->refreshButton();
+    m_add = header->addButton();
     column->addWidget(header);
 
     m_error = new QLabel(content);
@@ -333,22 +315,11 @@ void RoleApiView::applyStyle()
         StyleSheetBuilder()
             .rule(QStringLiteral("#roles_content, #roles_tiles"), QStringLiteral("background:{background};"))
             .rule(QStringLiteral("#roles_scroll"), QStringLiteral("background:transparent;border:none;"))
-            .rule(QStringLiteral("#roles_header"),
-                  QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 {primary},"
-                                 "stop:1 {primaryMuted});border-radius:{radius.xl};"))
-            .rule(QStringLiteral("#roles_title"),
-                  QStringLiteral("color:{onPrimary};font-size:{type.headline};font-weight:700;"))
-            .rule(QStringLiteral("#roles_count"), QStringLiteral("color:{onPrimary};font-size:{type.small};"))
-            .rule(QStringLiteral("#roles_header QToolButton"), QStringLiteral("border:none;background:transparent;"))
-            .rule(QStringLiteral("#roles_add"),
-                  QStringLiteral("background:{surface};color:{primary};border:none;border-radius:{radius.md};"
-                                 "padding:{space.sm} {space.md};font-weight:700;"))
             .rule(QStringLiteral("#roles_error"),
                   QStringLiteral("background:{errorContainer};color:{error};border:1px solid {errorBorder};"
                                  "border-radius:{radius.md};padding:{space.sm} {space.md};"))
             .rule(QStringLiteral("#roles_loading"), QStringLiteral("color:{primary};font-size:{type.bodyLarge};"))
             .build());
-    m_add->setIcon(AppIcons::icon(QStringLiteral("plus"), ThemeTokens::current().primary, 16));
 }
 
 } // namespace app

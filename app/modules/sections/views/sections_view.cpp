@@ -9,6 +9,7 @@
 #include "app/widgets/action_sheet.h"
 #include "app/widgets/app_form_dialog.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/list_screen_header.h"
 #include "app/widgets/filter_bar.h"
 #include "app/widgets/pagination_footer.h"
 #include "app/widgets/permission_pages.h"
@@ -41,33 +42,12 @@ SectionsView::SectionsView(SectionListController &controller, QWidget *parent)
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.md);
 
-    auto *header = new QFrame(content);
-    header->setObjectName(QStringLiteral("sections_header"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(tokens.spacing.lg, tokens.spacing.md, tokens.spacing.lg, tokens.spacing.md);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("grid"), Qt::white, 26, devicePixelRatioF()));
-    headerRow->addWidget(icon);
-    auto *texts = new QVBoxLayout();
-    auto *title = new QLabel(t("nav_sections"), header);
-    title->setObjectName(QStringLiteral("sections_title"));
-    m_count = new QLabel(header);
-    m_count->setObjectName(QStringLiteral("sections_count"));
-    texts->addWidget(title);
-    texts->addWidget(m_count);
-    headerRow->addLayout(texts, 1);
-    m_layout = new QToolButton(header);
-    m_layout->setObjectName(QStringLiteral("sections_layout"));
-    m_refresh = new QToolButton(header);
-    m_refresh->setObjectName(QStringLiteral("sections_refresh"));
-    m_refresh->setToolTip(t("section_api_refresh"));
-    m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 20));
-    m_add = new QPushButton(t("section_api_add"), header);
-    m_add->setObjectName(QStringLiteral("sections_add"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    headerRow->addWidget(m_layout);
-    headerRow->addWidget(m_refresh);
-    headerRow->addWidget(m_add);
+    auto *header = new ListScreenHeader({QStringLiteral("sections"), QStringLiteral("grid"), t("nav_sections"), t("section_api_refresh"), t("section_api_add")},
+                                        content);
+    m_count = header->countLabel();
+    m_layout = header->layoutButton();
+    m_refresh = header->refreshButton();
+    m_add = header->addButton();
     column->addWidget(header);
 
     m_error = new QLabel(content);
@@ -246,20 +226,11 @@ void SectionsView::applyStyle()
     setStyleSheet(
         StyleSheetBuilder()
             .rule(QStringLiteral("#sections_content"), QStringLiteral("background:{background};"))
-            .rule(QStringLiteral("#sections_header"), QStringLiteral("background:{primary};border-radius:{radius.xl};"))
-            .rule(QStringLiteral("#sections_title"),
-                  QStringLiteral("color:{onPrimary};font-size:{type.headline};font-weight:700;"))
-            .rule(QStringLiteral("#sections_count"), QStringLiteral("color:{onPrimary};font-size:{type.small};"))
-            .rule(QStringLiteral("#sections_header QToolButton"), QStringLiteral("border:none;background:transparent;"))
-            .rule(QStringLiteral("#sections_add"),
-                  QStringLiteral("background:{surface};color:{primary};border:none;border-radius:{radius.md};"
-                                 "padding:{space.sm} {space.md};font-weight:700;"))
             .rule(QStringLiteral("#sections_error"),
                   QStringLiteral("background:{errorContainer};color:{error};border:1px solid {errorBorder};"
                                  "border-radius:{radius.md};padding:{space.sm} {space.md};"))
             .rule(QStringLiteral("#sections_loading"), QStringLiteral("color:{primary};font-size:{type.bodyLarge};"))
             .build());
-    m_add->setIcon(AppIcons::icon(QStringLiteral("plus"), ThemeTokens::current().primary, 16));
 }
 
 } // namespace app
