@@ -3,6 +3,7 @@
 #include "app/modules/annees/annees_feature.h"
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
+#include "app/modules/eleves/eleves_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/onboarding/onboarding_feature.h"
@@ -26,12 +27,12 @@ namespace app {
 const std::vector<FeatureModule> &AppPages::features()
 {
     // In start-up order: the rows of the features run in this order.
-    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), sectionsFeature(),
-                                                 coreLateFeature(), splashFeature(),  onboardingFeature(),
-                                                 authFeature(),     twoFaFeature(),   otpFeature(),
-                                                 homeFeature(),     profileFeature(), settingsFeature(),
-                                                 usersFeature(),    anneesFeature(),  schoolsFeature(),
-                                                 syncEngineFeature()};
+    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(),  elevesFeature(),
+                                                 sectionsFeature(), coreLateFeature(), splashFeature(),
+                                                 onboardingFeature(), authFeature(),  twoFaFeature(),
+                                                 otpFeature(),      homeFeature(),     profileFeature(),
+                                                 settingsFeature(), usersFeature(),    anneesFeature(),
+                                                 schoolsFeature(),  syncEngineFeature()};
     return list;
 }
 

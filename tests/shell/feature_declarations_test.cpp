@@ -162,7 +162,7 @@ private Q_SLOTS:
             names << row.typeName;
         QCOMPARE(names, (QStringList{"CacheManager", "PerformanceMonitor", "PreloadService", "OptimizedSyncService",
                                      "ConnectivityService", "JwtApiService", "UserApiService", "AnneeApiService", "SchoolApiService", "LanguageService",
-                                     "ClasseApiService", "SyncService",
+                                     "ClasseApiService", "EleveApiService", "SyncService",
                                      "ApiService", "AuthService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));

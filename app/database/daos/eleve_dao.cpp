@@ -142,6 +142,29 @@ QCoro::Task<bool> EleveDao::insertOrUpdate(QVariantMap item) const
     co_return co_await m_table.upsert(*id, itemToRow(item), item.value(QStringLiteral("updated_at")), true, true);
 }
 
+QCoro::Task<QStringList> EleveDao::insertOrUpdatePage(QList<QVariantMap> items) const
+{
+    QList<SyncedTable::Upsert> rows;
+    QList<qsizetype> positions;
+    QStringList failures;
+    rows.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        failures.append(QString());
+        const QVariantMap &item = items.at(i);
+        const auto id = parseInt(item.value(QStringLiteral("id")));
+        if (!id)
+            continue;
+        rows.append({*id, itemToRow(item), item.value(QStringLiteral("updated_at"))});
+        positions.append(i);
+    }
+    if (rows.isEmpty())
+        co_return failures;
+    const QList<SyncedTable::UpsertOutcome> outcomes = co_await m_table.upsertPage(std::move(rows), true, true);
+    for (qsizetype k = 0; k < outcomes.size() && k < positions.size(); ++k)
+        failures[positions.at(k)] = outcomes.at(k).error;
+    co_return failures;
+}
+
 QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
 {
     if (!query.instanceId || (query.allowedClasseIds && query.allowedClasseIds->isEmpty()))
@@ -206,7 +229,8 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
 
 QCoro::Task<QList<QVariantMap>> EleveDao::queryByParentPhone(QString telephone,
                                                              std::optional<QList<qint64>> allowedClasseIds,
-                                                             std::optional<qint64> instanceId) const
+                                                             std::optional<qint64> instanceId,
+                                                             std::optional<qint64> parentId) const
 {
     QString digits = digitsOnly(telephone);
     if (digits.size() < 8 || !instanceId || (allowedClasseIds && allowedClasseIds->isEmpty()))
@@ -220,6 +244,7 @@ QCoro::Task<QList<QVariantMap>> EleveDao::queryByParentPhone(QString telephone,
     // A user restricted to classes sees only the students of those classes.
     if (allowedClasseIds)
         filters.in(QStringLiteral("classe_id"), *allowedClasseIds);
+    filters.equalsIfSet(QStringLiteral("utilisateur_id"), parentId);
     const QString pattern = QStringLiteral("%") + digits + QStringLiteral("%");
     filters.add(QStringLiteral("(parent_telephone LIKE ? OR telephone LIKE ? OR telephone2 LIKE ? OR search_blob LIKE ?)"),
                 {pattern, pattern, pattern, pattern});
@@ -240,9 +265,10 @@ QCoro::Task<std::optional<QVariantMap>> EleveDao::getById(qint64 id) const
     co_return rowToItem(*row);
 }
 
-QCoro::Task<void> EleveDao::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
+QCoro::Task<int> EleveDao::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
 {
-    co_await m_table.markDeletedExcept(serverIds, instanceId);
+    const int marked = co_await m_table.markDeletedExcept(serverIds, instanceId);
+    co_return marked;
 }
 
 } // namespace app
