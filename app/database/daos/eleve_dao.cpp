@@ -1,4 +1,5 @@
 #include "app/database/daos/eleve_dao.h"
+#include "app/database/daos/paged_keys.h"
 #include "app/database/daos/paged_select.h"
 
 #include "app/utils/json_reader.h"
@@ -45,6 +46,7 @@ const SyncedTableConfig &EleveDao::tableConfig()
 
 EleveDao::EleveDao(AppDatabase &owner)
     : m_table(owner, tableConfig())
+    , m_pageKeys(std::make_shared<PagedKeys>())
 {
 }
 
@@ -192,12 +194,12 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     }
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QStringLiteral("%") + search + QStringLiteral("%");
-        QString condition = QStringLiteral("(nom LIKE ? OR prenom LIKE ? OR matricule LIKE ? OR telephone LIKE ? OR "
-                                           "telephone2 LIKE ? OR parent_telephone LIKE ? OR search_blob LIKE ?");
-        QVariantList values;
-        for (int i = 0; i < 7; ++i)
-            values << pattern;
+        // The lower-case search text holds the names, the matricule and
+        // every phone (and their digits): one test on it, in lower case
+        // too, finds what a test per column would (also for the letters
+        // LIKE does not fold), on the list index, without reading the row.
+        QString condition = QStringLiteral("(search_blob LIKE ?");
+        QVariantList values{QStringLiteral("%") + search.toLower() + QStringLiteral("%")};
         const QString digits = digitsOnly(search);
         if (digits.size() >= 3) {
             condition += QStringLiteral(" OR search_blob LIKE ?");
@@ -220,6 +222,11 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     select.order = QStringLiteral("%1 %2, prenom ASC").arg(field, direction);
     select.page = query.page;
     select.pageSize = query.perPage;
+    // The list index (idx_eleves_list) holds every filter and sort column:
+    // the matches' ids are chosen and sorted on it, and only the page's rows
+    // are read; the next pages of the same query reuse those ids.
+    select.key = QStringLiteral("id");
+    select.keys = m_pageKeys.get();
     SqliteConnection *db = co_await m_table.connection();
     ListPage page = select.run(*db);
     for (QVariantMap &row : page.items)

@@ -5,7 +5,11 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
 namespace app {
+
+class PagedKeys;
 
 // The student list cache (eleves): every write is a copy from the back end.
 class EleveDao
@@ -54,6 +58,8 @@ public:
 
 private:
     SyncedTable m_table;
+    // The ids of the last list queries, for their next pages.
+    std::shared_ptr<PagedKeys> m_pageKeys;
 };
 
 } // namespace app
