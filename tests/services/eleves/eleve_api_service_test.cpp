@@ -598,6 +598,43 @@ private Q_SLOTS:
         QCOMPARE(e.f.backend.requests().size(), 0);
     }
 
+    // The template is the back end's workbook; a JSON body is its error,
+    // never saved as "modele_eleves.xlsx".
+    void importTemplate_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("message"); // empty: the workbook
+        const QByteArray workbook("PK\x03\x04 modele");
+        QTest::newRow("workbook") << 200 << workbook
+                                  << QByteArray("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet") << "";
+        QTest::newRow("200 with a JSON message") << 200 << QByteArray(R"({"success":false,"message":"Modèle absent"})")
+                                                 << QByteArray("application/json") << "Modèle absent";
+        QTest::newRow("404") << 404 << QByteArray(R"({"message":"Introuvable"})") << QByteArray("application/json")
+                             << "Impossible de télécharger le modèle Excel";
+        QTest::newRow("empty") << 200 << QByteArray() << QByteArray("application/octet-stream")
+                               << "Impossible de télécharger le modèle Excel";
+    }
+    void importTemplate()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(QString, message);
+        ElevesEnv e;
+        e.f.backend.on("GET", "/eleves/import-template", ScriptedAnswer::raw(status, body, type));
+        const QVariantMap result = QCoro::waitFor(e.service->downloadElevesImportTemplate());
+        QCOMPARE(result.value("success").toBool(), message.isEmpty());
+        if (message.isEmpty()) {
+            QCOMPARE(result.value("bytes").toByteArray(), body);
+            QCOMPARE(result.value("filename").toString(), QStringLiteral("modele_eleves.xlsx"));
+        } else {
+            QCOMPARE(result.value("message").toString(), message);
+            QVERIFY(!result.contains("bytes"));
+        }
+    }
+
     // The workbook goes as "fichier" with the establishment; an accepted
     // import reconciles the cache before it answers.
     void spreadsheetImport()
