@@ -179,9 +179,7 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     if (query.allowedClasseIds)
         filters.in(QStringLiteral("classe_id"), *query.allowedClasseIds);
     filters.equalsIfSet(QStringLiteral("groupe_id"), query.groupeId);
-    const QString cycle = query.cycle.value_or(QString()).trimmed();
-    if (!cycle.isEmpty())
-        filters.add(QStringLiteral("cycle LIKE ?"), {QStringLiteral("%") + cycle + QStringLiteral("%")});
+    // The number tests first: a text test runs only on the rows they keep.
     if (query.hasPhotoOnly)
         filters.equals(QStringLiteral("has_photo"), 1);
     const QString filtre = query.filtre.value_or(QString()).trimmed().toLower();
@@ -192,6 +190,9 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     } else if (filtre == QLatin1String("transferes")) {
         filters.equals(QStringLiteral("is_transfert"), 1);
     }
+    const QString cycle = query.cycle.value_or(QString()).trimmed();
+    if (!cycle.isEmpty())
+        filters.add(QStringLiteral("cycle LIKE ?"), {QStringLiteral("%") + cycle + QStringLiteral("%")});
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
         // The lower-case search text holds the names, the matricule and

@@ -24,11 +24,7 @@ QList<qint64> PagedKeys::keysOf(SqliteConnection &db, const QString &sql, const 
         m_entries.erase(it);
         break;
     }
-    QList<qint64> keys;
-    SqliteStatement statement = db.prepare(sql);
-    statement.bindAll(values);
-    while (statement.step())
-        keys.append(statement.columnInt64(0));
+    const QList<qint64> keys = db.queryIntegers(sql, values);
     m_entries.push_front({sql, values, now, keys});
     while (int(m_entries.size()) > m_capacity)
         m_entries.pop_back();

@@ -193,6 +193,16 @@ QVariant SqliteConnection::queryValue(const QString &sql, const QVariantList &pa
     return {};
 }
 
+QList<qint64> SqliteConnection::queryIntegers(const QString &sql, const QVariantList &params)
+{
+    SqliteStatement &statement = cachedStatement(sql, params);
+    const CachedStatementRelease release{statement};
+    QList<qint64> values;
+    while (statement.step())
+        values.append(statement.columnInt64(0));
+    return values;
+}
+
 qint64 SqliteConnection::changes() const { return sqlite3_changes64(m_db); }
 
 qint64 SqliteConnection::totalChanges() const { return sqlite3_total_changes64(m_db); }

@@ -52,6 +52,8 @@ public:
     QList<QVariantMap> query(const QString &sql, const QVariantList &params = {});
     // The first column of the first row; a null QVariant when there is no row.
     QVariant queryValue(const QString &sql, const QVariantList &params = {});
+    // The first column of every row, read as integers.
+    QList<qint64> queryIntegers(const QString &sql, const QVariantList &params = {});
 
     qint64 changes() const;
     // Rows changed through this connection since it opened, triggers
