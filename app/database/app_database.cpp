@@ -167,6 +167,9 @@ void AppDatabase::configure(SqliteConnection &db)
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         db.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
         db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        // 8 MiB of pages: a list's index (10,000 students take 2.5 MiB)
+        // stays in memory between its pages instead of being read again.
+        db.exec(QStringLiteral("PRAGMA cache_size = -8192"));
     } catch (const SqliteError &e) {
         DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase._onConfigure: ") + e.message());
     }

@@ -5,6 +5,7 @@
 #include "app/modules/classes/classes_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
+#include "app/modules/eleves/eleves_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/matieres/matieres_feature.h"
@@ -29,7 +30,7 @@ namespace app {
 
 const std::vector<FeatureModule> &AppPages::features()
 {
-    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(), emploiDuTempsFeature(),
+    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(), emploiDuTempsFeature(), elevesFeature(),
                                                  sectionsFeature(), rolesFeature(), groupesFeature(), splashFeature(),
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),

@@ -52,7 +52,6 @@ FeatureModule syncEngineFeature()
         QStringLiteral("transferts"),
         QStringLiteral("pending_inscriptions"),
         QStringLiteral("inscriptions"),
-        QStringLiteral("eleves"),
         QStringLiteral("scolarites"),
         QStringLiteral("pending_paiements_scolarite"),
         QStringLiteral("paiements_inscription"),

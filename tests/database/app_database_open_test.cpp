@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("synchronous normal") << "synchronous" << QVariant(qlonglong(1));
         QTest::newRow("busy timeout") << "busy_timeout" << QVariant(qlonglong(5000));
         QTest::newRow("temp store memory") << "temp_store" << QVariant(qlonglong(2));
+        QTest::newRow("page cache of 8 MiB") << "cache_size" << QVariant(qlonglong(-8192));
     }
 
     void connectionIsConfigured()

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{"CacheManager",     "PerformanceMonitor", "PreloadService",   "OptimizedSyncService",
                                      "ConnectivityService", "JwtApiService",   "UserApiService",   "AnneeApiService",
                                      "SchoolApiService", "LanguageService",    "ClasseApiService", "MatiereApiService",
-                                     "CourApiService",   "RoleApiService",     "PermissionApiService",
+                                     "CourApiService",   "EleveApiService", "RoleApiService",     "PermissionApiService",
                                      "GroupeApiService", "SyncService",        "ApiService",       "AuthService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));

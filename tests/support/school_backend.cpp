@@ -43,6 +43,7 @@ const QString kConfig = QStringLiteral("/config-app");
 const QString kSalaires = QStringLiteral("/salaires-personnel");
 const QString kAvances = QStringLiteral("/avances-salaire");
 const QString kUsers = QStringLiteral("/users");
+const QString kEleves = QStringLiteral("/eleves");
 
 // Lists that answer the plain create/read/update/delete routes.
 const QStringList &plainTables()
@@ -52,7 +53,7 @@ const QStringList &plainTables()
                                     kFraisFournitures, kFraisScolarite, kMentions,  kBanques,
                                     kTypesCompte,    kComptes,       kHistoriques,  kTypesDocument,
                                     kTypesPrime,     kPetitesCaisses, kDepenses,    kApiExternes,
-                                    kCours,          kAvances,       kUsers};
+                                    kCours,          kAvances,       kUsers,        kEleves};
     return routes;
 }
 
@@ -362,6 +363,7 @@ struct SchoolBackend::State {
     void seedFinance();
     void seedStaff();
     void seedUsers();
+    void seedEleves();
     // The accounts' role names, by role id.
     static QString roleName(qint64 roleId);
     // The nested objects of an account: its role, its classes and groups.
@@ -376,6 +378,7 @@ void SchoolBackend::State::seed()
     seedFinance();
     seedStaff();
     seedUsers();
+    seedEleves();
 }
 
 QString SchoolBackend::State::roleName(qint64 roleId)
@@ -447,6 +450,32 @@ void SchoolBackend::State::seedUsers()
         row.insert("groupe_ids", roleId == 2 ? QJsonArray{nth(i)} : QJsonArray());
         decorateUser(row);
         add(kUsers, row);
+    }
+}
+
+// The students of the establishment, in their classes and groups, with
+// their parent's account nested; some not enrolled, some without a photo or
+// a second phone.
+void SchoolBackend::State::seedEleves()
+{
+    for (int i = 0; i < n; ++i) {
+        const qint64 id = kFirstStudentId + i;
+        QJsonObject row = base(kEleves, int(id), 1200 + i);
+        row.insert("matricule", QStringLiteral("GSH-2026-%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        row.insert("nom", pick(kNoms, i + 5));
+        row.insert("prenom", pick(kPrenoms, i * 3));
+        row.insert("genre", i % 2 ? QStringLiteral("Féminin") : QStringLiteral("Masculin"));
+        row.insert("date_naissance", QStringLiteral("2014-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                         .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        row.insert("telephone", QStringLiteral("62%1").arg(4000000 + i * 211, 7, 10, QLatin1Char('0')));
+        row.insert("telephone2", i % 4 ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(QStringLiteral("65%1").arg(5000000 + i, 7, 10, QLatin1Char('0'))));
+        row.insert("photo", i % 3 ? QJsonValue(QStringLiteral("eleves/photos/%1.jpg").arg(id)) : QJsonValue(QJsonValue::Null));
+        row.insert("classe_id", nth(i));
+        row.insert("groupe_id", i % 3 == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(nth(i)));
+        row.insert("is_inscrit", i % 5 != 0);
+        row.insert("utilisateur_id", staffAt(i));
+        add(kEleves, row);
     }
 }
 
@@ -1592,6 +1621,7 @@ const QList<QPair<QString, QString>> &routeTableList()
         {kPlanifications, QStringLiteral("planification_evaluations")},
         {kEvenements, QStringLiteral("evenements_scolaires")},
         {kFraisScolarite, QStringLiteral("parametre_frais_scolarite")},
+        {kEleves, QStringLiteral("eleves")},
         {kMentions, QStringLiteral("mentions")},
         {kBanques, QStringLiteral("banques")},
         {kTypesCompte, QStringLiteral("types_compte_journalier")},

@@ -1,4 +1,5 @@
 #include "app/database/daos/eleve_dao.h"
+#include "app/database/daos/paged_keys.h"
 #include "app/database/daos/paged_select.h"
 
 #include "app/utils/json_reader.h"
@@ -45,6 +46,7 @@ const SyncedTableConfig &EleveDao::tableConfig()
 
 EleveDao::EleveDao(AppDatabase &owner)
     : m_table(owner, tableConfig())
+    , m_pageKeys(std::make_shared<PagedKeys>())
 {
 }
 
@@ -142,6 +144,29 @@ QCoro::Task<bool> EleveDao::insertOrUpdate(QVariantMap item) const
     co_return co_await m_table.upsert(*id, itemToRow(item), item.value(QStringLiteral("updated_at")), true, true);
 }
 
+QCoro::Task<QStringList> EleveDao::insertOrUpdatePage(QList<QVariantMap> items) const
+{
+    QList<SyncedTable::Upsert> rows;
+    QList<qsizetype> positions;
+    QStringList failures;
+    rows.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        failures.append(QString());
+        const QVariantMap &item = items.at(i);
+        const auto id = parseInt(item.value(QStringLiteral("id")));
+        if (!id)
+            continue;
+        rows.append({*id, itemToRow(item), item.value(QStringLiteral("updated_at"))});
+        positions.append(i);
+    }
+    if (rows.isEmpty())
+        co_return failures;
+    const QList<SyncedTable::UpsertOutcome> outcomes = co_await m_table.upsertPage(std::move(rows), true, true);
+    for (qsizetype k = 0; k < outcomes.size() && k < positions.size(); ++k)
+        failures[positions.at(k)] = outcomes.at(k).error;
+    co_return failures;
+}
+
 QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
 {
     if (!query.instanceId || (query.allowedClasseIds && query.allowedClasseIds->isEmpty()))
@@ -154,9 +179,7 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     if (query.allowedClasseIds)
         filters.in(QStringLiteral("classe_id"), *query.allowedClasseIds);
     filters.equalsIfSet(QStringLiteral("groupe_id"), query.groupeId);
-    const QString cycle = query.cycle.value_or(QString()).trimmed();
-    if (!cycle.isEmpty())
-        filters.add(QStringLiteral("cycle LIKE ?"), {QStringLiteral("%") + cycle + QStringLiteral("%")});
+    // The number tests first: a text test runs only on the rows they keep.
     if (query.hasPhotoOnly)
         filters.equals(QStringLiteral("has_photo"), 1);
     const QString filtre = query.filtre.value_or(QString()).trimmed().toLower();
@@ -167,14 +190,17 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     } else if (filtre == QLatin1String("transferes")) {
         filters.equals(QStringLiteral("is_transfert"), 1);
     }
+    const QString cycle = query.cycle.value_or(QString()).trimmed();
+    if (!cycle.isEmpty())
+        filters.add(QStringLiteral("cycle LIKE ?"), {QStringLiteral("%") + cycle + QStringLiteral("%")});
     const QString search = query.search.value_or(QString()).trimmed();
     if (!search.isEmpty()) {
-        const QString pattern = QStringLiteral("%") + search + QStringLiteral("%");
-        QString condition = QStringLiteral("(nom LIKE ? OR prenom LIKE ? OR matricule LIKE ? OR telephone LIKE ? OR "
-                                           "telephone2 LIKE ? OR parent_telephone LIKE ? OR search_blob LIKE ?");
-        QVariantList values;
-        for (int i = 0; i < 7; ++i)
-            values << pattern;
+        // The lower-case search text holds the names, the matricule and
+        // every phone (and their digits): one test on it, in lower case
+        // too, finds what a test per column would (also for the letters
+        // LIKE does not fold), on the list index, without reading the row.
+        QString condition = QStringLiteral("(search_blob LIKE ?");
+        QVariantList values{QStringLiteral("%") + search.toLower() + QStringLiteral("%")};
         const QString digits = digitsOnly(search);
         if (digits.size() >= 3) {
             condition += QStringLiteral(" OR search_blob LIKE ?");
@@ -197,6 +223,11 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
     select.order = QStringLiteral("%1 %2, prenom ASC").arg(field, direction);
     select.page = query.page;
     select.pageSize = query.perPage;
+    // The list index (idx_eleves_list) holds every filter and sort column:
+    // the matches' ids are chosen and sorted on it, and only the page's rows
+    // are read; the next pages of the same query reuse those ids.
+    select.key = QStringLiteral("id");
+    select.keys = m_pageKeys.get();
     SqliteConnection *db = co_await m_table.connection();
     ListPage page = select.run(*db);
     for (QVariantMap &row : page.items)
@@ -206,7 +237,8 @@ QCoro::Task<ListPage> EleveDao::queryPage(Query query) const
 
 QCoro::Task<QList<QVariantMap>> EleveDao::queryByParentPhone(QString telephone,
                                                              std::optional<QList<qint64>> allowedClasseIds,
-                                                             std::optional<qint64> instanceId) const
+                                                             std::optional<qint64> instanceId,
+                                                             std::optional<qint64> parentId) const
 {
     QString digits = digitsOnly(telephone);
     if (digits.size() < 8 || !instanceId || (allowedClasseIds && allowedClasseIds->isEmpty()))
@@ -220,6 +252,7 @@ QCoro::Task<QList<QVariantMap>> EleveDao::queryByParentPhone(QString telephone,
     // A user restricted to classes sees only the students of those classes.
     if (allowedClasseIds)
         filters.in(QStringLiteral("classe_id"), *allowedClasseIds);
+    filters.equalsIfSet(QStringLiteral("utilisateur_id"), parentId);
     const QString pattern = QStringLiteral("%") + digits + QStringLiteral("%");
     filters.add(QStringLiteral("(parent_telephone LIKE ? OR telephone LIKE ? OR telephone2 LIKE ? OR search_blob LIKE ?)"),
                 {pattern, pattern, pattern, pattern});
@@ -240,9 +273,10 @@ QCoro::Task<std::optional<QVariantMap>> EleveDao::getById(qint64 id) const
     co_return rowToItem(*row);
 }
 
-QCoro::Task<void> EleveDao::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
+QCoro::Task<int> EleveDao::markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const
 {
-    co_await m_table.markDeletedExcept(serverIds, instanceId);
+    const int marked = co_await m_table.markDeletedExcept(serverIds, instanceId);
+    co_return marked;
 }
 
 } // namespace app

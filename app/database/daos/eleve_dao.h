@@ -5,7 +5,11 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
 namespace app {
+
+class PagedKeys;
 
 // The student list cache (eleves): every write is a copy from the back end.
 class EleveDao
@@ -13,8 +17,13 @@ class EleveDao
 public:
     explicit EleveDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
+    const SyncedTable &table() const { return m_table; }
 
     QCoro::Task<bool> insertOrUpdate(QVariantMap item) const;
+    // A page of the back end's students in one unit of work, each under the
+    // conflict rule as insertOrUpdate; per item, the text of its failure
+    // (empty: stored, kept, or skipped for want of an id).
+    QCoro::Task<QStringList> insertOrUpdatePage(QList<QVariantMap> items) const;
 
     struct Query
     {
@@ -34,11 +43,14 @@ public:
     };
     QCoro::Task<ListPage> queryPage(Query query) const;
     // Students of a parent's phone within the establishment and the user's
-    // classes; none at all without an establishment.
+    // classes (and, given `parentId`, that parent's children only); none at
+    // all without an establishment.
     QCoro::Task<QList<QVariantMap>> queryByParentPhone(QString telephone, std::optional<QList<qint64>> allowedClasseIds,
-                                                       std::optional<qint64> instanceId) const;
+                                                       std::optional<qint64> instanceId,
+                                                       std::optional<qint64> parentId = std::nullopt) const;
     QCoro::Task<std::optional<QVariantMap>> getById(qint64 id) const;
-    QCoro::Task<void> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const;
+    // Returns the number of students marked.
+    QCoro::Task<int> markDeletedExcept(QSet<qint64> serverIds, std::optional<qint64> instanceId) const;
     QCoro::Task<void> markDeletedAndSynced(qint64 id) const { return m_table.markDeletedAndSynced(id); }
 
     static QVariantMap itemToRow(const QVariantMap &item);
@@ -46,6 +58,8 @@ public:
 
 private:
     SyncedTable m_table;
+    // The ids of the last list queries, for their next pages.
+    std::shared_ptr<PagedKeys> m_pageKeys;
 };
 
 } // namespace app

@@ -8,6 +8,7 @@
 
 namespace app {
 
+class PagedKeys;
 class SqliteConnection;
 
 // One page of the rows of a table that meet a condition, with the number of
@@ -31,6 +32,14 @@ struct PagedSelect
     int pageSize = 20;
     // A column summed over every match into the page's totalAmount.
     QString sumColumn;
+    // Not empty: the matches' keys (this integer column) are chosen and
+    // sorted first, then only the page's rows are read, so a sort never
+    // carries whole rows (a row's cached JSON can run to kilobytes).
+    QString key;
+    // With `key`: every match's key in order, kept for the next pages of the
+    // same query while the file is unchanged; the number of matches is
+    // theirs. Not used inside a transaction.
+    PagedKeys *keys = nullptr;
 
     Page<QVariantMap> run(SqliteConnection &db) const;
 };

@@ -583,7 +583,12 @@ TableSchema eleves()
         .index(s("idx_eleves_parent"), cols({"utilisateur_id"}))
         .index(s("idx_eleves_classe"), cols({"classe_id"}))
         .index(s("idx_eleves_search"), cols({"nom", "prenom"}))
-        .index(s("idx_eleves_parent_phone"), cols({"parent_telephone"}));
+        .index(s("idx_eleves_parent_phone"), cols({"parent_telephone"}))
+        // Every filter and sort column of the offline list: a page is chosen
+        // on the index alone, never reading the rows' cached JSON.
+        .index(s("idx_eleves_list"),
+               cols({"instance_id", "is_deleted", "nom", "prenom", "matricule", "created_at", "updated_at", "classe_id",
+                     "groupe_id", "utilisateur_id", "cycle", "is_inscrit", "is_transfert", "has_photo", "search_blob"}));
 }
 
 TableSchema scolarites()

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace app {
 
 namespace {
@@ -23,6 +25,8 @@ struct CachedStatementRelease {
 
 SqliteConnection::SqliteConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path))
 {
+    static std::atomic<quint64> opened{0};
+    m_serial = ++opened;
     sqlite3_update_hook(m_db, &SqliteConnection::onRowChanged, this);
     sqlite3_commit_hook(m_db, &SqliteConnection::onCommit, this);
     sqlite3_rollback_hook(m_db, &SqliteConnection::onRollback, this);
@@ -189,7 +193,21 @@ QVariant SqliteConnection::queryValue(const QString &sql, const QVariantList &pa
     return {};
 }
 
+QList<qint64> SqliteConnection::queryIntegers(const QString &sql, const QVariantList &params)
+{
+    SqliteStatement &statement = cachedStatement(sql, params);
+    const CachedStatementRelease release{statement};
+    QList<qint64> values;
+    while (statement.step())
+        values.append(statement.columnInt64(0));
+    return values;
+}
+
 qint64 SqliteConnection::changes() const { return sqlite3_changes64(m_db); }
+
+qint64 SqliteConnection::totalChanges() const { return sqlite3_total_changes64(m_db); }
+
+qint64 SqliteConnection::dataVersion() { return queryValue(QStringLiteral("PRAGMA data_version")).toLongLong(); }
 
 qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 

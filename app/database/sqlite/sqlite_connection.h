@@ -52,8 +52,17 @@ public:
     QList<QVariantMap> query(const QString &sql, const QVariantList &params = {});
     // The first column of the first row; a null QVariant when there is no row.
     QVariant queryValue(const QString &sql, const QVariantList &params = {});
+    // The first column of every row, read as integers.
+    QList<qint64> queryIntegers(const QString &sql, const QVariantList &params = {});
 
     qint64 changes() const;
+    // Rows changed through this connection since it opened, triggers
+    // included (a rolled-back change still counts).
+    qint64 totalChanges() const;
+    // Moves when another connection commits to the file.
+    qint64 dataVersion();
+    // Tells this connection apart from every other of the process.
+    quint64 serial() const { return m_serial; }
     qint64 lastInsertRowId() const;
     // False while a transaction is open on the connection.
     bool isAutocommit() const;
@@ -101,6 +110,7 @@ private:
     QStringList m_uncommittedTables;
     CommitObserver m_commitObserver;
     int m_openUnits = 0;
+    quint64 m_serial = 0;
 };
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "app/services/sync/user_sync_steps.h"
 #include "app/services/sync/role_sync_steps.h"
 #include "app/services/sync/school_sync_steps.h"
+#include "app/services/sync/eleve_sync_steps.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -92,6 +93,7 @@ void SyncService::buildSteps()
     m_groups.push_back(std::make_unique<SchoolSyncSteps>(context));
     m_groups.push_back(std::make_unique<RoleSyncSteps>(context));
     m_groups.push_back(std::make_unique<CourSyncSteps>(context));
+    m_groups.push_back(std::make_unique<EleveSyncSteps>(context));
     QHash<QString, SyncStep> byName;
     for (const auto &group : m_groups)
         for (const SyncStep &step : group->steps())

@@ -74,6 +74,9 @@ struct TableSyncConfig
     // False: no paged pull; the reconciliation, which stores every row it
     // lists, is the step's only read.
     bool pull = true;
+    // False: the table holds copies of the back end only; the step sends
+    // nothing (no push phase).
+    bool push = true;
     int pullPageSize = 50;
     // Extra query items of the pull ("sort_field" ...).
     QList<QPair<QString, QString>> pullQuery;

@@ -79,6 +79,8 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
     SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, m_config.key, m_config.label));
     for (int phase = 0; phase < 2; ++phase) {
         const bool pulling = (phase == 0) == m_config.pullFirst;
+        if (!pulling && !m_config.push)
+            continue;
         if (m_config.phaseStatuses)
             m_service.setStatus((pulling ? QStringLiteral("pulling_") : QStringLiteral("pushing_")) + key);
         if (pulling) {

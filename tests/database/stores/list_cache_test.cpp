@@ -113,6 +113,76 @@ private slots:
         QCOMPARE(dbtest::await(dao.queryPage(q)).total, qint64(0));
     }
 
+    // The ids of a query are read once for its pages; any change of the
+    // file since, through this connection or another, is seen by the next
+    // page, and so is a change inside an open transaction.
+    void studentPagesFollowWrites_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("firstId");
+        QTest::newRow("nothing") << "" << qint64(25) << 11;
+        QTest::newRow("a new student first") << "insert" << qint64(26) << 10;
+        QTest::newRow("a student deleted") << "delete" << qint64(24) << 12;
+        QTest::newRow("a student renamed last") << "rename" << qint64(25) << 12;
+        QTest::newRow("a row removed by SQL") << "sql" << qint64(24) << 12;
+        QTest::newRow("another connection") << "other" << qint64(26) << 10;
+        QTest::newRow("inside a transaction") << "transaction" << qint64(26) << 10;
+    }
+    void studentPagesFollowWrites()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint64, total);
+        QFETCH(int, firstId);
+        daotest::Database d;
+        app::EleveDao dao(*d.owner);
+        for (int i = 1; i <= 25; ++i)
+            dbtest::await(dao.insertOrUpdate(student(i, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), 10, true, false, "", "")));
+        app::EleveDao::Query q;
+        q.instanceId = 1;
+        q.perPage = 10;
+        q.page = 2;
+        QCOMPARE(dbtest::await(dao.queryPage(q)).items.first().value("id").toInt(), 11);
+        const QString insertA = QStringLiteral(
+            "INSERT INTO eleves (id, instance_id, nom, prenom, is_deleted, cycle, is_inscrit, search_blob, data_json, "
+            "created_at, updated_at, sync_status) VALUES (99, 1, 'A', 'P', 0, '', 1, 'a p', '{\"id\":99}', 'x', 'x', "
+            "'synced')");
+        const bool inTransaction = change == QLatin1String("transaction");
+        if (change == QLatin1String("insert")) {
+            dbtest::await(dao.insertOrUpdate(student(99, QStringLiteral("A"), 10, true, false, "", "")));
+        } else if (inTransaction) {
+            d.db->exec(QStringLiteral("BEGIN"));
+            d.db->execute(insertA);
+        } else if (change == QLatin1String("delete")) {
+            QVariantMap gone = student(3, QStringLiteral("N03"), 10, true, false, "", "");
+            gone.insert("is_delete", true);
+            dbtest::await(dao.insertOrUpdate(gone));
+        } else if (change == QLatin1String("rename")) {
+            dbtest::await(dao.insertOrUpdate(student(3, QStringLiteral("Z"), 10, true, false, "", "")));
+        } else if (change == QLatin1String("sql")) {
+            d.db->execute(QStringLiteral("DELETE FROM eleves WHERE id = 3"));
+        } else if (change == QLatin1String("other")) {
+            auto other = app::SqliteConnection::open(d.dir->filePath(QStringLiteral("tavelo.db")));
+            other->exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+            other->execute(insertA);
+        }
+        // The first page of the same query, then page 2 again.
+        q.page = 1;
+        const auto first = dbtest::await(dao.queryPage(q));
+        if (inTransaction)
+            d.db->exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(first.total, total);
+        q.page = 2;
+        const auto second = dbtest::await(dao.queryPage(q));
+        if (inTransaction) {
+            QCOMPARE(second.total, qint64(25));
+            QCOMPARE(second.items.first().value("id").toInt(), 11);
+        } else {
+            QCOMPARE(second.total, total);
+            QCOMPARE(second.items.first().value("id").toInt(), firstId);
+        }
+    }
+
     void parentPhoneRespectsScope()
     {
         daotest::Database d;
