@@ -11,7 +11,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -20,6 +19,7 @@ namespace app {
 namespace {
 
 constexpr int kTransparentAlpha = 30;
+constexpr int kPngCompressionRatio = 61;
 
 bool isTransparentLike(QRgb pixel)
 {
@@ -31,49 +31,95 @@ bool isBackgroundPixel(QRgb pixel)
     return LogoBackgroundRemover::isBackgroundColor(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
-// Which pixels the corner fill clears: each corner fills from itself over
-// background pixels; a nearly transparent pixel is cleared but not spread
-// from. A pixel is queued at most once (its colour decides the same way
-// whichever side reaches it).
+// What each pixel is to the fill.
+enum PixelClass : quint8 {
+    OtherPixel = 0,
+    BackgroundPixel = 1,  // spreads the fill
+    TransparentPixel = 2, // cleared when reached, spreads nothing
+    ReachedPixel = 3,     // a background pixel the fill reached
+};
+
+std::vector<quint8> classifyPixels(const QImage &image)
+{
+    const int width = image.width();
+    std::vector<quint8> classes(size_t(qsizetype(width) * image.height()), OtherPixel);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        quint8 *out = classes.data() + qsizetype(y) * width;
+        for (int x = 0; x < width; ++x) {
+            if (isTransparentLike(line[x]))
+                out[x] = TransparentPixel;
+            else if (isBackgroundPixel(line[x]))
+                out[x] = BackgroundPixel;
+        }
+    }
+    return classes;
+}
+
+// The background pixels joined to one corner through background pixels,
+// filled span by span.
+void fillFrom(std::vector<quint8> &classes, int width, int height, int seedX, int seedY)
+{
+    auto at = [&](int x, int y) -> quint8 & { return classes[size_t(qsizetype(y) * width + x)]; };
+    if (at(seedX, seedY) != BackgroundPixel)
+        return;
+    std::vector<std::pair<int, int>> stack{{seedX, seedY}};
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        if (at(x, y) != BackgroundPixel)
+            continue;
+        int left = x;
+        while (left > 0 && at(left - 1, y) == BackgroundPixel)
+            --left;
+        int right = x;
+        while (right < width - 1 && at(right + 1, y) == BackgroundPixel)
+            ++right;
+        for (int i = left; i <= right; ++i)
+            at(i, y) = ReachedPixel;
+        for (const int row : {y - 1, y + 1}) {
+            if (row < 0 || row >= height)
+                continue;
+            bool inRun = false;
+            for (int i = left; i <= right; ++i) {
+                const bool open = at(i, row) == BackgroundPixel;
+                if (open && !inRun)
+                    stack.emplace_back(i, row);
+                inRun = open;
+            }
+        }
+    }
+}
+
+// Which pixels the corner fill clears: from each corner over background
+// pixels; a nearly transparent pixel is cleared when the fill (or a corner)
+// reaches it, and spreads nothing.
 std::vector<quint8> cornerFillMask(const QImage &image)
 {
     const int width = image.width();
     const int height = image.height();
-    const qsizetype count = qsizetype(width) * height;
-    std::vector<quint8> masked(size_t(count), 0);
-    std::vector<quint8> queued(size_t(count), 0);
-    std::vector<qsizetype> stack;
+    std::vector<quint8> classes = classifyPixels(image);
     const int seeds[4][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
-    for (const auto &seed : seeds) {
-        const qsizetype start = qsizetype(seed[1]) * width + seed[0];
-        if (queued[size_t(start)])
-            continue;
-        queued[size_t(start)] = 1;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const qsizetype at = stack.back();
-            stack.pop_back();
-            const int x = int(at % width);
-            const int y = int(at / width);
-            const QRgb pixel = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-            if (isTransparentLike(pixel)) {
-                masked[size_t(at)] = 1;
-                continue;
-            }
-            if (!isBackgroundPixel(pixel))
-                continue;
-            masked[size_t(at)] = 1;
-            const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-            for (const auto &n : next) {
-                if (n[0] < 0 || n[1] < 0 || n[0] >= width || n[1] >= height)
-                    continue;
-                const qsizetype index = qsizetype(n[1]) * width + n[0];
-                if (queued[size_t(index)])
-                    continue;
-                queued[size_t(index)] = 1;
-                stack.push_back(index);
-            }
+    for (const auto &seed : seeds)
+        fillFrom(classes, width, height, seed[0], seed[1]);
+    std::vector<quint8> masked(classes.size(), 0);
+    auto reached = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               classes[size_t(qsizetype(y) * width + x)] == ReachedPixel;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t index = size_t(qsizetype(y) * width + x);
+            if (classes[index] == ReachedPixel)
+                masked[index] = 1;
+            else if (classes[index] == TransparentPixel)
+                masked[index] = reached(x - 1, y) || reached(x + 1, y) || reached(x, y - 1) || reached(x, y + 1);
         }
+    }
+    for (const auto &seed : seeds) {
+        const size_t index = size_t(qsizetype(seed[1]) * width + seed[0]);
+        if (classes[index] == TransparentPixel)
+            masked[index] = 1;
     }
     return masked;
 }
@@ -123,20 +169,21 @@ bool LogoBackgroundRemover::isBackgroundColor(int red, int green, int blue)
 {
     const int high = std::max({red, green, blue});
     const int low = std::min({red, green, blue});
-    const long luminance = std::lround(0.299 * red + 0.587 * green + 0.114 * blue);
     if (low >= 213)
         return true;
     if (high - low <= 28 && low >= 199)
         return true;
-    return high - low <= 45 && luminance >= 80 && high <= 250;
+    // The luminance 0.299 R + 0.587 G + 0.114 B, rounded half up, is at
+    // least 80: in thousandths, at least 79 500.
+    const int luminance = 299 * red + 587 * green + 114 * blue;
+    return high - low <= 45 && luminance >= 79500 && high <= 250;
 }
 
 QImage LogoBackgroundRemover::removeBackground(const QImage &source, bool wholeImage)
 {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    QImage result = image.copy();
-    const int width = image.width();
-    const int height = image.height();
+    QImage result = source.convertToFormat(QImage::Format_ARGB32);
+    const int width = result.width();
+    const int height = result.height();
     if (width == 0 || height == 0)
         return result;
     if (wholeImage) {
@@ -148,11 +195,12 @@ QImage LogoBackgroundRemover::removeBackground(const QImage &source, bool wholeI
         }
         return result;
     }
-    const std::vector<quint8> masked = cornerFillMask(image);
+    const std::vector<quint8> masked = cornerFillMask(result);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        const quint8 *row = masked.data() + qsizetype(y) * width;
         for (int x = 0; x < width; ++x)
-            if (masked[size_t(qsizetype(y) * width + x)])
+            if (row[x])
                 line[x] = qRgba(0, 0, 0, 0);
     }
     return result;
@@ -173,7 +221,9 @@ QByteArray LogoBackgroundRemover::encodePng(const QImage &image)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(6);
+    // Qt takes the PNG compression as 0 to 100 and gives zlib value * 9 / 91:
+    // 61 is zlib's level 6 (a value under 11 would store the pixels as is).
+    writer.setCompression(kPngCompressionRatio);
     if (!writer.write(image))
         return {};
     return out;

@@ -19,10 +19,12 @@
 #include "app/services/sync/sync_push_plans.h"
 #include "app/utils/json_reader.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <exception>
@@ -495,7 +497,9 @@ QCoro::Task<ParametreAppApiService::ConfigResult> ParametreAppApiService::update
     ConfigResult out;
     const bool imagesGiven = update.bannerFile || update.imgGaucheFile || update.imgDroiteFile;
     const bool clearing = update.clearBanner || update.clearImgGauche || update.clearImgDroite;
-    QList<MultipartPart> files = headerImageParts(update);
+    // Decoding and encoding images is work for the thread pool.
+    QFuture<QList<MultipartPart>> preparing = QtConcurrent::run([update]() { return headerImageParts(update); });
+    QList<MultipartPart> files = co_await preparing;
     if (imagesGiven && files.isEmpty() && !clearing) {
         out.message = QStringLiteral("Impossible de préparer l’image (format non supporté). Utilisez JPG ou PNG.");
         co_return out;
@@ -696,6 +700,17 @@ HttpRequest ParametreAppApiService::pushRequest(const ParametreApp &record)
     return request;
 }
 
+QCoro::Task<std::optional<PushPlan>> ParametreAppApiService::planConfigPush(QVariantMap row)
+{
+    const ParametreApp record = ParametreAppDao::fromRow(row);
+    // The images are read, decoded and encoded on the thread pool.
+    QFuture<HttpRequest> building = QtConcurrent::run([record]() { return pushRequest(record); });
+    PushPlan plan;
+    plan.label = kTable;
+    plan.request = co_await building;
+    co_return plan;
+}
+
 TableSyncConfig ParametreAppApiService::syncConfig() const
 {
     const ParametreAppApiService *self = this;
@@ -709,12 +724,7 @@ TableSyncConfig ParametreAppApiService::syncConfig() const
     c.refresh.first().withInstance = false;
     c.refresh.first().storeData = [self](QJsonValue data) { return self->storeServerConfig(std::move(data)); };
     // One record per establishment, always posted whole.
-    c.planPush = syncplans::planned([](const QVariantMap &row, PushKind) -> std::optional<PushPlan> {
-        PushPlan plan;
-        plan.label = kTable;
-        plan.request = pushRequest(ParametreAppDao::fromRow(row));
-        return plan;
-    });
+    c.planPush = [](QVariantMap row, PushKind) { return planConfigPush(std::move(row)); };
     c.pushDeletions = false;
     c.alwaysCreate = true;
     // The back end's answer, of the pushed row's establishment, under the

@@ -135,8 +135,10 @@ public:
     // refusal marks the row 'error'.
     TableSyncConfig syncConfig() const;
     // The POST of a stored row (JSON, or multipart when an image of the
-    // media folder goes with it).
+    // media folder goes with it); any thread may build it.
     static HttpRequest pushRequest(const ParametreApp &record);
+    // That request for a stored row, built on the thread pool.
+    static QCoro::Task<std::optional<PushPlan>> planConfigPush(QVariantMap row);
     // The images of a record that go with its push: only pairs naming a
     // file of the media folder (or a "data:" address).
     static ConfigImages storedImagesOf(const ParametreApp &record);

@@ -113,6 +113,19 @@ private Q_SLOTS:
         QVERIFY(!transparentAt(whole, 30, 10));
     }
 
+    // A nearly transparent pixel is cleared where the fill reaches it, and
+    // kept as it is inside the ring.
+    void nearlyTransparentPixelsFollowTheFill()
+    {
+        QImage logo = ringLogo();
+        logo.setPixel(5, 5, qRgba(200, 0, 0, 20));
+        logo.setPixel(30, 30, qRgba(200, 0, 0, 20));
+        const QImage out = LogoBackgroundRemover::removeBackground(logo, false);
+        QCOMPARE(out.pixel(5, 5), qRgba(0, 0, 0, 0));
+        QCOMPARE(out.pixel(30, 30), qRgba(200, 0, 0, 20));
+        QCOMPARE(LogoBackgroundRemover::removeBackground(logo, true).pixel(30, 30), qRgba(0, 0, 0, 0));
+    }
+
     // A transparent corner is cleared but spreads nothing: with four of them
     // the white background stays.
     void transparentCornersDoNotSpread()
@@ -146,6 +159,19 @@ private Q_SLOTS:
         QImage image(size, QImage::Format_ARGB32);
         image.fill(Qt::red);
         QCOMPARE(LogoBackgroundRemover::resizeToMaxDimension(image, limit).size(), expected);
+    }
+
+    // A plain logo compresses: its PNG is a small part of its pixels.
+    void plainImagesCompress()
+    {
+        QImage image(1200, 900, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.fillRect(QRect(400, 300, 400, 300), QColor(0x2E, 0x7D, 0x32));
+        painter.end();
+        const QByteArray png = LogoBackgroundRemover::encodePng(image);
+        QVERIFY(!QImage::fromData(png).isNull());
+        QVERIFY2(png.size() < 50000, qPrintable(QString::number(png.size())));
     }
 
     // Noise does not compress: 1200 and 1000 px are still over 1.9 MB, 800 px
