@@ -75,8 +75,8 @@ private Q_SLOTS:
         QFETCH(bool, fromServer);
         QFETCH(QStringList, after);
         daotest::Database d;
-        for (const QString &spec : std::as_const(before)) {
-            const QStringList p = spec.split(QLatin1Char(':'));
+        for (const QString &described : std::as_const(before)) {
+            const QStringList p = described.split(QLatin1Char(':'));
             insertSettings(d, p[0].toLongLong(), p[1].toLongLong(), p[2], p[3], p.size() > 4 ? p.mid(4).join(":") : kOld);
         }
         app::ParametreApp record;

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QCOMPARE(rig.config.state().settings->value("nom").toString(), QStringLiteral("Nouveau nom"));
     }
 
+    // A waiting row sent on request: offline it stays; online it goes
+    // through the step and ends synced under the back end's id.
+    void pendingRowSentOnRequest()
+    {
+        SettingsRig rig;
+        rig.f.goOffline();
+        const ParametreApp record =
+            *QCoro::waitFor(rig.service->saveConfigApp(named(QStringLiteral("Horizon")))).record;
+        const WriteResult<ParametreApp> still = QCoro::waitFor(rig.service->syncPendingLocalConfig(record));
+        QVERIFY(still.outcome.keptLocally());
+        QCOMPARE(still.outcome.message, QStringLiteral("Toujours hors-ligne"));
+        QCOMPARE(rig.posts().size(), 0);
+
+        rig.f.goOnline();
+        const WriteResult<ParametreApp> sent = QCoro::waitFor(rig.service->syncPendingLocalConfig(record));
+        QVERIFY(sent.outcome.saved());
+        QCOMPARE(sent.outcome.message, QStringLiteral("Configuration synchronisée"));
+        QCOMPARE(sent.record->id, std::optional<qint64>(40));
+        QCOMPARE(rig.posts().size(), 1);
+        QCOMPARE(rig.rows().size(), 1);
+        QCOMPARE(rig.rows().first().value("sync_status").toString(), QStringLiteral("synced"));
+    }
+
     // A refusal is kept on the row ('error'), not sent again by a run, and
     // the next read asks the back end again; a new save sends it again.
     void refusedSaveIsKeptAsAnError()

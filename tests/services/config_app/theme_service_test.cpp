@@ -168,6 +168,32 @@ private Q_SLOTS:
         QCOMPARE(f.backend.count("GET", "/config-app"), 1);
     }
 
+    // The signed-in user read again: the same establishment reloads
+    // nothing, another one reloads its colours.
+    void userChangesReloadOnlyForAnotherEstablishment()
+    {
+        FeatureFixture f;
+        AppDataFolder::setOverride(f.dir.filePath("appdata"));
+        f.signIn({});
+        auto *settings = f.putService<ParametreAppApiService>();
+        f.backend.on("GET", "/config-app", settingsAnswer(coloured("#2E7D32")));
+        auto theme = themeOn(f, settings);
+        QCoro::waitFor(theme->onInit());
+        f.backend.clearRequests();
+
+        f.routes->state().user.insert("prenom", "Awa-Marie");
+        QVERIFY(QCoro::waitFor(f.session->getUserInfo()));
+        QTest::qWait(50);
+        QCOMPARE(f.backend.count("GET", "/config-app"), 0);
+
+        f.backend.on("GET", "/config-app", settingsAnswer(coloured("#6A1B9A")));
+        f.routes->state().user.insert("instance_id", 14);
+        QVERIFY(QCoro::waitFor(f.session->getUserInfo()));
+        QTRY_COMPARE(theme->navbarColor().rgba(), 0xFF6A1B9Au);
+        QCOMPARE(theme->currentInstanceId(), std::optional<qint64>(14));
+        QCOMPARE(f.backend.count("GET", "/config-app"), 1);
+    }
+
     // Signing out puts the defaults back at once (a load under way no
     // longer applies); signing in again reloads.
     void signOutAndSignIn()
