@@ -2,6 +2,8 @@
 
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
+#include "app/services/config_app/theme_mode_service.h"
+#include "app/services/config_app/theme_service.h"
 #include "app/services/language/language_service.h"
 #include "app/services/permissions/permission_service.h"
 #include "app/shell/error_page.h"
@@ -31,6 +33,11 @@ MyApp::MyApp(std::vector<RouteDefinition> routes, QWidget *parent)
     // it there is no root to build.
     auto *language = ServiceRegistry::instance().find<LanguageService>();
     connect(language, &LanguageService::currentLocaleChanged, this, [this]() { refresh(); });
+    // The establishment's colours and the theme mode, when their services run.
+    if (auto *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
+        connect(theme, &ThemeService::colorsChanged, this, [this]() { refreshTheme(); });
+    if (auto *mode = ServiceRegistry::instance().findOrNull<ThemeModeService>())
+        connect(mode, &ThemeModeService::themeModeChanged, this, [this]() { refreshTheme(); });
 
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(title());
@@ -94,7 +101,8 @@ void MyApp::refresh()
 
 void MyApp::refreshTheme()
 {
-    const bool dark = themeModeIsDark(QStringLiteral("system"), systemIsDark());
+    const auto *mode = ServiceRegistry::instance().findOrNull<ThemeModeService>();
+    const bool dark = themeModeIsDark(mode ? mode->themeModeName() : QStringLiteral("system"), systemIsDark());
     m_theme = AppTheme::inEffect(dark);
     m_theme.install();
     setAutoFillBackground(true);

@@ -3,6 +3,7 @@
 #include "app/modules/annees/annees_feature.h"
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
+#include "app/modules/config_app/config_app_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/eleves/eleves_feature.h"
@@ -35,7 +36,7 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
-                                                 schoolsFeature(),  syncEngineFeature()};
+                                                 schoolsFeature(),  configAppFeature(), syncEngineFeature()};
     return list;
 }
 

@@ -184,9 +184,10 @@ private Q_SLOTS:
         QCOMPARE(places.size(), int(rows.size()));
         QCOMPARE(names, (QStringList{"CacheManager",     "PerformanceMonitor", "PreloadService",   "OptimizedSyncService",
                                      "ConnectivityService", "JwtApiService",   "UserApiService",   "AnneeApiService",
-                                     "SchoolApiService", "LanguageService",    "ClasseApiService", "MatiereApiService",
-                                     "CourApiService",   "EleveApiService", "RoleApiService",     "PermissionApiService",
-                                     "GroupeApiService", "SyncService",        "ApiService",       "AuthService"}));
+                                     "SchoolApiService", "LanguageService",    "ThemeModeService", "ClasseApiService",
+                                     "MatiereApiService", "CourApiService",    "EleveApiService",  "RoleApiService",
+                                     "PermissionApiService", "GroupeApiService", "SyncService",     "ApiService",
+                                     "AuthService",      "ParametreAppApiService", "ThemeService"}));
         for (const ServiceRow &row : rows) {
             QVERIFY2(row.isRegistered && row.run, qPrintable(row.typeName));
             QCOMPARE(row.silent, row.typeName == QLatin1String("LanguageService"));

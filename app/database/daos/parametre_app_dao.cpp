@@ -5,6 +5,8 @@
 #include "app/utils/sync_conflict_helper.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/data/instance_scope.h"
+#include "app/database/sqlite/unit_of_work.h"
+#include "app/database/temporary_ids.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -63,32 +65,97 @@ ParametreApp ParametreAppDao::fromRow(const QVariantMap &row)
     return ParametreApp::fromJson(object);
 }
 
+std::optional<QVariantMap> ParametreAppDao::rowFor(SqliteConnection &db, const ParametreApp &settings)
+{
+    QList<QVariantMap> rows;
+    if (settings.instanceId) {
+        // The row under the record's own id first, should an older build
+        // have left two for the establishment.
+        rows = db.query(QStringLiteral("SELECT * FROM parametre_app WHERE instance_id = ? AND is_deleted = ? "
+                                       "ORDER BY (id = ?) DESC, id DESC LIMIT 1"),
+                        {*settings.instanceId, 0, settings.id ? QVariant(*settings.id) : QVariant()});
+        if (!rows.isEmpty())
+            return rows.first();
+    }
+    if (settings.id) {
+        rows = db.query(QStringLiteral("SELECT * FROM parametre_app WHERE id = ? LIMIT 1"), {*settings.id});
+        if (!rows.isEmpty()) {
+            const auto owner = integerOrNone(rows.first().value(QStringLiteral("instance_id")));
+            if (!settings.instanceId || !owner || *owner == *settings.instanceId)
+                return rows.first();
+        }
+    }
+    return std::nullopt;
+}
+
+void ParametreAppDao::freeIdFor(SqliteConnection &db, qint64 id, const std::optional<qint64> &instanceId)
+{
+    const auto rows = db.query(QStringLiteral("SELECT instance_id FROM parametre_app WHERE id = ? LIMIT 1"), {id});
+    if (rows.isEmpty())
+        return;
+    const auto owner = integerOrNone(rows.first().value(QStringLiteral("instance_id")));
+    if (!instanceId || !owner || *owner == *instanceId)
+        return;
+    db.execute(QStringLiteral("UPDATE parametre_app SET id = ? WHERE id = ?"), {TemporaryIds::take(db), id});
+}
+
+qint64 ParametreAppDao::writeOn(SqliteConnection &db, const ParametreApp &settings,
+                                const std::optional<QVariantMap> &row, QVariantMap map) const
+{
+    if (!row) {
+        if (settings.id)
+            freeIdFor(db, *settings.id, settings.instanceId);
+        else
+            map.remove(QStringLiteral("id"));
+        SyncedTable::insertRow(db, QStringLiteral("parametre_app"), map, QStringLiteral("INSERT OR REPLACE"));
+        return settings.id ? *settings.id : db.queryValue(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    }
+    const qint64 rowId = row->value(QStringLiteral("id")).toLongLong();
+    qint64 keptId = rowId;
+    if (settings.id && *settings.id != rowId) {
+        // The back end's id for this establishment's row.
+        freeIdFor(db, *settings.id, settings.instanceId);
+        db.execute(QStringLiteral("DELETE FROM parametre_app WHERE id = ?"), {*settings.id});
+        keptId = *settings.id;
+    }
+    map.insert(QStringLiteral("id"), keptId);
+    SyncedTable::updateRow(db, QStringLiteral("parametre_app"), map, rowId);
+    return keptId;
+}
+
+qint64 ParametreAppDao::insertOrUpdateOn(SqliteConnection &db, const ParametreApp &settings, bool synced,
+                                         bool fromServer) const
+{
+    const std::optional<QVariantMap> row = rowFor(db, settings);
+    if (row && fromServer &&
+        SyncConflictHelper::shouldKeepLocalPending(row->value(QStringLiteral("sync_status")),
+                                                   row->value(QStringLiteral("updated_at")),
+                                                   settings.updatedAt ? QVariant::fromValue(*settings.updatedAt)
+                                                                      : QVariant()))
+        return row->value(QStringLiteral("id")).toLongLong();
+    QVariantMap map = toRow(settings, synced);
+    if (row && !synced && !row->value(QStringLiteral("synced_at")).isNull())
+        map.insert(QStringLiteral("synced_at"), row->value(QStringLiteral("synced_at")));
+    return writeOn(db, settings, row, map);
+}
+
+qint64 ParametreAppDao::updateKeepingStatusOn(SqliteConnection &db, const ParametreApp &settings) const
+{
+    const std::optional<QVariantMap> row = rowFor(db, settings);
+    QVariantMap map = toRow(settings, true);
+    if (row) {
+        for (const char *column : {"sync_status", "synced_at"})
+            map.insert(QLatin1String(column), row->value(QLatin1String(column)));
+    }
+    return writeOn(db, settings, row, map);
+}
+
 QCoro::Task<void> ParametreAppDao::insertOrUpdate(ParametreApp settings, bool synced, bool fromServer) const
 {
     SqliteConnection *db = co_await m_table.connection();
-    QList<QVariantMap> rows;
-    if (settings.id)
-        rows = db->query(QStringLiteral("SELECT * FROM parametre_app WHERE id = ? LIMIT 1"), {*settings.id});
-    else if (settings.instanceId)
-        rows = db->query(QStringLiteral("SELECT * FROM parametre_app WHERE instance_id = ? AND is_deleted = ? LIMIT 1"),
-                         {*settings.instanceId, 0});
-    if (rows.isEmpty()) {
-        SyncedTable::insertRow(*db, QStringLiteral("parametre_app"), toRow(settings, synced),
-                               QStringLiteral("INSERT OR REPLACE"));
-        co_return;
-    }
-    const QVariantMap &row = rows.first();
-    if (fromServer &&
-        SyncConflictHelper::shouldKeepLocalPending(row.value(QStringLiteral("sync_status")),
-                                                   row.value(QStringLiteral("updated_at")),
-                                                   settings.updatedAt ? QVariant::fromValue(*settings.updatedAt)
-                                                                      : QVariant()))
-        co_return;
-    QVariantMap map = toRow(settings, synced);
-    map.insert(QStringLiteral("id"), row.value(QStringLiteral("id")));
-    if (!synced && !row.value(QStringLiteral("synced_at")).isNull())
-        map.insert(QStringLiteral("synced_at"), row.value(QStringLiteral("synced_at")));
-    SyncedTable::updateRow(*db, QStringLiteral("parametre_app"), map, row.value(QStringLiteral("id")));
+    UnitOfWork unit(*db);
+    insertOrUpdateOn(unit.db(), settings, synced, fromServer);
+    unit.commit();
 }
 
 QCoro::Task<QList<ParametreApp>> ParametreAppDao::getUnsyncedByInstanceId(qint64 instanceId) const
@@ -107,23 +174,33 @@ QCoro::Task<QList<ParametreApp>> ParametreAppDao::getUnsynced() const
     co_return co_await getUnsyncedByInstanceId(*instanceId);
 }
 
+std::optional<ParametreApp> ParametreAppDao::byInstanceOn(SqliteConnection &db, qint64 instanceId)
+{
+    const auto rows = db.query(
+        QStringLiteral("SELECT * FROM parametre_app WHERE instance_id = ? AND is_deleted = ? LIMIT 1"), {instanceId, 0});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return fromRow(rows.first());
+}
+
+std::optional<ParametreApp> ParametreAppDao::firstOn(SqliteConnection &db)
+{
+    const auto rows = db.query(QStringLiteral("SELECT * FROM parametre_app WHERE is_deleted = ? LIMIT 1"), {0});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return fromRow(rows.first());
+}
+
 QCoro::Task<std::optional<ParametreApp>> ParametreAppDao::getByInstanceId(qint64 instanceId) const
 {
     SqliteConnection *db = co_await m_table.connection();
-    const auto rows = db->query(
-        QStringLiteral("SELECT * FROM parametre_app WHERE instance_id = ? AND is_deleted = ? LIMIT 1"), {instanceId, 0});
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return fromRow(rows.first());
+    co_return byInstanceOn(*db, instanceId);
 }
 
 QCoro::Task<std::optional<ParametreApp>> ParametreAppDao::getFirst() const
 {
     SqliteConnection *db = co_await m_table.connection();
-    const auto rows = db->query(QStringLiteral("SELECT * FROM parametre_app WHERE is_deleted = ? LIMIT 1"), {0});
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return fromRow(rows.first());
+    co_return firstOn(*db);
 }
 
 } // namespace app

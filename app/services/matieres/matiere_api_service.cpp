@@ -1,4 +1,5 @@
 #include "app/services/matieres/matiere_api_service.h"
+#include "app/data/instance_scope.h"
 
 #include "app/data/instance_scope.h"
 

@@ -3,14 +3,12 @@
 
 #include "app/data/models/avance_salaire_item.h"
 #include "app/data/models/depense_api_model.h"
-#include "app/data/models/parametre_app.h"
 #include "app/data/models/petite_caise_api_model.h"
 #include "app/data/models/salaire_personnel_list_item.h"
 #include "app/data/models/transfert.h"
 #include "app/database/daos/avance_salaire_dao.h"
 #include "app/database/daos/dao_values.h"
 #include "app/database/daos/depense_dao.h"
-#include "app/database/daos/parametre_app_dao.h"
 #include "app/database/daos/petite_caise_dao.h"
 #include "app/database/daos/salaire_personnel_dao.h"
 #include "app/database/daos/synced_table.h"
@@ -310,29 +308,6 @@ QCoro::Task<ServerRowWrite> avanceWrite(const SyncRestClient *client, const Avan
     co_return [dao, record, instanceId](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, instanceId, true, false); };
 }
 
-// ---- Establishment settings ----
-
-// The back end keeps one settings record per establishment: every pending
-// version is sent whole, and a refusal stays pending for the settings
-// screen to show until corrected.
-std::optional<PushPlan> planParametreApp(const QVariantMap &row, PushKind)
-{
-    PushPlan plan;
-    plan.label = QStringLiteral("parametre_app");
-    plan.request = HttpRequest::post(QStringLiteral("/config-app"), ParametreAppDao::fromRow(row).toJson());
-    return plan;
-}
-
-QCoro::Task<void> storeParametreApp(const SyncRestClient *client, const ParametreAppDao *dao, QJsonValue data)
-{
-    if (!data.isObject())
-        co_return;
-    ParametreApp settings = ParametreApp::fromJson(data.toObject());
-    if (!settings.instanceId)
-        settings.instanceId = client->runFence().instanceId();
-    co_await dao->insertOrUpdate(settings, true, true);
-}
-
 } // namespace
 
 FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
@@ -340,7 +315,6 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
     , m_transfertDao(std::make_unique<TransfertDao>(context.database))
     , m_petiteCaiseDao(std::make_unique<PetiteCaiseDao>(context.database))
     , m_depenseDao(std::make_unique<DepenseDao>(context.database))
-    , m_parametreAppDao(std::make_unique<ParametreAppDao>(context.database))
     , m_salaireDao(std::make_unique<SalairePersonnelDao>(context.database))
     , m_avanceDao(std::make_unique<AvanceSalaireDao>(context.database))
 {
@@ -396,29 +370,6 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
         c.markSynced = [dao](qint64 id) { return dao->markAsSynced(id); };
         c.serverRowWriter = [client, dao](QJsonObject json) { return depenseWrite(client, dao, std::move(json)); };
         add("syncDepenses", std::move(c));
-    }
-    {
-        // The back end's settings first; a pending local version wins.
-        const ParametreAppDao *dao = m_parametreAppDao.get();
-        TableSyncConfig c = pushThenRefresh(
-            QStringLiteral("parametre_app"), QStringLiteral("/config-app"), QStringLiteral("paramètres"),
-            &m_parametreAppDao->table(), {}, QStringLiteral("syncParametreApp"), QString(),
-            QStringLiteral("✅ SyncService: parametre_app synchronisé"));
-        c.refreshFirst = true;
-        c.refresh.first().pageSize = 0;
-        c.refresh.first().withInstance = false;
-        c.refresh.first().storeData = [client, dao](QJsonValue data) { return storeParametreApp(client, dao, std::move(data)); };
-        c.planPush = planned(planParametreApp);
-        c.pushDeletions = false;
-        c.alwaysCreate = true;
-        c.refusalStaysPending = true;
-        c.serverRow = withRowInstance;
-        c.serverRowWriter = writerOfJson([](SqliteConnection &db, QJsonObject json) {
-            SyncedTable::insertRow(db, ParametreAppDao::tableConfig().table,
-                                   ParametreAppDao::toRow(ParametreApp::fromJson(json), true),
-                                   QStringLiteral("INSERT OR REPLACE"));
-        });
-        add("syncParametreApp", std::move(c));
     }
     {
         const SalairePersonnelDao *dao = m_salaireDao.get();

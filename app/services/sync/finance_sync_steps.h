@@ -9,15 +9,14 @@ namespace app {
 
 class AvanceSalaireDao;
 class DepenseDao;
-class ParametreAppDao;
 class PetiteCaiseDao;
 class SalairePersonnelDao;
 class TableSyncStep;
 class TransfertDao;
 
 // The money and the records with rules of their own: transfers, petty cash,
-// expenses (with their supporting documents), the establishment's settings,
-// staff salaries and salary advances.
+// expenses (with their supporting documents), staff salaries and salary
+// advances.
 class FinanceSyncSteps : public SyncStepGroup
 {
 public:
@@ -31,7 +30,6 @@ private:
     std::unique_ptr<TransfertDao> m_transfertDao;
     std::unique_ptr<PetiteCaiseDao> m_petiteCaiseDao;
     std::unique_ptr<DepenseDao> m_depenseDao;
-    std::unique_ptr<ParametreAppDao> m_parametreAppDao;
     std::unique_ptr<SalairePersonnelDao> m_salaireDao;
     std::unique_ptr<AvanceSalaireDao> m_avanceDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;

@@ -7,6 +7,7 @@
 #include "app/services/sync/finance_reference_sync_steps.h"
 #include "app/services/sync/finance_sync_steps.h"
 #include "app/services/sync/jwt_sync_session.h"
+#include "app/services/sync/parametre_app_sync_steps.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/core/service_registry.h"
 #include "app/services/sync/structure_sync_steps.h"
@@ -94,6 +95,7 @@ void SyncService::buildSteps()
     m_groups.push_back(std::make_unique<RoleSyncSteps>(context));
     m_groups.push_back(std::make_unique<CourSyncSteps>(context));
     m_groups.push_back(std::make_unique<EleveSyncSteps>(context));
+    m_groups.push_back(std::make_unique<ParametreAppSyncSteps>(context));
     QHash<QString, SyncStep> byName;
     for (const auto &group : m_groups)
         for (const SyncStep &step : group->steps())
@@ -396,6 +398,50 @@ QCoro::Task<WriteOutcome> SyncService::pushRow(QString table, QVariant id)
         co_await qCoro(this, &SyncService::runFinished);
     if (!self)
         co_return WriteOutcome::keptOutcome();
+    m_isRunning = true;
+    WriteOutcome outcome = co_await pushHeldRow(std::move(table), std::move(id));
+    releaseGuard();
+    co_return outcome;
+}
+
+QCoro::Task<WriteOutcome> SyncService::pushWrittenRow(QString table, RowWrite write, bool online)
+{
+    QPointer<SyncService> self(this);
+    while (self && m_isRunning)
+        co_await qCoro(this, &SyncService::runFinished);
+    if (!self) {
+        WriteOutcome kept = WriteOutcome::keptOutcome();
+        kept.id = co_await write();
+        co_return kept;
+    }
+    m_isRunning = true;
+    QVariant id;
+    std::exception_ptr failure;
+    try {
+        id = co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        releaseGuard();
+        std::rethrow_exception(failure);
+    }
+    WriteOutcome outcome = WriteOutcome::keptOutcome();
+    outcome.id = id;
+    if (online)
+        outcome = co_await pushHeldRow(std::move(table), id);
+    releaseGuard();
+    co_return outcome;
+}
+
+void SyncService::releaseGuard()
+{
+    m_isRunning = false;
+    Q_EMIT runFinished();
+}
+
+QCoro::Task<WriteOutcome> SyncService::pushHeldRow(QString table, QVariant id)
+{
     const SyncStep *found = nullptr;
     for (const SyncStep &step : m_steps)
         if (step.pushRow && step.table == table)
@@ -408,10 +454,9 @@ QCoro::Task<WriteOutcome> SyncService::pushRow(QString table, QVariant id)
     const std::optional<SyncFence> fence = openFence();
     if (!fence)
         co_return WriteOutcome::signInOutcome();
-    m_isRunning = true;
     WriteOutcome outcome = WriteOutcome::keptOutcome();
     outcome.id = id;
-    // Whatever the push throws, the guard is released below.
+    // Whatever the push throws, the caller releases the guard.
     try {
         outcome = co_await found->pushRow(*fence, id);
     } catch (const SyncCancelled &) {
@@ -422,8 +467,6 @@ QCoro::Task<WriteOutcome> SyncService::pushRow(QString table, QVariant id)
                   .arg(table, QString::fromUtf8(e.what())));
     }
     closeFence();
-    m_isRunning = false;
-    Q_EMIT runFinished();
     co_return outcome;
 }
 

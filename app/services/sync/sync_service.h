@@ -89,6 +89,9 @@ public:
     // run going on (which may have sent it already). No session: it waits
     // for a sign-in; no step for the table: it waits for the next run.
     QCoro::Task<WriteOutcome> pushRow(QString table, QVariant id) override;
+    // The write runs under the run guard, after any run going on, and its
+    // row is sent before the guard is released.
+    QCoro::Task<WriteOutcome> pushWrittenRow(QString table, RowWrite write, bool online) override;
     // The row pusher's way to a step: runStepExclusive.
     QCoro::Task<bool> runStep(QString name) override { return runStepExclusive(std::move(name)); }
 
@@ -122,6 +125,9 @@ private:
     void triggerImmediateSync(const QString &reason);
     bool canUseRemoteApi() const;
     QCoro::Task<void> runSteps(SyncFence fence);
+    // The push of one row while the caller holds the run guard.
+    QCoro::Task<WriteOutcome> pushHeldRow(QString table, QVariant id);
+    void releaseGuard();
     // A fence for a run starting now; none without a signed-in session.
     std::optional<SyncFence> openFence();
     void closeFence();

@@ -398,7 +398,10 @@ private Q_SLOTS:
         QCOMPARE(status(env, "mentions", 31), QStringLiteral("synced"));
     }
 
-    void settingsRefusedWithValidationErrorsStayPending()
+    // The settings step reads the back end first (a row waiting here stays
+    // as it is), then posts the row; a refusal is kept on the row as an
+    // error, in the failure log, and not sent again by the next run.
+    void settingsRefusedWithValidationErrorsAreKeptAsErrors()
     {
         synctest::Env env;
         insert(env, "parametre_app", {{"id", 1}, {"payload_json", "{\"id\":1,\"nom\":\"Horizon\",\"instance_id\":7}"},
@@ -415,9 +418,14 @@ private Q_SLOTS:
         QVERIFY(run(service, "syncParametreApp"));
         QCOMPARE(env.backend.count("GET", "/config-app"), 1);
         QCOMPARE(env.backend.count("POST", "/config-app"), 1);
-        QCOMPARE(status(env, "parametre_app", 1), QStringLiteral("pending"));
+        QCOMPARE(status(env, "parametre_app", 1), QStringLiteral("error"));
         QVERIFY(env.row("parametre_app", 1).value("payload_json").toString().contains("Horizon"));
-        QVERIFY(service.syncErrorLogs().isEmpty());
+        QCOMPARE(service.syncErrorLogs().size(), 1);
+        QCOMPARE(service.syncErrorLogs().first().category, QStringLiteral("parametre_app"));
+
+        QVERIFY(run(service, "syncParametreApp"));
+        QCOMPARE(env.backend.count("POST", "/config-app"), 1);
+        QCOMPARE(status(env, "parametre_app", 1), QStringLiteral("error"));
     }
 
     // Signed out of any establishment, nothing is pushed; the lists are
