@@ -1,7 +1,6 @@
 #include "app/services/matieres/matiere_api_service.h"
 #include "app/data/instance_scope.h"
 
-#include "app/data/instance_scope.h"
 
 #include "app/database/app_database.h"
 #include "app/database/daos/dao_values.h"
