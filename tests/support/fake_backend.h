@@ -17,6 +17,14 @@ class QTcpSocket;
 namespace testsupport {
 
 // A request as the fake back end received it.
+// One part of a multipart form as the back end received it.
+struct FormPart {
+    QString name;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray content;
+};
+
 struct RecordedRequest {
     QString method;               // "GET", "POST", ...
     QString path;                 // the whole path, "/api/login"
@@ -27,6 +35,9 @@ struct RecordedRequest {
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QJsonValue json() const;
+    // The parts of a multipart/form-data body in their order; none for
+    // another body.
+    QList<FormPart> formParts() const;
 };
 
 // What the fake back end answers to one request.

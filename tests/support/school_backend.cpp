@@ -199,47 +199,12 @@ std::optional<qint64> pathId(const RecordedRequest &r, int index)
 // would store it under.
 QJsonObject multipartFields(const RecordedRequest &r)
 {
-    const QByteArray type = r.header("content-type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (!type.startsWith("multipart/form-data") || at < 0)
-        return {};
-    QByteArray boundary = type.mid(at + 9).trimmed();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray delimiter = "--" + boundary;
     QJsonObject out;
-    qsizetype from = r.body.indexOf(delimiter);
-    while (from >= 0) {
-        from += delimiter.size();
-        if (r.body.mid(from, 2) == "--")
-            break;
-        const qsizetype next = r.body.indexOf(delimiter, from);
-        if (next < 0)
-            break;
-        QByteArray part = r.body.mid(from, next - from);
-        from = next;
-        if (part.startsWith("\r\n"))
-            part.remove(0, 2);
-        if (part.endsWith("\r\n"))
-            part.chop(2);
-        const qsizetype headerEnd = part.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
+    for (const FormPart &part : r.formParts()) {
+        if (part.name.isEmpty())
             continue;
-        const QByteArray headers = part.left(headerEnd);
-        const QByteArray content = part.mid(headerEnd + 4);
-        auto quoted = [&headers](const QByteArray &key) {
-            const qsizetype start = headers.indexOf(key + "=\"");
-            if (start < 0)
-                return QByteArray();
-            const qsizetype begin = start + key.size() + 2;
-            return headers.mid(begin, headers.indexOf('"', begin) - begin);
-        };
-        const QString name = QString::fromUtf8(quoted("name"));
-        const QByteArray fileName = quoted("filename");
-        if (name.isEmpty())
-            continue;
-        out.insert(name, fileName.isEmpty() ? QString::fromUtf8(content)
-                                            : QStringLiteral("justificatifs/") + QString::fromUtf8(fileName));
+        out.insert(part.name, part.fileName.isEmpty() ? QString::fromUtf8(part.content)
+                                                      : QStringLiteral("justificatifs/") + part.fileName);
     }
     return out;
 }

@@ -18,62 +18,13 @@
 
 namespace configtest {
 
-struct FormPart
-{
-    QString name;
-    QString fileName;
-    QByteArray contentType;
-    QByteArray content;
-};
+using testsupport::FormPart;
 
 inline QList<FormPart> formParts(const testsupport::RecordedRequest &request)
 {
-    QList<FormPart> parts;
-    const QByteArray type = request.header("content-type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (!type.startsWith("multipart/form-data") || at < 0)
-        return parts;
-    QByteArray boundary = type.mid(at + 9).trimmed();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray delimiter = "--" + boundary;
-    const QByteArray &body = request.body;
-    qsizetype from = body.indexOf(delimiter);
-    while (from >= 0) {
-        from += delimiter.size();
-        if (body.mid(from, 2) == "--")
-            break;
-        const qsizetype next = body.indexOf(delimiter, from);
-        if (next < 0)
-            break;
-        QByteArray part = body.mid(from, next - from);
-        from = next;
-        if (part.startsWith("\r\n"))
-            part.remove(0, 2);
-        if (part.endsWith("\r\n"))
-            part.chop(2);
-        const qsizetype headerEnd = part.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            continue;
-        const QByteArray headers = part.left(headerEnd);
-        FormPart out;
-        out.content = part.mid(headerEnd + 4);
-        auto quoted = [&headers](const QByteArray &key) {
-            const qsizetype start = headers.indexOf(key + "=\"");
-            if (start < 0)
-                return QString();
-            const qsizetype open = start + key.size() + 2;
-            return QString::fromUtf8(headers.mid(open, headers.indexOf('"', open) - open));
-        };
-        out.name = quoted("name");
-        out.fileName = quoted("filename");
-        for (const QByteArray &line : headers.split('\n'))
-            if (line.trimmed().toLower().startsWith("content-type:"))
-                out.contentType = line.mid(line.indexOf(':') + 1).trimmed();
-        parts << out;
-    }
-    return parts;
+    return request.formParts();
 }
+
 
 // The request's body as key and value: a JSON object as it stands, a
 // multipart form's text fields as texts.

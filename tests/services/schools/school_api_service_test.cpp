@@ -23,49 +23,12 @@ namespace {
 
 const QString kSchoolSyncedAt = QStringLiteral("2024-01-01T08:00:00.000");
 
-// One part of a multipart form as the back end received it.
-struct FormPart
+// The parts of a multipart form by name.
+QHash<QString, testsupport::FormPart> formPartsOf(const RecordedRequest &r)
 {
-    QByteArray content;
-    QByteArray fileName;
-};
-
-QHash<QString, FormPart> formPartsOf(const RecordedRequest &r)
-{
-    QHash<QString, FormPart> parts;
-    const QByteArray type = r.header("content-type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (!type.startsWith("multipart/form-data") || at < 0)
-        return parts;
-    QByteArray boundary = type.mid(at + 9).trimmed();
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype from = r.body.indexOf(delimiter);
-    while (from >= 0) {
-        from += delimiter.size();
-        const qsizetype next = r.body.indexOf(delimiter, from);
-        if (next < 0)
-            break;
-        QByteArray part = r.body.mid(from, next - from);
-        from = next;
-        if (part.startsWith("\r\n"))
-            part.remove(0, 2);
-        if (part.endsWith("\r\n"))
-            part.chop(2);
-        const qsizetype headerEnd = part.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            continue;
-        const QByteArray headers = part.left(headerEnd);
-        const auto quoted = [&headers](const QByteArray &key) {
-            const qsizetype start = headers.indexOf(key + "=\"");
-            if (start < 0)
-                return QByteArray();
-            const qsizetype begin = start + key.size() + 2;
-            return headers.mid(begin, headers.indexOf('"', begin) - begin);
-        };
-        parts.insert(QString::fromUtf8(quoted("name")), FormPart{part.mid(headerEnd + 4), quoted("filename")});
-    }
+    QHash<QString, testsupport::FormPart> parts;
+    for (const testsupport::FormPart &part : r.formParts())
+        parts.insert(part.name, part);
     return parts;
 }
 
@@ -275,8 +238,8 @@ private slots:
 
         const auto posts = env.backend.requestsTo(QStringLiteral("POST"), QStringLiteral("/instances"));
         QCOMPARE(posts.size(), 1);
-        const QHash<QString, FormPart> form = formPartsOf(posts.first());
-        QCOMPARE(form.value(QStringLiteral("logo")).fileName, QByteArray("logo.png"));
+        const QHash<QString, testsupport::FormPart> form = formPartsOf(posts.first());
+        QCOMPARE(form.value(QStringLiteral("logo")).fileName, QStringLiteral("logo.png"));
         QCOMPARE(form.value(QStringLiteral("logo")).content, QByteArray("PNG-DATA"));
         QVERIFY(!posts.first().body.contains("Images"));
         const QList<QPair<QString, QByteArray>> expected{
@@ -388,7 +351,7 @@ private slots:
         QCOMPARE(posts.size(), 1);
         const auto form = formPartsOf(posts.first());
         QCOMPARE(form.value(QStringLiteral("_method")).content, QByteArray("PUT"));
-        QCOMPARE(form.value(QStringLiteral("logo")).fileName, QByteArray("nouveau.png"));
+        QCOMPARE(form.value(QStringLiteral("logo")).fileName, QStringLiteral("nouveau.png"));
         QVERIFY(env.row(QStringLiteral("schools"), 43).value(QStringLiteral("logo_local_path")).isNull());
     }
 
