@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
 
 using app::AnimationClock;
@@ -123,10 +124,11 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("inked");
         QTest::addColumn<QPointF>("blank");
         QTest::newRow("horizontal line")
-            << QList<QPolygonF>{QPolygonF{QPointF(20, 40), QPointF(120, 40)}} << QPointF(70, 40) << QPointF(70, 30);
+            << QList<QPolygonF>{QPolygonF{QPointF(20, 40), QPointF(120, 40)}} << QPointF(70, 40) << QPointF(70, 37);
         QTest::newRow("two strokes, the gap between them clear")
             << QList<QPolygonF>{QPolygonF{QPointF(10, 10), QPointF(10, 90)}, QPolygonF{QPointF(60, 10), QPointF(60, 90)}}
             << QPointF(60, 50) << QPointF(35, 50);
+        QTest::newRow("a lone dot") << QList<QPolygonF>{QPolygonF{QPointF(50, 50)}} << QPointF(50, 50) << QPointF(47.2, 47.2);
         QTest::newRow("a tap is a dot") << QList<QPolygonF>{QPolygonF{QPointF(50, 50)}, QPolygonF{QPointF(90, 50), QPointF(90, 52)}}
                                         << QPointF(50, 50) << QPointF(70, 50);
     }
@@ -142,9 +144,14 @@ private Q_SLOTS:
         QVERIFY(image.loadFromData(bytes, "PNG"));
         QVERIFY(image.hasAlphaChannel());
         // The image covers the strokes and the pen's reach, no more.
-        QRectF bounds;
+        QPolygonF points;
         for (const QPolygonF &s : strokes)
-            bounds = bounds.isNull() ? s.boundingRect() : bounds.united(s.boundingRect());
+            points << s;
+        // Taken from the points: a lone dot has an empty bounding rectangle.
+        const QRectF bounds(QPointF(std::min_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); })->x(),
+                                    std::min_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); })->y()),
+                            QPointF(std::max_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); })->x(),
+                                    std::max_element(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); })->y()));
         const double margin = SignaturePad::kStrokeWidth + 1;
         QCOMPARE(image.width(), int(std::ceil((bounds.width() + 2 * margin) * scale)));
         QCOMPARE(image.height(), int(std::ceil((bounds.height() + 2 * margin) * scale)));

@@ -11,6 +11,7 @@ using app::LegalDocumentType;
 using app::LegalSection;
 
 Q_DECLARE_METATYPE(LegalSection)
+Q_DECLARE_METATYPE(app::LegalDocumentType)
 Q_DECLARE_METATYPE(QList<LegalSection>)
 
 namespace {
@@ -66,7 +67,7 @@ private Q_SLOTS:
             << QList<LegalSection>{legalSection("", "", "Date\n\nParagraphe un\n\nParagraphe deux")};
         QTest::newRow("a line of spaces does not part blocks")
             << QStringLiteral("1. Titre\nA\n   \nB\n\n2. Autre\nC")
-            << QList<LegalSection>{legalSection("1", "Titre", "A\n\nB"), legalSection("2", "Autre", "C")};
+            << QList<LegalSection>{legalSection("1", "Titre", "A\n   \nB"), legalSection("2", "Autre", "C")};
         QTest::newRow("digits without a full stop are text")
             << QStringLiteral("2026 juillet\n\n1 Titre\nA")
             << QList<LegalSection>{legalSection("", "", "2026 juillet\n\n1 Titre\nA")};

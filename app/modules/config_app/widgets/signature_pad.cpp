@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTabletEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -152,11 +153,23 @@ void SignaturePad::paintEvent(QPaintEvent *)
 
 QByteArray SignaturePad::toPng(const QList<QPolygonF> &strokes, double scale)
 {
-    if (strokes.isEmpty() || scale <= 0)
+    if (strokes.isEmpty() || strokes.first().isEmpty() || scale <= 0)
         return {};
-    QRectF bounds;
-    for (const QPolygonF &stroke : strokes)
-        bounds = bounds.isNull() ? stroke.boundingRect() : bounds.united(stroke.boundingRect());
+    // From the points themselves: a dot's bounding rectangle is empty, and
+    // QRectF::united would leave it out.
+    double left = strokes.first().first().x();
+    double top = strokes.first().first().y();
+    double right = left;
+    double bottom = top;
+    for (const QPolygonF &stroke : strokes) {
+        for (const QPointF &p : stroke) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+    }
+    QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     // The pen's reach on every side, and a pixel of air.
     const double margin = kStrokeWidth + 1;
     bounds.adjust(-margin, -margin, margin, margin);

@@ -256,7 +256,7 @@ QList<LegalSection> LegalDocuments::parseSections(const QString &text)
         const QString first = lines.takeFirst().trimmed();
         const QRegularExpressionMatch match = heading.match(first);
         if (match.hasMatch()) {
-            sections.append({match.captured(1), match.captured(2).trimmed(), lines.join(QLatin1Char('\n')).trimmed(),
+            sections.append(LegalSection{match.captured(1), match.captured(2).trimmed(), lines.join(QLatin1Char('\n')).trimmed(),
                              std::nullopt});
         } else if (sections.isEmpty()) {
             introBlocks.append(block);
