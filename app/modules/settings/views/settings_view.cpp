@@ -36,6 +36,13 @@ QLabel *settingsLabel(const QString &text, const QString &style, QWidget *parent
     return l;
 }
 
+// A button holding a layout of wrapped texts: as tall as they need, not the
+// fixed height of a one-line button.
+void settingsLetButtonGrow(QPushButton *button)
+{
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
 QString settingsTint(const QColor &accent, double alpha)
 {
     QColor tint = accent;
@@ -91,6 +98,7 @@ QPushButton *settingsAboutButton(const QString &name, const QString &icon, QLabe
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
+    settingsLetButtonGrow(button);
     button->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QPushButton{border:none;border-radius:10px;text-align:left;background:{surfaceMuted};}"
                        "QPushButton:hover{background:{border};}")));
@@ -191,6 +199,7 @@ QWidget *SettingsView::buildLanguageCard(QWidget *parent)
         option->setFlat(true);
         option->setCursor(Qt::PointingHandCursor);
         option->setMinimumHeight(58);
+        settingsLetButtonGrow(option);
         auto *row = new QHBoxLayout(option);
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(12);
@@ -201,6 +210,8 @@ QWidget *SettingsView::buildLanguageCard(QWidget *parent)
         names->setSpacing(0);
         auto *name = settingsLabel(AppLanguages::getLanguageName(locale), QString(), option);
         name->setObjectName(QStringLiteral("settings_language_name"));
+        // A N'Ko name starts on the left like the others.
+        name->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         names->addWidget(name);
         names->addWidget(settingsLabel(AppLanguages::getLanguageNameInFrench(locale),
                                        StyleSheetBuilder::themed(QStringLiteral("font-size:12px;color:{textMuted};")), option));
@@ -286,6 +297,7 @@ QWidget *SettingsView::buildPendingSyncCard(QWidget *parent)
     open->setFlat(true);
     open->setCursor(Qt::PointingHandCursor);
     open->setMinimumHeight(56);
+    settingsLetButtonGrow(open);
     open->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QPushButton{border:none;border-radius:10px;text-align:left;background:{surfaceMuted};}"
                        "QPushButton:hover{background:{border};}")));
