@@ -127,7 +127,9 @@ QWidget *legalIntroBanner(LegalDocumentType type, const QString &title, const QS
     if (!intro.isEmpty()) {
         auto *label = new QLabel(intro, banner);
         label->setObjectName(QStringLiteral("legal_banner_intro"));
-        label->setWordWrap(true);
+        // A date line: wrapped, a label placed on the left would be given
+        // a width too narrow for it.
+        label->setWordWrap(false);
         label->setStyleSheet(
             QStringLiteral("color:white;font-size:12px;background:rgba(255,255,255,40);border-radius:10px;padding:6px 10px;"));
         column->addWidget(label, 0, Qt::AlignLeft);
