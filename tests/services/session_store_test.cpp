@@ -64,6 +64,10 @@ private Q_SLOTS:
             QCoro::waitFor(first.store.saveToken(QStringLiteral("header.payload.signature")));
             QCoro::waitFor(first.store.saveUser(user));
             deviceId = QCoro::waitFor(first.store.deviceId());
+            // Read again from memory: the id the run holds stays whole.
+            QCOMPARE(QCoro::waitFor(first.store.deviceId()), deviceId);
+            QCOMPARE(QCoro::waitFor(first.store.deviceId()), deviceId);
+            QVERIFY(!deviceId.isEmpty());
         }
 
         auto next = std::make_unique<StoreRun>();

@@ -37,6 +37,37 @@ private Q_SLOTS:
             QFAIL(qPrintable(QStringLiteral("conditional inside a co_await operand (name the value first):\n") +
                              found.join(QLatin1Char('\n'))));
     }
+
+    // The task's promise takes a co_returned lvalue through a forwarding
+    // reference and moves from it: `co_return m_deviceId;` emptied the
+    // member. A member is copied into a value first.
+    void findsMembersHandedToCoReturn_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("member") << "co_return m_deviceId;" << 1;
+        QTest::newRow("dereferenced member") << "co_return *m_user;" << 1;
+        QTest::newRow("copied first") << "co_return QString(m_deviceId);" << 0;
+        QTest::newRow("call on a member") << "co_return m_connection.get();" << 0;
+        QTest::newRow("local") << "co_return user;" << 0;
+        QTest::newRow("in a comment") << "// co_return m_user;" << 0;
+    }
+    void findsMembersHandedToCoReturn()
+    {
+        QFETCH(QString, code);
+        QTEST(int(sourcerules::membersMovedByCoReturn(code).size()), "hits");
+    }
+
+    void noMemberHandedToCoReturn()
+    {
+        QStringList found;
+        for (const sourcerules::SourceFile &file : sourcerules::sourceFiles({"app", "tests", "bench", "host", "engine"}))
+            for (int line : sourcerules::membersMovedByCoReturn(file.text))
+                found << QStringLiteral("%1:%2").arg(file.path).arg(line);
+        if (!found.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("member handed to co_return (copy it into a value first):\n") +
+                             found.join(QLatin1Char('\n'))));
+    }
 };
 
 TAVELO_TEST(CoroutineRulesTest)

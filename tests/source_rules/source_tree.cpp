@@ -143,6 +143,16 @@ QList<int> conditionalsInsideCoAwait(const QString &text)
     return lines;
 }
 
+QList<int> membersMovedByCoReturn(const QString &text)
+{
+    const QString code = codeOnly(text);
+    static const QRegularExpression memberReturn(QStringLiteral("\\bco_return\\s+\\*?\\s*m_\\w+\\s*;"));
+    QList<int> lines;
+    for (auto it = memberReturn.globalMatch(code); it.hasNext();)
+        lines.append(int(code.left(it.next().capturedStart()).count(QLatin1Char('\n'))) + 1);
+    return lines;
+}
+
 namespace {
 
 int lineOf(const QString &text, qsizetype position)

@@ -26,6 +26,10 @@ QString withoutComments(const QString &text);
 // Lines (1-based) where a co_await operand holds a conditional operator.
 QList<int> conditionalsInsideCoAwait(const QString &text);
 
+// Lines (1-based) where a co_return hands back a member as it stands
+// (`co_return m_value;`, `co_return *m_value;`).
+QList<int> membersMovedByCoReturn(const QString &text);
+
 struct KeyUse {
     QString key;
     int line = 0;

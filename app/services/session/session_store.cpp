@@ -167,8 +167,11 @@ QCoro::Task<std::optional<User>> SessionStore::editUser(QVariantMap changes)
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
         base->insert(it.key(), it.value());
     const std::optional<User> user = userFromMap(*base);
-    if (!user)
-        co_return m_user;
+    if (!user) {
+        // A copy: the task's promise moves from an lvalue handed to it.
+        std::optional<User> unchanged = m_user;
+        co_return unchanged;
+    }
     const auto stored = co_await m_storage.write(QString::fromLatin1(kUserKey), QString::fromUtf8(userToStorageJson(*user)));
     if (!stored)
         qDebug().noquote() << "⚠️" << kSessionStoreTag << "utilisateur modifié gardé en mémoire seulement";
@@ -187,8 +190,11 @@ QCoro::Task<void> SessionStore::setSchoolYear(QString label)
 
 QCoro::Task<QString> SessionStore::deviceId()
 {
-    if (!m_deviceId.isEmpty())
-        co_return m_deviceId;
+    if (!m_deviceId.isEmpty()) {
+        // A copy: the task's promise moves from an lvalue handed to it.
+        QString known = m_deviceId;
+        co_return known;
+    }
     if (m_deviceIdLoading) {
         // Another caller is reading it: one id per installation.
         auto shared = co_await qCoro(this, &SessionStore::deviceIdResolved);

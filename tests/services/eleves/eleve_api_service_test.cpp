@@ -68,7 +68,11 @@ public:
     }
     ~ClassScopedSession() override { setScopeSession(m_previous); }
     std::optional<qint64> signedInUserInstanceId() const override { return m_instanceId; }
-    QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override { co_return m_classes; }
+    QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override
+    {
+        std::optional<QList<qint64>> classes = m_classes;
+        co_return classes;
+    }
     QCoro::Task<std::optional<QList<qint64>>> scopedGroupeIdsOrNull() override { co_return std::nullopt; }
 
 private:

@@ -57,7 +57,8 @@ class ProfileTest : public QObject {
         h.authService = []() { return static_cast<AuthService *>(nullptr); };
         h.notify = [this](const ProfileController::Notice &n) { m_notices << n; };
         h.pickImage = [this](ProfileController::PhotoSource) -> QCoro::Task<std::optional<QString>> {
-            co_return m_picked;
+            std::optional<QString> picked = m_picked;
+            co_return picked;
         };
         h.wait = [](int) -> QCoro::Task<void> { co_return; };
         m_c = std::make_unique<ProfileController>(h);
