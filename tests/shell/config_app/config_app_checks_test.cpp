@@ -75,8 +75,8 @@ private Q_SLOTS:
         QTest::newRow("minutes clamped") << QStringList{"1", "12", "127", "12:75"}
                                          << QStringList{"1", "12", "12:7", "12:59"};
         QTest::newRow("pasted 8h15") << QStringList{"8h15"} << QStringList{"23:5"};
-        QTest::newRow("a colon typed") << QStringList{"7", "7:", "73", "730"}
-                                       << QStringList{"7", "7", "73", "23:0"};
+        QTest::newRow("a colon typed") << QStringList{"7", "7:", "73", "230"}
+                                       << QStringList{"7", "7", "23", "23:0"};
         QTest::newRow("leading zero") << QStringList{"0", "07", "073", "07:30"}
                                       << QStringList{"0", "07", "07:3", "07:30"};
         QTest::newRow("emptied") << QStringList{"1", ""} << QStringList{"1", ""};

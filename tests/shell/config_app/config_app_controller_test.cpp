@@ -9,6 +9,7 @@
 #include "tests/support/test_registry.h"
 
 #include "app/modules/config_app/config_app_hooks.h"
+#include "app/modules/config_app/controllers/config_localites.h"
 #include "app/services/config_app/theme_service.h"
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
@@ -50,7 +51,7 @@ QJsonObject filledSettings()
                        {"ai_model", "gpt-4o"}};
 }
 
-QString tr(const char *key)
+QString keyText(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
 }
@@ -158,9 +159,9 @@ private Q_SLOTS:
         }
         QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/config-app")), 0);
         QCOMPARE(w.f.ui.notices.size(), 1);
-        QCOMPARE(w.f.ui.notices.first().message, tr(key.toLatin1().constData()));
+        QCOMPARE(w.f.ui.notices.first().message, keyText(key.toLatin1().constData()));
         QCOMPARE(w.f.ui.notices.first().tone, WriteOutcome::Tone::Warning);
-        QCOMPARE(c->errorMessage(), tr(key.toLatin1().constData()));
+        QCOMPARE(c->errorMessage(), keyText(key.toLatin1().constData()));
         QVERIFY(!c->isSaving());
     }
 
@@ -242,7 +243,7 @@ private Q_SLOTS:
         w.config.state().refuseStatus = 422;
         w.config.state().refuseErrors = QJsonObject{{"heure_debut", QJsonArray{"obligatoire"}}};
         QCoro::waitFor(c->saveConfigApp());
-        QCOMPARE(c->errorMessage(), tr("config_validation_errors") + QStringLiteral(":\n• Heure Debut: obligatoire"));
+        QCOMPARE(c->errorMessage(), keyText("config_validation_errors") + QStringLiteral(":\n• Heure Debut: obligatoire"));
         QCOMPARE(c->successMessage(), QString());
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
     }
@@ -338,7 +339,7 @@ private Q_SLOTS:
         auto c = w.controller();
         QVERIFY(!c->canFetchCoordinates());
         QCoro::waitFor(c->fetchCoordinatesFromLocality());
-        QCOMPARE(w.f.ui.notices.last().message, tr("config_coords_select_locality"));
+        QCOMPARE(w.f.ui.notices.last().message, keyText("config_coords_select_locality"));
         QCOMPARE(w.places.requests().size(), 0);
 
         c->onRegionChanged(2);
@@ -358,10 +359,10 @@ private Q_SLOTS:
 
         w.places.on(QStringLiteral("GET"), QStringLiteral("/search"), ScriptedAnswer::json(200, QJsonArray{}));
         QCoro::waitFor(c->fetchCoordinatesFromLocality());
-        QCOMPARE(w.f.ui.notices.last().message, tr("config_coords_fetch_not_found"));
+        QCOMPARE(w.f.ui.notices.last().message, keyText("config_coords_fetch_not_found"));
         w.places.on(QStringLiteral("GET"), QStringLiteral("/search"), ScriptedAnswer::dropped());
         QCoro::waitFor(c->fetchCoordinatesFromLocality());
-        QCOMPARE(w.f.ui.notices.last().message, tr("config_coords_fetch_error"));
+        QCOMPARE(w.f.ui.notices.last().message, keyText("config_coords_fetch_error"));
         QCOMPARE(c->latitude.text(), QStringLiteral("9.500000"));
         QVERIFY(!c->isFetchingCoordinates());
     }

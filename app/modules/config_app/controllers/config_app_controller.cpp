@@ -16,12 +16,14 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <array>
 #include <stdexcept>
 
 namespace app {
