@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace app;
 using configscreentest::ConfigWorld;
@@ -100,6 +101,16 @@ private Q_SLOTS:
         QCOMPARE(view->cards().size(), 8);
         testsupport::renderAtWidths(scope.get(), QStringLiteral("config_app"), 1600, [&](int width) {
             const bool narrow = width < 600;
+            // The cards lay out again for the new width class.
+            QTest::qWait(50);
+            // Nothing is wider than the screen: no sideways scrolling.
+            const QWidget *content = view->findChild<QWidget *>(QStringLiteral("config_app_content"));
+            const int room = view->findChild<QScrollArea *>(QStringLiteral("config_app_scroll"))->viewport()->width();
+            for (ConfigCard *card : view->cards())
+                QVERIFY2(card->width() <= room,
+                         qPrintable(QStringLiteral("%1 is %2 wide in %3 at %4").arg(card->objectName()).arg(card->width()).arg(room).arg(width)));
+            QVERIFY2(content->minimumSizeHint().width() <= room,
+                     qPrintable(QString::number(content->minimumSizeHint().width())));
             QCOMPARE(shown(view->subtitle()), !narrow);
             QCOMPARE(view->submitButton()->text(), narrow ? keyText("common_edit") : keyText("config_update_button"));
             QVERIFY(!shown(view->banner()));

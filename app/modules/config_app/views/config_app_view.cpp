@@ -37,6 +37,7 @@ ConfigAppView::ConfigAppView(ConfigAppController &controller, ConfigAppForm &for
     m_scroll->setObjectName(QStringLiteral("config_app_scroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("config_app_content"));
     m_column = new QVBoxLayout(content);

@@ -61,6 +61,8 @@ ConfigAssistantCard::ConfigAssistantCard(ConfigAppController &controller, QWidge
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(QStringLiteral("config_ai_toggle"));
     m_toggle->setCheckable(true);
+    m_toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_toggle->setMinimumHeight(64);
     m_toggle->setStyleSheet(configAssistantTileStyle(ConfigScreenPalette::assistantViolet()));
     connect(m_toggle, &QPushButton::clicked, this, [this](bool on) { m_controller.setAiEnabled(on); });
     body()->addWidget(m_toggle);
@@ -80,6 +82,8 @@ ConfigAssistantCard::ConfigAssistantCard(ConfigAppController &controller, QWidge
         auto *chip = new QPushButton(m_section);
         chip->setObjectName(QStringLiteral("config_ai_provider_") + key);
         chip->setCheckable(true);
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        chip->setMinimumHeight(56);
         QString text = QString::fromLatin1(p.label);
         if (key == QLatin1String("groq") || key == QLatin1String("gemini"))
             text += QStringLiteral("  FREE");

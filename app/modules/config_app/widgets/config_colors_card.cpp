@@ -32,6 +32,7 @@ ConfigColorsCard::ConfigColorsCard(ConfigAppController &controller, QWidget *par
         auto *field = new QPushButton(this);
         field->setObjectName(QStringLiteral("config_color_") + which);
         field->setMinimumHeight(56);
+        field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         connect(field, &QPushButton::clicked, this, [this, which]() { openPicker(which); });
         m_fields << field;
     }

@@ -25,6 +25,8 @@ QComboBox *configLocaliteBox(QWidget *parent, const QString &name)
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
     box->setMaxVisibleItems(10);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
     box->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QComboBox{background:{surface};border:1px solid {borderStrong};border-radius:{radius.md}px;"
                        "padding:8px;}QComboBox:disabled{background:{surfaceMuted};color:{textDisabled};}"

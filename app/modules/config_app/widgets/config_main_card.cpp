@@ -93,6 +93,8 @@ ConfigMainCard::ConfigMainCard(ConfigAppController &controller, ConfigAppForm &f
                                           &matriculeBody);
     m_mode = new QComboBox(matricule);
     m_mode->setObjectName(QStringLiteral("config_matricule_mode"));
+    m_mode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_mode->setMinimumContentsLength(8);
     m_mode->setToolTip(configMainTr("config_matricule_mode_label"));
     for (const char *mode : {"defaut", "pattern", "aleatoire", "manuel"})
         m_mode->addItem(AppTranslations::tr(QStringLiteral("config_matricule_mode_") + QLatin1String(mode)),

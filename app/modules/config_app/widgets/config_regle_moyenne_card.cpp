@@ -6,6 +6,7 @@
 #include "app/translations/app_translations.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -25,16 +26,22 @@ ConfigRegleMoyenneCard::ConfigRegleMoyenneCard(ConfigAppController &controller, 
     auto option = [this](const QString &value, QRadioButton **radio) {
         auto *rowBox = new QFrame(this);
         rowBox->setObjectName(QStringLiteral("config_regle_") + value);
-        auto *column = new QVBoxLayout(rowBox);
-        *radio = new QRadioButton(AppTranslations::tr(QStringLiteral("config_regle_moyenne_") + value), rowBox);
+        auto *row = new QHBoxLayout(rowBox);
+        *radio = new QRadioButton(rowBox);
         (*radio)->setObjectName(QStringLiteral("config_regle_radio_") + value);
-        (*radio)->setStyleSheet(QStringLiteral("font-weight:600;"));
-        column->addWidget(*radio);
+        row->addWidget(*radio, 0, Qt::AlignTop);
+        // Titles and explanations wrap: a phone's width holds them.
+        auto *column = new QVBoxLayout;
+        auto *title = new QLabel(AppTranslations::tr(QStringLiteral("config_regle_moyenne_") + value), rowBox);
+        title->setWordWrap(true);
+        title->setStyleSheet(QStringLiteral("font-weight:600;"));
+        column->addWidget(title);
         auto *hint = new QLabel(AppTranslations::tr(QStringLiteral("config_regle_moyenne_") + value
                                                     + QStringLiteral("_hint")), rowBox);
         hint->setWordWrap(true);
         hint->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:12px;")));
         column->addWidget(hint);
+        row->addLayout(column, 1);
         body()->addWidget(rowBox);
         connect(*radio, &QRadioButton::clicked, this, [this, value]() { m_controller.setRegleCalculMoyenne(value); });
     };

@@ -43,6 +43,7 @@ ConfigRemisesCard::ConfigRemisesCard(ConfigAppController &controller, ConfigAppF
     for (const Kind &k : kinds) {
         auto *column = new QVBoxLayout;
         auto *tick = new QCheckBox(AppTranslations::tr(QString::fromLatin1(k.label)), this);
+        tick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tick->setObjectName(QStringLiteral("config_remise_%1_active").arg(QLatin1String(k.name)));
         const ConfigAppController::Remise kind = k.kind;
         connect(tick, &QCheckBox::toggled, this, [this, kind](bool on) { m_controller.setRemiseActive(kind, on); });

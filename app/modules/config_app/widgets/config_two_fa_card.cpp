@@ -35,6 +35,9 @@ ConfigTwoFaCard::ConfigTwoFaCard(ConfigAppController &controller, QWidget *paren
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(QStringLiteral("config_2fa_toggle"));
     m_toggle->setCheckable(true);
+    // Long texts must not widen the card past a phone's width.
+    m_toggle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_toggle->setMinimumHeight(64);
     m_toggle->setText(AppTranslations::tr(QStringLiteral("config_2fa_enable")) + QStringLiteral("\n")
                       + AppTranslations::tr(QStringLiteral("config_2fa_description")));
     m_toggle->setStyleSheet(configTileStyle(ConfigScreenPalette::twoFaOrange()));
@@ -70,6 +73,8 @@ ConfigTwoFaCard::ConfigTwoFaCard(ConfigAppController &controller, QWidget *paren
             const QString value = QString::fromLatin1(m.value);
             tile->setObjectName(QStringLiteral("config_2fa_method_") + value);
             tile->setCheckable(true);
+            tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            tile->setMinimumHeight(64);
             tile->setText(AppTranslations::tr(QString::fromLatin1(m.title)) + QStringLiteral("\n")
                           + AppTranslations::tr(QString::fromLatin1(m.description)));
             tile->setIcon(AppIcons::icon(QString::fromLatin1(m.icon), m.color, 22));
