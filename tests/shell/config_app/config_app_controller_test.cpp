@@ -15,8 +15,12 @@
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <stdexcept>
 
 using namespace app;
 using configscreentest::ConfigWorld;
@@ -106,6 +110,82 @@ private Q_SLOTS:
         QCOMPARE(c->selectedBiometricMethod(), std::optional<QString>(QStringLiteral("fingerprint")));
         c->setTwoFaEnabled(false);
         QVERIFY(!c->twoFaOtpEmail() && !c->twoFaFingerprint());
+    }
+
+    // Two loads that cross: the one asked last decides, whatever the order
+    // of the answers.
+    void newestLoadWins()
+    {
+        ConfigWorld w;
+        w.seed(filledSettings());
+        auto c = w.controller();
+        QJsonObject older = *w.config.state().settings;
+        older.insert(QStringLiteral("nom"), QStringLiteral("Ancien nom"));
+        w.f.backend.enqueue(QStringLiteral("GET"), QStringLiteral("/config-app"),
+                            ScriptedAnswer::json(200, Envelope().success(true).data(older)).withDelay(400));
+        QJsonObject newer = *w.config.state().settings;
+        newer.insert(QStringLiteral("nom"), QStringLiteral("Nouveau nom"));
+        w.config.state().settings = newer;
+        c->whenDone(c->loadConfigApp(), []() {});
+        QTest::qWait(50);
+        QCoro::waitFor(c->loadConfigApp());
+        QCOMPARE(c->nom.text(), QStringLiteral("Nouveau nom"));
+        QTest::qWait(600);
+        QCOMPARE(c->nom.text(), QStringLiteral("Nouveau nom"));
+        QVERIFY(!c->isLoading());
+    }
+
+    // A picked logo goes through the background removal (a PNG comes
+    // back); an undecodable file is used as picked only when its name says
+    // it is an image; the camera is missing here.
+    void logoPicks()
+    {
+        ConfigWorld w;
+        w.seed(filledSettings());
+        std::optional<PickedFile> next;
+        ConfigAppController::Options o = w.options();
+        o.pickImage = [&next](bool camera) -> QCoro::Task<std::optional<PickedFile>> {
+            if (camera)
+                throw std::runtime_error("caméra occupée");
+            co_return next;
+        };
+        ConfigAppController c(o);
+        c.setUiPort(&w.f.ui);
+        c.onInit();
+        ConfigWorld::settle(c);
+
+        QImage white(40, 30, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        white.save(&buffer, "JPG");
+        const PickedFile photo{png, QStringLiteral("logo.jpg"), QString(), {}};
+        next = photo;
+        QCoro::waitFor(c.pickLogo());
+        QVERIFY(c.logoFile());
+        QVERIFY(c.logoFile()->bytes.startsWith("\x89PNG"));
+
+        next = PickedFile{QByteArray("pas une image"), QStringLiteral("LOGO.PNG"), QString(), {}};
+        QCoro::waitFor(c.pickLogo());
+        QCOMPARE(c.logoFile()->name, QStringLiteral("LOGO.PNG"));
+
+        next = PickedFile{QByteArray("pas une image"), QStringLiteral("logo.bmp"), QString(), {}};
+        w.f.ui.notices.clear();
+        QCoro::waitFor(c.pickLogo());
+        QCOMPARE(c.logoFile()->name, QStringLiteral("LOGO.PNG"));
+        QCOMPARE(w.f.ui.notices.last().message, keyText("config_logo_format_unsupported"));
+        QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Warning);
+
+        QCoro::waitFor(c.takePhoto());
+        QCOMPARE(w.f.ui.notices.last().message, keyText("config_error_camera") + QStringLiteral(": caméra occupée"));
+
+        // Saved with the settings (sent as a file part), then let go.
+        next = photo;
+        QCoro::waitFor(c.pickLogo());
+        QCoro::waitFor(c.saveConfigApp());
+        QVERIFY(!c.logoFile());
+        QVERIFY(w.storedPayload().value(QStringLiteral("logo")).toString().startsWith(QStringLiteral("logos/")));
     }
 
     // The checks before a save, in their order: each stops it with its

@@ -27,6 +27,8 @@
 #include "app/translations/current_locale.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +101,7 @@ private Q_SLOTS:
         auto *main = view->card<ConfigMainCard>();
         QVERIFY(main);
         QCOMPARE(view->cards().size(), 8);
-        testsupport::renderAtWidths(scope.get(), QStringLiteral("config_app"), 1600, [&](int width) {
+        testsupport::renderAtWidths(scope.get(), QStringLiteral("config_app"), 4400, [&](int width) {
             const bool narrow = width < 600;
             // The cards lay out again for the new width class.
             QTest::qWait(50);
@@ -211,6 +213,38 @@ private Q_SLOTS:
         // The hidden family block is not checked.
         auto *remises = scope->view()->card<ConfigRemisesCard>();
         QVERIFY(!shown(remises->familyBlock()));
+    }
+
+    // The cascade on screen: the prefectures and the look-up wait for a
+    // region; a region chosen enables both and its prefectures arrive.
+    void localityCascadeOnScreen()
+    {
+        ConfigWorld w;
+        w.seed(screenSettings());
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/localites/regions"),
+                       testsupport::ScriptedAnswer::json(200, QJsonArray{QJsonObject{{"id", 1}, {"nom", "Conakry"}},
+                                                                         QJsonObject{{"id", 2}, {"nom", "Kindia"}}}));
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/localites/prefectures"),
+                       testsupport::ScriptedAnswer::json(
+                           200, configscreentest::localitesAnswer(QJsonArray{QJsonObject{{"id", 21}, {"nom", "Coyah"}}})));
+        w.registered();
+        auto scope = screenAt(800);
+        auto *card = scope->view()->card<ConfigLocaliteCard>();
+        QCOMPARE(card->regionBox()->count(), 3);
+        QVERIFY(card->regionBox()->isEnabled());
+        QVERIFY(!card->prefectureBox()->isEnabled());
+        QCOMPARE(card->prefectureBox()->currentText(), keyText("config_no_option_available"));
+        QVERIFY(!card->fetchButton()->isEnabled());
+        card->regionBox()->setCurrentIndex(2);
+        Q_EMIT card->regionBox()->activated(2);
+        QTRY_COMPARE(card->prefectureBox()->count(), 2);
+        QVERIFY(card->prefectureBox()->isEnabled());
+        QVERIFY(card->fetchButton()->isEnabled());
+        QCOMPARE(card->summaryLabel()->text(), QStringLiteral("Kindia"));
+        QVERIFY(shown(card->summaryLabel()));
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("config_coords_manual")), Qt::LeftButton);
+        QVERIFY(!shown(card->fetchButton()));
+        QVERIFY(!shown(card->summaryLabel()));
     }
 
     // Without "modifier_configuration" the form is read-only and there is

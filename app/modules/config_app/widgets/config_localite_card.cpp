@@ -138,8 +138,8 @@ ConfigLocaliteCard::ConfigLocaliteCard(ConfigAppController &controller, ConfigAp
     syncCoordinates();
 }
 
-void ConfigLocaliteCard::fill(QComboBox *box, const QVariantList &options, std::optional<qint64> selected,
-                              bool enabled)
+void ConfigLocaliteCard::fill(QComboBox *box, const QString &label, const QVariantList &options,
+                              std::optional<qint64> selected, bool enabled)
 {
     const QSignalBlocker quiet(box);
     box->clear();
@@ -149,7 +149,7 @@ void ConfigLocaliteCard::fill(QComboBox *box, const QVariantList &options, std::
         box->setEnabled(false);
         return;
     }
-    box->addItem(AppTranslations::tr(QStringLiteral("config_select")));
+    box->addItem(AppTranslations::tr(QStringLiteral("config_select")) + QLatin1Char(' ') + label);
     for (const auto &[id, name] : items)
         box->addItem(name, id);
     // A selection not (yet) in its list shows none.
@@ -161,10 +161,10 @@ void ConfigLocaliteCard::fill(QComboBox *box, const QVariantList &options, std::
 void ConfigLocaliteCard::syncLists()
 {
     const bool editable = m_controller.canSave();
-    fill(m_region, m_controller.regions(), m_controller.selectedRegionId(), editable);
-    fill(m_prefecture, m_controller.prefectures(), m_controller.selectedPrefectureId(),
+    fill(m_region, AppTranslations::tr(QStringLiteral("config_region")), m_controller.regions(), m_controller.selectedRegionId(), editable);
+    fill(m_prefecture, AppTranslations::tr(QStringLiteral("config_prefecture")), m_controller.prefectures(), m_controller.selectedPrefectureId(),
          editable && m_controller.selectedRegionId().has_value());
-    fill(m_commune, m_controller.communes(), m_controller.selectedCommuneId(),
+    fill(m_commune, AppTranslations::tr(QStringLiteral("config_commune")), m_controller.communes(), m_controller.selectedCommuneId(),
          editable && m_controller.selectedPrefectureId().has_value());
 }
 

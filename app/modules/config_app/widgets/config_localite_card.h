@@ -34,7 +34,8 @@ public:
 private:
     void syncLists();
     void syncCoordinates();
-    static void fill(QComboBox *box, const QVariantList &options, std::optional<qint64> selected, bool enabled);
+    static void fill(QComboBox *box, const QString &label, const QVariantList &options,
+                     std::optional<qint64> selected, bool enabled);
 
     ConfigAppController &m_controller;
     QBoxLayout *m_dropdowns;

@@ -99,6 +99,9 @@ ConfigMainCard::ConfigMainCard(ConfigAppController &controller, ConfigAppForm &f
     for (const char *mode : {"defaut", "pattern", "aleatoire", "manuel"})
         m_mode->addItem(AppTranslations::tr(QStringLiteral("config_matricule_mode_") + QLatin1String(mode)),
                         QString::fromLatin1(mode));
+    auto *modeLabel = new QLabel(configMainTr("config_matricule_mode_label"), matricule);
+    modeLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
+    matriculeBody->addWidget(modeLabel);
     matriculeBody->addWidget(m_mode);
     m_manualHelp = new QLabel(configMainTr("config_matricule_mode_manuel_help"), matricule);
     m_manualHelp->setObjectName(QStringLiteral("config_matricule_manual_help"));
@@ -109,8 +112,11 @@ ConfigMainCard::ConfigMainCard(ConfigAppController &controller, ConfigAppForm &f
                                     configMainTr("config_matricule_pattern_label"), QString(),
                                     &controller.matriculePattern, false, matricule);
     m_pattern->edit()->setPlaceholderText(QStringLiteral("{SIGLE}-{ANNEE}-{SEQ5}"));
-    m_pattern->edit()->setToolTip(configMainTr("config_matricule_pattern_help"));
     matriculeBody->addWidget(m_pattern);
+    auto *patternHelp = new QLabel(configMainTr("config_matricule_pattern_help"), m_pattern);
+    patternHelp->setWordWrap(true);
+    patternHelp->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:12px;")));
+    m_pattern->layout()->addWidget(patternHelp);
     connect(m_mode, &QComboBox::activated, this,
             [this](int index) { m_controller.setMatriculeMode(m_mode->itemData(index).toString()); });
 
@@ -123,8 +129,11 @@ ConfigMainCard::ConfigMainCard(ConfigAppController &controller, ConfigAppForm &f
                                             configMainTr("config_recu_numero_pattern_label"), QString(),
                                             &controller.recuNumeroPattern, false, recu);
     recuPattern->edit()->setPlaceholderText(QStringLiteral("{SIGLE}-{ANNEE2}-{SEQ6}"));
-    recuPattern->edit()->setToolTip(configMainTr("config_recu_numero_pattern_help"));
     recuBody->addWidget(recuPattern);
+    auto *recuHelp = new QLabel(configMainTr("config_recu_numero_pattern_help"), recuPattern);
+    recuHelp->setWordWrap(true);
+    recuHelp->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:12px;")));
+    recuPattern->layout()->addWidget(recuHelp);
     m_rows << configRow(matricule, recu);
 
     m_rows << configRow(phone(QStringLiteral("config_phone"), configMainTr("config_phone"), controller.telephone,
