@@ -6,7 +6,6 @@
 #include "app/services/config_app/theme_mode_service.h"
 #include "app/services/config_app/theme_service.h"
 #include "app/modules/config_app/bindings/config_app_binding.h"
-#include "app/modules/config_app/controllers/config_app_controller.h"
 #include "app/modules/config_app/views/config_app_route_scope.h"
 #include "app/shell/layouts/main_layout.h"
 #include "app/shell/service_row.h"
@@ -80,7 +79,7 @@ FeatureModule configAppFeature()
     feature.startupRows.push_back(themeRow());
     feature.routes.push_back({QStringLiteral("/config-app"), &buildConfigAppPage,
                               []() { return std::make_unique<ConfigAppBinding>(); }, {},
-                              RouteAccess::permission(ConfigAppController::kViewKey)});
+                              RouteAccess::permission(QStringLiteral("afficher_configuration"))});
     // A literal name: the declarations may be read while statics are still
     // being made.
     const QString table = QStringLiteral("parametre_app");

@@ -21,12 +21,14 @@ struct ConfigProvider {
     const char *label;
     const char *icon;
     const char *model;
+    const char *subtitleKey;
 };
 
-const ConfigProvider kConfigProviders[] = {{"groq", "Groq", "trending-up", "llama-3.3-70b-versatile"},
-                                           {"gemini", "Gemini", "sparkles", "gemini-2.5-flash"},
-                                           {"openai", "OpenAI", "star", "gpt-4o-mini"},
-                                           {"anthropic", "Anthropic", "brain", "claude-3-5-haiku-20241022"}};
+const ConfigProvider kConfigProviders[] = {
+    {"groq", "Groq", "trending-up", "llama-3.3-70b-versatile", "config_ai_provider_groq_subtitle"},
+    {"gemini", "Gemini", "sparkles", "gemini-2.5-flash", "config_ai_provider_gemini_subtitle"},
+    {"openai", "OpenAI", "star", "gpt-4o-mini", "config_ai_provider_openai_subtitle"},
+    {"anthropic", "Anthropic", "brain", "claude-3-5-haiku-20241022", "config_ai_provider_anthropic_subtitle"}};
 
 QString configAssistantTileStyle(const QColor &color)
 {
@@ -88,7 +90,7 @@ ConfigAssistantCard::ConfigAssistantCard(ConfigAppController &controller, QWidge
         if (key == QLatin1String("groq") || key == QLatin1String("gemini"))
             text += QStringLiteral("  FREE");
         chip->setText(text + QStringLiteral("\n")
-                      + AppTranslations::tr(QStringLiteral("config_ai_provider_") + key + QStringLiteral("_subtitle")));
+                      + AppTranslations::tr(QString::fromLatin1(p.subtitleKey)));
         chip->setIcon(AppIcons::icon(QString::fromLatin1(p.icon), ConfigScreenPalette::providerColor(key), 20));
         chip->setStyleSheet(configAssistantTileStyle(ConfigScreenPalette::providerColor(key)));
         connect(chip, &QPushButton::clicked, this, [this, key]() {

@@ -17,6 +17,8 @@ namespace app {
 namespace {
 
 const char *const kConfigColorKeys[] = {"navbar", "navbar_text", "sidebar", "sidebar_text"};
+const char *const kConfigColorLabels[] = {"config_color_navbar", "config_color_navbar_text", "config_color_sidebar",
+                                          "config_color_sidebar_text"};
 
 } // namespace
 
@@ -72,7 +74,7 @@ void ConfigColorsCard::sync()
         const QString text = m_controller.colorText(which);
         const QColor color = ConfigScreenPalette::displayColor(text);
         QPushButton *field = m_fields[i];
-        field->setText(AppTranslations::tr(QStringLiteral("config_color_") + which) + QStringLiteral("\n") + text);
+        field->setText(AppTranslations::tr(QString::fromLatin1(kConfigColorLabels[i])) + QStringLiteral("\n") + text);
         field->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 12px;border-radius:10px;"
                                             "border:1px solid %1;border-right:40px solid %2;}")
                                  .arg(ThemeTokens::current().borderStrong.name(), color.name()));

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <utility>
 
 namespace app {
 
@@ -96,9 +97,12 @@ ConfigMainCard::ConfigMainCard(ConfigAppController &controller, ConfigAppForm &f
     m_mode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_mode->setMinimumContentsLength(8);
     m_mode->setToolTip(configMainTr("config_matricule_mode_label"));
-    for (const char *mode : {"defaut", "pattern", "aleatoire", "manuel"})
-        m_mode->addItem(AppTranslations::tr(QStringLiteral("config_matricule_mode_") + QLatin1String(mode)),
-                        QString::fromLatin1(mode));
+    const std::pair<const char *, const char *> modes[] = {{"defaut", "config_matricule_mode_defaut"},
+                                                           {"pattern", "config_matricule_mode_pattern"},
+                                                           {"aleatoire", "config_matricule_mode_aleatoire"},
+                                                           {"manuel", "config_matricule_mode_manuel"}};
+    for (const auto &[mode, label] : modes)
+        m_mode->addItem(AppTranslations::tr(QString::fromLatin1(label)), QString::fromLatin1(mode));
     auto *modeLabel = new QLabel(configMainTr("config_matricule_mode_label"), matricule);
     modeLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
     matriculeBody->addWidget(modeLabel);

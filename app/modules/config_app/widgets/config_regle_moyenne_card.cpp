@@ -23,7 +23,8 @@ ConfigRegleMoyenneCard::ConfigRegleMoyenneCard(ConfigAppController &controller, 
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:12px;")));
     body()->addWidget(subtitle);
-    auto option = [this](const QString &value, QRadioButton **radio) {
+    auto option = [this](const QString &value, const QString &titleKey, const QString &hintKey,
+                         QRadioButton **radio) {
         auto *rowBox = new QFrame(this);
         rowBox->setObjectName(QStringLiteral("config_regle_") + value);
         auto *row = new QHBoxLayout(rowBox);
@@ -32,12 +33,11 @@ ConfigRegleMoyenneCard::ConfigRegleMoyenneCard(ConfigAppController &controller, 
         row->addWidget(*radio, 0, Qt::AlignTop);
         // Titles and explanations wrap: a phone's width holds them.
         auto *column = new QVBoxLayout;
-        auto *title = new QLabel(AppTranslations::tr(QStringLiteral("config_regle_moyenne_") + value), rowBox);
+        auto *title = new QLabel(AppTranslations::tr(titleKey), rowBox);
         title->setWordWrap(true);
         title->setStyleSheet(QStringLiteral("font-weight:600;"));
         column->addWidget(title);
-        auto *hint = new QLabel(AppTranslations::tr(QStringLiteral("config_regle_moyenne_") + value
-                                                    + QStringLiteral("_hint")), rowBox);
+        auto *hint = new QLabel(AppTranslations::tr(hintKey), rowBox);
         hint->setWordWrap(true);
         hint->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textMuted};font-size:12px;")));
         column->addWidget(hint);
@@ -45,8 +45,10 @@ ConfigRegleMoyenneCard::ConfigRegleMoyenneCard(ConfigAppController &controller, 
         body()->addWidget(rowBox);
         connect(*radio, &QRadioButton::clicked, this, [this, value]() { m_controller.setRegleCalculMoyenne(value); });
     };
-    option(QStringLiteral("total_classe"), &m_total);
-    option(QStringLiteral("matieres_composees"), &m_composees);
+    option(QStringLiteral("total_classe"), QStringLiteral("config_regle_moyenne_total_classe"),
+           QStringLiteral("config_regle_moyenne_total_classe_hint"), &m_total);
+    option(QStringLiteral("matieres_composees"), QStringLiteral("config_regle_moyenne_matieres_composees"),
+           QStringLiteral("config_regle_moyenne_matieres_composees_hint"), &m_composees);
     connect(&controller, &ConfigAppController::formChanged, this, &ConfigRegleMoyenneCard::sync);
     sync();
 }
