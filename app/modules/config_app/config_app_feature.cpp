@@ -5,6 +5,9 @@
 #include "app/services/config_app/parametre_app_api_service.h"
 #include "app/services/config_app/theme_mode_service.h"
 #include "app/services/config_app/theme_service.h"
+#include "app/modules/config_app/bindings/config_app_binding.h"
+#include "app/modules/config_app/views/config_app_route_scope.h"
+#include "app/shell/layouts/main_layout.h"
 #include "app/shell/service_row.h"
 
 #include <QPointer>
@@ -55,6 +58,15 @@ ServiceRow themeRow()
     return row;
 }
 
+// The screen inside the signed-in frame, its controller made when the
+// binding has not.
+QWidget *buildConfigAppPage()
+{
+    auto *layout = new MainLayout(new ConfigAppRouteScope());
+    layout->setObjectName(QStringLiteral("config_app_layout"));
+    return layout;
+}
+
 } // namespace
 
 FeatureModule configAppFeature()
@@ -65,6 +77,9 @@ FeatureModule configAppFeature()
     feature.startupRows.push_back(
         onInitServiceRow<ParametreAppApiService>("ParametreAppApiService", StartupPlace::ParametreAppApiService));
     feature.startupRows.push_back(themeRow());
+    feature.routes.push_back({QStringLiteral("/config-app"), &buildConfigAppPage,
+                              []() { return std::make_unique<ConfigAppBinding>(); }, {},
+                              RouteAccess::permission(QStringLiteral("afficher_configuration"))});
     // A literal name: the declarations may be read while statics are still
     // being made.
     const QString table = QStringLiteral("parametre_app");

@@ -36,6 +36,7 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *caption = new QLabel(QStringLiteral("Numéro de téléphone"), this);
+    m_caption = caption;
     caption->setStyleSheet(
         StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
     column->addWidget(caption);
@@ -94,6 +95,11 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
     });
     // The field's own submit action leaves the digits alone: writing the
     // composed number back into them would put the dial code in twice.
+}
+
+void PhoneNumberField::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
 }
 
 QString PhoneNumberField::iso() const

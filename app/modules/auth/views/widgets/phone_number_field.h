@@ -26,6 +26,8 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QComboBox *countryBox() const { return m_country; }
     QLabel *errorLabel() const { return m_error; }
+    // The text above the field ("Numéro de téléphone" by default).
+    void setCaption(const QString &caption);
 
 Q_SIGNALS:
     // The composed number after an edit; empty after a change of country.
@@ -35,6 +37,7 @@ private:
     QComboBox *m_country;
     QLineEdit *m_edit;
     QLabel *m_error;
+    QLabel *m_caption;
     TextController *m_digits;
 };
 
