@@ -51,7 +51,7 @@ QJsonObject screenSettings()
                        {"ai_provider", "groq"},         {"color_navbar", "#1A5276"}};
 }
 
-QString keyText(const char *key)
+QString screenKeyText(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
 }
@@ -114,7 +114,7 @@ private Q_SLOTS:
             QVERIFY2(content->minimumSizeHint().width() <= room,
                      qPrintable(QString::number(content->minimumSizeHint().width())));
             QCOMPARE(shown(view->subtitle()), !narrow);
-            QCOMPARE(view->submitButton()->text(), narrow ? keyText("common_edit") : keyText("config_update_button"));
+            QCOMPARE(view->submitButton()->text(), narrow ? screenKeyText("common_edit") : screenKeyText("config_update_button"));
             QVERIFY(!shown(view->banner()));
             QVERIFY(!shown(view->loadingLayer()));
             QVERIFY(shown(main->matriculePatternField()));
@@ -141,11 +141,11 @@ private Q_SLOTS:
         w.registered();
         auto scope = screenAt(599);
         QCOMPARE(scope->view()->widthClass(), ConfigScreenMetrics::WidthClass::Narrow);
-        QCOMPARE(scope->view()->submitButton()->text(), keyText("common_edit"));
+        QCOMPARE(scope->view()->submitButton()->text(), screenKeyText("common_edit"));
         scope->resize(600, 900);
         QTest::qWait(20);
         QCOMPARE(scope->view()->widthClass(), ConfigScreenMetrics::WidthClass::Medium);
-        QCOMPARE(scope->view()->submitButton()->text(), keyText("config_update_button"));
+        QCOMPARE(scope->view()->submitButton()->text(), screenKeyText("config_update_button"));
         scope->resize(1024, 900);
         QTest::qWait(20);
         QCOMPARE(scope->view()->widthClass(), ConfigScreenMetrics::WidthClass::Wide);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         main->phoneField(0)->edit()->selectAll();
         QTest::keyClick(main->phoneField(0)->edit(), Qt::Key_Backspace);
         QVERIFY(shown(main->phoneField(0)->errorLabel()));
-        QCOMPARE(main->phoneField(0)->errorLabel()->text(), keyText("config_phone_required"));
+        QCOMPARE(main->phoneField(0)->errorLabel()->text(), screenKeyText("config_phone_required"));
         QTest::keyClicks(main->phoneField(0)->edit(), QStringLiteral("622000999"));
         QCOMPARE(c->telephone.text(), QStringLiteral("+224622000999"));
 
@@ -207,9 +207,9 @@ private Q_SLOTS:
         QTest::mouseClick(scope->view()->submitButton(), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/config-app")), 0);
-        QCOMPARE(nom->errorLabel()->text(), keyText("config_school_name_required"));
-        QCOMPARE(email->errorLabel()->text(), keyText("config_email_invalid"));
-        QCOMPARE(hours->startField()->errorLabel()->text(), keyText("config_time_format_invalid"));
+        QCOMPARE(nom->errorLabel()->text(), screenKeyText("config_school_name_required"));
+        QCOMPARE(email->errorLabel()->text(), screenKeyText("config_email_invalid"));
+        QCOMPARE(hours->startField()->errorLabel()->text(), screenKeyText("config_time_format_invalid"));
         // The hidden family block is not checked.
         auto *remises = scope->view()->card<ConfigRemisesCard>();
         QVERIFY(!shown(remises->familyBlock()));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(card->regionBox()->count(), 3);
         QVERIFY(card->regionBox()->isEnabled());
         QVERIFY(!card->prefectureBox()->isEnabled());
-        QCOMPARE(card->prefectureBox()->currentText(), keyText("config_no_option_available"));
+        QCOMPARE(card->prefectureBox()->currentText(), screenKeyText("config_no_option_available"));
         QVERIFY(!card->fetchButton()->isEnabled());
         card->regionBox()->setCurrentIndex(2);
         Q_EMIT card->regionBox()->activated(2);
@@ -279,9 +279,9 @@ private Q_SLOTS:
         ConfigAppView *view = scope->view();
         QVERIFY(shown(view->loadingLayer()));
         QCOMPARE(view->loadingLayer()->geometry(), view->rect());
-        QCOMPARE(view->submitButton()->text(), keyText("config_save_button"));
+        QCOMPARE(view->submitButton()->text(), screenKeyText("config_save_button"));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(view->loadingLayer()), 3000);
-        QTRY_COMPARE(view->submitButton()->text(), keyText("config_update_button"));
+        QTRY_COMPARE(view->submitButton()->text(), screenKeyText("config_update_button"));
     }
 
     // The declaration carries the route with its key and its binding makes
