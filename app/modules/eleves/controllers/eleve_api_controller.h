@@ -145,11 +145,13 @@ public:
     bool showFilterBar() const { return m_showFilterBar; }
     double headerHeight() const { return m_headerHeight; }
 
-    bool canAfficherEleve() const { return m_canAfficher; }
-    bool canCreerEleve() const { return m_canCreer; }
-    bool canModifierEleve() const { return m_canModifier; }
-    bool canSupprimerEleve() const { return m_canSupprimer; }
-    bool canReinscrireEleve() const { return m_canReinscrire; }
+    // The kit's flags of the "eleve" resource; re-enrolling needs
+    // "modifier_eleve" or "créer_inscription".
+    bool canAfficherEleve() const { return canView(); }
+    bool canCreerEleve() const { return canCreate(); }
+    bool canModifierEleve() const { return canEdit(); }
+    bool canSupprimerEleve() const { return canDelete(); }
+    bool canReinscrireEleve() const { return canEdit() || m_canCreerInscription; }
 
     bool isExportingExcel() const { return m_isExportingExcel; }
     bool isExportingPdf() const { return m_isExportingPdf; }
@@ -399,11 +401,7 @@ private:
     bool m_showFilterBar = false;
     double m_headerHeight = 180;
 
-    bool m_canAfficher = false;
-    bool m_canCreer = false;
-    bool m_canModifier = false;
-    bool m_canSupprimer = false;
-    bool m_canReinscrire = false;
+    bool m_canCreerInscription = false;
 
     bool m_isExportingExcel = false;
     bool m_isExportingPdf = false;
