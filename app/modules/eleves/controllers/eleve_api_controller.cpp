@@ -1,5 +1,6 @@
 #include "app/modules/eleves/controllers/eleve_api_controller.h"
 
+#include "app/core/constants/responsive_layout.h"
 #include "app/core/navigation/route_args.h"
 #include "app/documents/file_saver.h"
 #include "app/modules/eleves/controllers/eleve_list_source.h"
@@ -296,7 +297,7 @@ void EleveApiController::applyDefaultViewMode(int width)
     if (m_defaultViewModeApplied)
         return;
     m_defaultViewModeApplied = true;
-    const bool table = width >= kTableViewMinWidth;
+    const bool table = ResponsiveLayout::isAtLeastTablet(width);
     if (table == m_isTableView)
         return;
     m_isTableView = table;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/constants/responsive_layout.h"
 #include "app/data/models/eleve.h"
 #include "app/services/eleves/eleve_api_service.h"
 #include "app/shell/kit/controller_base.h"
@@ -54,7 +55,7 @@ public:
     // The detail page closed with a change: the list is read again after.
     static constexpr int kDetailRefreshDelayMs = 500;
     // The width from which the table is the default view.
-    static constexpr int kTableViewMinWidth = 600;
+    static constexpr int kTableViewMinWidth = int(ResponsiveLayout::kTabletMinWidth);
 
     // One of the five sort choices of the header.
     struct SortChoice
@@ -82,7 +83,8 @@ public:
     // View mode (the window's logical width), the workers, the rights (not
     // awaited) and the route's arguments (`incomplete`). Once.
     void onInit(int windowWidth, const QVariant &routeArguments = {});
-    // The first call only: the table from 600 logical pixels.
+    // The first call only: the table from the tablet width (600 logical
+    // pixels), cards below.
     void applyDefaultViewMode(int width);
     // The five rights from the session (all false without one).
     QCoro::Task<void> refreshElevePermissions();
