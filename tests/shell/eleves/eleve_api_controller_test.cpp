@@ -433,6 +433,25 @@ private Q_SLOTS:
         QVERIFY(!w.source->serverCalls.isEmpty());
     }
 
+    // A reset that only takes the parent filter off reads the whole list
+    // again at once (no filter delay would).
+    void resetOfTheParentFilterAloneReloads()
+    {
+        ControllerWorld w;
+        w.source->parentLookup = {{"success", true},
+                                  {"data", QVariantMap{{"parent", QVariantMap{{"nom", "Bah"}}},
+                                                       {"eleves", QVariantList{studentMap(7, "Bah")}}}}};
+        w.controller->parentPhoneController()->setText(QStringLiteral("622112233"));
+        QCoro::waitFor(w.controller->searchParentAndApplyListFilter());
+        QCOMPARE(w.controller->eleves().size(), 1);
+        w.source->serverCalls.clear();
+        w.controller->resetFilters();
+        QTRY_COMPARE(w.controller->eleves().size(), 2);
+        QCOMPARE(w.source->serverCalls.size(), 1);
+        QCOMPARE(w.source->parentPhones.size(), 1);
+        QCOMPARE(w.controller->activeFiltersCount(), 0);
+    }
+
     // With the enrolment side registered the lookup is its own; a parent id
     // found filters the list by it.
     void parentLookupThroughTheEnrolmentSide()

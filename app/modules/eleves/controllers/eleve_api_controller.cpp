@@ -1131,6 +1131,10 @@ QList<QVariantMap> EleveApiController::filteredClassesForCycle() const
 
 void EleveApiController::resetFilters()
 {
+    // The parent filter has no worker: alone, its reset would leave the
+    // list filtered by a parent no chip shows any more.
+    const bool parentFiltered = m_parentFilterId || !m_parentFilterPhone.isEmpty();
+    const bool othersActive = activeFiltersCount() > (parentFiltered ? 1 : 0);
     clearSearch();
     setFiltre(QString());
     filterByCycle(std::nullopt);
@@ -1139,6 +1143,8 @@ void EleveApiController::resetFilters()
     setHasPhotoOnly(false);
     setIncompleteOnly(false);
     clearParentFilterState();
+    if (parentFiltered && !othersActive && m_initialized && !closed())
+        loadEleves(true);
 }
 
 int EleveApiController::activeFiltersCount() const

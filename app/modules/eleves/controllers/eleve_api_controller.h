@@ -203,6 +203,8 @@ public:
     void setIncompleteOnly(bool on);
     void setShowFilterBar(bool shown);
     void toggleFilterBar() { setShowFilterBar(!m_showFilterBar); }
+    // Every filter off; the list follows through the filters' delays, or at
+    // once when the parent filter was the only one.
     void resetFilters();
     int activeFiltersCount() const;
     bool hasActiveListFilters() const { return activeFiltersCount() > 0; }
