@@ -5,6 +5,10 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QVariantList>
+
+#include <chrono>
+#include <functional>
 
 #include <optional>
 
@@ -58,20 +62,57 @@ public:
         confirmations << title;
         co_return confirmAnswer;
     }
-    void navigate(const QString &route, const QVariant &) override { routes << route; }
+    void navigate(const QString &route, const QVariant &arguments) override
+    {
+        routes << route;
+        routeArguments << arguments;
+    }
+    // The arguments of each route opened, and the result the routes opened
+    // for one are closed with.
+    QVariantList routeArguments;
+    QVariant routeResult;
+    QCoro::Task<QVariant> navigateForResult(QString route, QVariant arguments) override
+    {
+        navigate(route, arguments);
+        QVariant answer = routeResult;
+        co_return answer;
+    }
+    // The durations of the notices shown for a set time, in order.
+    QList<std::chrono::milliseconds> noticeDurations;
+    void notifyFor(const QString &message, const QString &title, app::WriteOutcome::Tone tone,
+                   std::chrono::milliseconds duration) override
+    {
+        notices.append({message, title, tone});
+        noticeDurations << duration;
+    }
     void replaceAll(const QString &route, const QVariant &) override { routes << QStringLiteral("replaceAll:") + route; }
     void replace(const QString &route, const QVariant &) override { routes << QStringLiteral("replace:") + route; }
     void back(const QVariant &) override { routes << QStringLiteral("back"); }
-    QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override { co_return pickedFile; }
+    // The answers are copied first: a member given to co_return would be
+    // moved from.
+    QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override
+    {
+        std::optional<QString> answer = pickedFile;
+        co_return answer;
+    }
     QCoro::Task<std::optional<QString>> saveFile(QString name, QByteArray data) override
     {
         savedFiles.append({name, data});
         co_return name;
     }
-    QCoro::Task<QVariant> openDialog(QString name, QVariant) override
+    QVariantList dialogArguments;
+    // When set, answers the dialogs in place of `dialogAnswer`.
+    std::function<QCoro::Task<QVariant>(QString name, QVariant arguments)> dialogHandler;
+    QCoro::Task<QVariant> openDialog(QString name, QVariant arguments) override
     {
         dialogs << name;
-        co_return dialogAnswer;
+        dialogArguments << arguments;
+        if (dialogHandler) {
+            const QVariant answer = co_await dialogHandler(name, arguments);
+            co_return answer;
+        }
+        QVariant answer = dialogAnswer;
+        co_return answer;
     }
 
 private:
