@@ -443,7 +443,9 @@ private Q_SLOTS:
         QVERIFY(!result.success);
         QCOMPARE(result.message,
                  QStringLiteral("Impossible de préparer l’image (format non supporté). Utilisez JPG ou PNG."));
-        QVERIFY(rig.f.backend.requests().isEmpty());
+        // Nothing is sent when the image cannot be prepared (other requests of
+        // the signed-in fixture may come and go meanwhile).
+        QCOMPARE(rig.f.backend.count("POST", "/config-app/entete-recu"), 0);
 
         update.clearImgDroite = true;
         result = QCoro::waitFor(rig.service->updateEnteteRecu(update));
