@@ -5,6 +5,10 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QVariantList>
+
+#include <chrono>
+#include <functional>
 
 #include <optional>
 
@@ -58,7 +62,28 @@ public:
         confirmations << title;
         co_return confirmAnswer;
     }
-    void navigate(const QString &route, const QVariant &) override { routes << route; }
+    void navigate(const QString &route, const QVariant &arguments) override
+    {
+        routes << route;
+        routeArguments << arguments;
+    }
+    // The arguments of each route opened, and the result the routes opened
+    // for one are closed with.
+    QVariantList routeArguments;
+    QVariant routeResult;
+    QCoro::Task<QVariant> navigateForResult(QString route, QVariant arguments) override
+    {
+        navigate(route, arguments);
+        co_return routeResult;
+    }
+    // The durations of the notices shown for a set time, in order.
+    QList<std::chrono::milliseconds> noticeDurations;
+    void notifyFor(const QString &message, const QString &title, app::WriteOutcome::Tone tone,
+                   std::chrono::milliseconds duration) override
+    {
+        notices.append({message, title, tone});
+        noticeDurations << duration;
+    }
     void replaceAll(const QString &route, const QVariant &) override { routes << QStringLiteral("replaceAll:") + route; }
     void replace(const QString &route, const QVariant &) override { routes << QStringLiteral("replace:") + route; }
     void back(const QVariant &) override { routes << QStringLiteral("back"); }
@@ -68,9 +93,17 @@ public:
         savedFiles.append({name, data});
         co_return name;
     }
-    QCoro::Task<QVariant> openDialog(QString name, QVariant) override
+    QVariantList dialogArguments;
+    // When set, answers the dialogs in place of `dialogAnswer`.
+    std::function<QCoro::Task<QVariant>(QString name, QVariant arguments)> dialogHandler;
+    QCoro::Task<QVariant> openDialog(QString name, QVariant arguments) override
     {
         dialogs << name;
+        dialogArguments << arguments;
+        if (dialogHandler) {
+            const QVariant answer = co_await dialogHandler(name, arguments);
+            co_return answer;
+        }
         co_return dialogAnswer;
     }
 

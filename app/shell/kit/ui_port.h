@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,14 @@ public:
         Q_UNUSED(action);
         notify(message, title, tone);
     }
+    // The same, shown for `duration` (a port without timing shows it as
+    // usual).
+    virtual void notifyFor(const QString &message, const QString &title, WriteOutcome::Tone tone,
+                           std::chrono::milliseconds duration)
+    {
+        Q_UNUSED(duration);
+        notify(message, title, tone);
+    }
     // A yes/no question; resolves false when dismissed.
     virtual QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) = 0;
     virtual void navigate(const QString &route, const QVariant &arguments = {}) = 0;
@@ -37,6 +46,14 @@ public:
     // The top route replaced by another.
     virtual void replace(const QString &route, const QVariant &arguments = {}) = 0;
     virtual void back(const QVariant &result = {}) = 0;
+    // Opens a route and resolves with the result it is closed with (null
+    // when closed without one). A port without navigation opens it and
+    // resolves at once with none.
+    virtual QCoro::Task<QVariant> navigateForResult(QString route, QVariant arguments)
+    {
+        navigate(route, arguments);
+        co_return QVariant();
+    }
     // A file to read; none when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) = 0;
     // Saves bytes under a suggested name; the saved path, or none.

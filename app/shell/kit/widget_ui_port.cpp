@@ -17,7 +17,10 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+#include <QCoroFuture>
 #include <QCoroSignal>
+
+#include <QPromise>
 
 #include <exception>
 
@@ -46,7 +49,49 @@ QCoro::Task<std::optional<QString>> pickWithFileDialog(QString title, QStringLis
     co_return chosen.first();
 }
 
+// The result a pushed route is closed with, handed to the awaiting task
+// once; a route dropped without calling back gives none.
+struct RouteResultRelay
+{
+    QPromise<QVariant> promise;
+    bool reported = false;
+
+    RouteResultRelay() { promise.start(); }
+    ~RouteResultRelay() { report(QVariant()); }
+    void report(const QVariant &result)
+    {
+        if (reported)
+            return;
+        reported = true;
+        promise.addResult(result);
+        promise.finish();
+    }
+};
+
 } // namespace
+
+void WidgetUiPort::notifyFor(const QString &message, const QString &title, WriteOutcome::Tone tone,
+                             std::chrono::milliseconds duration)
+{
+    SnackbarHelper::show(message, title, SnackbarHelper::toneColor(tone), duration);
+}
+
+QCoro::Task<QVariant> WidgetUiPort::navigateForResult(QString route, QVariant arguments)
+{
+    Router *router = Router::current();
+    if (!router) {
+        navigate(route, arguments);
+        co_return QVariant();
+    }
+    auto relay = std::make_shared<RouteResultRelay>();
+    QFuture<QVariant> future = relay->promise.future();
+    router->toNamed(route, arguments, [relay](const QVariant &result) { relay->report(result); });
+    // Only the router's callback holds the relay now: a route dropped
+    // without a result still ends the wait.
+    relay.reset();
+    const QVariant result = co_await future;
+    co_return result;
+}
 
 void WidgetUiPort::notify(const QString &message, const QString &title, WriteOutcome::Tone tone)
 {

@@ -19,11 +19,14 @@ public:
     void notify(const QString &message, const QString &title, WriteOutcome::Tone tone) override;
     void notifyWithAction(const QString &message, const QString &title, WriteOutcome::Tone tone,
                           const QString &actionLabel, std::function<void()> action) override;
+    void notifyFor(const QString &message, const QString &title, WriteOutcome::Tone tone,
+                   std::chrono::milliseconds duration) override;
     QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel) override;
     void navigate(const QString &route, const QVariant &arguments = {}) override;
     void replaceAll(const QString &route, const QVariant &arguments = {}) override;
     void replace(const QString &route, const QVariant &arguments = {}) override;
     void back(const QVariant &result = {}) override;
+    QCoro::Task<QVariant> navigateForResult(QString route, QVariant arguments) override;
     QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) override;
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, QByteArray data) override;
     QCoro::Task<QVariant> openDialog(QString name, QVariant arguments) override;

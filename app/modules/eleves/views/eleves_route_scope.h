@@ -5,26 +5,26 @@
 
 namespace app {
 
-class EleveApiView;
 class Router;
 
 // Holds the students list on its route: when a page route above it closes
-// and the list is shown again, the entry refresh (rights, form data, the
-// list and its counts) runs once the next frame is drawn.
+// and the list is shown again, the registered list controller's entry
+// refresh runs once the next frame is drawn (a dialog closing is no page
+// and does nothing).
 class ElevesRouteScope : public QWidget
 {
     Q_OBJECT
 public:
     // Follows `router` (the running one when none is given) for `route`.
-    explicit ElevesRouteScope(EleveApiView *view, Router *router = nullptr,
+    explicit ElevesRouteScope(QWidget *content, Router *router = nullptr,
                               const QString &route = QStringLiteral("/eleves"), QWidget *parent = nullptr);
 
-    EleveApiView *view() const { return m_view; }
+    QWidget *content() const { return m_content; }
 
 private:
     void pageAboveClosed(const QString &route);
 
-    EleveApiView *m_view;
+    QWidget *m_content;
     QString m_route;
 };
 
