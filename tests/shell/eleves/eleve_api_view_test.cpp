@@ -228,6 +228,7 @@ private Q_SLOTS:
                                       {QStringLiteral("cycle"), 2}}};
         port.groupList = {QVariantMap{{QStringLiteral("id"), 8}, {QStringLiteral("nom"), QStringLiteral("Club")}}};
         auto view = screenAt(port, 800);
+        QTRY_VERIFY(port.calls.contains(QStringLiteral("loadEleveStats")));
         view->openFilters();
         EleveFilterSheet *sheet = view->filterSheet();
         QVERIFY(!shown(sheet->reloadButton()));
@@ -288,6 +289,8 @@ private Q_SLOTS:
         QTRY_VERIFY(port.calls.contains(QStringLiteral("loadFormData")));
         QTRY_VERIFY(port.calls.contains(QStringLiteral("loadEleves 0")));
         QCOMPARE(port.calls.count(QStringLiteral("loadEleves 0")), 1);
+        // The counts with it, so the figures are not left at 0.
+        QCOMPARE(port.calls.count(QStringLiteral("loadEleveStats")), 1);
         // Shown again: nothing more.
         view->hide();
         view->show();

@@ -95,6 +95,7 @@ public:
     void loadFormData() override { calls << QStringLiteral("loadFormData"); }
     void loadEleves(bool force) override { calls << QStringLiteral("loadEleves %1").arg(force); }
     void loadMoreEleves() override { calls << QStringLiteral("loadMoreEleves"); }
+    void loadEleveStats() override { calls << QStringLiteral("loadEleveStats"); }
     void refreshData() override { calls << QStringLiteral("refreshData"); }
     void refreshOnScreenEnter() override { calls << QStringLiteral("refreshOnScreenEnter"); }
     void goToPage(int p) override { calls << QStringLiteral("goToPage %1").arg(p); }

@@ -213,8 +213,12 @@ void EleveApiView::initialiseData()
         m_port.loadFormData();
     QPointer<EleveApiView> self(this);
     QTimer::singleShot(kEleveFirstLoadPause + kEleveFirstLoadDelay, this, [self]() {
-        if (self)
-            self->m_port.loadEleves(false);
+        if (!self)
+            return;
+        self->m_port.loadEleves(false);
+        // The counts too: no filter changed yet, so nothing else asks for
+        // them and the figures would stay at 0 until a refresh.
+        self->m_port.loadEleveStats();
     });
 }
 
@@ -266,10 +270,12 @@ void EleveApiView::refreshState()
     header.sortField = m_port.sortField();
     header.sortDirection = m_port.sortDirection();
     header.showFilterBar = m_port.showFilterBar();
-    m_header->applyWidth(width);
+    // The panel's shown flag is set from the width of the first show.
+    if (m_dataInitialised)
+        m_header->applyWidth(width);
     m_header->setState(header);
     EleveFilterBar::Tools tools;
-    tools.canAfficher = rights.canAfficher;
+    tools.canAfficher = rights.canAfficher && rights.cardsAvailable;
     tools.canCreer = m_port.canCreerEleve();
     tools.downloadingCards = m_port.isDownloadingCartesA4();
     tools.importing = m_port.isImporting();
@@ -468,6 +474,7 @@ void EleveApiView::refreshSheet()
         return;
     m_sheet->setValues(m_port.filters(), m_port.classes(), m_port.groupes(), m_port.isSearchingParent());
     m_sheet->setParentPhone(m_port.parentPhoneText());
+    m_sheet->setParentSectionShown(m_port.showsParentFilterSection());
 }
 
 void EleveApiView::applyStyle()

@@ -105,6 +105,7 @@ EleveFilterSheet::EleveFilterSheet(QWidget *parent)
 
     // Parent or tutor.
     auto *parentBox = new QFrame(body);
+    m_parentSection = parentBox;
     parentBox->setObjectName(QStringLiteral("eleves_sheet_parent"));
     auto *parentColumn = new QVBoxLayout(parentBox);
     parentColumn->setContentsMargins(space.md, space.md, space.md, space.md);
@@ -234,6 +235,11 @@ void EleveFilterSheet::setReloadShown(bool shown)
     m_reload->setVisible(shown);
 }
 
+void EleveFilterSheet::setParentSectionShown(bool shown)
+{
+    m_parentSection->setVisible(shown);
+}
+
 void EleveFilterSheet::setParentPhone(const QString &text)
 {
     if (m_phone->text() != text)
@@ -250,6 +256,7 @@ void EleveFilterSheet::setValues(const EleveFilterValues &values, const QVariant
     if (!values.cycleChosen()) {
         m_classeLabel->setText(t("eleve_view_filter_classe"));
         m_classe->addItem(t("eleve_view_filter_select_cycle_first"));
+        m_classe->setPlaceholderText(t("eleve_view_filter_select_cycle_first"));
         m_classe->setCurrentIndex(-1);
         m_classe->setEnabled(false);
     } else {

@@ -37,6 +37,9 @@ public:
                    bool searchingParent);
     void setReloadShown(bool shown);
     void setParentPhone(const QString &text);
+    // Without it (a parent's own session) the parent section is not shown.
+    void setParentSectionShown(bool shown);
+    QWidget *parentSection() const { return m_parentSection; }
     // Closes the overlay it is on (if any).
     void close();
 
@@ -85,6 +88,7 @@ private:
     QComboBox *m_groupe = nullptr;
     QLabel *m_classeLabel = nullptr;
     QLabel *m_groupeLabel = nullptr;
+    QWidget *m_parentSection = nullptr;
     QLineEdit *m_phone = nullptr;
     QPushButton *m_search = nullptr;
     QPushButton *m_clear = nullptr;

@@ -10,13 +10,13 @@ namespace {
 // The entries both menus share, in their order.
 void appendSharedEleveEntries(QList<EleveRowMenu::Entry> &entries, const Eleve &eleve, const EleveListRights &rights)
 {
-    if (rights.canModifier)
+    if (rights.canModifier && rights.matriculeAvailable)
         entries << EleveRowMenu::Entry{QStringLiteral("matricule"), QStringLiteral("tag"),
                                        QStringLiteral("eleve_matricule_edit_action")};
     if (!EleveListRules::isEnrolled(eleve) && rights.canReinscrire)
         entries << EleveRowMenu::Entry{QStringLiteral("reinscription"), QStringLiteral("school"),
                                        QStringLiteral("eleve_view_reinscrire")};
-    if (eleve.canGenerateCarte() && rights.canAfficher)
+    if (eleve.canGenerateCarte() && rights.canAfficher && rights.cardsAvailable)
         entries << EleveRowMenu::Entry{QStringLiteral("carte"), QStringLiteral("user"),
                                        eleve.isGarderieOrMaternelleCarte() ? QStringLiteral("eleve_view_carte_retrait")
                                                                            : QStringLiteral("eleve_view_carte_scolaire")};

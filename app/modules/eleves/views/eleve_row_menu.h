@@ -13,6 +13,10 @@ struct EleveListRights
     bool canAfficher = false;
     bool canModifier = false;
     bool canReinscrire = false;
+    // The enrolment side is there: identity cards and the A4 sheet.
+    bool cardsAvailable = true;
+    // The registration-number editing is there.
+    bool matriculeAvailable = true;
 };
 
 // The more-actions menus of a table row and of a card, built from the

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -173,7 +174,8 @@ QFrame *ElevesHeaderSection::buildPanel()
         chips->addWidget(chip);
     chips->addStretch(1);
     chipsScroll->setWidget(chipsHolder);
-    chipsScroll->setFixedHeight(44);
+    // Room for the chips and, when they do not fit, the bar under them.
+    chipsScroll->setFixedHeight(40 + chipsScroll->horizontalScrollBar()->sizeHint().height());
 
     m_kpis = new QWidget(m_panel);
     m_kpiGrid = new QGridLayout(m_kpis);
@@ -324,6 +326,8 @@ void ElevesHeaderSection::layPanel()
         m_kpiGrid->removeWidget(card);
     const bool compact = layout == EleveListMetrics::PanelLayout::Compact;
     const bool wide = layout == EleveListMetrics::PanelLayout::Wide;
+    // On one line the chips keep their whole width.
+    m_chips->setMinimumWidth(wide ? m_chips->widget()->sizeHint().width() + 4 : 0);
     if (wide) {
         m_titleBlock->setFixedWidth(EleveListMetrics::kPanelTitleWidth);
         m_panelGrid->addWidget(m_titleBlock, 0, 0);
@@ -440,9 +444,9 @@ void ElevesHeaderSection::applyStyle()
                                  "rgba(255,255,255,0.28);border-radius:17px;padding:0 10px;font-weight:600;"))
             .rule(QStringLiteral("#eleves_header_chips QToolButton[accented=\"true\"]"),
                   QStringLiteral("background:{card};border:none;"))
-            .rule(QStringLiteral("#eleves_chip_excel"),
+            .rule(QStringLiteral("#eleves_header_chips QToolButton#eleves_chip_excel"),
                   QStringLiteral("color:") + StyleSheetBuilder::css(ElevePalette::exportSpreadsheet()) + u';')
-            .rule(QStringLiteral("#eleves_chip_pdf"),
+            .rule(QStringLiteral("#eleves_header_chips QToolButton#eleves_chip_pdf"),
                   QStringLiteral("color:") + StyleSheetBuilder::css(ElevePalette::exportPdf()) + u';')
             .rule(QStringLiteral("#eleves_chip_refresh"), QStringLiteral("padding:0;"))
             .rule(QStringLiteral("#eleves_chip_filter_dot"),

@@ -8,6 +8,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -117,7 +118,7 @@ private:
     QFrame *m_panel = nullptr;
     QGridLayout *m_panelGrid = nullptr;
     QWidget *m_titleBlock = nullptr;
-    QWidget *m_chips = nullptr;
+    QScrollArea *m_chips = nullptr;
     QWidget *m_kpis = nullptr;
     QGridLayout *m_kpiGrid = nullptr;
     QToolButton *m_chipFilter = nullptr;

@@ -51,6 +51,8 @@ public:
     // The import's preview or request runs.
     virtual bool isImporting() const = 0;
     virtual bool isSearchingParent() const = 0;
+    // A parent's session has no parent-phone section.
+    virtual bool showsParentFilterSection() const { return true; }
     bool hasMoreData() const { return currentPage() < lastPage(); }
 
     // ---- Selection modes ----
@@ -68,6 +70,8 @@ public:
     virtual void loadFormData() = 0;
     virtual void loadEleves(bool forceRefresh) = 0;
     virtual void loadMoreEleves() = 0;
+    // The enrolled and not-enrolled counts of the current filters.
+    virtual void loadEleveStats() = 0;
     virtual void refreshData() = 0;
     virtual void refreshOnScreenEnter() = 0;
     virtual void goToPage(int page) = 0;
