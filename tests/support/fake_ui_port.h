@@ -74,7 +74,8 @@ public:
     QCoro::Task<QVariant> navigateForResult(QString route, QVariant arguments) override
     {
         navigate(route, arguments);
-        co_return routeResult;
+        QVariant answer = routeResult;
+        co_return answer;
     }
     // The durations of the notices shown for a set time, in order.
     QList<std::chrono::milliseconds> noticeDurations;
@@ -87,7 +88,13 @@ public:
     void replaceAll(const QString &route, const QVariant &) override { routes << QStringLiteral("replaceAll:") + route; }
     void replace(const QString &route, const QVariant &) override { routes << QStringLiteral("replace:") + route; }
     void back(const QVariant &) override { routes << QStringLiteral("back"); }
-    QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override { co_return pickedFile; }
+    // The answers are copied first: a member given to co_return would be
+    // moved from.
+    QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override
+    {
+        std::optional<QString> answer = pickedFile;
+        co_return answer;
+    }
     QCoro::Task<std::optional<QString>> saveFile(QString name, QByteArray data) override
     {
         savedFiles.append({name, data});
@@ -104,7 +111,8 @@ public:
             const QVariant answer = co_await dialogHandler(name, arguments);
             co_return answer;
         }
-        co_return dialogAnswer;
+        QVariant answer = dialogAnswer;
+        co_return answer;
     }
 
 private:

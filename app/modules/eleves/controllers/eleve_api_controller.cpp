@@ -1,5 +1,6 @@
 #include "app/modules/eleves/controllers/eleve_api_controller.h"
 
+#include "app/core/constants/responsive_layout.h"
 #include "app/core/navigation/route_args.h"
 #include "app/documents/file_saver.h"
 #include "app/modules/eleves/controllers/eleve_list_source.h"
@@ -296,7 +297,7 @@ void EleveApiController::applyDefaultViewMode(int width)
     if (m_defaultViewModeApplied)
         return;
     m_defaultViewModeApplied = true;
-    const bool table = width >= kTableViewMinWidth;
+    const bool table = ResponsiveLayout::isAtLeastTablet(width);
     if (table == m_isTableView)
         return;
     m_isTableView = table;
@@ -321,7 +322,7 @@ QCoro::Task<void> EleveApiController::refreshElevePermissions()
     const auto alive = guard();
     JwtApiService *session = service<JwtApiService>();
     if (!session) {
-        m_canAfficher = m_canCreer = m_canModifier = m_canSupprimer = m_canReinscrire = false;
+        m_canCreerInscription = false;
         setPermissions(PermissionFlags{});
         co_return;
     }
@@ -335,17 +336,16 @@ QCoro::Task<void> EleveApiController::refreshElevePermissions()
     session = service<JwtApiService>();
     if (!session)
         co_return;
-    m_canAfficher = session->hasPermission(QStringLiteral("afficher_eleve"));
-    m_canCreer = session->hasPermission(QStringLiteral("créer_eleve"));
-    m_canModifier = session->hasPermission(QStringLiteral("modifier_eleve"));
-    m_canSupprimer = session->hasPermission(QStringLiteral("supprimer_eleve"));
-    m_canReinscrire = m_canModifier || session->hasPermission(QStringLiteral("créer_inscription"));
+    m_canCreerInscription = session->hasPermission(QStringLiteral("créer_inscription"));
     // A parent's own filter stands from the start.
     if (session->isParentRole() && !m_parentFilterId)
         m_parentFilterId = session->scopedParentUserId();
-    setPermissions(PermissionFlags{m_canAfficher, m_canCreer, m_canModifier, m_canSupprimer});
+    setPermissions(PermissionFlags{session->hasPermission(QStringLiteral("afficher_eleve")),
+                                   session->hasPermission(QStringLiteral("créer_eleve")),
+                                   session->hasPermission(QStringLiteral("modifier_eleve")),
+                                   session->hasPermission(QStringLiteral("supprimer_eleve"))});
     // The selection may hold students no longer eligible.
-    if (!m_canReinscrire && !m_selectedReinscriptionIds.isEmpty()) {
+    if (!canReinscrireEleve() && !m_selectedReinscriptionIds.isEmpty()) {
         m_selectedReinscriptionIds.clear();
         notifyReinscriptionSelectionChanged();
     }
@@ -1181,7 +1181,7 @@ void EleveApiController::updateHeaderHeight(double height)
 
 bool EleveApiController::ensureAfficherEleve()
 {
-    if (m_canAfficher)
+    if (canAfficherEleve())
         return true;
     WriteNotices::noPermission(ui());
     return false;
@@ -1189,7 +1189,7 @@ bool EleveApiController::ensureAfficherEleve()
 
 bool EleveApiController::ensureModifierEleve()
 {
-    if (m_canModifier)
+    if (canModifierEleve())
         return true;
     WriteNotices::noPermission(ui());
     return false;
@@ -1197,7 +1197,7 @@ bool EleveApiController::ensureModifierEleve()
 
 bool EleveApiController::ensureReinscrireEleve()
 {
-    if (m_canReinscrire)
+    if (canReinscrireEleve())
         return true;
     WriteNotices::noPermission(ui());
     return false;
@@ -1269,7 +1269,7 @@ QCoro::Task<void> EleveApiController::exportListToExcel()
 
 QCoro::Task<void> EleveApiController::exportList(bool pdf)
 {
-    if (!m_canAfficher) {
+    if (!canAfficherEleve()) {
         WriteNotices::noPermission(ui());
         co_return;
     }
@@ -1319,7 +1319,7 @@ QCoro::Task<void> EleveApiController::exportList(bool pdf)
 
 QCoro::Task<void> EleveApiController::downloadCarteForEleve(Eleve eleve)
 {
-    if (!m_canAfficher) {
+    if (!canAfficherEleve()) {
         WriteNotices::noPermission(ui());
         co_return;
     }
@@ -1382,7 +1382,7 @@ QCoro::Task<void> EleveApiController::downloadCarteForEleve(Eleve eleve)
 
 QCoro::Task<void> EleveApiController::downloadFilteredCartesA4Batch()
 {
-    if (!m_canAfficher) {
+    if (!canAfficherEleve()) {
         WriteNotices::noPermission(ui());
         co_return;
     }
@@ -1399,7 +1399,7 @@ QCoro::Task<void> EleveApiController::downloadFilteredCartesA4Batch()
 
 QCoro::Task<void> EleveApiController::downloadSelectedCartesA4Batch()
 {
-    if (!m_canAfficher) {
+    if (!canAfficherEleve()) {
         WriteNotices::noPermission(ui());
         co_return;
     }
@@ -1476,7 +1476,7 @@ void EleveApiController::clearPendingImportFile()
 
 QCoro::Task<void> EleveApiController::downloadElevesImportTemplate()
 {
-    if (!m_canCreer) {
+    if (!canCreerEleve()) {
         WriteNotices::noPermission(ui());
         co_return;
     }
@@ -1518,7 +1518,7 @@ QCoro::Task<void> EleveApiController::downloadElevesImportTemplate()
 
 QCoro::Task<void> EleveApiController::pickFileAndPreviewImport()
 {
-    if (!m_canCreer) {
+    if (!canCreerEleve()) {
         WriteNotices::noPermission(ui());
         co_return;
     }
@@ -1787,7 +1787,7 @@ void EleveApiController::exitReinscriptionSelectionMode()
 
 bool EleveApiController::isReinscriptionEligible(const Eleve &eleve) const
 {
-    return !eleve.isInscrit.value_or(false) && m_canReinscrire;
+    return !eleve.isInscrit.value_or(false) && canReinscrireEleve();
 }
 
 void EleveApiController::toggleReinscriptionRowSelection(const Eleve &eleve)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/constants/responsive_layout.h"
 #include "app/data/models/eleve.h"
 #include "app/services/eleves/eleve_api_service.h"
 #include "app/shell/kit/controller_base.h"
@@ -54,7 +55,7 @@ public:
     // The detail page closed with a change: the list is read again after.
     static constexpr int kDetailRefreshDelayMs = 500;
     // The width from which the table is the default view.
-    static constexpr int kTableViewMinWidth = 600;
+    static constexpr int kTableViewMinWidth = int(ResponsiveLayout::kTabletMinWidth);
 
     // One of the five sort choices of the header.
     struct SortChoice
@@ -82,7 +83,8 @@ public:
     // View mode (the window's logical width), the workers, the rights (not
     // awaited) and the route's arguments (`incomplete`). Once.
     void onInit(int windowWidth, const QVariant &routeArguments = {});
-    // The first call only: the table from 600 logical pixels.
+    // The first call only: the table from the tablet width (600 logical
+    // pixels), cards below.
     void applyDefaultViewMode(int width);
     // The five rights from the session (all false without one).
     QCoro::Task<void> refreshElevePermissions();
@@ -145,11 +147,13 @@ public:
     bool showFilterBar() const { return m_showFilterBar; }
     double headerHeight() const { return m_headerHeight; }
 
-    bool canAfficherEleve() const { return m_canAfficher; }
-    bool canCreerEleve() const { return m_canCreer; }
-    bool canModifierEleve() const { return m_canModifier; }
-    bool canSupprimerEleve() const { return m_canSupprimer; }
-    bool canReinscrireEleve() const { return m_canReinscrire; }
+    // The kit's flags of the "eleve" resource; re-enrolling needs
+    // "modifier_eleve" or "créer_inscription".
+    bool canAfficherEleve() const { return canView(); }
+    bool canCreerEleve() const { return canCreate(); }
+    bool canModifierEleve() const { return canEdit(); }
+    bool canSupprimerEleve() const { return canDelete(); }
+    bool canReinscrireEleve() const { return canEdit() || m_canCreerInscription; }
 
     bool isExportingExcel() const { return m_isExportingExcel; }
     bool isExportingPdf() const { return m_isExportingPdf; }
@@ -399,11 +403,7 @@ private:
     bool m_showFilterBar = false;
     double m_headerHeight = 180;
 
-    bool m_canAfficher = false;
-    bool m_canCreer = false;
-    bool m_canModifier = false;
-    bool m_canSupprimer = false;
-    bool m_canReinscrire = false;
+    bool m_canCreerInscription = false;
 
     bool m_isExportingExcel = false;
     bool m_isExportingPdf = false;
