@@ -7,10 +7,15 @@
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
+#include "app/core/navigation/router.h"
 #include "app/modules/eleves/controllers/eleve_api_controller.h"
+#include "app/modules/eleves/eleves_feature.h"
 #include "app/modules/eleves/views/eleve_api_controller_port.h"
 #include "app/modules/eleves/views/eleve_api_view.h"
 #include "app/modules/eleves/views/eleve_card.h"
+#include "app/modules/eleves/views/eleve_filter_bar.h"
+#include "app/modules/eleves/views/eleve_filter_switch.h"
+#include "app/modules/eleves/views/eleves_route_scope.h"
 #include "app/modules/eleves/views/eleve_kpi_card.h"
 #include "app/modules/eleves/views/eleve_pagination_footer.h"
 #include "app/modules/eleves/views/eleve_table_view.h"
@@ -18,10 +23,13 @@
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
+#include "app/shell/my_app.h"
+#include "app/widgets/window_overlay.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -171,6 +179,57 @@ private Q_SLOTS:
         QVERIFY(s.controller->fromCache());
         QVERIFY(s.controller->errorMessage().isEmpty());
         testsupport::saveShot(&view, QStringLiteral("eleves_screen_offline_390"));
+    }
+
+    // The route as the application declares it: behind "afficher_eleve",
+    // its menu entry after the enrolments; opened with `incomplete` (the
+    // alert on incomplete files) it shows the filter bar with that switch
+    // on; leaving it drops its controller.
+    void routeOpensWithItsArguments()
+    {
+        ElevesEnv e;
+        answerElevesList(e, QJsonArray{serverEleve(7, QStringLiteral("Camara"), QStringLiteral("Fanta"))}, 1, 0);
+        const FeatureModule feature = elevesFeature();
+        QCOMPARE(feature.routes.front().name, QStringLiteral("/eleves"));
+        QCOMPARE(feature.routes.front().access.key, QStringLiteral("afficher_eleve"));
+        QCOMPARE(feature.menuEntries.first().titleKey, QStringLiteral("nav_students_list"));
+        QCOMPARE(feature.menuEntries.first().keys.first().first(), QStringLiteral("afficher_eleve"));
+        QCOMPARE(feature.menuEntries.first().after, QStringLiteral("/inscriptions"));
+
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        auto *stack = new QStackedWidget(&window);
+        stack->resize(window.size());
+        stack->show();
+        std::vector<RouteDefinition> routes = feature.routes;
+        routes.push_back({QStringLiteral("/start"), []() -> QWidget * { return new QLabel(); }, {}, {},
+                          RouteAccess::signedIn()});
+        Router router(stack, routes, QStringLiteral("/unknown"), []() { return new QLabel(); });
+        MyApp::installAccessRule(router);
+        Router::setCurrent(&router);
+        router.offAllNamed(QStringLiteral("/start"));
+        router.toNamed(QStringLiteral("/eleves"), QVariantMap{{QStringLiteral("incomplete"), QStringLiteral("1")}});
+        QTRY_COMPARE(router.currentRoute(), QStringLiteral("/eleves"));
+        auto *view = stack->findChild<EleveApiView *>();
+        QVERIFY(view);
+        QVERIFY(stack->findChild<ElevesRouteScope *>());
+        auto *controller = ServiceRegistry::instance().findOrNull<EleveApiController>();
+        QVERIFY(controller);
+        QVERIFY(controller->incompleteOnly());
+        QCOMPARE(controller->filtre(), QStringLiteral("inscrits"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller->eleves().size() == 1 && !controller->isFetching(), 5000);
+        QCoreApplication::processEvents();
+        EleveFilterBar *bar = view->header()->filterBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->incompleteSwitch()->isOn());
+        QVERIFY(bar->resetButton()->isVisible());
+        QCOMPARE(view->cards().size() + view->table()->rowCount(), 1);
+        router.back();
+        QTRY_VERIFY(!ServiceRegistry::instance().isRegistered<EleveApiController>());
+        Router::setCurrent(nullptr);
+        WindowOverlay::setApplicationHost(nullptr);
     }
 };
 

@@ -317,6 +317,10 @@ QString ElevesHeaderSection::panelLayoutName() const
 void ElevesHeaderSection::layPanel()
 {
     const auto layout = EleveListMetrics::panelLayout(width());
+    // On one line the chips keep their whole width.
+    const int chipsWidth = layout == EleveListMetrics::PanelLayout::Wide ? m_chips->widget()->sizeHint().width() + 4 : 0;
+    if (m_chips->minimumWidth() != chipsWidth)
+        m_chips->setMinimumWidth(chipsWidth);
     if (static_cast<int>(layout) == m_panelLayout)
         return;
     m_panelLayout = static_cast<int>(layout);
@@ -326,8 +330,6 @@ void ElevesHeaderSection::layPanel()
         m_kpiGrid->removeWidget(card);
     const bool compact = layout == EleveListMetrics::PanelLayout::Compact;
     const bool wide = layout == EleveListMetrics::PanelLayout::Wide;
-    // On one line the chips keep their whole width.
-    m_chips->setMinimumWidth(wide ? m_chips->widget()->sizeHint().width() + 4 : 0);
     if (wide) {
         m_titleBlock->setFixedWidth(EleveListMetrics::kPanelTitleWidth);
         m_panelGrid->addWidget(m_titleBlock, 0, 0);
@@ -416,6 +418,9 @@ void ElevesHeaderSection::refresh()
     m_filterBar->setVisible(m_state.showFilterBar);
     const int gap = EleveListMetrics::isVeryNarrow(m_windowWidth) ? 6 : 8;
     m_column->setSpacing(gap);
+    // The chips' texts may have changed their width.
+    if (m_panelLayout == static_cast<int>(EleveListMetrics::PanelLayout::Wide))
+        m_chips->setMinimumWidth(m_chips->widget()->sizeHint().width() + 4);
 }
 
 void ElevesHeaderSection::applyStyle()
