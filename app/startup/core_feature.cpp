@@ -49,8 +49,6 @@ QList<MenuEntryDecl> laterScreensMenu()
     QList<MenuEntryDecl> entries;
     entries.append(menuEntry("inscriptions", "nav_inscription", "/inscriptions", MenuAction::Routine,
                              {{QStringLiteral("afficher_inscription")}}));
-    entries.append(menuEntry("inscriptions", "nav_students_list", "/eleves", MenuAction::Routine,
-                             {{QStringLiteral("afficher_eleve")}}));
     entries.append(menuEntry("finances_overview", "nav_finances_vue_ensemble", "/finances-vue-ensemble", MenuAction::Push,
                              {{QStringLiteral("afficher_paiement_scolarite"),
                                QStringLiteral("afficher_paiement_inscription"),

@@ -5,8 +5,8 @@
 namespace app {
 
 // The students: the students service's start-up row, the synchronisation
-// step "syncEleves" (the reconciliation of the students cache) and the
-// cache's table. The student screens add their routes and menu entry here.
+// step "syncEleves" (the reconciliation of the students cache), the
+// cache's table, and the list "/eleves" with its menu entry.
 FeatureModule elevesFeature();
 
 } // namespace app
