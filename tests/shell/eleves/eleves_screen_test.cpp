@@ -141,10 +141,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(view.header()->errorBanner()->isVisible());
         QCOMPARE(view.header()->errorText()->text(), QStringLiteral("Accès refusé"));
-        // The rows shown stay; the refusal stands above them.
-        QCOMPARE(view.bodyShown(), QStringLiteral("items"));
-        QCOMPARE(view.table()->rowCount(), int(s.controller->eleves().size()));
-        QVERIFY(tableNames(view.table()).contains(QStringLiteral("FANTA CAMARA")));
+        // A refusal shows no student at all: neither the rows shown before
+        // nor the device's cache of them.
+        QVERIFY(s.controller->eleves().isEmpty());
+        QVERIFY(view.bodyShown() != QStringLiteral("items"));
         testsupport::saveShot(&view, QStringLiteral("eleves_screen_refused_1280"));
     }
 

@@ -545,7 +545,14 @@ QCoro::Task<void> EleveApiController::loadEleves(bool forceRefresh, bool replace
             if (!applyResult(server)) {
                 const QString message = eleveResultMessage(server);
                 setError(message.isEmpty() ? QStringLiteral("Erreur lors du chargement") : message);
-                if (!m_eleves.isEmpty()) {
+                const int status = server.value(QStringLiteral("status_code")).toInt();
+                if (status == 401 || status == 403) {
+                    // The back end refused this user: nothing of the device's
+                    // cache (the first page shown meanwhile included) stays.
+                    m_fromCache = false;
+                    m_totalEleves = 0;
+                    setLists({});
+                } else if (!m_eleves.isEmpty()) {
                     if (server.contains(QStringLiteral("retry_after"))) {
                         const int seconds = int(eleveIntegerOf(server.value(QStringLiteral("retry_after"))).value_or(5));
                         ui().notifyFor(QStringLiteral("Veuillez patienter %1 secondes").arg(seconds),
