@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSet>
 
 using namespace app;
 using testsupport::Envelope;
@@ -55,7 +56,12 @@ struct ComptesWorld {
         types = f.putService<TypeCompteJournalierApiService>();
         comptes = f.putService<CompteJournalierApiService>();
         journal = f.putService<HistoriqueJournauxComptableApiService>();
-        f.startSync();
+        // No synchronisation service: its runs would read the same routes.
+        // The connectivity service may probe the back end again at any time:
+        // its lists answer 503, so the local rows show either way.
+        for (const char *route : {"/types-compte-journalier", "/comptes-journaliers", "/historiques-journaux-comptables"})
+            f.backend.on(QStringLiteral("GET"), QString::fromLatin1(route),
+                         ScriptedAnswer::json(503, Envelope().success(false).message(QStringLiteral("Maintenance"))));
         db = QCoro::waitFor(f.database->database());
         const QString at = QStringLiteral("2025-02-01T08:00:00");
         for (int i = 1; i <= 3; ++i)
@@ -151,12 +157,12 @@ private Q_SLOTS:
         QCoro::waitFor(controller.refreshOnScreenEnter());
         waitListLoaded(controller);
         QVERIFY(controller.showForm());
+        w.f.goOffline();
         controller.form()->setValue(TypeCompteJournalierForm::kNom, QStringLiteral("  Coffre "));
         QVERIFY(QCoro::waitFor(controller.submitForm()));
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Warning);
         QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Type créé localement (sera synchronisé plus tard)"));
-        waitListLoaded(controller);
-        QCOMPARE(controller.model()->rowCount(), 4);
+        QTRY_COMPARE(controller.model()->rowCount(), 4);
         // A blank name never reaches the service.
         QVERIFY(controller.showForm());
         QVERIFY(!QCoro::waitFor(controller.submitForm()));
@@ -178,7 +184,7 @@ private Q_SLOTS:
             view.show();
             waitListLoaded(controller);
             QTRY_COMPARE(view.countTile()->valueLabel()->text(), QStringLiteral("5"));
-            QCOMPARE(controller.model()->rowCount(), 2);
+            QCOMPARE(controller.lastPage(), 3);
             QCOMPARE(view.totalTile()->valueLabel()->text(), QStringLiteral("597 500 GNF"));
             QVERIFY(!view.methodTile()->valueLabel()->text().isEmpty());
             testsupport::renderAtWidth(&view, QStringLiteral("comptes_journalier"), width);
@@ -281,7 +287,13 @@ private Q_SLOTS:
         waitJournal(controller);
         QCOMPARE(controller.currentPage(), 2);
         QCOMPARE(controller.items().size(), 100);
-        QCOMPARE(controller.items().at(50).id, std::optional<qint64>(70));
+        // Page 2 itself, not page 3: no movement shown twice, none skipped.
+        QSet<qint64> ids;
+        for (const auto &item : controller.items())
+            ids.insert(item.id.value_or(0));
+        QCOMPARE(ids.size(), 100);
+        const auto second = QCoro::waitFor(w.journal->localHistoriques(2, 50, {}));
+        QCOMPARE(controller.items().at(50).id, second.items.first().id);
     }
 
     // Two loads cross: the newest asked wins, whatever answers last.
@@ -294,15 +306,21 @@ private Q_SLOTS:
         const QJsonObject fast{{"success", true},
                                {"data", QJsonArray{QJsonObject{{"id", 902}, {"type_operation", "sortie"}, {"montant", 7}}}},
                                {"pagination", QJsonObject{{"current_page", 1}, {"last_page", 1}, {"total", 1}}}};
-        w.f.backend.on("GET", "/comptes-journaliers", ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray())));
-        w.f.backend.enqueue("GET", "/historiques-journaux-comptables", ScriptedAnswer::json(200, slow).withDelay(400));
-        w.f.backend.enqueue("GET", "/historiques-journaux-comptables", ScriptedAnswer::json(200, fast));
+        // The first load (no type) answers late; the one asked after it
+        // (outgoings only) answers at once.
+        w.f.backend.on("GET", "/historiques-journaux-comptables", [slow, fast](const testsupport::RecordedRequest &r) {
+            if (r.query.queryItemValue(QStringLiteral("type_operation")) == QLatin1String("sortie"))
+                return ScriptedAnswer::json(200, fast);
+            return ScriptedAnswer::json(200, slow).withDelay(400);
+        });
+        w.f.goOnline();
         HistoriqueJournauxComptableController controller(*w.journal, *w.comptes, std::nullopt);
         controller.setUiPort(&w.f.ui);
         controller.start();
         controller.setTypeFilter(QStringLiteral("sortie"));
         QTest::qWait(700);
         waitJournal(controller);
+        QCOMPARE(w.f.backend.count("GET", "/historiques-journaux-comptables"), 2);
         QCOMPARE(controller.items().size(), 1);
         QCOMPARE(controller.items().first().id, std::optional<qint64>(902));
     }
@@ -317,6 +335,9 @@ private Q_SLOTS:
         controller.setUiPort(&w.f.ui);
         controller.start();
         waitJournal(controller);
+        // The connectivity service probes again after a while: offline from
+        // here on.
+        w.f.goOffline();
         QCoro::waitFor(controller.exportToPdf());
         QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Connexion requise pour exporter PDF"));
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
@@ -348,7 +369,9 @@ private Q_SLOTS:
         QVERIFY(!controller.canView());
         QCoro::waitFor(controller.exportToPdf());
         QTest::qWait(50);
-        QVERIFY(f.backend.requests().isEmpty());
+        QCOMPARE(f.backend.count("GET", "/historiques-journaux-comptables"), 0);
+        QCOMPARE(f.backend.count("GET", "/historiques-journaux-comptables/export-pdf"), 0);
+        QCOMPARE(f.backend.count("GET", "/comptes-journaliers"), 0);
         QVERIFY(f.ui.notices.isEmpty());
         testsupport::renderAtWidth(&view, QStringLiteral("historiques_journaux_comptables_locked"), 390);
     }

@@ -10,6 +10,7 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/action_sheet.h"
 #include "app/widgets/app_form_dialog.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/debounced_search_field.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/kpi_tile.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +53,9 @@ CompteJournalierView::CompteJournalierView(CompteJournalierController &controlle
     texts.add = t("compte_journalier_add");
     texts.gradient = true;
     m_header = new ListScreenHeader(texts, content);
+    // The titles wrap so that a phone keeps the header's buttons.
+    m_header->titleLabel()->setWordWrap(true);
+    m_header->countLabel()->setWordWrap(true);
     column->addWidget(m_header);
 
     auto *figures = new QWidget(content);
@@ -126,6 +131,12 @@ void CompteJournalierView::showEvent(QShowEvent *event)
     m_controller.refreshOnScreenEnter();
 }
 
+void CompteJournalierView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_header->layoutButton()->setVisible(ResponsiveLayout::isAtLeastTablet(window() ? window()->width() : width()));
+}
+
 void CompteJournalierView::refreshPage()
 {
     m_pages->showFor(m_controller.permissionsLoaded(), m_controller.canView());
@@ -172,7 +183,7 @@ void CompteJournalierView::applyLayout()
 {
     const bool table = m_controller.isTableView();
     m_header->layoutButton()->setToolTip(t(table ? "compte_journalier_grid" : "compte_journalier_list"));
-    m_header->layoutButton()->setText(t(table ? "compte_journalier_grid" : "compte_journalier_list"));
+    m_header->layoutButton()->setIcon(AppIcons::icon(table ? QStringLiteral("grid") : QStringLiteral("list"), Qt::white, 20));
     m_list->setPreference(table ? ResponsiveList::Preference::ByWidth : ResponsiveList::Preference::Cards);
     m_list->setCardColumnRule(table ? ResponsiveList::CardColumnRule()
                                     : ResponsiveList::CardColumnRule([](const QWidget &list) {

@@ -72,6 +72,7 @@ HistoriqueJournauxComptableView::HistoriqueJournauxComptableView(HistoriqueJourn
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.sm);
     column->addWidget(buildHeader(content));
+    column->addWidget(m_stats);
 
     m_error = new QFrame(content);
     m_error->setObjectName(QStringLiteral("journal_error"));
@@ -157,8 +158,10 @@ QWidget *HistoriqueJournauxComptableView::buildHeader(QWidget *parent)
     auto *titles = new QVBoxLayout();
     auto *title = new QLabel(t("historique_journal_title"), header);
     title->setObjectName(QStringLiteral("journal_title"));
+    title->setWordWrap(true);
     m_count = new QLabel(header);
     m_count->setObjectName(QStringLiteral("journal_count"));
+    m_count->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(m_count);
     top->addLayout(titles, 1);
@@ -176,14 +179,18 @@ QWidget *HistoriqueJournauxComptableView::buildHeader(QWidget *parent)
     m_exporting->setObjectName(QStringLiteral("journal_exporting"));
     m_refresh = journalAction(header, QStringLiteral("journal_refresh"), QStringLiteral("refresh"),
                               "historique_journal_refresh");
+    m_headerToggle = journalAction(header, QStringLiteral("journal_header_toggle"), QStringLiteral("chevron-up"),
+                                   "scolarite_view_header_hide");
+    top->insertWidget(0, m_headerToggle);
     for (QWidget *action : {static_cast<QWidget *>(m_filterToggle), static_cast<QWidget *>(m_viewToggle),
                             static_cast<QWidget *>(m_export), static_cast<QWidget *>(m_exporting),
                             static_cast<QWidget *>(m_refresh)})
         top->addWidget(action);
     column->addLayout(top);
 
-    auto *figures = new QWidget(header);
+    auto *figures = new QWidget(parent);
     figures->setObjectName(QStringLiteral("journal_stats"));
+    m_stats = figures;
     auto *flow = new FlowLayout(figures);
     m_operations = new KpiTile(t("historique_journal_stat_operations"), QStringLiteral("0"), QStringLiteral("layers"), figures);
     m_operations->setObjectName(QStringLiteral("journal_stat_operations"));
@@ -195,8 +202,11 @@ QWidget *HistoriqueJournauxComptableView::buildHeader(QWidget *parent)
     m_net->setObjectName(QStringLiteral("journal_stat_net"));
     for (KpiTile *tile : {m_operations, m_entrees, m_sorties, m_net})
         flow->addWidget(tile);
-    column->addWidget(figures);
 
+    connect(m_headerToggle, &QToolButton::clicked, this, [this]() {
+        m_headerVisible = !m_headerVisible;
+        applyHeaderVisibility();
+    });
     connect(m_filterToggle, &QToolButton::clicked, this, [this]() {
         m_filters->setVisible(!m_filters->isVisible());
         refreshFilters();
@@ -334,7 +344,21 @@ void HistoriqueJournauxComptableView::pickDate(bool start, QPushButton *anchor)
 void HistoriqueJournauxComptableView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (!m_headerInitialized && event->size().width() > 0) {
+        // A phone keeps the list's room: the figures start folded.
+        m_headerInitialized = true;
+        m_headerVisible = ResponsiveLayout::isAtLeastTablet(window() ? window()->width() : event->size().width());
+        applyHeaderVisibility();
+    }
     applyListMode();
+}
+
+void HistoriqueJournauxComptableView::applyHeaderVisibility()
+{
+    m_stats->setVisible(m_headerVisible);
+    m_headerToggle->setIcon(AppIcons::icon(m_headerVisible ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
+                                           Qt::white, 22));
+    m_headerToggle->setToolTip(t(m_headerVisible ? "scolarite_view_header_hide" : "scolarite_view_header_show"));
 }
 
 void HistoriqueJournauxComptableView::showDetail(int row)
@@ -479,6 +503,7 @@ void HistoriqueJournauxComptableView::applyStyle()
                                  "border-radius:{radius.lg};padding:{space.xs} {space.md};"))
             .rule(QStringLiteral("#journal_types QPushButton:checked"),
                   QStringLiteral("background:{primary};color:{onPrimary};border:1px solid {primary};font-weight:600;"))
+            .rule(QStringLiteral("#journal_detail_body"), QStringLiteral("background:transparent;"))
             .rule(QStringLiteral("#journal_footer"),
                   QStringLiteral("background:{surfaceMuted};border:1px solid {border};border-radius:{radius.md};"
                                  "padding:{space.sm};color:{textSecondary};"))

@@ -54,6 +54,7 @@ private:
     void refreshStats();
     void refreshExporting();
     void applyListMode();
+    void applyHeaderVisibility();
     void applyStyle();
 
     HistoriqueJournauxComptableController &m_controller;
@@ -68,6 +69,12 @@ private:
     QToolButton *m_export = nullptr;
     QLabel *m_exporting = nullptr;
     QToolButton *m_refresh = nullptr;
+    QToolButton *m_headerToggle = nullptr;
+    QWidget *m_stats = nullptr;
+    // Set from the width the screen is first shown at (open from the tablet
+    // width), then only by the toggle.
+    bool m_headerVisible = true;
+    bool m_headerInitialized = false;
     QFrame *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     QFrame *m_compteBanner = nullptr;

@@ -10,6 +10,7 @@
 #include "app/translations/app_translations.h"
 #include "app/widgets/action_sheet.h"
 #include "app/widgets/app_form_dialog.h"
+#include "app/widgets/app_icons.h"
 #include "app/widgets/debounced_search_field.h"
 #include "app/widgets/list_screen_header.h"
 #include "app/widgets/permission_pages.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +49,9 @@ TypeCompteJournalierView::TypeCompteJournalierView(TypeCompteJournalierControlle
     texts.add = t("type_compte_journalier_add");
     texts.gradient = true;
     m_header = new ListScreenHeader(texts, m_pages->content());
+    // The titles wrap so that a phone keeps the header's buttons.
+    m_header->titleLabel()->setWordWrap(true);
+    m_header->countLabel()->setWordWrap(true);
     column->addWidget(m_header);
 
     m_banner = new QLabel(m_pages->content());
@@ -107,6 +112,12 @@ void TypeCompteJournalierView::showEvent(QShowEvent *event)
     m_controller.refreshOnScreenEnter();
 }
 
+void TypeCompteJournalierView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_header->layoutButton()->setVisible(ResponsiveLayout::isAtLeastTablet(window() ? window()->width() : width()));
+}
+
 void TypeCompteJournalierView::refreshPage()
 {
     m_pages->showFor(m_controller.permissionsLoaded(), m_controller.canView());
@@ -145,7 +156,7 @@ void TypeCompteJournalierView::applyLayout()
 {
     const bool table = m_controller.isTableView();
     m_header->layoutButton()->setToolTip(t(table ? "type_compte_journalier_grid" : "type_compte_journalier_list"));
-    m_header->layoutButton()->setText(t(table ? "type_compte_journalier_grid" : "type_compte_journalier_list"));
+    m_header->layoutButton()->setIcon(AppIcons::icon(table ? QStringLiteral("grid") : QStringLiteral("list"), Qt::white, 20));
     m_list->setPreference(table ? ResponsiveList::Preference::ByWidth : ResponsiveList::Preference::Cards);
     m_list->setCardColumnRule(table ? ResponsiveList::CardColumnRule()
                                     : ResponsiveList::CardColumnRule([](const QWidget &list) {

@@ -35,6 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Below the tablet width the layout switch is not offered.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refreshPage();

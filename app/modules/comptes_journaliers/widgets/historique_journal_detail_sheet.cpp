@@ -56,7 +56,8 @@ WindowOverlay *HistoriqueJournalDetailSheet::open(QWidget *window, const Histori
                        "#journal_detail_title{color:{primary};font-weight:700;font-size:{type.title};}"
                        "#journal_detail_amount{font-weight:800;font-size:{type.headline};color:%1;}"
                        "#journal_detail_label{color:{textMuted};font-size:{type.small};}"
-                       "#journal_detail_value{color:{textPrimary};font-weight:500;}")
+                       "#journal_detail_value{color:{textPrimary};font-weight:500;}"
+                       "#journal_detail_body{background:transparent;}")
             .arg(entree ? QStringLiteral("{success}") : QStringLiteral("{warning}"))));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 16);
