@@ -70,7 +70,7 @@ QCoro::Task<void> timeCases(app::HistoriqueJournauxComptableApiService &service)
     year.dateDebut = QStringLiteral("2024-09-01");
     year.dateFin = QStringLiteral("2025-06-30");
     app::HistoriqueJournauxComptableApiService::Filters searched;
-    searched.search = QStringLiteral("mariama 17");
+    searched.search = QStringLiteral("mariama 117");
     const JournalCase cases[] = {{"no filter, page 1", 1, none},
                                  {"no filter, page 200", 200, none},
                                  {"one account", 1, account},
