@@ -3,6 +3,7 @@
 #include "app/modules/annees/annees_feature.h"
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
+#include "app/modules/comptes_journaliers/comptes_journaliers_feature.h"
 #include "app/modules/config_app/config_app_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
@@ -36,7 +37,8 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
-                                                 schoolsFeature(),  configAppFeature(), syncEngineFeature()};
+                                                 schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
+                                                 syncEngineFeature()};
     return list;
 }
 

@@ -93,12 +93,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_depense")}}));
     entries.append(menuEntry("expenses", "nav_petty_cash", "/petite-caise", MenuAction::Push,
                              {{QStringLiteral("afficher_petite_caise")}}));
-    entries.append(menuEntry("daily_accounts", "nav_daily_account_types", "/types-compte-journalier", MenuAction::Push,
-                             {{QStringLiteral("afficher_type_compte_journalier")}}));
-    entries.append(menuEntry("daily_accounts", "nav_daily_accounts_list", "/comptes-journalier", MenuAction::Push,
-                             {{QStringLiteral("afficher_compte_journalier")}}));
-    entries.append(menuEntry("daily_accounts", "nav_historique_journaux_comptables", "/historiques-journaux-comptables", MenuAction::Push,
-                             {{QStringLiteral("afficher_compte_journalier")}}));
     entries.append(menuEntry("document_types", "nav_document_types", "/types-document", MenuAction::Routine,
                              {{QStringLiteral("afficher_type_document")}}, "description", ""));
     entries.append(menuEntry("transfers", "transferts_submenu_classe", "/transfert-classe", MenuAction::Routine,

@@ -5,9 +5,11 @@
 #include "app/database/daos/dao_values.h"
 #include "app/database/daos/synced_table.h"
 #include "app/database/sqlite/sqlite_connection.h"
+#include "app/database/sqlite/sqlite_statement.h"
 #include "app/utils/finance_date_range.h"
 
 #include <QCoroTask>
+#include <QHash>
 
 namespace app {
 
@@ -132,6 +134,64 @@ QCoro::Task<QList<HistoriqueJournauxComptable>> HistoriqueJournauxComptableDao::
         }
         out.append(item);
     }
+    co_return out;
+}
+
+QCoro::Task<QList<HistoriqueJournauxComptableDao::Line>> HistoriqueJournauxComptableDao::lines(Filter filter) const
+{
+    if (!filter.instanceId)
+        co_return {};
+    SqliteConnection *db = co_await m_owner.database();
+    QString sql = QStringLiteral("SELECT id, type_operation, montant, created_at FROM %1 WHERE instance_id = ?")
+                      .arg(kHistoriqueTable);
+    if (filter.compteJournalierId)
+        sql += QStringLiteral(" AND compte_journalier_id = ?");
+    sql += QStringLiteral(" ORDER BY created_at DESC, id DESC");
+    SqliteStatement statement = db->prepare(sql);
+    statement.bind(1, *filter.instanceId);
+    if (filter.compteJournalierId)
+        statement.bind(2, *filter.compteJournalierId);
+    const QString type = filter.typeOperation.value_or(QString());
+    const bool bounded = !filter.dateDebut.value_or(QString()).isEmpty() || !filter.dateFin.value_or(QString()).isEmpty();
+    QList<Line> out;
+    while (statement.step()) {
+        Line line;
+        line.id = statement.columnInt64(0);
+        if (!statement.isNull(1))
+            line.typeOperation = statement.columnText(1);
+        // Amounts are whole francs; a text the back end wrote reads as fromRow reads it.
+        line.montant = statement.isNull(2) ? 0 : cachevalues::parseInt(statement.columnValue(2)).value_or(0);
+        if (!statement.isNull(3))
+            line.createdAt = statement.columnText(3);
+        if (!type.isEmpty() && line.typeOperation.value_or(QString()).compare(type, Qt::CaseInsensitive) != 0)
+            continue;
+        if (bounded && !financeDateInRange(orNull(line.createdAt), filter.dateDebut, filter.dateFin))
+            continue;
+        out.append(line);
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<HistoriqueJournauxComptable>> HistoriqueJournauxComptableDao::byIds(QList<qint64> ids) const
+{
+    if (ids.isEmpty())
+        co_return {};
+    SqliteConnection *db = co_await m_owner.database();
+    QVariantList params;
+    for (qint64 id : ids)
+        params << id;
+    const auto rows = db->query(QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(kHistoriqueTable, placeholders(int(ids.size()))),
+                                params);
+    QHash<qint64, HistoriqueJournauxComptable> found;
+    for (const QVariantMap &row : rows) {
+        const HistoriqueJournauxComptable item = fromRow(row);
+        if (item.id)
+            found.insert(*item.id, item);
+    }
+    QList<HistoriqueJournauxComptable> out;
+    for (qint64 id : ids)
+        if (found.contains(id))
+            out.append(found.value(id));
     co_return out;
 }
 

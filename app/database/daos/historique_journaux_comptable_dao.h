@@ -33,6 +33,22 @@ public:
     // Newest first; filters applied in memory on the establishment's journal.
     QCoro::Task<QList<HistoriqueJournauxComptable>> getAll(Filter filter) const;
 
+    // What the totals and trends of the journal read of one movement.
+    struct Line
+    {
+        qint64 id = 0;
+        std::optional<QString> typeOperation;
+        qint64 montant = 0;
+        std::optional<QString> createdAt;
+    };
+    // The movements `getAll` gives for the same filter, without the search
+    // (which needs the embedded account and user), read as lines only: no
+    // embedded JSON is decoded, so a whole journal is read quickly.
+    QCoro::Task<QList<Line>> lines(Filter filter) const;
+    // The movements of these ids, in the order given (ids not stored are
+    // left out).
+    QCoro::Task<QList<HistoriqueJournauxComptable>> byIds(QList<qint64> ids) const;
+
     static HistoriqueJournauxComptable fromRow(const QVariantMap &row);
     static QVariantMap toRow(const HistoriqueJournauxComptable &item, std::optional<qint64> instanceId);
 

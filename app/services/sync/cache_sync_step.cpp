@@ -107,4 +107,12 @@ SyncStep cacheStep(const QString &name, CacheSyncStep &step)
     return made;
 }
 
+SyncStep cacheStep(const QString &name, std::function<CacheSyncStep &()> current)
+{
+    SyncStep made;
+    made.name = name;
+    made.run = [current](SyncFence fence) { return current().run(std::move(fence)); };
+    return made;
+}
+
 } // namespace app

@@ -3,6 +3,8 @@
 #include "app/services/sync/cache_sync_config.h"
 #include "app/services/sync/sync_step.h"
 
+#include <functional>
+
 namespace app {
 
 class SyncRestClient;
@@ -31,5 +33,7 @@ private:
 
 // The run's view of a cache step: no table, nothing pushed.
 SyncStep cacheStep(const QString &name, CacheSyncStep &step);
+// The same for a step whose cache step is chosen when it runs.
+SyncStep cacheStep(const QString &name, std::function<CacheSyncStep &()> current);
 
 } // namespace app

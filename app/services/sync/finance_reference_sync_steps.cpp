@@ -2,21 +2,20 @@
 
 #include "app/data/models/api_externe.h"
 #include "app/data/models/banque.h"
-#include "app/data/models/compte_journalier.h"
-#include "app/data/models/historique_journaux_comptable.h"
 #include "app/data/models/mention.h"
-#include "app/data/models/type_compte_journalier.h"
 #include "app/data/models/type_document.h"
 #include "app/data/models/type_prime.h"
 #include "app/database/daos/api_externe_dao.h"
 #include "app/database/daos/banque_dao.h"
-#include "app/database/daos/compte_journalier_dao.h"
-#include "app/database/daos/historique_journaux_comptable_dao.h"
+#include "app/core/service_registry.h"
+#include "app/database/app_database.h"
 #include "app/database/daos/mention_dao.h"
-#include "app/database/daos/type_compte_journalier_dao.h"
 #include "app/database/daos/type_document_dao.h"
 #include "app/database/daos/type_prime_dao.h"
+#include "app/services/comptes_journaliers/compte_journalier_api_service.h"
+#include "app/services/historiques_journaux/historique_journaux_comptable_api_service.h"
 #include "app/services/sync/cache_sync_step.h"
+#include "app/services/type_compte_journalier/type_compte_journalier_api_service.h"
 #include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/table_sync_step.h"
 #include "app/data/instance_scope.h"
@@ -38,9 +37,27 @@ Planner byColumns(QString resource, QStringList names, const char *nameColumn)
     };
 }
 
-QCoro::Task<void> storeHistorique(const SyncRestClient *client, const HistoriqueJournauxComptableDao *dao, QJsonObject json)
+// The feature's service registered for this run's database; on the
+// program's database one is made and registered when none is.
+template<class Service>
+Service *financeServiceOn(AppDatabase &database)
 {
-    co_await dao->insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), client->runFence().instanceId());
+    Service *registered = ServiceRegistry::instance().findOrNull<Service>();
+    if (registered)
+        return &registered->database() == &database ? registered : nullptr;
+    if (&database != &AppDatabase::instance())
+        return nullptr;
+    return &Service::ensureRegistered();
+}
+
+template<class Service>
+Service &financeServiceFor(SyncStepContext &context, std::unique_ptr<Service> &own)
+{
+    if (Service *registered = financeServiceOn<Service>(context.database))
+        return *registered;
+    if (!own)
+        own = std::make_unique<Service>(context.client.context(), &context.database);
+    return *own;
 }
 
 // The key comes from the secure store before the swap's transaction opens.
@@ -79,9 +96,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
     : m_context(context)
     , m_mentionDao(std::make_unique<MentionDao>(context.database))
     , m_banqueDao(std::make_unique<BanqueDao>(context.database))
-    , m_typeCompteJournalierDao(std::make_unique<TypeCompteJournalierDao>(context.database))
-    , m_compteJournalierDao(std::make_unique<CompteJournalierDao>(context.database))
-    , m_historiqueDao(std::make_unique<HistoriqueJournauxComptableDao>(context.database))
     , m_typeDocumentDao(std::make_unique<TypeDocumentDao>(context.database))
     , m_typePrimeDao(std::make_unique<TypePrimeDao>(context.database))
     , m_apiExterneDao(std::make_unique<ApiExterneDao>(context.database))
@@ -90,8 +104,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         m_steps.emplace_back(QLatin1String(step),
                              std::make_unique<TableSyncStep>(std::move(c), m_context.service, m_context.client));
     };
-    // Stores name the establishment of the run going on.
-    const SyncRestClient *client = &m_context.client;
     {
         TableSyncConfig c = pushThenRefresh(QStringLiteral("mentions"), QStringLiteral("/mentions"),
                                             QStringLiteral("mentions"), &m_mentionDao->table(),
@@ -120,46 +132,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         c.outcomeNoun = QStringLiteral("banque");
         c.serverRowWriter = writerWith<BanqueDao, Banque>(m_banqueDao.get());
         add("syncBanques", std::move(c));
-    }
-    {
-        TableSyncConfig c = pushThenRefresh(
-            QStringLiteral("types_compte_journalier"), QStringLiteral("/types-compte-journalier"),
-            QStringLiteral("types de compte journalier"), &m_typeCompteJournalierDao->table(),
-            storeWith<TypeCompteJournalierDao, TypeCompteJournalier>(m_typeCompteJournalierDao.get()),
-            QStringLiteral("syncTypeComptesJournalier"), QStringLiteral("types compte journalier"),
-            QStringLiteral("✅ SyncService: types compte journalier synchronisés"));
-        c.planPush = planned(byColumns(QStringLiteral("/types-compte-journalier"), {"description", "nom"}, "nom"));
-        c.serverRowWriter = writerWith<TypeCompteJournalierDao, TypeCompteJournalier>(m_typeCompteJournalierDao.get());
-        add("syncTypeComptesJournalier", std::move(c));
-    }
-    {
-        TableSyncConfig c = pushThenRefresh(
-            QStringLiteral("comptes_journaliers"), QStringLiteral("/comptes-journaliers"),
-            QStringLiteral("comptes journaliers"), &m_compteJournalierDao->table(),
-            storeWith<CompteJournalierDao, CompteJournalier>(m_compteJournalierDao.get()),
-            QStringLiteral("syncComptesJournaliers"), QStringLiteral("comptes journaliers"),
-            QStringLiteral("✅ SyncService: comptes journaliers synchronisés"));
-        c.planPush = planned([](const QVariantMap &row, PushKind kind) -> std::optional<PushPlan> {
-            const QJsonObject body =
-                kind == PushKind::Deletion ? QJsonObject() : CompteJournalierDao::fromRow(row).toJson();
-            return jsonPlan(kind, QStringLiteral("/comptes-journaliers"), rowId(row), body,
-                        actionLabel(kind, columnText(row, "nom_compte")));
-        });
-        c.serverRowWriter = writerWith<CompteJournalierDao, CompteJournalier>(m_compteJournalierDao.get());
-        add("syncComptesJournaliers", std::move(c));
-    }
-    {
-        // The journal is only read: a cache of the first page of 100.
-        const HistoriqueJournauxComptableDao *dao = m_historiqueDao.get();
-        CacheSyncConfig c;
-        c.key = QStringLiteral("historiques_journaux_comptables");
-        c.label = QStringLiteral("historiques journaux comptables");
-        c.resource = QStringLiteral("/historiques-journaux-comptables");
-        c.pageSize = 100;
-        c.maxPages = 1;
-        c.store = [client, dao](QJsonObject json) { return storeHistorique(client, dao, std::move(json)); };
-        c.module = QStringLiteral("historiques journaux");
-        m_historiques = std::make_unique<CacheSyncStep>(std::move(c), m_context.service, m_context.client);
     }
     {
         TableSyncConfig c = pushThenRefresh(
@@ -199,12 +171,64 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
 
 FinanceReferenceSyncSteps::~FinanceReferenceSyncSteps() = default;
 
+TypeCompteJournalierApiService &FinanceReferenceSyncSteps::typeService()
+{
+    return financeServiceFor(m_context, m_ownTypeService);
+}
+
+CompteJournalierApiService &FinanceReferenceSyncSteps::compteService()
+{
+    return financeServiceFor(m_context, m_ownCompteService);
+}
+
+HistoriqueJournauxComptableApiService &FinanceReferenceSyncSteps::historiqueService()
+{
+    return financeServiceFor(m_context, m_ownHistoriqueService);
+}
+
+TableSyncStep &FinanceReferenceSyncSteps::typeStep()
+{
+    TypeCompteJournalierApiService &service = typeService();
+    if (!m_typeStep || m_typeBuiltOn.data() != &service) {
+        m_typeStep = std::make_unique<TableSyncStep>(service.syncConfig(), m_context.service, m_context.client);
+        m_typeBuiltOn = &service;
+    }
+    return *m_typeStep;
+}
+
+TableSyncStep &FinanceReferenceSyncSteps::compteStep()
+{
+    CompteJournalierApiService &service = compteService();
+    if (!m_compteStep || m_compteBuiltOn.data() != &service) {
+        m_compteStep = std::make_unique<TableSyncStep>(service.syncConfig(), m_context.service, m_context.client);
+        m_compteBuiltOn = &service;
+    }
+    return *m_compteStep;
+}
+
+CacheSyncStep &FinanceReferenceSyncSteps::historiqueStep()
+{
+    HistoriqueJournauxComptableApiService &service = historiqueService();
+    if (!m_historiques || m_historiqueBuiltOn.data() != &service) {
+        m_historiques = std::make_unique<CacheSyncStep>(service.syncConfig(m_context.client), m_context.service,
+                                                        m_context.client);
+        m_historiqueBuiltOn = &service;
+    }
+    return *m_historiques;
+}
+
 QList<SyncStep> FinanceReferenceSyncSteps::steps()
 {
     QList<SyncStep> out;
     for (auto &[name, step] : m_steps) {
-        if (name == QLatin1String("syncTypesDocument"))
-            out << cacheStep(QStringLiteral("syncHistoriquesJournauxComptables"), *m_historiques);
+        if (name == QLatin1String("syncTypesDocument")) {
+            out << tableStep(TypeCompteJournalierApiService::kStep, TypeCompteJournalierApiService::kTable,
+                             [this]() -> TableSyncStep & { return typeStep(); });
+            out << tableStep(CompteJournalierApiService::kStep, CompteJournalierApiService::kTable,
+                             [this]() -> TableSyncStep & { return compteStep(); });
+            out << cacheStep(HistoriqueJournauxComptableApiService::kStep,
+                             [this]() -> CacheSyncStep & { return historiqueStep(); });
+        }
         out << tableStep(name, *step);
     }
     return out;

@@ -2,6 +2,8 @@
 
 #include "app/services/sync/sync_step.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -10,11 +12,11 @@ namespace app {
 class ApiExterneDao;
 class BanqueDao;
 class CacheSyncStep;
-class CompteJournalierDao;
-class HistoriqueJournauxComptableDao;
+class CompteJournalierApiService;
+class HistoriqueJournauxComptableApiService;
 class MentionDao;
 class TableSyncStep;
-class TypeCompteJournalierDao;
+class TypeCompteJournalierApiService;
 class TypeDocumentDao;
 class TypePrimeDao;
 
@@ -22,6 +24,9 @@ class TypePrimeDao;
 // types, daily accounts and their journal, document and bonus types and
 // external payment accounts. Each table pushes its pending rows, then
 // refreshes the first page of its list; the journal is a read-only cache.
+// The account types, the accounts and the journal are their services' own
+// entry points (the service registered for the run's database, made and
+// registered when missing; the step's own otherwise).
 class FinanceReferenceSyncSteps : public SyncStepGroup
 {
 public:
@@ -31,16 +36,28 @@ public:
     QList<SyncStep> steps() override;
 
 private:
+    TypeCompteJournalierApiService &typeService();
+    CompteJournalierApiService &compteService();
+    HistoriqueJournauxComptableApiService &historiqueService();
+    TableSyncStep &typeStep();
+    TableSyncStep &compteStep();
+    CacheSyncStep &historiqueStep();
+
     SyncStepContext m_context;
     std::unique_ptr<MentionDao> m_mentionDao;
     std::unique_ptr<BanqueDao> m_banqueDao;
-    std::unique_ptr<TypeCompteJournalierDao> m_typeCompteJournalierDao;
-    std::unique_ptr<CompteJournalierDao> m_compteJournalierDao;
-    std::unique_ptr<HistoriqueJournauxComptableDao> m_historiqueDao;
     std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
     std::unique_ptr<TypePrimeDao> m_typePrimeDao;
     std::unique_ptr<ApiExterneDao> m_apiExterneDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
+    std::unique_ptr<TypeCompteJournalierApiService> m_ownTypeService;
+    std::unique_ptr<CompteJournalierApiService> m_ownCompteService;
+    std::unique_ptr<HistoriqueJournauxComptableApiService> m_ownHistoriqueService;
+    QPointer<QObject> m_typeBuiltOn;
+    QPointer<QObject> m_compteBuiltOn;
+    QPointer<QObject> m_historiqueBuiltOn;
+    std::unique_ptr<TableSyncStep> m_typeStep;
+    std::unique_ptr<TableSyncStep> m_compteStep;
     std::unique_ptr<CacheSyncStep> m_historiques;
 };
 
