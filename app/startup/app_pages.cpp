@@ -7,6 +7,7 @@
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/eleves/eleves_feature.h"
+#include "app/modules/frais/frais_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/matieres/matieres_feature.h"
@@ -36,7 +37,7 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
-                                                 schoolsFeature(),  configAppFeature(), syncEngineFeature()};
+                                                 schoolsFeature(),  configAppFeature(), fraisFeature(), syncEngineFeature()};
     return list;
 }
 
