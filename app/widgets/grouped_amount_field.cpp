@@ -4,7 +4,7 @@ namespace app {
 
 namespace {
 
-int digitsBefore(const QString &text, int position)
+int amountDigitsBefore(const QString &text, int position)
 {
     int digits = 0;
     for (int i = 0; i < position && i < text.size(); ++i)
@@ -14,7 +14,7 @@ int digitsBefore(const QString &text, int position)
 }
 
 // The position right after the `digits`-th digit of `text`.
-int afterDigits(const QString &text, int digits)
+int amountPositionAfterDigits(const QString &text, int digits)
 {
     if (digits <= 0)
         return 0;
@@ -52,7 +52,7 @@ GroupedAmountField::Edit GroupedAmountField::regroup(const QString &typed, int c
     if (grouped == typed)
         return edit;
     edit.text = grouped;
-    edit.caret = caret >= typed.size() ? int(grouped.size()) : afterDigits(grouped, digitsBefore(typed, caret));
+    edit.caret = caret >= typed.size() ? int(grouped.size()) : amountPositionAfterDigits(grouped, amountDigitsBefore(typed, caret));
     return edit;
 }
 

@@ -95,7 +95,7 @@ QCoro::Task<std::optional<PushPlan>> planFourniturePush(std::function<std::optio
 }
 
 // The switch inside `data`, else at the top of the answer.
-bool moduleFlagOf(const ApiEnvelope &envelope, bool fallback)
+bool fournitureModuleFlagOf(const ApiEnvelope &envelope, bool fallback)
 {
     const QJsonValue data = envelope.data();
     QVariant value;
@@ -316,7 +316,7 @@ QCoro::Task<RestResult<bool>> FraisFournitureApiService::getModuleSetting()
         out.error = answer.error;
         co_return out;
     }
-    out.value = moduleFlagOf(*answer.value, false);
+    out.value = fournitureModuleFlagOf(*answer.value, false);
     co_return out;
 }
 
@@ -341,7 +341,7 @@ QCoro::Task<RestResult<FraisFournitureApiService::ModuleSwitch>> FraisFourniture
         co_return out;
     }
     ModuleSwitch now;
-    now.enabled = moduleFlagOf(*answer.value, enabled);
+    now.enabled = fournitureModuleFlagOf(*answer.value, enabled);
     now.message = answer.value->message();
     if (now.message.isEmpty())
         now.message = now.enabled ? QStringLiteral("Frais de fournitures activés")

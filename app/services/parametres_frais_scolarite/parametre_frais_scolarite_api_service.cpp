@@ -64,7 +64,7 @@ WriteOutcome wordedTuitionOutcome(WriteOutcome outcome, const TuitionWriteTexts 
     return outcome;
 }
 
-QString withoutSpaces(const QString &text)
+QString tuitionWithoutSpaces(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -233,7 +233,7 @@ ParametreFraisScolariteApiService &ParametreFraisScolariteApiService::ensureRegi
 QString ParametreFraisScolariteApiService::annualAmount(const QString &montant, const QList<qint64> &tranches)
 {
     if (tranches.isEmpty())
-        return withoutSpaces(montant);
+        return tuitionWithoutSpaces(montant);
     qint64 sum = 0;
     for (qint64 amount : tranches)
         sum += amount;
@@ -242,7 +242,7 @@ QString ParametreFraisScolariteApiService::annualAmount(const QString &montant, 
 
 QString ParametreFraisScolariteApiService::discountText(const std::optional<QString> &value)
 {
-    const QString text = withoutSpaces(value.value_or(QString())).trimmed();
+    const QString text = tuitionWithoutSpaces(value.value_or(QString())).trimmed();
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
@@ -346,7 +346,7 @@ QCoro::Task<Page<ParametreFraisScolarite>> ParametreFraisScolariteApiService::lo
     const QString field = query.sortField;
     const auto before = [&field](const ParametreFraisScolarite &a, const ParametreFraisScolarite &b) {
         if (field == QLatin1String("montant"))
-            return withoutSpaces(a.montant).toDouble() < withoutSpaces(b.montant).toDouble();
+            return tuitionWithoutSpaces(a.montant).toDouble() < tuitionWithoutSpaces(b.montant).toDouble();
         if (field == QLatin1String("classe")) {
             const QString an = a.classe ? a.classe->nom : QString();
             const QString bn = b.classe ? b.classe->nom : QString();

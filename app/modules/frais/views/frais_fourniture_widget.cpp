@@ -34,7 +34,7 @@ FraisFournitureWidget::FraisFournitureWidget(FraisFournitureApiController &contr
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(tokens.spacing.md);
     auto *header = new ListScreenHeader({QStringLiteral("frais_fourniture"), QStringLiteral("briefcase"),
-                                         t("frais_fourniture_title"), t("frais_refresh"), t("frais_add_fourniture"), true},
+                                         t("frais_fourniture_title"), t("frais_refresh"), t("frais_add"), true},
                                         this);
     header->layoutButton()->hide();
     header->countLabel()->setText(t("frais_fourniture_subtitle"));

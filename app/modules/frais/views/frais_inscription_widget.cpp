@@ -52,7 +52,7 @@ FraisInscriptionWidget::FraisInscriptionWidget(ParametrePaiementApiController &c
     topColumn->setContentsMargins(0, 0, 0, 0);
     topColumn->setSpacing(tokens.spacing.sm);
     auto *header = new ListScreenHeader({QStringLiteral("frais_inscription"), QStringLiteral("user-plus"),
-                                         t("frais_inscription_title"), t("frais_refresh"), t("frais_add_parametre"), true},
+                                         t("frais_inscription_title"), t("frais_refresh"), t("frais_add"), true},
                                         top);
     header->layoutButton()->hide();
     header->countLabel()->setText(t("frais_inscription_subtitle"));

@@ -44,7 +44,9 @@ FraisView::FraisView(FraisController &controller, QWidget *parent)
         button->setObjectName(QStringLiteral("frais_card_%1").arg(type));
         button->setText(t(label));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // Three cards share a phone's width: none asks for more than its share.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         button->setAutoRaise(true);
         AppIcons::setButtonIcon(button, icon, QStringLiteral("primary"), 28);
         frame->contentLayout()->addWidget(button);

@@ -34,7 +34,7 @@ ParametreFraisScolariteWidget::ParametreFraisScolariteWidget(ParametreFraisScola
     column->setSpacing(tokens.spacing.md);
 
     auto *header = new ListScreenHeader({QStringLiteral("frais_scolarite"), QStringLiteral("school"),
-                                         t("frais_scolarite_title"), t("frais_refresh"), t("frais_add_setting"), true},
+                                         t("frais_scolarite_title"), t("frais_refresh"), t("frais_add"), true},
                                         this);
     m_count = header->countLabel();
     m_add = header->addButton();

@@ -31,7 +31,7 @@ ParametresPaiementView::ParametresPaiementView(ParametrePaiementApiController &c
     column->setContentsMargins(tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.lg, tokens.spacing.sm);
     column->setSpacing(tokens.spacing.md);
     auto *header = new ListScreenHeader({QStringLiteral("parametres_paiement"), QStringLiteral("wallet"),
-                                         t("frais_parametres_paiement_title"), t("frais_refresh"), t("frais_add_parametre"),
+                                         t("frais_parametres_paiement_title"), t("frais_refresh"), t("frais_add"),
                                          true},
                                         this);
     header->layoutButton()->hide();

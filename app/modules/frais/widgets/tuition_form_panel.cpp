@@ -18,7 +18,7 @@ namespace app {
 
 namespace {
 
-QString trancheLabel(int index)
+QString tuitionTrancheLabel(int index)
 {
     return index == 0 ? AppTranslations::tr(QStringLiteral("frais_tranche_first"))
                       : AppTranslations::trParams(QStringLiteral("frais_tranche_nth"),
@@ -60,7 +60,7 @@ TuitionFormPanel::TuitionFormPanel(ParametreFraisScolariteApiController &control
         field->setPlaceholderText(QStringLiteral("1 350 000"));
         field->setValue(form.tranche(i));
         m_tranches << field;
-        fields->addRow(trancheLabel(i), field);
+        fields->addRow(tuitionTrancheLabel(i), field);
         connect(field, &GroupedAmountField::valueEdited, this, [this, i](std::optional<Money> value) {
             m_controller.form().setTranche(i, value);
             m_annual->setValue(m_controller.form().montant());
