@@ -8,6 +8,7 @@
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/eleves/eleves_feature.h"
+#include "app/modules/frais/frais_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
 #include "app/modules/matieres/matieres_feature.h"
@@ -38,7 +39,7 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
                                                  schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
-                                                 syncEngineFeature()};
+                                                 fraisFeature(),    syncEngineFeature()};
     return list;
 }
 

@@ -107,8 +107,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_entete_recu"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
-    entries.append(menuEntry("settings", "nav_school_fees", "/frais-scolarites", MenuAction::Routine,
-                             {{QStringLiteral("afficher_frais_scolarite")}}));
     entries.append(menuEntry("settings", "nav_banques", "/banques", MenuAction::Routine,
                              {{QStringLiteral("afficher_banque")}}));
     entries.append(menuEntry("settings", "nav_app_versions", "/app-versions", MenuAction::Routine,

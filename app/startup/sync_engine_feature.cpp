@@ -11,9 +11,6 @@ FeatureModule syncEngineFeature()
     f.pendingGroups = {
         {QStringLiteral("inscriptions"), 10},
         {QStringLiteral("scolarites"), 20},
-        {QStringLiteral("parametres_paiement"), 110},
-        {QStringLiteral("frais_fournitures"), 120},
-        {QStringLiteral("frais_scolarite"), 130},
         {QStringLiteral("mentions"), 160},
         {QStringLiteral("banques"), 170},
         {QStringLiteral("types_document"), 190},
@@ -30,9 +27,6 @@ FeatureModule syncEngineFeature()
         {QStringLiteral("classement_resultats"), 330},
     };
     f.discardTables = {
-        QStringLiteral("parametres_paiement"),
-        QStringLiteral("frais_fournitures"),
-        QStringLiteral("parametre_frais_scolarite"),
         QStringLiteral("mentions"),
         QStringLiteral("banques"),
         QStringLiteral("api_externes"),

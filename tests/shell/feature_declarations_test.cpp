@@ -184,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(places.size(), int(rows.size()));
         QCOMPARE(names, (QStringList{"CacheManager",     "PerformanceMonitor", "PreloadService",   "OptimizedSyncService",
                                      "ConnectivityService", "JwtApiService",   "UserApiService",   "AnneeApiService",
-                                     "SchoolApiService", "LanguageService",    "ThemeModeService", "ClasseApiService",
+                                     "SchoolApiService", "ParametrePaiementApiService", "LanguageService",
+                                     "ThemeModeService", "ParametreFraisScolariteApiService", "ClasseApiService",
                                      "MatiereApiService", "CourApiService",    "EleveApiService",  "RoleApiService",
                                      "PermissionApiService", "GroupeApiService", "SyncService",     "ApiService",
                                      "AuthService",      "ParametreAppApiService", "ThemeService"}));

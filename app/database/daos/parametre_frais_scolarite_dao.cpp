@@ -25,8 +25,9 @@ const SyncedTableConfig &ParametreFraisScolariteDao::tableConfig()
         c.pendingDeletedOrder = QStringLiteral("created_at DESC");
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("created_at DESC");
-        // The back end holds one setting per class of the establishment.
-        c.createMatch.naturalKey = {QStringLiteral("classe_id")};
+        // The back end holds one setting per class and school year of the
+        // establishment: a copy of another year is never this row.
+        c.createMatch.naturalKey = {QStringLiteral("classe_id"), QStringLiteral("annee_id")};
         return c;
     }();
     return config;

@@ -80,6 +80,10 @@ public:
         // A row already marked deleted is found too: its deletion is sent
         // again and it stays deleted whatever the answer.
         bool findsDeleted = false;
+        // A refusal leaves the row as the step left it (live again and
+        // marked refused, with the table's `refusedDeletionRestores`)
+        // instead of putting back its earlier state.
+        bool refusalKeptOnRow = false;
     };
     // Soft delete, then the deletion is sent; refused, the row is back as
     // it was (its sync status too).
@@ -103,7 +107,7 @@ public:
             co_await dao.softDelete(id);
         const bool online = service.isOnline();
         WriteOutcome outcome = co_await pushStoredRow(table, QVariant(id), online);
-        if (outcome.refused() && !wasDeleted) {
+        if (outcome.refused() && !wasDeleted && !texts.refusalKeptOnRow) {
             // The back end keeps the row: so does this device.
             co_await dao.restore(id, before);
         }

@@ -57,4 +57,11 @@ std::optional<int> RetryAfter::seconds(const HttpResponse &response, const QDate
     return int(std::clamp(std::ceil(*delay), 0.0, double(kMaxSeconds)));
 }
 
+QString RetryAfter::waitMessage(std::optional<int> seconds)
+{
+    if (seconds && *seconds >= 1)
+        return QStringLiteral("Trop de requêtes. Veuillez patienter %1 seconde(s).").arg(*seconds);
+    return QStringLiteral("Trop de requêtes. Veuillez patienter quelques instants.");
+}
+
 } // namespace app

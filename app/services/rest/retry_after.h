@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 #include <optional>
 
@@ -17,6 +18,9 @@ struct RetryAfter {
     // Seconds in [0, kMaxSeconds]; none when the answer names no readable delay.
     static std::optional<int> seconds(const HttpResponse &response,
                                       const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // What a screen says to a 429: the delay in seconds when it is at least
+    // one, else "a few moments".
+    static QString waitMessage(std::optional<int> seconds);
 };
 
 } // namespace app

@@ -1,21 +1,22 @@
 #pragma once
 
 #include "app/services/sync/sync_step.h"
+#include "app/services/sync/table_sync_step.h"
+
+#include <QPointer>
 
 #include <memory>
-#include <vector>
 
 namespace app {
 
-class ClasseDao;
-class FraisFournitureDao;
-class ParametreFraisScolariteDao;
-class ParametrePaiementDao;
-class TableSyncStep;
+class FraisFournitureApiService;
+class ParametreFraisScolariteApiService;
+class ParametrePaiementApiService;
 
 // What a school charges: payment parameters, supplies fees and the tuition
-// fee settings of each class, each a row table (TableSyncStep): pending
-// deletions and changes pushed, then the back end's pages pulled.
+// fee settings of each class. Each step is a table step built on its fee
+// service's sync entry point, so every write on those routes leaves from
+// the service's own code.
 class FeeSettingSyncSteps : public SyncStepGroup
 {
 public:
@@ -25,12 +26,24 @@ public:
     QList<SyncStep> steps() override;
 
 private:
+    // One step over the service registered for this run's database (made
+    // and registered when none is and the run works on the program's
+    // database), else over the step's own service; rebuilt when the
+    // registered service changes.
+    template<class Service>
+    struct ServiceStep
+    {
+        std::unique_ptr<Service> own;
+        QPointer<QObject> builtOn;
+        std::unique_ptr<TableSyncStep> step;
+    };
+    template<class Service>
+    TableSyncStep &stepOn(ServiceStep<Service> &slot);
+
     SyncStepContext m_context;
-    std::unique_ptr<ParametrePaiementDao> m_parametrePaiementDao;
-    std::unique_ptr<FraisFournitureDao> m_fraisFournitureDao;
-    std::unique_ptr<ParametreFraisScolariteDao> m_parametreFraisScolariteDao;
-    std::unique_ptr<ClasseDao> m_classeDao;
-    std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
+    ServiceStep<ParametrePaiementApiService> m_paiement;
+    ServiceStep<FraisFournitureApiService> m_fournitures;
+    ServiceStep<ParametreFraisScolariteApiService> m_scolarite;
 };
 
 } // namespace app

@@ -155,7 +155,7 @@ QList<qint64> tranchesOf(const QVariantMap &row)
 class FeeSettingSyncStepsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Deletions, then changes, then the pull; an update keeps the stored
+    // Deletions, then changes, then the pull; an update sends the row's
     // class; a create takes the server's id in place of the local one.
     void paymentParametersPushThenPull()
     {
@@ -182,7 +182,8 @@ private Q_SLOTS:
         const QJsonObject update = env.backend.requestsTo("PUT", "/parametres-paiement/10").first().json().toObject();
         QCOMPARE(update.value("nom").toString(), QStringLiteral("frais_inscription"));
         QCOMPARE(update.value("montant").toDouble(), 100000.0);
-        QVERIFY(!update.contains("classe_id"));
+        // The row's class goes with the change (one changed offline too).
+        QCOMPARE(update.value("classe_id").toInt(), 3);
         const QJsonObject create = env.backend.requestsTo("POST", "/parametres-paiement").first().json().toObject();
         QCOMPARE(create.value("classe_id").toInt(), 3);
         QCOMPARE(create.value("annee_id").toInt(), 2);
@@ -281,7 +282,9 @@ private Q_SLOTS:
         QCOMPARE(sent.value("remise_annuelle").toString(), QStringLiteral("0"));
         QCOMPARE(sent.value("remise_famille").toString(), QStringLiteral("0"));
         QCOMPARE(sent.value("remise_normale").toString(), QStringLiteral("10000"));
-        QVERIFY(!sent.contains("annee_id"));
+        // The setting's year goes with it: the back end keeps one per class
+        // and year.
+        QCOMPARE(sent.value("annee_id").toInt(), 2);
 
         QVERIFY(env.row("parametre_frais_scolarite", -3).isEmpty());
         const QVariantMap stored = env.row("parametre_frais_scolarite", 700);

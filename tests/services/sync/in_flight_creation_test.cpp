@@ -45,7 +45,7 @@ QList<MovedTable> movedTables()
         {"syncParametresFraisScolarite", "/parametres-frais-scolarite",
          {{"montant", "150000"}, {"classe_id", 5}, {"annee_id", 2}, {"status", "actif"}, {"remise_annuelle", "0"},
           {"remise_famille", "0"}, {"remise_normale", "0"}},
-         {"classe_id"}},
+         {"classe_id", "annee_id"}},
     };
 }
 
