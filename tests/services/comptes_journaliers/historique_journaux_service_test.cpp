@@ -21,7 +21,7 @@ namespace {
 
 using JournalLine = HistoriqueJournauxComptableDao::Line;
 
-JournalLine journalLine(const char *type, qint64 montant, const char *createdAt)
+JournalLine historiqueJournalLine(const char *type, qint64 montant, const char *createdAt)
 {
     JournalLine line;
     if (type)
@@ -127,19 +127,19 @@ private Q_SLOTS:
     // and months by the normalised date; outside the buckets, nothing.
     void trendSums()
     {
-        const QList<JournalLine> day{journalLine("entree", 100, "2025-01-10T08:30:00"),
-                                     journalLine("sortie", 40, "2025-01-10T08:59:00Z"),
-                                     journalLine("entree", 7, "2025-01-10T23:00:00+02:00"),
-                                     journalLine("entree", 1, "pas une date")};
+        const QList<JournalLine> day{historiqueJournalLine("entree", 100, "2025-01-10T08:30:00"),
+                                     historiqueJournalLine("sortie", 40, "2025-01-10T08:59:00Z"),
+                                     historiqueJournalLine("entree", 7, "2025-01-10T23:00:00+02:00"),
+                                     historiqueJournalLine("entree", 1, "pas une date")};
         const auto hours = HistoriqueJournalStatsCalculator::periodTrends(day, QStringLiteral("2025-01-10"),
                                                                           QStringLiteral("2025-01-10"), QDate(2025, 3, 15));
         QCOMPARE(hours.at(8).entrees, 100);
         QCOMPARE(hours.at(8).sorties, 40);
         QCOMPARE(hours.at(21).entrees, 7);
 
-        const QList<JournalLine> spread{journalLine("entree", 100, "2025-01-03T10:00:00"),
-                                        journalLine("sortie", 30, "03/01/2025"),
-                                        journalLine("entree", 5, "2024-12-31T10:00:00")};
+        const QList<JournalLine> spread{historiqueJournalLine("entree", 100, "2025-01-03T10:00:00"),
+                                        historiqueJournalLine("sortie", 30, "03/01/2025"),
+                                        historiqueJournalLine("entree", 5, "2024-12-31T10:00:00")};
         const auto days = HistoriqueJournalStatsCalculator::compute(spread, QStringLiteral("2025-01-01"),
                                                                     QStringLiteral("2025-01-31"), QDate(2025, 3, 15));
         QCOMPARE(days.periodTrends.at(2).entrees, 100);

@@ -29,7 +29,7 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-constexpr qint64 kFeeInstance = FeatureFixture::kInstance;
+constexpr qint64 kFeesInstance = FeatureFixture::kInstance;
 constexpr int kFeeLateAnswerMs = 1500;
 const QString kFeeAt = QStringLiteral("2024-09-01T08:00:00.000");
 const QString kFeeServerAt = QStringLiteral("2030-01-01T08:00:00.000000Z");
@@ -55,7 +55,7 @@ struct FeeEnv {
         db->execute(QStringLiteral("INSERT INTO classes (id, uuid, nom, cycle, instance_id, is_deleted, created_at, "
                                    "updated_at, synced_at, sync_status) VALUES (5, 'u5', 'CP1', 'Primaire', ?, 0, ?, ?, "
                                    "?, 'synced')"),
-                    {kFeeInstance, kFeeAt, kFeeAt, kFeeAt});
+                    {kFeesInstance, kFeeAt, kFeeAt, kFeeAt});
     }
 
     void storedSetting(qint64 id, qint64 anneeId = 2, const QString &status = QStringLiteral("synced"),
@@ -65,7 +65,7 @@ struct FeeEnv {
                                    "annee_id, classe_id, instance_id, is_deleted, created_at, updated_at, synced_at, "
                                    "sync_status) VALUES (?, '900000', '[300000,300000,300000]', 'actif', ?, ?, ?, 0, ?, "
                                    "?, ?, ?)"),
-                    {id, anneeId, classeId, kFeeInstance, kFeeAt, kFeeAt, kFeeAt, status});
+                    {id, anneeId, classeId, kFeesInstance, kFeeAt, kFeeAt, kFeeAt, status});
     }
     void storedParametre(qint64 id, const QString &nom, qint64 anneeId = 2,
                          const QString &status = QStringLiteral("synced"))
@@ -74,14 +74,14 @@ struct FeeEnv {
                                    "instance_id, annee_id, classe_id, classe_nom, created_at, updated_at, synced_at, "
                                    "sync_status, server_id) VALUES (?, ?, 100000, 'Droits', 0, ?, ?, 3, 'CP2', ?, ?, "
                                    "?, ?, ?)"),
-                    {id, nom, kFeeInstance, anneeId, kFeeAt, kFeeAt, kFeeAt, status, id});
+                    {id, nom, kFeesInstance, anneeId, kFeeAt, kFeeAt, kFeeAt, status, id});
     }
     void storedFrais(qint64 id, const QString &nom)
     {
         db->execute(QStringLiteral("INSERT INTO frais_fournitures (id, nom, montant, statut, is_deleted, instance_id, "
                                    "annee_id, created_at, updated_at, synced_at, sync_status) "
                                    "VALUES (?, ?, 25000, 1, 0, ?, 2, ?, ?, ?, 'synced')"),
-                    {id, nom, kFeeInstance, kFeeAt, kFeeAt, kFeeAt});
+                    {id, nom, kFeesInstance, kFeeAt, kFeeAt, kFeeAt});
     }
 
     QVariantMap row(const QString &table, qint64 id) { return f.row(table, id); }
@@ -98,20 +98,20 @@ QJsonObject serverSettingJson(qint64 id, qint64 anneeId = 2, const QString &mont
 {
     return {{"id", id},         {"classe_id", 5},           {"montant", montant},
             {"montants_tranches", QJsonArray{300000, 300000, 300000}},
-            {"status", "actif"}, {"annee_id", anneeId},      {"instance_id", kFeeInstance},
+            {"status", "actif"}, {"annee_id", anneeId},      {"instance_id", kFeesInstance},
             {"created_at", kFeeServerAt}, {"updated_at", kFeeServerAt}};
 }
 
 QJsonObject serverParametreJson(qint64 id, const QString &nom = QStringLiteral("frais_inscription"))
 {
     return {{"id", id},     {"nom", nom},           {"montant", 150000}, {"classe_id", 5},
-            {"annee_id", 2}, {"instance_id", kFeeInstance}, {"created_at", kFeeServerAt}, {"updated_at", kFeeServerAt}};
+            {"annee_id", 2}, {"instance_id", kFeesInstance}, {"created_at", kFeeServerAt}, {"updated_at", kFeeServerAt}};
 }
 
 QJsonObject serverFraisJson(qint64 id)
 {
     return {{"id", id},     {"nom", "Cahiers"},         {"montant", 30000},          {"statut", true},
-            {"annee_id", 2}, {"instance_id", kFeeInstance}, {"created_at", kFeeServerAt}, {"updated_at", kFeeServerAt}};
+            {"annee_id", 2}, {"instance_id", kFeesInstance}, {"created_at", kFeeServerAt}, {"updated_at", kFeeServerAt}};
 }
 
 // The back end's answer of the given status to one write (0: it comes too
@@ -132,7 +132,7 @@ ScriptedAnswer feeAnswerOfStatus(int status, const QJsonObject &data)
     return answer;
 }
 
-ScriptedAnswer feeListOf(const QJsonArray &items, int page = 1, int perPage = 50, int total = -1)
+ScriptedAnswer feesListOf(const QJsonArray &items, int page = 1, int perPage = 50, int total = -1)
 {
     return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(
                                          page, perPage, total < 0 ? int(items.size()) : total));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         if (write == QLatin1String("update") && answer == 404)
             e.f.backend.on("POST", w.route, feeAnswerOfStatus(201, w.server(641)));
         // A creation refused as a duplicate looks its copy up: none there.
-        e.f.backend.on("GET", w.route, feeListOf({}));
+        e.f.backend.on("GET", w.route, feesListOf({}));
         if (answer < 0)
             e.f.goOffline();
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
             outcome = made;
             id = madeId;
             QVERIFY(outcome.saved() ? id == 640 : id < 0);
-            QCOMPARE(e.row(w.table, id).value("instance_id").toLongLong(), kFeeInstance);
+            QCOMPARE(e.row(w.table, id).value("instance_id").toLongLong(), kFeesInstance);
         } else if (write == QLatin1String("update")) {
             const auto [changed, changedId] = w.update(e, 31);
             outcome = changed;
@@ -421,14 +421,14 @@ private Q_SLOTS:
         // The back end ignores the year filter: both years are listed.
         auto year2 = std::make_shared<QString>(QStringLiteral("600000"));
         e.f.backend.on("GET", "/parametres-frais-scolarite", [year2](const RecordedRequest &) {
-            return feeListOf({serverSettingJson(70, 1, QStringLiteral("500000")), serverSettingJson(71, 2, *year2)});
+            return feesListOf({serverSettingJson(70, 1, QStringLiteral("500000")), serverSettingJson(71, 2, *year2)});
         });
         e.f.backend.on("PUT", "/parametres-frais-scolarite/{}", [year2](const RecordedRequest &r) {
             QJsonObject body = r.json().toObject();
             *year2 = body.value("montant").toString();
             body.insert("id", 71);
             body.insert("annee_id", 2);
-            body.insert("instance_id", kFeeInstance);
+            body.insert("instance_id", kFeesInstance);
             body.insert("created_at", kFeeServerAt);
             body.insert("updated_at", "2031-01-01T08:00:00.000000Z");
             return ScriptedAnswer::json(200, Envelope().success(true).data(body));
@@ -474,7 +474,7 @@ private Q_SLOTS:
             e.storedParametre(9, QStringLiteral("frais_9"), 2, QStringLiteral("pending"));
         const QJsonObject listed = tuition ? serverSettingJson(4) : serverParametreJson(4, QStringLiteral("frais_4"));
         const auto read = [&](int page, int lastPageTotal, const QString &search) {
-            e.f.backend.on("GET", route, feeListOf({listed}, page, 1, lastPageTotal));
+            e.f.backend.on("GET", route, feesListOf({listed}, page, 1, lastPageTotal));
             if (tuition) {
                 ParametreFraisScolariteApiService::ListQuery q;
                 q.page = page;
@@ -578,19 +578,19 @@ private Q_SLOTS:
         e.f.backend.on("GET", "/parametres-paiement/frais-inscription", ScriptedAnswer::json(200, body));
         e.f.backend.on("GET", "/parametres-paiement/frais-reinscription",
                        ScriptedAnswer::json(429, Envelope().success(false)).withHeader("Retry-After", "30"));
-        const QVariantMap fee = QCoro::waitFor(e.paiement->getFraisInscription(2, kFeeInstance));
+        const QVariantMap fee = QCoro::waitFor(e.paiement->getFraisInscription(2, kFeesInstance));
         QVERIFY(fee.value("success").toBool());
         QCOMPARE(fee.value("data").toMap().value("id").toInt(), 8);
         QCOMPARE(fee.value("montant").toInt(), 150000);
         const QUrlQuery query = e.f.backend.requestsTo("GET", "/parametres-paiement/frais-inscription").first().query;
         QCOMPARE(query.queryItemValue("annee_id"), QStringLiteral("2"));
-        QCOMPARE(query.queryItemValue("instance_id"), QString::number(kFeeInstance));
-        const QVariantMap busy = QCoro::waitFor(e.paiement->getFraisReinscription(2, kFeeInstance));
+        QCOMPARE(query.queryItemValue("instance_id"), QString::number(kFeesInstance));
+        const QVariantMap busy = QCoro::waitFor(e.paiement->getFraisReinscription(2, kFeesInstance));
         QVERIFY(!busy.value("success").toBool());
         QCOMPARE(busy.value("message").toString(), QStringLiteral("Trop de requêtes. Veuillez patienter 30 seconde(s)."));
         // No answer at all: a failure, nothing read or stored here.
         e.f.backend.on("GET", "/parametres-paiement/frais-inscription", ScriptedAnswer::dropped());
-        const QVariantMap offline = QCoro::waitFor(e.paiement->getFraisInscription(2, kFeeInstance));
+        const QVariantMap offline = QCoro::waitFor(e.paiement->getFraisInscription(2, kFeesInstance));
         QVERIFY(!offline.value("success").toBool());
         QCOMPARE(e.count("parametres_paiement"), 0);
     }
@@ -680,7 +680,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(e.fournitures->create(fourniture)).outcome.keptLocally());
 
         const auto found =
-            QCoro::waitFor(e.paiement->dao().getLatestByNom(QStringLiteral("frais_inscription"), 5, kFeeInstance, 2));
+            QCoro::waitFor(e.paiement->dao().getLatestByNom(QStringLiteral("frais_inscription"), 5, kFeesInstance, 2));
         QVERIFY(found.has_value());
         QVERIFY(*found->id < 0);
         QCOMPARE(found->montant, 150000.0);

@@ -63,7 +63,7 @@ QString tableOf(const QString &step)
     return tables.value(step);
 }
 
-void insertRow(synctest::Env &env, const QString &table, QVariantMap row)
+void inFlightInsertRow(synctest::Env &env, const QString &table, QVariantMap row)
 {
     QStringList marks;
     QVariantList values;
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVariantMap row = table.row;
         row.insert({{"id", -3}, {"instance_id", kInFlightInstance}, {"is_deleted", 0}, {"created_at", kAt},
                     {"updated_at", kAt}, {"sync_status", "syncing"}});
-        insertRow(env, name, row);
+        inFlightInsertRow(env, name, row);
         const QJsonObject copy = serverCopy(table, 77);
         bool created = false;
         env.backend.on("GET", table.route, [&](const RecordedRequest &) {
@@ -175,7 +175,7 @@ private Q_SLOTS:
                                        "updated_at, synced_at, sync_status) VALUES (5, 'c5', 'CP1', 'Primaire', ?, 0, "
                                        "?, ?, ?, 'synced')"),
                         {kInFlightInstance, kAt, kAt, kAt});
-        insertRow(env, "parametre_frais_scolarite",
+        inFlightInsertRow(env, "parametre_frais_scolarite",
                   {{"id", -3}, {"montant", "150000"}, {"classe_id", 5}, {"instance_id", kInFlightInstance}, {"is_deleted", 0},
                    {"created_at", kAt}, {"updated_at", kAt}, {"sync_status", "pending"}});
         env.backend.on("POST", "/parametres-frais-scolarite",
@@ -201,7 +201,7 @@ private Q_SLOTS:
             QVariantMap row = table.row;
             row.insert({{"id", -3}, {"instance_id", kInFlightInstance}, {"is_deleted", 0}, {"created_at", kAt},
                         {"updated_at", kAt}, {"sync_status", "syncing"}});
-            insertRow(env, name, row);
+            inFlightInsertRow(env, name, row);
             env.backend.on("GET", table.route, ScriptedAnswer::json(503, Envelope().success(false)));
 
             SyncService service(env.options());

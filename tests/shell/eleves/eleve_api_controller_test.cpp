@@ -32,7 +32,7 @@ Eleve eleveOf(const QVariantMap &map)
     return Eleve::fromMap(map);
 }
 
-QString keyText(const char *key)
+QString eleveKeyText(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
 }
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QCoro::waitFor(w.controller->searchParentAndApplyListFilter());
         if (searched.isEmpty()) {
             QVERIFY(w.source->parentPhones.isEmpty());
-            QCOMPARE(w.ui.notices.first().message, keyText("eleve_view_filter_parent_phone_required"));
+            QCOMPARE(w.ui.notices.first().message, eleveKeyText("eleve_view_filter_parent_phone_required"));
             QCOMPARE(int(w.ui.notices.first().tone), int(WriteOutcome::Tone::Warning));
         } else {
             QCOMPARE(w.source->parentPhones, QStringList{searched});
@@ -509,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(!w.controller->ensureModifierEleve());
         QVERIFY(!w.controller->ensureReinscrireEleve());
         QCOMPARE(w.ui.notices.size(), 2);
-        QCOMPARE(w.ui.notices.first().message, keyText("common_no_permission"));
+        QCOMPARE(w.ui.notices.first().message, eleveKeyText("common_no_permission"));
         QCOMPARE(int(w.ui.notices.first().tone), int(WriteOutcome::Tone::Error));
         QCoro::waitFor(w.controller->exportListToPdf());
         QVERIFY(w.source->exportCalls.isEmpty());
@@ -532,13 +532,13 @@ private Q_SLOTS:
         const QStringList saved = QDir(dir.path()).entryList({QStringLiteral("liste_eleves_*.pdf")});
         QCOMPARE(saved.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^liste_eleves_\\d{13}\\.pdf$")).match(saved.first()).hasMatch());
-        QCOMPARE(w.ui.notices.last().message, keyText("eleve_view_export_pdf_success"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("eleve_view_export_pdf_success"));
         QVERIFY(!w.controller->isExportingPdf());
 
         w.source->pdfExport = {{"success", false}, {"message", "Accès refusé"}};
         QCoro::waitFor(w.controller->exportListToExcel());
         QCOMPARE(w.ui.notices.last().message, QStringLiteral("Accès refusé"));
-        QCOMPARE(w.ui.notices.last().title, keyText("eleve_view_export_excel"));
+        QCOMPARE(w.ui.notices.last().title, eleveKeyText("eleve_view_export_excel"));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.xlsx")}).size(), 0);
     }
 
@@ -584,14 +584,14 @@ private Q_SLOTS:
         const QString path = QDir(dir.path()).filePath(QStringLiteral("carte_scolaire_MAT-4.png"));
         QVERIFY(QFile::exists(path));
         QCOMPARE(QGuiApplication::clipboard()->text(), path);
-        QCOMPARE(w.ui.notices.last().message, keyText("eleve_view_carte_share_fallback"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("eleve_view_carte_share_fallback"));
 
         QCoro::waitFor(w.controller->downloadCarteForEleve(eleveOf(studentMap(5, "Sow", true, 40, QString()))));
-        QCOMPARE(w.ui.notices.last().message, keyText("eleve_view_carte_no_photo"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("eleve_view_carte_no_photo"));
         QVariantMap noEnrolment = studentMap(6, "Sow");
         noEnrolment.remove(QStringLiteral("inscriptions"));
         QCoro::waitFor(w.controller->downloadCarteForEleve(eleveOf(noEnrolment)));
-        QCOMPARE(w.ui.notices.last().message, keyText("eleve_view_carte_no_inscription"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("eleve_view_carte_no_inscription"));
         QCOMPARE(inscriptions->cartes.size(), 1);
     }
 
@@ -622,7 +622,7 @@ private Q_SLOTS:
         w.controller->toggleCarteRowSelection(w.controller->eleves().at(2));
         QCoro::waitFor(w.controller->downloadSelectedCartesA4Batch());
         QVERIFY(inscriptions->sheets.isEmpty());
-        QCOMPARE(w.ui.notices.last().message, keyText("eleve_view_carte_batch_all_failed"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("eleve_view_carte_batch_all_failed"));
         QVERIFY(!w.controller->isDownloadingCartesA4());
 
         QCoro::waitFor(w.controller->downloadFilteredCartesA4Batch());
@@ -671,7 +671,7 @@ private Q_SLOTS:
         w.ui.routeResult = true;
         QCoro::waitFor(w.controller->launchReinscriptionMultiple());
         if (!launched) {
-            QCOMPARE(w.ui.notices.last().message, keyText("reinscription_multiple_same_parent_required"));
+            QCOMPARE(w.ui.notices.last().message, eleveKeyText("reinscription_multiple_same_parent_required"));
             QVERIFY(w.ui.routes.isEmpty());
             QVERIFY(w.controller->isReinscriptionSelectionMode());
             QCOMPARE(w.controller->selectedReinscriptionIds().size(), parents.size());
@@ -703,7 +703,7 @@ private Q_SLOTS:
         w.controller->selectAllFilteredReinscriptionEligible();
         QVERIFY(w.controller->selectedReinscriptionIds().isEmpty());
         QCoro::waitFor(w.controller->launchReinscriptionMultiple());
-        QCOMPARE(w.ui.notices.last().message, keyText("common_no_permission"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("common_no_permission"));
         QVERIFY(w.ui.routes.isEmpty());
     }
 
@@ -783,7 +783,7 @@ private Q_SLOTS:
 
         inscriptions->prepareThrows = true;
         QCoro::waitFor(w.controller->showReinscription(eleveOf(map)));
-        QCOMPARE(w.ui.notices.last().title, keyText("eleve_view_error"));
+        QCOMPARE(w.ui.notices.last().title, eleveKeyText("eleve_view_error"));
         QVERIFY(w.ui.notices.last().message.contains(QStringLiteral("formulaire indisponible")));
         QVERIFY(!w.controller->busy());
     }
@@ -815,7 +815,7 @@ private Q_SLOTS:
 
         w.source->preview = {{"success", false}};
         QCoro::waitFor(w.controller->pickFileAndPreviewImport());
-        QCOMPARE(w.ui.notices.last().message, keyText("eleve_view_import_preview_error"));
+        QCOMPARE(w.ui.notices.last().message, eleveKeyText("eleve_view_import_preview_error"));
         QVERIFY(w.controller->pendingImportFileName().isEmpty());
         QCOMPARE(w.ui.dialogs.size(), 2);
     }

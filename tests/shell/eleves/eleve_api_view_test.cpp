@@ -41,7 +41,7 @@ using elevestest::FakeElevesPort;
 
 namespace {
 
-bool shown(const QWidget *widget)
+bool eleveVisible(const QWidget *widget)
 {
     return widget && widget->isVisible();
 }
@@ -55,7 +55,7 @@ QString shownPages(const ElevePaginationFooter *footer)
 }
 
 // A new screen at one width, its first frame done.
-std::unique_ptr<EleveApiView> screenAt(FakeElevesPort &port, int width, int height = 844)
+std::unique_ptr<EleveApiView> eleveScreenAt(FakeElevesPort &port, int width, int height = 844)
 {
     auto view = std::make_unique<EleveApiView>(port);
     view->resize(width, height);
@@ -99,11 +99,11 @@ private Q_SLOTS:
             port.total = 96;
             port.inscrits = 72;
             port.nonInscrits = 24;
-            auto view = screenAt(port, width);
+            auto view = eleveScreenAt(port, width);
             testsupport::renderAtWidth(view.get(), QStringLiteral("eleves_table"), width, 844, [&](int w) {
                 QCOMPARE(view->bodyShown(), QStringLiteral("items"));
                 EleveTableView *table = view->table();
-                QVERIFY(shown(table));
+                QVERIFY(eleveVisible(table));
                 QCOMPARE(table->rowCount(), 10);
                 QCOMPARE(table->columns(), EleveTableColumns::kindsForWidth(w));
                 QCOMPARE(table->cellText(0, EleveTableColumns::Kind::Index), QStringLiteral("51"));
@@ -116,7 +116,7 @@ private Q_SLOTS:
                 QCOMPARE(footer->isWide(), w > 1024);
                 QCOMPARE(shownPages(footer), w > 1024 ? QStringLiteral("1 … 4 5 6 7 8 … 10")
                                                       : QStringLiteral("1 … 5 6 7 … 10"));
-                QCOMPARE(shown(footer->rowsPerPageLabel()), w > 1024);
+                QCOMPARE(eleveVisible(footer->rowsPerPageLabel()), w > 1024);
                 QCOMPARE(footer->rangeLabel()->text(), QStringLiteral("51 - 60 sur 96 élèves"));
                 QCOMPARE(footer->perPageChoice()->currentText(), QStringLiteral("10"));
                 QCOMPARE(view->header()->inscritsCard()->percentLabel()->text(), QStringLiteral("75.0%"));
@@ -133,9 +133,9 @@ private Q_SLOTS:
             FakeElevesPort port;
             port.rows = elevestest::sampleEleves(9);
             port.total = 9;
-            auto view = screenAt(port, width);
+            auto view = eleveScreenAt(port, width);
             testsupport::renderAtWidth(view.get(), QStringLiteral("eleves_cards"), width, 844, [&](int w) {
-                QVERIFY(!shown(view->table()));
+                QVERIFY(!eleveVisible(view->table()));
                 QCOMPARE(view->cards().size(), 9);
                 QCOMPARE(view->cardsPerRow(), EleveListMetrics::cardsPerRow(w));
                 const int perRow = view->cardsPerRow();
@@ -144,13 +144,13 @@ private Q_SLOTS:
                     expected << std::min(left, perRow);
                 QCOMPARE(cardRowLengths(*view), expected);
                 // One page: the choice of size, no arrows.
-                QVERIFY(!shown(view->footer()->nextButton()));
-                QVERIFY(shown(view->footer()->perPageChoice()));
+                QVERIFY(!eleveVisible(view->footer()->nextButton()));
+                QVERIFY(eleveVisible(view->footer()->perPageChoice()));
             });
         }
         FakeElevesPort port;
         port.rows = elevestest::sampleEleves(9);
-        auto view = screenAt(port, 1300);
+        auto view = eleveScreenAt(port, 1300);
         QCOMPARE(cardRowLengths(*view), (QList<int>{4, 4, 1}));
     }
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
                                 {QStringLiteral("nom"), QStringLiteral("Touré")},
                                 {QStringLiteral("telephone"), QStringLiteral("664 00 11 22")}});
         port.rows = rows;
-        auto view = screenAt(port, 800);
+        auto view = eleveScreenAt(port, 800);
         const EleveCard *first = view->cards().at(0);
         QCOMPARE(first->nameLabel()->text(), QStringLiteral("AÏSSATOU CAMARA"));
         QVERIFY(first->statusPill()->text().contains(QStringLiteral("Inscrit")));
@@ -194,19 +194,19 @@ private Q_SLOTS:
             port.values.parentFilterId = 91;
             port.classList = {QVariantMap{{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("CP1")},
                                           {QStringLiteral("cycle"), QStringLiteral("Primaire")}}};
-            auto view = screenAt(port, width);
+            auto view = eleveScreenAt(port, width);
             view->openFilters();
             EleveFilterSheet *sheet = view->filterSheet();
             QVERIFY(sheet);
             testsupport::renderAtWidth(view.get(), QStringLiteral("eleves_filter_sheet"), width, 844, [&](int w) {
-                QVERIFY(shown(sheet));
+                QVERIFY(eleveVisible(sheet));
                 QCOMPARE(sheet->width(), w < 600 ? w : std::min(w, 720));
-                QVERIFY(shown(sheet->reloadButton()));
+                QVERIFY(eleveVisible(sheet->reloadButton()));
                 QVERIFY(!sheet->classeChoice()->isEnabled());
                 QCOMPARE(sheet->classeChoice()->itemText(0), t("eleve_view_filter_select_cycle_first"));
                 QVERIFY(!sheet->groupeChoice()->isEnabled());
                 QCOMPARE(sheet->groupeChoice()->itemText(0), t("eleve_view_filter_groupe_loading"));
-                QVERIFY(shown(sheet->parentClearButton()));
+                QVERIFY(eleveVisible(sheet->parentClearButton()));
                 QVERIFY(sheet->parentActiveNote()->text().contains(QStringLiteral("Alpha Camara")));
                 QCOMPARE(sheet->hasPhotoSwitch()->form(), EleveFilterSwitch::Form::Tile);
             });
@@ -227,11 +227,11 @@ private Q_SLOTS:
                           QVariantMap{{QStringLiteral("id"), 2}, {QStringLiteral("nom"), QStringLiteral("CE1")},
                                       {QStringLiteral("cycle"), 2}}};
         port.groupList = {QVariantMap{{QStringLiteral("id"), 8}, {QStringLiteral("nom"), QStringLiteral("Club")}}};
-        auto view = screenAt(port, 800);
+        auto view = eleveScreenAt(port, 800);
         QTRY_VERIFY(port.calls.contains(QStringLiteral("loadEleveStats")));
         view->openFilters();
         EleveFilterSheet *sheet = view->filterSheet();
-        QVERIFY(!shown(sheet->reloadButton()));
+        QVERIFY(!eleveVisible(sheet->reloadButton()));
         QVERIFY(!port.calls.contains(QStringLiteral("loadFormData")));
         port.calls.clear();
         sheet->cycleChoice()->activated(sheet->cycleChoice()->findData(QStringLiteral("Primaire")));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         FakeElevesPort port;
         port.searchingParent = true;
         port.values.parentFilterPhone = QStringLiteral("622001122");
-        auto view = screenAt(port, 390);
+        auto view = eleveScreenAt(port, 390);
         view->openFilters();
         QVERIFY(!view->filterSheet()->parentSearchButton()->isEnabled());
         QVERIFY(!view->filterSheet()->parentClearButton()->isEnabled());
@@ -283,7 +283,7 @@ private Q_SLOTS:
     void firstLoad()
     {
         FakeElevesPort port;
-        auto view = screenAt(port, 800);
+        auto view = eleveScreenAt(port, 800);
         QCOMPARE(port.calls.first(), QStringLiteral("applyDefaultViewMode 800"));
         QVERIFY(!port.calls.contains(QStringLiteral("loadEleves 0")));
         QTRY_VERIFY(port.calls.contains(QStringLiteral("loadFormData")));
@@ -304,13 +304,13 @@ private Q_SLOTS:
     {
         FakeElevesPort port;
         port.loading = true;
-        auto view = screenAt(port, 390);
+        auto view = eleveScreenAt(port, 390);
         QCOMPARE(view->bodyShown(), QStringLiteral("loading"));
         port.loading = false;
         port.error = QStringLiteral("Erreur lors de la récupération des élèves");
         port.changed();
         QCOMPARE(view->bodyShown(), QStringLiteral("empty"));
-        QVERIFY(shown(view->header()->errorBanner()));
+        QVERIFY(eleveVisible(view->header()->errorBanner()));
         QCOMPARE(view->header()->errorText()->text(), port.error);
         QCOMPARE(view->emptyState()->titleLabel()->text(), t("eleve_view_empty_title"));
         port.error.clear();
@@ -319,8 +319,8 @@ private Q_SLOTS:
         port.loadingMore = true;
         port.changed();
         QCOMPARE(view->bodyShown(), QStringLiteral("items"));
-        QVERIFY(!shown(view->header()->errorBanner()));
-        QVERIFY(shown(view->loadingMore()));
+        QVERIFY(!eleveVisible(view->header()->errorBanner()));
+        QVERIFY(eleveVisible(view->loadingMore()));
         testsupport::saveShot(view.get(), QStringLiteral("eleves_loading_more_390"));
     }
 
@@ -334,7 +334,7 @@ private Q_SLOTS:
         port.table = true;
         port.page = 2;
         port.last = 4;
-        auto view = screenAt(port, 1280);
+        auto view = eleveScreenAt(port, 1280);
         port.calls.clear();
         QTest::mouseClick(view->table()->row(1), Qt::LeftButton);
         QCOMPARE(port.calls, (QStringList{QStringLiteral("ensureAfficherEleve"), QStringLiteral("details 101")}));
@@ -366,7 +366,7 @@ private Q_SLOTS:
         FakeElevesPort port;
         port.rows = elevestest::sampleEleves(30);
         port.last = 3;
-        auto view = screenAt(port, 390, 600);
+        auto view = eleveScreenAt(port, 390, 600);
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > EleveListMetrics::kAppendDistance);
         port.calls.clear();
@@ -396,22 +396,22 @@ private Q_SLOTS:
         FakeElevesPort port;
         port.rows = elevestest::sampleEleves(2);
         port.total = 2;
-        auto view = screenAt(port, 390);
+        auto view = eleveScreenAt(port, 390);
         ElevesHeaderSection *header = view->header();
         QCOMPARE(header->collapsedTitle()->text(), QStringLiteral("2 élève(s)"));
-        QVERIFY(!shown(header->panel()));
-        QVERIFY(!shown(header->sortLabel()));
+        QVERIFY(!eleveVisible(header->panel()));
+        QVERIFY(!eleveVisible(header->sortLabel()));
         header->toggleButton()->click();
-        QVERIFY(shown(header->panel()));
-        QVERIFY(shown(header->collapsedBar()));
+        QVERIFY(eleveVisible(header->panel()));
+        QVERIFY(eleveVisible(header->collapsedBar()));
         QCOMPARE(header->panelLayoutName(), QStringLiteral("compact"));
-        QVERIFY(!shown(header->filterDot()));
+        QVERIFY(!eleveVisible(header->filterDot()));
         QVERIFY(!header->collapsedFilterButton()->property("filtersOn").toBool());
         port.values.searchQuery = QStringLiteral("camara");
         port.changed();
-        QVERIFY(shown(header->filterDot()));
+        QVERIFY(eleveVisible(header->filterDot()));
         QVERIFY(header->collapsedFilterButton()->property("filtersOn").toBool());
-        QVERIFY(shown(header->searchClear()));
+        QVERIFY(eleveVisible(header->searchClear()));
         port.calls.clear();
         header->excelChip()->click();
         header->pdfChip()->click();
@@ -434,9 +434,9 @@ private Q_SLOTS:
         // Without the view right: no export chips.
         port.granted.canAfficher = false;
         port.changed();
-        QVERIFY(!shown(header->excelChip()));
-        QVERIFY(!shown(header->pdfChip()));
-        QVERIFY(shown(header->filterChip()));
+        QVERIFY(!eleveVisible(header->excelChip()));
+        QVERIFY(!eleveVisible(header->pdfChip()));
+        QVERIFY(eleveVisible(header->filterChip()));
     }
 
     // The filter bar: full-width switches up to 600 pixels, small ones
@@ -450,17 +450,17 @@ private Q_SLOTS:
             port.values.filtre = QStringLiteral("inscrits");
             port.values.parentFilterId = 12;
             port.values.parentFilterName = QStringLiteral("Alpha Bah");
-            auto view = screenAt(port, width);
+            auto view = eleveScreenAt(port, width);
             EleveFilterBar *bar = view->header()->filterBar();
-            QVERIFY(shown(bar));
+            QVERIFY(eleveVisible(bar));
             QCOMPARE(bar->compactSwitches(), width > 600);
             QVERIFY(bar->incompleteSwitch()->isOn());
             QVERIFY(!bar->hasPhotoSwitch()->isOn());
-            QVERIFY(shown(bar->resetButton()));
-            QVERIFY(shown(bar->parentChip()));
+            QVERIFY(eleveVisible(bar->resetButton()));
+            QVERIFY(eleveVisible(bar->parentChip()));
             QCOMPARE(bar->parentChipText()->text(), QStringLiteral("Tuteur : Alpha Bah"));
-            QVERIFY(shown(bar->cardsButton()));
-            QVERIFY(shown(bar->importButton()));
+            QVERIFY(eleveVisible(bar->cardsButton()));
+            QVERIFY(eleveVisible(bar->importButton()));
             testsupport::saveShot(view.get(), QStringLiteral("eleves_filter_bar_%1").arg(width));
             port.calls.clear();
             bar->resetButton()->click();
@@ -472,8 +472,8 @@ private Q_SLOTS:
             port.granted = {false, true, true};
             port.creer = false;
             port.changed();
-            QVERIFY(!shown(bar->cardsButton()));
-            QVERIFY(!shown(bar->importButton()));
+            QVERIFY(!eleveVisible(bar->cardsButton()));
+            QVERIFY(!eleveVisible(bar->importButton()));
         }
     }
 
@@ -507,9 +507,9 @@ private Q_SLOTS:
         port.reinscriptionMode = reinscriptionMode;
         port.carteMode = carteMode;
         port.granted.canReinscrire = canReinscrire;
-        auto view = screenAt(port, width);
-        QCOMPARE(shown(view->reinscriptionBar()), bar == QStringLiteral("reinscription"));
-        QCOMPARE(shown(view->cardsBar()), bar == QStringLiteral("cards"));
+        auto view = eleveScreenAt(port, width);
+        QCOMPARE(eleveVisible(view->reinscriptionBar()), bar == QStringLiteral("reinscription"));
+        QCOMPARE(eleveVisible(view->cardsBar()), bar == QStringLiteral("cards"));
         QCOMPARE(view->table()->selectionBox(0) != nullptr, bar != QStringLiteral("none"));
     }
 
@@ -521,7 +521,7 @@ private Q_SLOTS:
         port.rows = elevestest::sampleEleves(4);
         port.reinscriptionMode = true;
         port.reinscriptionKeys = {QStringLiteral("101")};
-        auto view = screenAt(port, 390);
+        auto view = eleveScreenAt(port, 390);
         testsupport::saveShot(view.get(), QStringLiteral("eleves_reinscription_selection_390"));
         QCOMPARE(view->cards().at(1)->selectionBox()->isChecked(), true);
         QVERIFY(view->cards().at(1)->selectionBox()->isEnabled());
@@ -549,7 +549,7 @@ private Q_SLOTS:
         port.carteMode = true;
         port.carteKeys = {QStringLiteral("100")};
         port.downloadingBatch = true;
-        auto view = screenAt(port, 800);
+        auto view = eleveScreenAt(port, 800);
         QVERIFY(!view->cardsBar()->mainButton()->isEnabled());
         QVERIFY(!view->cardsBar()->selectAllButton()->isEnabled());
         port.downloadingBatch = false;
@@ -563,7 +563,7 @@ private Q_SLOTS:
     {
         FakeElevesPort port;
         port.rows = elevestest::sampleEleves(2);
-        auto view = screenAt(port, 800);
+        auto view = eleveScreenAt(port, 800);
         port.calls.clear();
         EleveCard *card = view->cards().at(1);
         QStringList values;

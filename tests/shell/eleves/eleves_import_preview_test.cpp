@@ -40,7 +40,7 @@ QVariantList texts(int count, const QString &stem)
     return out;
 }
 
-QStringList labelTexts(QWidget *widget)
+QStringList importLabelTexts(QWidget *widget)
 {
     QStringList out;
     for (QLabel *label : widget->findChildren<QLabel *>())
@@ -131,7 +131,7 @@ private Q_SLOTS:
             QCOMPARE(table->rowCount(), 15);
             QCOMPARE(table->item(0, 4)->text(), QStringLiteral("09/03/2012"));
         });
-        const QStringList shown = labelTexts(&dialog);
+        const QStringList shown = importLabelTexts(&dialog);
         QVERIFY(shown.contains(AppTranslations::trParams(QStringLiteral("eleve_view_import_preview_note"),
                                                          {{"shown", "15"}, {"total", "40"}})));
         QVERIFY(shown.contains(AppTranslations::trParams(QStringLiteral("eleve_view_import_preview_warnings_more"),

@@ -164,7 +164,7 @@ struct FraisWorld {
 };
 
 template<class Controller>
-void waitLoaded(Controller &controller)
+void fraisWaitLoaded(Controller &controller)
 {
     QTest::qWaitFor(
         [&controller]() {
@@ -326,7 +326,7 @@ private Q_SLOTS:
         w.registerControllers();
         ParametreFraisScolariteApiController &c = *w.scolariteController;
         c.open();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QCOMPARE(c.selectedAnneeId(), std::optional<qint64>(2));
         QCOMPARE(c.yearTranches(), 5);
         c.startCreate();
@@ -364,7 +364,7 @@ private Q_SLOTS:
         w.registerControllers();
         ParametreFraisScolariteApiController &c = *w.scolariteController;
         c.open();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 8);
         w.settings.delay = [](const RecordedRequest &r) {
             return r.query.queryItemValue("search") == QLatin1String("901000") ? 400 : 0;
@@ -375,7 +375,7 @@ private Q_SLOTS:
         c.setSearch(QStringLiteral("902000"));
         c.submitSearch();
         QTest::qWait(700);
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 1);
         QCOMPARE(c.items().first().montant, QStringLiteral("902000"));
     }
@@ -428,7 +428,7 @@ private Q_SLOTS:
         FraisFournitureApiController &c = *w.fournitureController;
         FraisFournitureWidget tab(c);
         c.open();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QTest::qWaitFor([&c]() { return c.moduleEnabled().has_value(); }, 5000);
         QCOMPARE(tab.moduleSwitch()->isChecked(), true);
         w.f.backend.on("PUT", "/frais-fournitures/module-setting",
@@ -458,7 +458,7 @@ private Q_SLOTS:
         w.registerControllers();
         ParametrePaiementApiController &c = *w.paiementController;
         c.open();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QTest::qWaitFor([&c]() { return c.registrationCount() > 0; }, 5000);
         QCOMPARE(c.registrationCount(), qint64(45));
         QCOMPARE(c.fraisInscription()->francs(), qint64(155000));
@@ -474,19 +474,19 @@ private Q_SLOTS:
         w.registerControllers();
         FraisView view(*w.frais);
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_scolarite_tab"));
-        waitLoaded(*w.scolariteController);
+        fraisWaitLoaded(*w.scolariteController);
         testsupport::renderAtWidths(&view, QStringLiteral("frais_scolarite"), 844, [&](int) {
             QVERIFY(view.card(FraisController::kScolarite)->isVisible());
             QVERIFY(w.scolariteController->model()->rowCount() > 0);
         });
         view.card(FraisController::kInscription)->click();
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_inscription_tab"));
-        waitLoaded(*w.paiementController);
+        fraisWaitLoaded(*w.paiementController);
         testsupport::renderAtWidths(&view, QStringLiteral("frais_inscription"), 844,
                                     [&](int) { QCOMPARE(w.frais->selectedFraisType(), FraisController::kInscription); });
         view.card(FraisController::kFournitures)->click();
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_fourniture_tab"));
-        waitLoaded(*w.fournitureController);
+        fraisWaitLoaded(*w.fournitureController);
         testsupport::renderAtWidths(&view, QStringLiteral("frais_fournitures"), 844,
                                     [&](int) { QVERIFY(w.fournitureController->model()->rowCount() > 0); });
         // Back to the first tab: its controller and list stayed.
@@ -502,17 +502,17 @@ private Q_SLOTS:
         ParametrePaiementApiController &c = *w.paiementController;
         ParametresPaiementView view(c);
         c.open();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 6);
         testsupport::renderAtWidths(&view, QStringLiteral("parametres_paiement"), 844,
                                     [&](int) { QCOMPARE(c.model()->rowCount(), 6); });
         view.chip(QStringLiteral("frais_inscription"))->click();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 3);
         QVERIFY(view.chip(QStringLiteral("frais_inscription"))->isChecked());
         // The chosen chip again: every name.
         view.chip(QStringLiteral("frais_inscription"))->click();
-        waitLoaded(c);
+        fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 6);
         QVERIFY(view.chip(QString())->isChecked());
     }
