@@ -76,9 +76,11 @@ struct SchoolsFixture
         dataFolder = env.dir.filePath(QStringLiteral("data"));
         QDir().mkpath(dataFolder);
         AppDataFolder::setOverride(dataFolder);
-        auto made = std::make_unique<SchoolApiService>(env.options().context, env.owner.get());
-        schools = made.get();
-        ServiceRegistry::instance().put<SchoolApiService>(std::move(made));
+        // A service another test class left registered would be kept and
+        // this one dropped.
+        ServiceRegistry::instance().clear();
+        schools = ServiceRegistry::instance().put<SchoolApiService>(
+            std::make_unique<SchoolApiService>(env.options().context, env.owner.get()));
     }
     ~SchoolsFixture()
     {
