@@ -106,6 +106,25 @@ ActionSheet *ActionSheet::open(const Options &options, std::function<void(int)> 
     return sheet;
 }
 
+ActionSheet *ActionSheet::openChoices(const QString &title, const QString &cancelLabel, QList<Choice> choices,
+                                      QWidget *host)
+{
+    if (choices.isEmpty())
+        return nullptr;
+    Options options;
+    options.title = title;
+    options.cancelLabel = cancelLabel;
+    QList<std::function<void()>> runs;
+    for (Choice &choice : choices) {
+        options.actions << choice.action;
+        runs << std::move(choice.run);
+    }
+    return open(options, [runs](int chosen) {
+        if (chosen >= 0 && chosen < runs.size() && runs[chosen])
+            runs[chosen]();
+    }, host);
+}
+
 QCoro::Task<int> ActionSheet::choose(Options options, QWidget *host)
 {
     ActionSheet *sheet = create(options, host);

@@ -33,6 +33,14 @@ public:
 
     static QCoro::Task<int> choose(Options options, QWidget *host = nullptr);
     static ActionSheet *open(const Options &options, std::function<void(int)> done, QWidget *host = nullptr);
+    // Actions that each carry what they do: the chosen one runs, a close
+    // without a choice runs nothing. Nothing opens when there is no action.
+    struct Choice {
+        Action action;
+        std::function<void()> run;
+    };
+    static ActionSheet *openChoices(const QString &title, const QString &cancelLabel, QList<Choice> choices,
+                                    QWidget *host = nullptr);
 
     QList<QPushButton *> actionButtons() const { return m_buttons; }
     QPushButton *cancelButton() const { return m_cancel; }

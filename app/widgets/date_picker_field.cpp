@@ -4,6 +4,7 @@
 #include "app/core/constants/theme_token_source.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/picker_button_row.h"
 #include "app/widgets/calendar_popup.h"
 
 #include <QHBoxLayout>
@@ -19,19 +20,7 @@ DatePickerField::DatePickerField(const QString &placeholder, QWidget *parent)
     , m_placeholder(placeholder.isEmpty() ? t("finances_select_date") : placeholder)
 {
     setObjectName(QStringLiteral("date_picker"));
-    m_button->setObjectName(QStringLiteral("date_picker_button"));
-    m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setMinimumHeight(44);
-    AppIcons::setButtonIcon(m_button, QStringLiteral("calendar"), QStringLiteral("primary"), 18);
-    m_clear->setObjectName(QStringLiteral("date_picker_clear"));
-    m_clear->setAutoRaise(true);
-    m_clear->setToolTip(t("common_clear"));
-    AppIcons::setButtonIcon(m_clear, QStringLiteral("close"), QStringLiteral("textMuted"), 16);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ThemeTokens::current().spacing.xs);
-    row->addWidget(m_button, 1);
-    row->addWidget(m_clear);
+    PickerButtonRow::build(this, m_button, QStringLiteral("date_picker_button"), m_clear, QStringLiteral("date_picker_clear"));
     connect(m_button, &QPushButton::clicked, this, &DatePickerField::openPicker);
     connect(m_clear, &QToolButton::clicked, this, [this]() { setDate(QDate()); });
     refresh();
@@ -90,15 +79,7 @@ void DatePickerField::refresh()
 
 void DatePickerField::applyStyle()
 {
-    setStyleSheet(
-        StyleSheetBuilder()
-            .rule(QStringLiteral("#date_picker_button"),
-                  QStringLiteral("text-align:left;background:{inputFill};border:1px solid {border};"
-                                 "border-radius:{radius.md};padding:0 {space.md};color:{textPrimary};"
-                                 "font-size:{type.body};"))
-            .rule(QStringLiteral("#date_picker_button[empty=\"true\"]"), QStringLiteral("color:{textDisabled};"))
-            .rule(QStringLiteral("#date_picker_button:focus"), QStringLiteral("border:2px solid {primary};"))
-            .build());
+    setStyleSheet(PickerButtonRow::styleSheet(QStringLiteral("date_picker_button")));
 }
 
 } // namespace app

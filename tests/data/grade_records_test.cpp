@@ -17,7 +17,7 @@ using namespace app;
 using modeltest::obj;
 
 namespace {
-QVariant opt(const std::optional<double> &v)
+QVariant optNumber(const std::optional<double> &v)
 {
     return v ? QVariant(*v) : QVariant();
 }
@@ -70,7 +70,7 @@ private slots:
         auto asOpt = [](const QVariant &v) { return v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt; };
         const auto result = computeNoteMoyenneFromScores(primaire, asOpt(evaluation), asOpt(composition), coefficient);
         QVERIFY(std::isfinite(result.value_or(0.0)));
-        QCOMPARE(opt(result), expected);
+        QCOMPARE(optNumber(result), expected);
     }
 
     void totals()

@@ -2,6 +2,7 @@
 // the application's data folder, after "..", links and relative names are
 // resolved.
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_registry.h"
 
 #include "app/utils/app_data_folder.h"
@@ -12,15 +13,9 @@
 
 using namespace app;
 
-namespace {
+using testsupport::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+namespace {
 
 } // namespace
 

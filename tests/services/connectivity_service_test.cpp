@@ -1,6 +1,7 @@
 // The connectivity service with a fake connectivity plug-in and the fake
 // back end as the probe's target.
 #include "tests/support/fake_backend.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/fake_connectivity_plugin.h"
 #include "tests/support/test_registry.h"
 
@@ -17,16 +18,9 @@ using testsupport::FakeBackend;
 using testsupport::FakeConnectivityPlugin;
 using testsupport::ScriptedAnswer;
 
-namespace {
+using testsupport::unreachableBase;
 
-QString unreachableBase()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
-}
+namespace {
 
 } // namespace
 

@@ -37,7 +37,6 @@ using testsupport::FakeConnectivityPlugin;
 using testsupport::ScriptedAnswer;
 
 Q_DECLARE_METATYPE(app::AcceptPolicy)
-Q_DECLARE_METATYPE(app::HttpError::Kind)
 Q_DECLARE_METATYPE(app::HttpError)
 
 namespace {

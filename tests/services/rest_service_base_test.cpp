@@ -1,6 +1,7 @@
 // The conventions every feature client shares, on a small feature service
 // against the fake back end, with the real session service as token source.
 #include "tests/support/fake_backend.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/fake_connectivity_plugin.h"
 #include "tests/support/fake_secure_storage.h"
 #include "tests/support/session_routes.h"
@@ -27,6 +28,8 @@ using testsupport::FakeConnectivityPlugin;
 using testsupport::FakeSecureStorage;
 using testsupport::ScriptedAnswer;
 using testsupport::SessionRoutes;
+
+using testsupport::unreachableBase;
 
 namespace {
 
@@ -56,15 +59,6 @@ struct Row {
         return {json.value(QStringLiteral("id")).toInteger(), json.value(QStringLiteral("nom")).toString()};
     }
 };
-
-QString unreachableBase()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1/api").arg(port);
-}
 
 } // namespace
 

@@ -339,6 +339,28 @@ private Q_SLOTS:
         QCOMPARE(*result, answer);
     }
 
+    // Each choice runs its own action; closing without a choice runs none,
+    // and no choice at all opens nothing.
+    void actionSheetChoicesRunTheChosenAction()
+    {
+        QWidget *host = window();
+        host->resize(800, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(!ActionSheet::openChoices(QStringLiteral("Vide"), QString(), {}, host));
+        for (int press : {1, -1}) {
+            QStringList ran;
+            QList<ActionSheet::Choice> choices{
+                {{QStringLiteral("Modifier"), QStringLiteral("edit"), false}, [&ran]() { ran << QStringLiteral("edit"); }},
+                {{QStringLiteral("Supprimer"), QStringLiteral("trash"), true}, [&ran]() { ran << QStringLiteral("delete"); }}};
+            ActionSheet *sheet = ActionSheet::openChoices(QStringLiteral("6e A"), QString(), choices, host);
+            QVERIFY(sheet);
+            QTest::mouseClick(press < 0 ? sheet->cancelButton() : sheet->actionButtons().at(press), Qt::LeftButton);
+            if (press < 0)
+                QTest::qWait(50);
+            QTRY_COMPARE(ran, press < 0 ? QStringList{} : QStringList{QStringLiteral("delete")});
+        }
+    }
+
     void debouncedSearchReportsOnceAfterTheDelay()
     {
         DebouncedSearchField field(80);

@@ -2,6 +2,7 @@
 
 #include "app/services/http/http_response.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -52,3 +53,6 @@ bool isNetworkError(const HttpError &error);
 bool isConnectionFailureKind(const HttpError &error);
 
 } // namespace app
+
+// Carried in QVariant values (data-driven checks).
+Q_DECLARE_METATYPE(app::HttpError::Kind)

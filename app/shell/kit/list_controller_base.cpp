@@ -2,6 +2,7 @@
 
 #include "app/database/app_database.h"
 #include "app/services/permissions/permission_service.h"
+#include "app/translations/app_translations.h"
 
 #include <algorithm>
 
@@ -94,6 +95,39 @@ QCoro::Task<bool> ListControllerBase::reloadPermissionsOf(QString resource)
     setPermissions(flags);
     m_permissionsLoaded = true;
     Q_EMIT permissionsLoadedChanged();
+    co_return true;
+}
+
+QCoro::Task<bool> ListControllerBase::runDeletion(Deletion deletion,
+                                                  std::function<QCoro::Task<WriteOutcome>(qint64)> remove)
+{
+    if (!deletion.allowed) {
+        WriteNotices::noPermission(ui());
+        co_return false;
+    }
+    if (!deletion.id || *deletion.id == 0) {
+        WriteNotices::error(ui(), AppTranslations::tr(QString::fromLatin1(deletion.invalidIdKey)));
+        co_return false;
+    }
+    const auto alive = guard();
+    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), deletion.question, deletion.name);
+    if (!alive || !confirmed)
+        co_return false;
+    if (deletion.hideRow)
+        deletion.hideRow();
+    const qint64 id = *deletion.id;
+    const WriteOutcome outcome = co_await remove(id);
+    if (!alive)
+        co_return !outcome.refused();
+    if (outcome.refused()) {
+        // The back end keeps the row: the list shows it again.
+        refresh();
+        WriteNotices::error(ui(), WriteNotices::text(outcome, deletion.errorKey));
+        co_return false;
+    }
+    if (!deletion.hideRow)
+        refresh();
+    ui().notify(WriteNotices::text(outcome, deletion.successKey), WriteNotices::title(outcome), outcome.tone());
     co_return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/shell/kit/list_query.h"
 #include "app/shell/kit/paged_list_model.h"
 #include "app/shell/kit/request_generation.h"
+#include "app/shell/kit/write_notices.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -96,6 +97,26 @@ protected:
     // drops by one and a load under way is dropped, since its answer may
     // still hold the row.
     void removeShownRow(int row);
+
+    // A row's deletion as every list screen runs it: the right, a usable id,
+    // the question, the service's call. A refusal is shown and the list
+    // loaded again; another outcome is told. `hideRow`, when set, takes the
+    // row off the list once the user confirms; without it the list is
+    // loaded again after the call.
+    struct Deletion
+    {
+        bool allowed = false;
+        std::optional<qint64> id;
+        QString name;
+        WriteNotices::DeletionQuestion question;
+        const char *invalidIdKey;
+        const char *errorKey;
+        const char *successKey;
+        std::function<void()> hideRow;
+    };
+    // True when the row is gone or will go (not refused). `remove` is the
+    // service's call; it must not outlive this controller's service.
+    QCoro::Task<bool> runDeletion(Deletion deletion, std::function<QCoro::Task<WriteOutcome>(qint64)> remove);
 
 private:
     void load(bool append);

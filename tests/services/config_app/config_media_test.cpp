@@ -2,6 +2,7 @@
 // end: which references are local, which files may be read, the addresses
 // images are asked at, and the names and forms of the uploaded files.
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_registry.h"
 
 #include "app/services/config_app/config_media_fs.h"
@@ -21,6 +22,8 @@
 using namespace app;
 
 Q_DECLARE_METATYPE(app::PickedFile)
+
+using testsupport::writeFile;
 
 namespace {
 
@@ -52,14 +55,6 @@ PickedFile picked(const QByteArray &bytes, const QString &name, const QString &p
     file.name = name;
     file.path = path;
     return file;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-constexpr qint64 kInstance = FeatureFixture::kInstance;
+constexpr qint64 kFixtureInstance = FeatureFixture::kInstance;
 
 // The fixture signed in, the settings service on its database, the
 // synchronisation running only the settings step, images kept in a data
@@ -37,7 +37,7 @@ constexpr qint64 kInstance = FeatureFixture::kInstance;
 struct SettingsRig
 {
     SettingsRig()
-        : config(f.backend, kInstance)
+        : config(f.backend, kFixtureInstance)
     {
         AppDataFolder::setOverride(f.dir.filePath(QStringLiteral("appdata")));
         f.signIn({});
@@ -113,7 +113,7 @@ private Q_SLOTS:
                                                        "automatique dès le retour du réseau."));
         QVERIFY(saved.record);
         QVERIFY(*saved.record->id < 0);
-        QCOMPARE(saved.record->instanceId, std::optional<qint64>(kInstance));
+        QCOMPARE(saved.record->instanceId, std::optional<qint64>(kFixtureInstance));
         QCOMPARE(rig.rows().size(), 1);
 
         rig.f.goOnline();
@@ -122,7 +122,7 @@ private Q_SLOTS:
         const QList<QVariantMap> rows = rig.rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value("id").toLongLong(), qint64(40));
-        QCOMPARE(rows.first().value("instance_id").toLongLong(), kInstance);
+        QCOMPARE(rows.first().value("instance_id").toLongLong(), kFixtureInstance);
         QCOMPARE(rows.first().value("sync_status").toString(), QStringLiteral("synced"));
         QCOMPARE(rig.payload(rows.first()).value("nom").toString(), QStringLiteral("Lycée Horizon"));
         QCOMPARE(rig.posts().size(), 1);
@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         SettingsRig rig;
         rig.config.state().settings = QJsonObject{{"id", 40},
-                                                  {"instance_id", kInstance},
+                                                  {"instance_id", kFixtureInstance},
                                                   {"nom", "Ancien nom"},
                                                   {"updated_at", "2024-01-01T08:00:00.000Z"}};
         rig.f.goOffline();
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         SettingsRig rig;
         rig.config.state().settings = QJsonObject{{"id", 40},
-                                                  {"instance_id", kInstance},
+                                                  {"instance_id", kFixtureInstance},
                                                   {"nom", "Horizon"},
                                                   {"telephone2", "664000222"},
                                                   {"updated_at", "2024-01-01T08:00:00.000Z"}};
@@ -293,7 +293,7 @@ private Q_SLOTS:
                  QStringLiteral("false"));
         const QStringList stored = QDir(ConfigMediaFs::folder()).entryList(QDir::Files);
         QCOMPARE(stored.size(), 1);
-        QVERIFY(stored.first().startsWith(QStringLiteral("logo_%1_").arg(kInstance)));
+        QVERIFY(stored.first().startsWith(QStringLiteral("logo_%1_").arg(kFixtureInstance)));
         QVERIFY(stored.first().endsWith(QLatin1String(".png")));
         QCOMPARE(saved.record->logo, std::optional<QString>(QStringLiteral("logos/logo_1.png")));
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
         file.write(pngBytes());
         file.close();
         rig.config.state().settings = QJsonObject{{"id", 40},
-                                                  {"instance_id", kInstance},
+                                                  {"instance_id", kFixtureInstance},
                                                   {"nom", "Horizon"},
                                                   {"logo", path},
                                                   {"logo_url", QUrl::fromLocalFile(path).toString()},
@@ -405,7 +405,7 @@ private Q_SLOTS:
         SettingsRig rig;
         rig.db->execute("INSERT INTO parametre_app (id, instance_id, payload_json, created_at, updated_at, "
                         "sync_status) VALUES (40, ?, ?, '2024-01-01T08:00:00', '2024-01-01T08:00:00', ?)",
-                        {kInstance, QStringLiteral("{\"id\":40,\"nom\":\"Horizon\",\"entete_recu_titre\":\"Avant\"}"),
+                        {kFixtureInstance, QStringLiteral("{\"id\":40,\"nom\":\"Horizon\",\"entete_recu_titre\":\"Avant\"}"),
                          status});
         rig.f.backend.on("PUT", "/config-app/entete-recu",
                          ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(parts.last().content), QStringLiteral("1"));
         // The values sent, merged into a new row of the establishment.
         QCOMPARE(result.data->enteteRecuTitre, std::optional<QString>(QStringLiteral("Titre")));
-        QCOMPARE(result.data->instanceId, std::optional<qint64>(kInstance));
+        QCOMPARE(result.data->instanceId, std::optional<qint64>(kFixtureInstance));
     }
 
     // What a read answers, by the back end's answer.

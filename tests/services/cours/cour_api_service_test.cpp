@@ -33,7 +33,7 @@ namespace {
 
 constexpr qint64 kCoursInstance = FeatureFixture::kInstance;
 // Longer than the synchronisation client waits for an answer.
-constexpr int kLateAnswerMs = 2600;
+constexpr int kCourLateAnswerMs = 2600;
 
 // Awaits a write of the fixture's; a failure is the test's, never a hang.
 template<class T>
@@ -214,7 +214,7 @@ private Q_SLOTS:
         const int status = answer == 0 ? 200 : answer;
         ScriptedAnswer scripted = answerWith(status, serverCourse(write == QLatin1String("store") ? 57 : 31, 6));
         if (answer == 0)
-            scripted.withDelay(kLateAnswerMs);
+            scripted.withDelay(kCourLateAnswerMs);
         e.f.backend.on("POST", "/cours", scripted);
         e.f.backend.on("PUT", "/cours/{}", scripted);
         e.f.backend.on("DELETE", "/cours/{}", scripted);

@@ -57,7 +57,6 @@ QCoro::Task<PostOutcome> postTo(ApiService &api, QString path)
 
 } // namespace
 
-Q_DECLARE_METATYPE(app::HttpError::Kind)
 
 class ApiServiceTest : public QObject {
     Q_OBJECT

@@ -28,7 +28,7 @@ const char *const kMarkerList = "[{\"nom\":\"marker\"}]";
 // Written long ago, never read since, but protected.
 const char *const kPriorityMeta = "{\"lastUpdated\":0,\"lastAccessed\":0,\"isPriority\":true}";
 
-QJsonObject named(const QString &name)
+QJsonObject namedObject(const QString &name)
 {
     return QJsonObject{{QStringLiteral("nom"), name}};
 }
@@ -37,7 +37,7 @@ CacheManager::Items itemsNamed(const QStringList &names)
 {
     CacheManager::Items items;
     for (const QString &n : names)
-        items.append(named(n));
+        items.append(namedObject(n));
     return items;
 }
 

@@ -21,7 +21,7 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-const QString kSyncedAt = QStringLiteral("2024-01-01T08:00:00.000");
+const QString kSchoolSyncedAt = QStringLiteral("2024-01-01T08:00:00.000");
 
 // One part of a multipart form as the back end received it.
 struct FormPart
@@ -402,7 +402,7 @@ private slots:
         env.db->execute(QStringLiteral("INSERT INTO schools (id, nom, adresse, telephone, email, logo_local_path, "
                                        "statut, is_deleted, created_at, updated_at, sync_status) VALUES (-9, 'Hors', "
                                        "'', '', '', ?, 'active', 0, ?, ?, 'pending')"),
-                        {outside, kSyncedAt, kSyncedAt});
+                        {outside, kSchoolSyncedAt, kSchoolSyncedAt});
         QJsonObject named = schoolJson(44, QStringLiteral("Adresse locale"));
         named.insert(QStringLiteral("logo"), outside);
         named.insert(QStringLiteral("logo_url"), QUrl::fromLocalFile(outside).toString());

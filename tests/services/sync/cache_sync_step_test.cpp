@@ -14,12 +14,12 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-constexpr qint64 kInstance = synctest::Env::kInstance;
+constexpr qint64 kCacheInstance = synctest::Env::kInstance;
 
 QJsonObject journalLine(qint64 id)
 {
     return {{"id", id}, {"type_operation", "entree"}, {"montant", 1000 * id}, {"description", QStringLiteral("Ligne %1").arg(id)},
-            {"instance_id", kInstance}, {"created_at", "2030-01-01T08:00:00.000Z"}};
+            {"instance_id", kCacheInstance}, {"created_at", "2030-01-01T08:00:00.000Z"}};
 }
 
 // Two pages of two lines each (ids 1-4); `failingPage` answers 500.
@@ -44,7 +44,7 @@ struct JournalCache {
         c.resource = QStringLiteral("/historiques-journaux-comptables");
         c.pageSize = 2;
         c.store = [this](QJsonObject json) -> QCoro::Task<void> {
-            co_await dao.insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), kInstance);
+            co_await dao.insertOrUpdate(HistoriqueJournauxComptable::fromJson(json), kCacheInstance);
         };
         c.complete = [this](QSet<qint64> ids) -> QCoro::Task<void> {
             completed = ids;
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(int(sent.size()), requests);
         for (const RecordedRequest &r : sent) {
             QCOMPARE(r.method, QStringLiteral("GET"));
-            QCOMPARE(r.query.queryItemValue("instance_id"), QString::number(kInstance));
+            QCOMPARE(r.query.queryItemValue("instance_id"), QString::number(kCacheInstance));
         }
         QCOMPARE(storedLines(env), stored);
         QCOMPARE(cache.completed.has_value(), complete);

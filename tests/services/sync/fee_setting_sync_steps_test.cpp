@@ -15,9 +15,9 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-const QString kOld = QStringLiteral("2024-01-01T08:00:00.000");
-const QString kNew = QStringLiteral("2030-01-01T08:00:00.000Z");
-constexpr qint64 kInstance = synctest::Env::kInstance;
+const QString kFeeOld = QStringLiteral("2024-01-01T08:00:00.000");
+const QString kFeeNew = QStringLiteral("2030-01-01T08:00:00.000Z");
+constexpr qint64 kFeeInstance = synctest::Env::kInstance;
 
 QVariant orNull(const QVariant &value)
 {
@@ -29,7 +29,7 @@ void insertClasse(synctest::Env &env, qint64 id, const QString &status, bool eve
     env.db->execute(QStringLiteral("INSERT INTO classes (id, uuid, nom, cycle, instance_id, is_deleted, created_at, "
                                    "updated_at, synced_at, sync_status) VALUES (?, ?, ?, 'Primaire', ?, 0, ?, ?, ?, ?)"),
                     {id, everSynced ? QVariant(QStringLiteral("u%1").arg(id)) : QVariant(),
-                     QStringLiteral("Classe %1").arg(id), kInstance, kOld, kOld, everSynced ? QVariant(kOld) : QVariant(),
+                     QStringLiteral("Classe %1").arg(id), kFeeInstance, kFeeOld, kFeeOld, everSynced ? QVariant(kFeeOld) : QVariant(),
                      status});
 }
 
@@ -39,7 +39,7 @@ void insertParametre(synctest::Env &env, qint64 id, const QString &nom, const QS
     env.db->execute(QStringLiteral("INSERT INTO parametres_paiement (id, nom, montant, description, is_deleted, "
                                    "instance_id, annee_id, classe_id, classe_nom, created_at, updated_at, synced_at, "
                                    "sync_status) VALUES (?, ?, 100000, 'Droits', ?, ?, 2, 3, 'CP1', ?, ?, ?, ?)"),
-                    {id, nom, deleted ? 1 : 0, kInstance, kOld, kOld, everSynced ? QVariant(kOld) : QVariant(), status});
+                    {id, nom, deleted ? 1 : 0, kFeeInstance, kFeeOld, kFeeOld, everSynced ? QVariant(kFeeOld) : QVariant(), status});
 }
 
 void insertFrais(synctest::Env &env, qint64 id, const QString &nom, const QString &status, bool everSynced)
@@ -47,7 +47,7 @@ void insertFrais(synctest::Env &env, qint64 id, const QString &nom, const QStrin
     env.db->execute(QStringLiteral("INSERT INTO frais_fournitures (id, nom, montant, statut, is_deleted, instance_id, "
                                    "annee_id, created_at, updated_at, synced_at, sync_status) "
                                    "VALUES (?, ?, 25000, 1, 0, ?, 2, ?, ?, ?, ?)"),
-                    {id, nom, kInstance, kOld, kOld, everSynced ? QVariant(kOld) : QVariant(), status});
+                    {id, nom, kFeeInstance, kFeeOld, kFeeOld, everSynced ? QVariant(kFeeOld) : QVariant(), status});
 }
 
 void insertSetting(synctest::Env &env, qint64 id, const QVariant &classeId, const QString &montant,
@@ -57,20 +57,20 @@ void insertSetting(synctest::Env &env, qint64 id, const QVariant &classeId, cons
                                    "remise_annuelle, remise_famille, remise_normale, status, annee_id, classe_id, "
                                    "instance_id, is_deleted, created_at, updated_at, synced_at, sync_status) "
                                    "VALUES (?, ?, ?, '', NULL, '10 000', 'actif', 2, ?, ?, 0, ?, ?, ?, ?)"),
-                    {id, montant, orNull(tranches), orNull(classeId), kInstance, kOld, kOld,
-                     everSynced ? QVariant(kOld) : QVariant(), status});
+                    {id, montant, orNull(tranches), orNull(classeId), kFeeInstance, kFeeOld, kFeeOld,
+                     everSynced ? QVariant(kFeeOld) : QVariant(), status});
 }
 
 QJsonObject serverParametre(qint64 id, const QString &nom)
 {
     return {{"id", id},       {"nom", nom},           {"montant", 100000},   {"classe_id", 3},
-            {"annee_id", 2},  {"instance_id", kInstance}, {"created_at", kNew}, {"updated_at", kNew}};
+            {"annee_id", 2},  {"instance_id", kFeeInstance}, {"created_at", kFeeNew}, {"updated_at", kFeeNew}};
 }
 
 QJsonObject serverFrais(qint64 id, const QString &nom)
 {
     return {{"id", id}, {"nom", nom}, {"montant", 30000}, {"statut", true}, {"annee_id", 2},
-            {"instance_id", kInstance}, {"created_at", kNew}, {"updated_at", kNew}};
+            {"instance_id", kFeeInstance}, {"created_at", kFeeNew}, {"updated_at", kFeeNew}};
 }
 
 QJsonObject serverSetting(qint64 id, qint64 classeId, const QJsonValue &montant,
@@ -82,9 +82,9 @@ QJsonObject serverSetting(qint64 id, qint64 classeId, const QJsonValue &montant,
             {"montants_tranches", tranches},
             {"status", "actif"},
             {"annee_id", 2},
-            {"instance_id", kInstance},
-            {"created_at", kNew},
-            {"updated_at", kNew}};
+            {"instance_id", kFeeInstance},
+            {"created_at", kFeeNew},
+            {"updated_at", kFeeNew}};
 }
 
 // The server's copy of what was sent, under `id`.
@@ -92,13 +92,13 @@ QJsonObject echoed(const RecordedRequest &request, qint64 id)
 {
     QJsonObject body = request.json().toObject();
     body.insert("id", id);
-    body.insert("instance_id", kInstance);
-    body.insert("created_at", kNew);
-    body.insert("updated_at", kNew);
+    body.insert("instance_id", kFeeInstance);
+    body.insert("created_at", kFeeNew);
+    body.insert("updated_at", kFeeNew);
     return body;
 }
 
-ScriptedAnswer listOf(const QJsonArray &items)
+ScriptedAnswer feeListOf(const QJsonArray &items)
 {
     return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
 }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         env.backend.on("POST", "/parametres-paiement", [](const RecordedRequest &r) {
             return ScriptedAnswer::json(201, Envelope().success(true).data(echoed(r, 500)));
         });
-        env.backend.on("GET", "/parametres-paiement", listOf({serverParametre(600, "frais_examen")}));
+        env.backend.on("GET", "/parametres-paiement", feeListOf({serverParametre(600, "frais_examen")}));
 
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncParametresPaiement"))));
@@ -213,7 +213,7 @@ private Q_SLOTS:
         env.backend.on("PUT", "/frais-fournitures/{}",
                        ScriptedAnswer::json(503, Envelope().success(false).message("Maintenance")));
         env.backend.on("GET", "/frais-fournitures",
-                       listOf({serverFrais(20, "Cahiers serveur"), serverFrais(21, "Stylos serveur")}));
+                       feeListOf({serverFrais(20, "Cahiers serveur"), serverFrais(21, "Stylos serveur")}));
 
         SyncService service(env.options());
         QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncFraisFournitures"))));
@@ -277,7 +277,7 @@ private Q_SLOTS:
             tranches << amount.toInteger();
         QCOMPARE(tranches, (QList<qint64>{100000, 50000}));
         QCOMPARE(sent.value("classe_id").toInt(), 5);
-        QCOMPARE(sent.value("instance_id").toInt(), int(kInstance));
+        QCOMPARE(sent.value("instance_id").toInt(), int(kFeeInstance));
         QCOMPARE(sent.value("remise_annuelle").toString(), QStringLiteral("0"));
         QCOMPARE(sent.value("remise_famille").toString(), QStringLiteral("0"));
         QCOMPARE(sent.value("remise_normale").toString(), QStringLiteral("10000"));
@@ -309,8 +309,8 @@ private Q_SLOTS:
         env.backend.on("POST", "/parametres-frais-scolarite",
                        ScriptedAnswer::json(422, Envelope().success(false).message(message)));
         env.backend.enqueue("GET", "/parametres-frais-scolarite",
-                            listOf({serverSetting(554, 9, "70000"), serverSetting(555, 5, "90000")}));
-        env.backend.on("GET", "/parametres-frais-scolarite", listOf({}));
+                            feeListOf({serverSetting(554, 9, "70000"), serverSetting(555, 5, "90000")}));
+        env.backend.on("GET", "/parametres-frais-scolarite", feeListOf({}));
         env.backend.on("PUT", "/parametres-frais-scolarite/{}", [](const RecordedRequest &r) {
             return ScriptedAnswer::json(200, Envelope().success(true).data(echoed(r, 555)));
         });
@@ -320,7 +320,7 @@ private Q_SLOTS:
 
         const QUrlQuery lookup = env.backend.requestsTo("GET", "/parametres-frais-scolarite").first().query;
         QCOMPARE(lookup.queryItemValue("classe_id"), QStringLiteral("5"));
-        QCOMPARE(lookup.queryItemValue("instance_id"), QString::number(kInstance));
+        QCOMPARE(lookup.queryItemValue("instance_id"), QString::number(kFeeInstance));
         QCOMPARE(env.backend.count("PUT", "/parametres-frais-scolarite/554"), 0);
         const QJsonObject sent =
             env.backend.requestsTo("PUT", "/parametres-frais-scolarite/555").first().json().toObject();
@@ -519,7 +519,7 @@ private Q_SLOTS:
         const auto requests = env.backend.requestsTo("GET", "/parametres-frais-scolarite");
         QTEST(int(requests.size()), "requests");
         QCOMPARE(requests.first().query.queryItemValue("per_page"), QStringLiteral("30"));
-        QCOMPARE(requests.first().query.queryItemValue("instance_id"), QString::number(kInstance));
+        QCOMPARE(requests.first().query.queryItemValue("instance_id"), QString::number(kFeeInstance));
         QTEST(env.db->queryValue("SELECT COUNT(*) FROM parametre_frais_scolarite WHERE sync_status = 'synced'").toInt(),
               "rows");
     }

@@ -17,16 +17,16 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-const QString kOld = QStringLiteral("2024-01-01T08:00:00.000");
-const QString kNew = QStringLiteral("2030-01-01T08:00:00.000Z");
+const QString kFinanceOld = QStringLiteral("2024-01-01T08:00:00.000");
+const QString kFinanceNew = QStringLiteral("2030-01-01T08:00:00.000Z");
 
 // A row of `table` with the bookkeeping columns filled in: pending, live,
 // never synced, of the signed-in establishment, unless `columns` says
 // otherwise. Column names come from the tests themselves.
 void insert(synctest::Env &env, const QString &table, QVariantMap columns)
 {
-    QVariantMap row{{"instance_id", synctest::Env::kInstance}, {"is_deleted", 0}, {"created_at", kOld},
-                    {"updated_at", kOld}, {"sync_status", "pending"}};
+    QVariantMap row{{"instance_id", synctest::Env::kInstance}, {"is_deleted", 0}, {"created_at", kFinanceOld},
+                    {"updated_at", kFinanceOld}, {"sync_status", "pending"}};
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         row.insert(it.key(), it.value());
     QStringList marks;
@@ -67,8 +67,8 @@ QString status(synctest::Env &env, const QString &table, qint64 id)
 
 QJsonObject serverDepense(qint64 id)
 {
-    return QJsonObject{{"id", id}, {"montant", 2500}, {"description", "Craies"}, {"created_at", kNew},
-                       {"updated_at", kNew}};
+    return QJsonObject{{"id", id}, {"montant", 2500}, {"description", "Craies"}, {"created_at", kFinanceNew},
+                       {"updated_at", kFinanceNew}};
 }
 
 } // namespace
@@ -96,7 +96,7 @@ private Q_SLOTS:
         synctest::Env env;
         insert(env, "banques", {{"id", -3}, {"code_banque", "B3"}, {"nom_banque", "Locale"}, {"is_deleted", 1}});
         insert(env, "banques", {{"id", 12}, {"code_banque", "B12"}, {"nom_banque", "Serveur"}, {"is_deleted", 1},
-                                {"synced_at", kOld}});
+                                {"synced_at", kFinanceOld}});
         env.backend.on("GET", "/banques", emptyPage());
         env.backend.on("DELETE", "/banques/{}", ScriptedAnswer::dropped());
         SyncService service(env.options());
@@ -232,7 +232,7 @@ private Q_SLOTS:
         }
         const bool sent = where == QLatin1String("inside");
         insert(env, "depenses", {{"id", id}, {"montant", 2500}, {"description", "Craies"},
-                                 {"justificatif_local_path", path}, {"synced_at", update ? QVariant(kOld) : QVariant()}});
+                                 {"justificatif_local_path", path}, {"synced_at", update ? QVariant(kFinanceOld) : QVariant()}});
         env.backend.on("GET", "/depenses", emptyPage());
         env.backend.on("POST", "/depenses", accepted(serverDepense(serverId)));
         env.backend.on("PUT", QStringLiteral("/depenses/%1").arg(id), accepted(serverDepense(serverId)));
@@ -317,14 +317,14 @@ private Q_SLOTS:
         synctest::Env env;
         insert(env, "comptes_journaliers", {{"id", -3}, {"nom_compte", "Caisse"}});
         insert(env, "petites_caisses", {{"id", 5}, {"montant", 100}, {"compte_journalier_id", -3},
-                                        {"synced_at", kOld}, {"sync_status", "synced"}});
+                                        {"synced_at", kFinanceOld}, {"sync_status", "synced"}});
         env.db->execute(QStringLiteral("INSERT INTO historiques_journaux_comptables (id, montant, compte_journalier_id, "
                                        "instance_id, created_at) VALUES (8, 100, -3, ?, ?)"),
-                        {synctest::Env::kInstance, kOld});
+                        {synctest::Env::kInstance, kFinanceOld});
         env.backend.on("GET", "/comptes-journaliers", emptyPage());
         env.backend.on("POST", "/comptes-journaliers",
                        accepted(QJsonObject{{"id", 44}, {"nom_compte", "Caisse"}, {"instance_id", synctest::Env::kInstance},
-                                            {"updated_at", kNew}}));
+                                            {"updated_at", kFinanceNew}}));
         SyncService service(env.options());
 
         QVERIFY(run(service, "syncComptesJournaliers"));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         env.backend.on("GET", "/mentions", emptyPage());
         env.backend.on("POST", "/mentions",
                        accepted(QJsonObject{{"id", "31"}, {"mention", "Bien"}, {"cycle", "Primaire"},
-                                            {"instance_id", synctest::Env::kInstance}, {"updated_at", kNew}}));
+                                            {"instance_id", synctest::Env::kInstance}, {"updated_at", kFinanceNew}}));
         SyncService service(env.options());
 
         QVERIFY(run(service, "syncMentions"));
@@ -405,7 +405,7 @@ private Q_SLOTS:
     {
         synctest::Env env;
         insert(env, "parametre_app", {{"id", 1}, {"payload_json", "{\"id\":1,\"nom\":\"Horizon\",\"instance_id\":7}"},
-                                      {"updated_at", kNew}});
+                                      {"updated_at", kFinanceNew}});
         env.backend.on("GET", "/config-app",
                        ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{
                                                      {"id", 1}, {"nom", "Serveur"}, {"instance_id", 7},
@@ -435,7 +435,7 @@ private Q_SLOTS:
         synctest::Env env;
         insert(env, "depenses", {{"id", -1}, {"montant", 1000}, {"description", "Eau"}});
         insert(env, "banques", {{"id", -2}, {"code_banque", "B"}, {"nom_banque", "Locale"}});
-        insert(env, "types_prime", {{"id", 9}, {"nom", "Prime"}, {"is_deleted", 1}, {"synced_at", kOld}});
+        insert(env, "types_prime", {{"id", 9}, {"nom", "Prime"}, {"is_deleted", 1}, {"synced_at", kFinanceOld}});
         for (const char *route : {"/depenses", "/banques", "/types-prime"})
             env.backend.on("GET", QLatin1String(route), emptyPage());
         SyncService service(env.options());

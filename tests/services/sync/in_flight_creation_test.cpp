@@ -10,7 +10,7 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-constexpr qint64 kInstance = synctest::Env::kInstance;
+constexpr qint64 kInFlightInstance = synctest::Env::kInstance;
 const QString kAt = QStringLiteral("2024-01-01T08:00:00.000");
 
 struct MovedTable {
@@ -82,13 +82,13 @@ QJsonObject serverCopy(const MovedTable &table, qint64 id)
     QJsonObject copy = QJsonObject::fromVariantMap(table.row);
     copy.remove("uuid");
     copy.insert("id", id);
-    copy.insert("instance_id", kInstance);
+    copy.insert("instance_id", kInFlightInstance);
     copy.insert("created_at", kAt);
     copy.insert("updated_at", kAt);
     return copy;
 }
 
-ScriptedAnswer listOf(const QJsonArray &items)
+ScriptedAnswer inFlightListOf(const QJsonArray &items)
 {
     return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
 }
@@ -123,21 +123,21 @@ private Q_SLOTS:
         env.db->execute(QStringLiteral("INSERT INTO classes (id, uuid, nom, cycle, instance_id, is_deleted, created_at, "
                                        "updated_at, synced_at, sync_status) VALUES (5, 'c5', 'CP1', 'Primaire', ?, 0, "
                                        "?, ?, ?, 'synced')"),
-                        {kInstance, kAt, kAt, kAt});
+                        {kInFlightInstance, kAt, kAt, kAt});
         QVariantMap row = table.row;
-        row.insert({{"id", -3}, {"instance_id", kInstance}, {"is_deleted", 0}, {"created_at", kAt},
+        row.insert({{"id", -3}, {"instance_id", kInFlightInstance}, {"is_deleted", 0}, {"created_at", kAt},
                     {"updated_at", kAt}, {"sync_status", "syncing"}});
         insertRow(env, name, row);
         const QJsonObject copy = serverCopy(table, 77);
         bool created = false;
         env.backend.on("GET", table.route, [&](const RecordedRequest &) {
-            return listOf(arrived || created ? QJsonArray{copy} : QJsonArray());
+            return inFlightListOf(arrived || created ? QJsonArray{copy} : QJsonArray());
         });
         env.backend.on("POST", table.route, [&](const RecordedRequest &r) {
             created = true;
             QJsonObject answer = r.json().toObject();
             answer.insert("id", 77);
-            answer.insert("instance_id", kInstance);
+            answer.insert("instance_id", kInFlightInstance);
             return ScriptedAnswer::json(201, Envelope().success(true).data(answer));
         });
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(env.backend.requests().first().method, QStringLiteral("GET"));
         for (const QString &column : table.matchedBy)
             QVERIFY2(lookup.hasQueryItem(column), qPrintable(column));
-        QCOMPARE(lookup.queryItemValue("instance_id"), QString::number(kInstance));
+        QCOMPARE(lookup.queryItemValue("instance_id"), QString::number(kInFlightInstance));
         QCOMPARE(env.backend.count("POST", table.route), arrived ? 0 : 1);
         QCOMPARE(env.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toInt(), 1);
         QCOMPARE(env.row(name, 77).value("sync_status").toString(), QStringLiteral("synced"));
@@ -174,9 +174,9 @@ private Q_SLOTS:
         env.db->execute(QStringLiteral("INSERT INTO classes (id, uuid, nom, cycle, instance_id, is_deleted, created_at, "
                                        "updated_at, synced_at, sync_status) VALUES (5, 'c5', 'CP1', 'Primaire', ?, 0, "
                                        "?, ?, ?, 'synced')"),
-                        {kInstance, kAt, kAt, kAt});
+                        {kInFlightInstance, kAt, kAt, kAt});
         insertRow(env, "parametre_frais_scolarite",
-                  {{"id", -3}, {"montant", "150000"}, {"classe_id", 5}, {"instance_id", kInstance}, {"is_deleted", 0},
+                  {{"id", -3}, {"montant", "150000"}, {"classe_id", 5}, {"instance_id", kInFlightInstance}, {"is_deleted", 0},
                    {"created_at", kAt}, {"updated_at", kAt}, {"sync_status", "pending"}});
         env.backend.on("POST", "/parametres-frais-scolarite",
                        ScriptedAnswer::json(422, Envelope().success(false).message("Ce paramètre existe déjà")));
@@ -199,7 +199,7 @@ private Q_SLOTS:
             const QString name = tableOf(table.step);
             synctest::Env env;
             QVariantMap row = table.row;
-            row.insert({{"id", -3}, {"instance_id", kInstance}, {"is_deleted", 0}, {"created_at", kAt},
+            row.insert({{"id", -3}, {"instance_id", kInFlightInstance}, {"is_deleted", 0}, {"created_at", kAt},
                         {"updated_at", kAt}, {"sync_status", "syncing"}});
             insertRow(env, name, row);
             env.backend.on("GET", table.route, ScriptedAnswer::json(503, Envelope().success(false)));

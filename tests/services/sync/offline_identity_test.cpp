@@ -11,7 +11,7 @@ using namespace app;
 
 namespace {
 
-const QString kStamp = QStringLiteral("2026-12-01T09:15:00.250000");
+const QString kOfflineStamp = QStringLiteral("2026-12-01T09:15:00.250000");
 
 void insertRow(SqliteConnection &db, const QString &table, QVariantMap columns)
 {
@@ -28,8 +28,8 @@ QVariantMap pendingColumns(qint64 id)
     return {{"id", id},
             {"instance_id", synctest::Env::kInstance},
             {"is_deleted", 0},
-            {"created_at", kStamp},
-            {"updated_at", kStamp},
+            {"created_at", kOfflineStamp},
+            {"updated_at", kOfflineStamp},
             {"sync_status", "pending"}};
 }
 
@@ -84,7 +84,7 @@ struct OfflineWork
                    {"payload_json", jsonText(QJsonObject{{"classe_id", classe}, {"eleve_id", eleve}})},
                    {"sync_status", "pending"},
                    {"instance_id", synctest::Env::kInstance},
-                   {"created_at", kStamp}});
+                   {"created_at", kOfflineStamp}});
     }
 };
 
@@ -284,7 +284,7 @@ private Q_SLOTS:
                        {"payload_json", jsonText(QJsonObject{{"classe_id", named}, {"eleve_id", 4201}})},
                        {"sync_status", "pending"},
                        {"instance_id", synctest::Env::kInstance},
-                       {"created_at", kStamp}});
+                       {"created_at", kOfflineStamp}});
             made << m;
         }
 

@@ -1,6 +1,7 @@
 // The pending-changes list over a real database file, and its two actions
 // against the fake back end.
 #include "tests/services/sync/sync_test_support.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_registry.h"
 
 #include "app/services/sync/pending_sync_service.h"
@@ -14,14 +15,9 @@
 
 using namespace app;
 
-namespace {
+using testsupport::pause;
 
-QCoro::Task<void> pause(int ms)
-{
-    // Awaits the timer itself: awaiting QTimer::timeout binds its private
-    // signal tag through a null pointer.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-}
+namespace {
 
 // Inserts a row, filling the NOT NULL columns without a default.
 void insert(SqliteConnection *db, const QString &table, QVariantMap values)

@@ -13,7 +13,7 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
-constexpr qint64 kInstance = synctest::Env::kInstance;
+constexpr qint64 kQueueInstance = synctest::Env::kInstance;
 
 // The grades queue with three marks queued in this order.
 struct NotesQueue {
@@ -21,7 +21,7 @@ struct NotesQueue {
         : table(*env.owner, QStringLiteral("pending_notes"))
     {
         for (const char *uuid : {"n1", "n2", "n3"})
-            QCoro::waitFor(table.enqueueOperation(QLatin1String(uuid), kInstance, QStringLiteral("create"),
+            QCoro::waitFor(table.enqueueOperation(QLatin1String(uuid), kQueueInstance, QStringLiteral("create"),
                                                   {{QStringLiteral("note"), QLatin1String(uuid)}}));
     }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         synctest::Env env;
         NotesQueue queue(env);
-        QCoro::waitFor(queue.table.enqueueOperation("other", kInstance + 1, "create", {{"note", "other"}}));
+        QCoro::waitFor(queue.table.enqueueOperation("other", kQueueInstance + 1, "create", {{"note", "other"}}));
         synctest::StepDriver driver(env);
         env.backend.on("POST", "/notes", [&driver](const RecordedRequest &r) {
             if (r.json().toObject().value("client_uuid") == QLatin1String("n2"))

@@ -1,4 +1,5 @@
 #include "tests/services/sync/sync_test_support.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/test_registry.h"
 
 #include <QCoroSignal>
@@ -10,14 +11,9 @@
 
 using namespace app;
 
-namespace {
+using testsupport::pause;
 
-QCoro::Task<void> pause(int ms)
-{
-    // Awaits the timer itself: awaiting QTimer::timeout binds its private
-    // signal tag through a null pointer.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
-}
+namespace {
 
 // Steps that only write down that they ran; `throwAt` escapes, `failAt`
 // records one failure and goes on, `slowAt` waits.

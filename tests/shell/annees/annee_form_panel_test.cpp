@@ -26,7 +26,7 @@ using anneestest::YearsScreen;
 
 namespace {
 
-const QStringList kSchoolEditor{QStringLiteral("modifier_ecole")};
+const QStringList kFormSchoolEditor{QStringLiteral("modifier_ecole")};
 
 // Runs one step of a script on the panel: "tranche", "mois", "plus",
 // "minus", "balance", "type<i>:<text>" (typed, then Enter).
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         QFETCH(QString, total);
         QFETCH(bool, valid);
-        YearsScreen s(kSchoolEditor);
+        YearsScreen s(kFormSchoolEditor);
         s.controller->addAnnee();
         AnneeFormPanel panel(*s.controller);
         panel.resize(550, 900);
@@ -132,7 +132,7 @@ private Q_SLOTS:
     // and the dialog closes.
     void saveChecksTheNameOnly()
     {
-        YearsScreen s(kSchoolEditor);
+        YearsScreen s(kFormSchoolEditor);
         s.start();
         QWidget window;
         window.resize(900, 900);
@@ -171,7 +171,7 @@ private Q_SLOTS:
     // chosen; an edited year opens with its values and the edit wording.
     void modalityAndEditing()
     {
-        YearsScreen s(kSchoolEditor);
+        YearsScreen s(kFormSchoolEditor);
         s.start();
         QTRY_COMPARE(s.controller->moisDisponibles().size(), 12);
         Annee year = AnneeApiService::parseAnneeFromApi(anneestest::serverYear(30, "2024-2025", false, "tranche", {9, 10})).value();
@@ -202,7 +202,7 @@ private Q_SLOTS:
     // controls are reachable.
     void rendersAtThreeWidths()
     {
-        YearsScreen s(kSchoolEditor);
+        YearsScreen s(kFormSchoolEditor);
         s.start();
         QTRY_COMPARE(s.controller->moisDisponibles().size(), 12);
         QWidget window;

@@ -34,7 +34,7 @@ using anneestest::YearsScreen;
 
 namespace {
 
-const QStringList kSchoolEditor{QStringLiteral("modifier_ecole")};
+const QStringList kViewSchoolEditor{QStringLiteral("modifier_ecole")};
 
 Annee yearOf(const QJsonObject &json)
 {
@@ -169,7 +169,7 @@ private Q_SLOTS:
                                  serverYear(11, "2024-2025", false, "tranche", {}, {40, 30, 30}),
                                  serverYear(12, "2025-2026", false, "tranche", {9, 10}, {25, 25, 25, 25}),
                                  serverYear(13, "2026-2027", false, "tranche", {})};
-        YearsScreen s(kSchoolEditor, years);
+        YearsScreen s(kViewSchoolEditor, years);
         AnneesApiView view(*s.controller, QVariantMap{{"id", 12}, {"nom", "Groupe Scolaire Horizon"}});
         s.start();
         QTRY_COMPARE(view.cards().size(), 4);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("with the key") << kSchoolEditor << true;
+        QTest::newRow("with the key") << kViewSchoolEditor << true;
         QTest::newRow("without it") << QStringList{QStringLiteral("afficher_ecole")} << false;
     }
     void routeNeedsItsKeyAndLeavesCleanly()
@@ -251,7 +251,7 @@ private Q_SLOTS:
     // nothing says so without the button.
     void emptyStates()
     {
-        YearsScreen s(kSchoolEditor);
+        YearsScreen s(kViewSchoolEditor);
         AnneesApiView view(*s.controller);
         view.resize(800, 700);
         view.show();

@@ -2,6 +2,7 @@
 // at 390, 800 and 1280 pixels over the school back end (PNGs saved when
 // TAVELO_SHOTS_DIR is set), and the controls each right shows or hides.
 #include "tests/shell/classes/classes_world.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
@@ -36,6 +37,8 @@
 
 using namespace app;
 using classestest::ClassesWorld;
+
+using testsupport::shown;
 
 namespace {
 
@@ -72,11 +75,6 @@ void renderDialog(const std::function<QWidget *()> &make, const QString &name, i
         closeAppDialog(&host);
         QTest::qWait(20);
     }
-}
-
-bool shown(const QWidget *widget)
-{
-    return widget && !widget->isHidden();
 }
 
 } // namespace

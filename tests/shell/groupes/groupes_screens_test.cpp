@@ -5,6 +5,7 @@
 // when TAVELO_SHOTS_DIR is set), the dialog, and the route: its school,
 // its reload when a page above it closes or its menu entry is chosen again.
 #include "tests/shell/groupes/groupes_world.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
@@ -40,12 +41,9 @@
 using namespace app;
 using groupestest::GroupesWorld;
 
-namespace {
+using testsupport::shown;
 
-bool shown(const QWidget *widget)
-{
-    return widget && !widget->isHidden();
-}
+namespace {
 
 // The screen shown at one width until its entry and first load are done.
 void showEntered(GroupesApiView &view, int width, int height = 844)

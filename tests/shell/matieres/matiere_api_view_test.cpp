@@ -3,6 +3,7 @@
 // and tiles in one to four columns, the search beside or above the sorts,
 // the pages, and what each right shows.
 #include "tests/shell/matieres/matieres_world.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
@@ -28,6 +29,8 @@
 using namespace app;
 using matierestest::MatieresWorld;
 
+using testsupport::shown;
+
 namespace {
 
 // The screen shown at one width until its first load is in.
@@ -43,11 +46,6 @@ void showLoaded(MatiereApiView &view, MatiereApiController &controller, int widt
         },
         5000);
     QTest::qWait(50);
-}
-
-bool shown(const QWidget *widget)
-{
-    return widget && !widget->isHidden();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // and marks, the summary of a change refused in part, and the two routes
 // of the feature opened through the router.
 #include "tests/shell/roles/roles_world.h"
+#include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
@@ -38,12 +39,9 @@
 using namespace app;
 using rolestest::RolesWorld;
 
-namespace {
+using testsupport::shown;
 
-bool shown(const QWidget *widget)
-{
-    return widget && !widget->isHidden();
-}
+namespace {
 
 void showRoles(RoleApiView &view, RoleApiController &controller, int width)
 {

@@ -35,7 +35,7 @@ using schoolstest::serverSchool;
 
 namespace {
 
-const QStringList kAllKeys{QStringLiteral("afficher_ecole"), QStringLiteral("créer_ecole"),
+const QStringList kAllSchoolKeys{QStringLiteral("afficher_ecole"), QStringLiteral("créer_ecole"),
                            QStringLiteral("modifier_ecole"), QStringLiteral("supprimer_ecole")};
 
 QList<QJsonObject> fiveSchools()
@@ -83,7 +83,7 @@ private Q_SLOTS:
     // activated, never connected to).
     void screenAtEveryWidth()
     {
-        SchoolsScreen s(kAllKeys, fiveSchools(), QStringLiteral("brindel"));
+        SchoolsScreen s(kAllSchoolKeys, fiveSchools(), QStringLiteral("brindel"));
         s.start(5);
         SchoolsView view(*s.controller);
         QTRY_COMPARE(view.cards().size(), 5);
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // The form's three size classes; the administrator only for a creation.
     void formAtEveryWidth()
     {
-        SchoolsScreen s(kAllKeys, fiveSchools(), QStringLiteral("brindel"));
+        SchoolsScreen s(kAllSchoolKeys, fiveSchools(), QStringLiteral("brindel"));
         s.start(5);
         for (const int width : testsupport::screenWidths()) {
             s.controller->prepareForAdd();
@@ -180,7 +180,7 @@ private Q_SLOTS:
     // empty, the users lists only for the platform role, edit by the right.
     void detailsAtEveryWidth()
     {
-        SchoolsScreen s(kAllKeys, fiveSchools(), QStringLiteral("brindel"));
+        SchoolsScreen s(kAllSchoolKeys, fiveSchools(), QStringLiteral("brindel"));
         s.start(5);
         for (const int width : testsupport::screenWidths()) {
             SchoolDetailsSheet sheet(*s.controller, schoolOf(*s.controller, 21), width);
@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("with the key") << kAllKeys << true;
+        QTest::newRow("with the key") << kAllSchoolKeys << true;
         QTest::newRow("without it") << QStringList{QStringLiteral("modifier_ecole")} << false;
     }
     void routeNeedsItsKeyAndOpensTheYears()
@@ -273,7 +273,7 @@ private Q_SLOTS:
     // The card's years action asks the screen for "/annees" with the school.
     void yearsActionNamesTheSchool()
     {
-        SchoolsScreen s(kAllKeys, fiveSchools(), QStringLiteral("brindel"));
+        SchoolsScreen s(kAllSchoolKeys, fiveSchools(), QStringLiteral("brindel"));
         s.start(5);
         SchoolsView view(*s.controller);
         view.resize(1280, 900);

@@ -9,7 +9,6 @@
 
 using namespace app;
 
-Q_DECLARE_METATYPE(app::UsersMode)
 
 namespace {
 

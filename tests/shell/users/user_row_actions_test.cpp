@@ -8,7 +8,6 @@
 
 using namespace app;
 
-Q_DECLARE_METATYPE(app::UsersMode)
 
 namespace {
 

@@ -50,7 +50,6 @@
 using namespace app;
 using usersui::UsersScreenEnv;
 
-Q_DECLARE_METATYPE(app::UsersMode)
 
 namespace {
 

@@ -158,35 +158,18 @@ std::optional<qint64> ClasseListController::classeIdOf(const Classe &classe)
 
 QCoro::Task<bool> ClasseListController::deleteClasse(Classe classe)
 {
-    if (!canDelete()) {
-        WriteNotices::noPermission(ui());
-        co_return false;
-    }
-    const std::optional<qint64> id = classeIdOf(classe);
-    if (!id) {
-        WriteNotices::error(ui(), classeListText("classe_api_invalid_id"));
-        co_return false;
-    }
-    const auto alive = guard();
-    const WriteNotices::DeletionQuestion question{"classe_api_delete_title", "classe_api_delete_body",
-                                                  "classe_api_delete", "classe_api_cancel"};
-    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, classe.nom);
-    if (!alive || !confirmed)
-        co_return false;
     const QString idText = classe.id.value_or(QString());
-    removeWhere([&idText](const Classe &shown) { return shown.id.value_or(QString()) == idText; });
-    const WriteOutcome outcome = co_await m_service.deleteClasse(*id);
-    if (!alive)
-        co_return !outcome.refused();
-    if (outcome.refused()) {
-        // The back end keeps the class: the list shows it again.
-        refresh();
-        WriteNotices::error(ui(), WriteNotices::text(outcome, "classe_api_delete_error"));
-        co_return false;
-    }
-    ui().notify(WriteNotices::text(outcome, "classe_api_deleted_success"), WriteNotices::title(outcome),
-                outcome.tone());
-    co_return true;
+    Deletion deletion{canDelete(),
+                      classeIdOf(classe),
+                      classe.nom,
+                      {"classe_api_delete_title", "classe_api_delete_body", "classe_api_delete", "classe_api_cancel"},
+                      "classe_api_invalid_id",
+                      "classe_api_delete_error",
+                      "classe_api_deleted_success",
+                      [this, idText]() {
+                          removeWhere([&idText](const Classe &shown) { return shown.id.value_or(QString()) == idText; });
+                      }};
+    co_return co_await runDeletion(std::move(deletion), [this](qint64 id) { return m_service.deleteClasse(id); });
 }
 
 bool ClasseListController::addClasse()

@@ -457,37 +457,23 @@ void ClassesView::showRowActions(int row)
         openDetail(classe);
         return;
     }
-    ActionSheet::Options options;
-    options.title = classe.nom;
-    options.cancelLabel = t("classe_api_cancel");
-    QList<int> kinds;
-    options.actions << ActionSheet::Action{t("classe_detail_open"), QStringLiteral("arrow-right"), false};
-    kinds << 0;
-    if (m_controller.canEdit()) {
-        options.actions << ActionSheet::Action{t("classe_api_edit"), QStringLiteral("edit"), false};
-        kinds << 1;
-    }
-    if (m_controller.canDelete()) {
-        options.actions << ActionSheet::Action{t("classe_api_delete"), QStringLiteral("trash"), true};
-        kinds << 2;
-    }
     QPointer<ClassesView> self(this);
-    ActionSheet::open(options, [self, classe, kinds](int chosen) {
-        if (!self || chosen < 0 || chosen >= kinds.size())
-            return;
-        switch (kinds[chosen]) {
-        case 0:
-            self->openDetail(classe);
-            break;
-        case 1:
-            if (self->m_controller.editClasse(classe))
-                self->openClasseForm();
-            break;
-        default:
-            self->m_controller.deleteClasse(classe);
-            break;
-        }
-    }, window());
+    QList<ActionSheet::Choice> choices;
+    choices << ActionSheet::Choice{{t("classe_detail_open"), QStringLiteral("arrow-right"), false}, [self, classe]() {
+                   if (self)
+                       self->openDetail(classe);
+               }};
+    if (m_controller.canEdit())
+        choices << ActionSheet::Choice{{t("classe_api_edit"), QStringLiteral("edit"), false}, [self, classe]() {
+                       if (self && self->m_controller.editClasse(classe))
+                           self->openClasseForm();
+                   }};
+    if (m_controller.canDelete())
+        choices << ActionSheet::Choice{{t("classe_api_delete"), QStringLiteral("trash"), true}, [self, classe]() {
+                       if (self)
+                           self->m_controller.deleteClasse(classe);
+                   }};
+    ActionSheet::openChoices(classe.nom, t("classe_api_cancel"), std::move(choices), window());
 }
 
 } // namespace app

@@ -314,35 +314,18 @@ QCoro::Task<bool> GroupeApiController::submitForm()
 
 QCoro::Task<bool> GroupeApiController::deleteGroupe(Groupe groupe)
 {
-    if (!canDeleteGroupe()) {
-        WriteNotices::noPermission(ui());
-        co_return false;
-    }
-    const std::optional<qint64> id = groupeIdOf(groupe);
-    if (!id) {
-        WriteNotices::error(ui(), groupeListText("groupe_api_delete_error"));
-        co_return false;
-    }
-    const auto alive = guard();
-    const WriteNotices::DeletionQuestion question{"groupe_api_delete_title", "groupe_api_delete_body",
-                                                  "groupe_api_delete", "groupe_api_cancel"};
-    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, groupe.nom);
-    if (!alive || !confirmed)
-        co_return false;
     const QString idText = groupe.id.value_or(QString());
-    removeWhere([&idText](const Groupe &shown) { return shown.id.value_or(QString()) == idText; });
-    const WriteOutcome outcome = co_await m_service.deleteGroupe(*id);
-    if (!alive)
-        co_return !outcome.refused();
-    if (outcome.refused()) {
-        // The back end keeps the group: the list shows it again.
-        refresh();
-        WriteNotices::error(ui(), WriteNotices::text(outcome, "groupe_api_delete_error"));
-        co_return false;
-    }
-    ui().notify(WriteNotices::text(outcome, "groupe_api_deleted_success"), WriteNotices::title(outcome),
-                outcome.tone());
-    co_return true;
+    Deletion deletion{canDeleteGroupe(),
+                      groupeIdOf(groupe),
+                      groupe.nom,
+                      {"groupe_api_delete_title", "groupe_api_delete_body", "groupe_api_delete", "groupe_api_cancel"},
+                      "groupe_api_delete_error",
+                      "groupe_api_delete_error",
+                      "groupe_api_deleted_success",
+                      [this, idText]() {
+                          removeWhere([&idText](const Groupe &shown) { return shown.id.value_or(QString()) == idText; });
+                      }};
+    co_return co_await runDeletion(std::move(deletion), [this](qint64 id) { return m_service.deleteGroupe(id); });
 }
 
 std::optional<qint64> GroupeApiController::groupeIdOf(const Groupe &groupe)

@@ -188,33 +188,15 @@ QCoro::Task<bool> MatiereApiController::submitForm()
 
 QCoro::Task<bool> MatiereApiController::deleteMatiere(Matiere matiere)
 {
-    if (!canDelete()) {
-        WriteNotices::noPermission(ui());
-        co_return false;
-    }
-    const std::optional<qint64> id = matiereIdOf(matiere);
-    if (!id || *id == 0) {
-        WriteNotices::error(ui(), t("matiere_api_delete_error"));
-        co_return false;
-    }
-    const auto alive = guard();
-    const WriteNotices::DeletionQuestion question{"matiere_api_delete_title", "matiere_api_delete_body",
-                                                  "matiere_api_delete", "matiere_api_cancel"};
-    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, matiere.nom);
-    if (!alive || !confirmed)
-        co_return false;
-    const WriteOutcome outcome = co_await m_service.deleteMatiere(*id);
-    if (!alive)
-        co_return !outcome.refused();
-    if (outcome.refused()) {
-        WriteNotices::error(ui(), WriteNotices::text(outcome, "matiere_api_delete_error"));
-        refresh();
-        co_return false;
-    }
-    refresh();
-    ui().notify(WriteNotices::text(outcome, "matiere_api_deleted_success"), WriteNotices::title(outcome),
-                outcome.tone());
-    co_return true;
+    Deletion deletion{canDelete(),
+                      matiereIdOf(matiere),
+                      matiere.nom,
+                      {"matiere_api_delete_title", "matiere_api_delete_body", "matiere_api_delete", "matiere_api_cancel"},
+                      "matiere_api_delete_error",
+                      "matiere_api_delete_error",
+                      "matiere_api_deleted_success",
+                      {}};
+    co_return co_await runDeletion(std::move(deletion), [this](qint64 id) { return m_service.deleteMatiere(id); });
 }
 
 QString MatiereApiController::initialOf(const QString &nom)

@@ -272,32 +272,20 @@ void MatiereApiView::showRowActions(int row)
 {
     if (row < 0 || row >= m_controller.items().size())
         return;
-    if (!m_controller.canEdit() && !m_controller.canDelete())
-        return;
     const Matiere matiere = m_controller.items().at(row);
-    ActionSheet::Options options;
-    options.title = matiere.nom;
-    options.cancelLabel = t("matiere_api_cancel");
-    QList<bool> edits;
-    if (m_controller.canEdit()) {
-        options.actions << ActionSheet::Action{t("matiere_api_edit"), QStringLiteral("edit"), false};
-        edits << true;
-    }
-    if (m_controller.canDelete()) {
-        options.actions << ActionSheet::Action{t("matiere_api_delete"), QStringLiteral("trash"), true};
-        edits << false;
-    }
     QPointer<MatiereApiView> self(this);
-    ActionSheet::open(options, [self, matiere, edits](int chosen) {
-        if (!self || chosen < 0 || chosen >= edits.size())
-            return;
-        if (edits[chosen]) {
-            if (self->m_controller.editMatiere(matiere))
-                self->openForm();
-        } else {
-            self->m_controller.deleteMatiere(matiere);
-        }
-    }, window());
+    QList<ActionSheet::Choice> choices;
+    if (m_controller.canEdit())
+        choices << ActionSheet::Choice{{t("matiere_api_edit"), QStringLiteral("edit"), false}, [self, matiere]() {
+                       if (self && self->m_controller.editMatiere(matiere))
+                           self->openForm();
+                   }};
+    if (m_controller.canDelete())
+        choices << ActionSheet::Choice{{t("matiere_api_delete"), QStringLiteral("trash"), true}, [self, matiere]() {
+                       if (self)
+                           self->m_controller.deleteMatiere(matiere);
+                   }};
+    ActionSheet::openChoices(matiere.nom, t("matiere_api_cancel"), std::move(choices), window());
 }
 
 void MatiereApiView::applyStyle()

@@ -272,32 +272,15 @@ QCoro::Task<bool> SectionListController::submitForm()
 
 QCoro::Task<bool> SectionListController::deleteSection(Section section)
 {
-    if (!canDelete()) {
-        WriteNotices::noPermission(ui());
-        co_return false;
-    }
-    const std::optional<qint64> id = sectionIdOf(section.id);
-    if (!id || *id == 0) {
-        WriteNotices::error(ui(), sectionListText("section_api_delete_error"));
-        co_return false;
-    }
-    const auto alive = guard();
-    const WriteNotices::DeletionQuestion question{"section_api_delete_title", "section_api_delete_body",
-                                                  "section_api_delete", "section_api_cancel"};
-    const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, section.nom);
-    if (!alive || !confirmed)
-        co_return false;
-    const WriteOutcome outcome = co_await m_sections.deleteSection(*id);
-    if (!alive)
-        co_return !outcome.refused();
-    if (outcome.refused()) {
-        WriteNotices::error(ui(), WriteNotices::text(outcome, "section_api_delete_error"));
-        co_return false;
-    }
-    refresh();
-    ui().notify(WriteNotices::text(outcome, "section_api_deleted_success"), WriteNotices::title(outcome),
-                outcome.tone());
-    co_return true;
+    Deletion deletion{canDelete(),
+                      sectionIdOf(section.id),
+                      section.nom,
+                      {"section_api_delete_title", "section_api_delete_body", "section_api_delete", "section_api_cancel"},
+                      "section_api_delete_error",
+                      "section_api_delete_error",
+                      "section_api_deleted_success",
+                      {}};
+    co_return co_await runDeletion(std::move(deletion), [this](qint64 id) { return m_sections.deleteSection(id); });
 }
 
 } // namespace app

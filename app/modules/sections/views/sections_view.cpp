@@ -193,32 +193,20 @@ void SectionsView::showRowActions(int row)
 {
     if (row < 0 || row >= m_controller.items().size())
         return;
-    if (!m_controller.canEdit() && !m_controller.canDelete())
-        return;
     const Section section = m_controller.items().at(row);
-    ActionSheet::Options options;
-    options.title = section.nom;
-    options.cancelLabel = t("section_api_cancel");
-    QList<bool> edits;
-    if (m_controller.canEdit()) {
-        options.actions << ActionSheet::Action{t("section_api_edit"), QStringLiteral("edit"), false};
-        edits << true;
-    }
-    if (m_controller.canDelete()) {
-        options.actions << ActionSheet::Action{t("section_api_delete"), QStringLiteral("trash"), true};
-        edits << false;
-    }
     QPointer<SectionsView> self(this);
-    ActionSheet::open(options, [self, section, edits](int chosen) {
-        if (!self || chosen < 0 || chosen >= edits.size())
-            return;
-        if (edits[chosen]) {
-            if (self->m_controller.editSection(section))
-                self->openForm();
-        } else {
-            self->m_controller.deleteSection(section);
-        }
-    }, window());
+    QList<ActionSheet::Choice> choices;
+    if (m_controller.canEdit())
+        choices << ActionSheet::Choice{{t("section_api_edit"), QStringLiteral("edit"), false}, [self, section]() {
+                       if (self && self->m_controller.editSection(section))
+                           self->openForm();
+                   }};
+    if (m_controller.canDelete())
+        choices << ActionSheet::Choice{{t("section_api_delete"), QStringLiteral("trash"), true}, [self, section]() {
+                       if (self)
+                           self->m_controller.deleteSection(section);
+                   }};
+    ActionSheet::openChoices(section.nom, t("section_api_cancel"), std::move(choices), window());
 }
 
 void SectionsView::applyStyle()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 namespace app {
 
 // The three lists the users screen serves: every account ("/utilisateurs"),
@@ -8,3 +10,5 @@ namespace app {
 enum class UsersMode { Users, Enseignants, Parents };
 
 } // namespace app
+
+Q_DECLARE_METATYPE(app::UsersMode)
