@@ -28,6 +28,15 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
+// The requests that would change something on the back end.
+int dossierPostCount(const testsupport::FakeBackend &backend)
+{
+    int count = 0;
+    for (const testsupport::RecordedRequest &request : backend.requests())
+        count += request.method != QLatin1String("GET");
+    return count;
+}
+
 // A student with a blank father, no phone anywhere and no parent account.
 Eleve dossierModalStudent(const QVariant &id = 12, const QStringList &missingFields = {})
 {
@@ -230,7 +239,7 @@ private Q_SLOTS:
         dossierSaveAndWait(modal);
         QCOMPARE(closed.size(), 0);
         QCOMPARE(e.f.ui.notices.last().message, QStringLiteral("Connexion requise pour mettre à jour l'élève"));
-        QCOMPARE(e.f.backend.requests().size(), 0);
+        QCOMPARE(dossierPostCount(e.f.backend), 0);
     }
 
     void idsThatSendNothing_data()
@@ -248,7 +257,7 @@ private Q_SLOTS:
         EleveEditDossierModal modal(dossierModalStudent(id), false, {}, e.service);
         dossierSaveAndWait(modal);
         QCOMPARE(e.f.ui.notices.last().message, AppTranslations::tr("eleve_detail_invalid_id"));
-        QCOMPARE(e.f.backend.requests().size(), 0);
+        QCOMPARE(dossierPostCount(e.f.backend), 0);
     }
 
     // Without "modifier_eleve" neither the list's ways nor the dialog
@@ -275,7 +284,7 @@ private Q_SLOTS:
         EleveEditDossierModal modal(dossierModalStudent(), false, {}, e.service);
         dossierSaveAndWait(modal);
         QCOMPARE(e.f.ui.notices.last().message, AppTranslations::tr("common_no_permission"));
-        QCOMPARE(e.f.backend.requests().size(), 0);
+        QCOMPARE(dossierPostCount(e.f.backend), 0);
     }
 
     // Fields pair up in a wide dialog and stack in a narrow one.

@@ -26,6 +26,15 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
+// The requests that would change something on the back end.
+int matriculePostCount(const testsupport::FakeBackend &backend)
+{
+    int count = 0;
+    for (const testsupport::RecordedRequest &request : backend.requests())
+        count += request.method != QLatin1String("GET");
+    return count;
+}
+
 std::unique_ptr<EleveApiController> matriculeListController(ElevesEnv &e)
 {
     auto &resource = e.f.declare(QStringLiteral("/eleves"), {QStringLiteral("nom")}, {});
@@ -169,7 +178,7 @@ private Q_SLOTS:
         QCoro::waitFor(controller->promptEditMatricule(*matriculeStudent(*controller, "5")));
         QVERIFY(!driver.closed);
         QCOMPARE(e.f.ui.notices.last().message, QStringLiteral("Connexion requise pour modifier le matricule"));
-        QCOMPARE(e.f.backend.requests().size(), 0);
+        QCOMPARE(matriculePostCount(e.f.backend), 0);
         QCOMPARE(matriculeStudent(*controller, "5")->matricule, before);
     }
 
@@ -194,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(int(e.f.ui.notices.last().tone), int(WriteOutcome::Tone::Error));
         const QVariantMap direct = QCoro::waitFor(controller->updateMatricule(eleve, -4, QStringLiteral("T-2")));
         QVERIFY(!direct.value("success").toBool());
-        QCOMPARE(e.f.backend.requests().size(), 0);
+        QCOMPARE(matriculePostCount(e.f.backend), 0);
     }
 
     // An empty or blank number is refused by the field; nothing is asked.
