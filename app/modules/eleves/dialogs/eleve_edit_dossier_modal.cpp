@@ -180,6 +180,8 @@ EleveEditDossierModal::EleveEditDossierModal(const Eleve &eleve, bool completion
     dossierFollowCase(m_fields.value(QStringLiteral("pere")), DossierCase::Words);
     dossierFollowCase(m_fields.value(QStringLiteral("mere")), DossierCase::Words);
 
+    column->addStretch(1);
+
     // Footer: the save button twice as wide as cancel.
     auto *footer = new QHBoxLayout;
     m_cancel = new QPushButton(dossierText("common_cancel"), this);
@@ -278,6 +280,7 @@ QWidget *EleveEditDossierModal::buildSection(const char *titleKey, const QString
     bar->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QFrame#eleve_dossier_section_bar{background:{primaryContainer};border-radius:{radius.sm};}"
                        "QLabel{color:{primary};font-weight:bold;}")));
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *row = new QHBoxLayout(bar);
     row->addWidget(AppIcons::label(icon, QStringLiteral("primary"), 18, bar));
     row->addWidget(new QLabel(dossierText(titleKey), bar), 1);

@@ -65,6 +65,7 @@ EleveMatriculeDialog::EleveMatriculeDialog(const Eleve &eleve, Save save, QWidge
     m_error->hide();
     column->addWidget(m_error);
 
+    column->addStretch(1);
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
     m_cancel = new QPushButton(matriculeDialogText("common_cancel"), this);
