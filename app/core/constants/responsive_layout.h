@@ -31,6 +31,8 @@ public:
     // 880 and four from the wide desktop width.
     static constexpr double kTwoTileColumnsMinWidth = 560.0;
     static constexpr double kThreeTileColumnsMinWidth = 880.0;
+    // A dialog's content width that holds two short fields side by side.
+    static constexpr double kPairedFieldsMinWidth = 400.0;
 
     enum class WidthClass { Mobile, Tablet, Desktop };
 
@@ -42,6 +44,7 @@ public:
     // From the tablet width on (the two-pane account screens).
     static bool isAtLeastTablet(double width) { return width >= kTabletMinWidth; }
     static bool fitsTwoColumns(double contentWidth) { return contentWidth >= kTwoColumnMinWidth; }
+    static bool pairsDialogFields(double contentWidth) { return contentWidth >= kPairedFieldsMinWidth; }
     static bool isLargeForm(double width) { return width > kLargeFormAboveWidth; }
     // Above the phone width (a dialog's medium form starts past 600).
     static bool isAbovePhone(double width) { return width > kTabletMinWidth; }

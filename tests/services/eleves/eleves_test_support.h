@@ -47,12 +47,14 @@ inline QJsonObject serverEleve(qint64 id, const QString &nom, const QString &pre
 }
 
 struct ElevesEnv {
-    // `user`: the signed-in account (empty: the fixture's administrator).
-    explicit ElevesEnv(const QJsonObject &user = {})
+    // `user`: the signed-in account (empty: the fixture's administrator);
+    // `keys`: its permission keys.
+    explicit ElevesEnv(const QJsonObject &user = {},
+                       const QStringList &keys = {QStringLiteral("afficher_eleve"), QStringLiteral("modifier_eleve")})
     {
         if (!user.isEmpty())
             f.routes->state().user = user;
-        f.signIn({QStringLiteral("afficher_eleve"), QStringLiteral("modifier_eleve")});
+        f.signIn(keys);
         service = f.putService<app::EleveApiService>();
         QCoro::waitFor(service->onInit());
         db = QCoro::waitFor(f.database->database());

@@ -3,6 +3,7 @@
 #include "app/core/constants/responsive_layout.h"
 #include "app/core/navigation/route_args.h"
 #include "app/documents/file_saver.h"
+#include "app/modules/eleves/controllers/eleve_dossier_rules.h"
 #include "app/modules/eleves/controllers/eleve_list_source.h"
 #include "app/services/eleves/eleve_inscription_port.h"
 #include "app/services/session/jwt_api_service.h"
@@ -1652,6 +1653,74 @@ QCoro::Task<void> EleveApiController::showCompleterDossier(Eleve eleve)
     applyUpdatedEleve(saved);
     if (m_incompleteOnly && saved.dossierComplet.value_or(false))
         co_await refreshData();
+}
+
+static QVariantMap eleveMatriculeFailure(const QString &message)
+{
+    return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+}
+
+QCoro::Task<void> EleveApiController::promptEditMatricule(Eleve eleve)
+{
+    if (!ensureModifierEleve())
+        co_return;
+    const std::optional<qint64> id = EleveDossierRules::serverIdOf(eleve);
+    if (!id) {
+        ui().notify(eleveText("eleve_matricule_edit_invalid_id"), eleveText("common_error"), WriteOutcome::Tone::Error);
+        co_return;
+    }
+    const auto alive = guard();
+    const QVariantMap arguments{{QStringLiteral("eleve"), eleve.toMap()},
+                                {QStringLiteral("id"), *id},
+                                {QStringLiteral("controller"), QVariant::fromValue<QObject *>(this)}};
+    const QVariant result = co_await ui().openDialog(kMatriculeDialog, arguments);
+    if (!alive)
+        co_return;
+    const QVariantMap answer = result.toMap();
+    if (!answer.value(QStringLiteral("success")).toBool())
+        co_return;
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    ui().notify(message.isEmpty() ? eleveText("eleve_matricule_edit_success") : message,
+                eleveText("eleve_matricule_edit_title"), WriteOutcome::Tone::Success);
+}
+
+QCoro::Task<QVariantMap> EleveApiController::updateMatricule(Eleve eleve, qint64 id, QString matricule)
+{
+    // The dialog is reached through the prompt's checks; a direct call gets
+    // the same ones, so nothing leaves without the right or for a student
+    // the back end does not know under that id.
+    if (!canModifierEleve())
+        co_return eleveMatriculeFailure(eleveText("common_no_permission"));
+    if (id <= 0 || EleveDossierRules::serverIdOf(eleve) != id)
+        co_return eleveMatriculeFailure(eleveText("eleve_matricule_edit_invalid_id"));
+    const auto alive = guard();
+    try {
+        const QVariantMap result = co_await source().updateMatricule(id, matricule);
+        if (!result.value(QStringLiteral("success")).toBool()) {
+            const QString message = result.value(QStringLiteral("message")).toString();
+            co_return eleveMatriculeFailure(message.isEmpty() ? eleveText("eleve_matricule_edit_error") : message);
+        }
+        const QVariant data = result.value(QStringLiteral("data"));
+        QString stored = matricule.trimmed();
+        if (data.typeId() == QMetaType::QVariantMap) {
+            const QVariant fromBackEnd = data.toMap().value(QStringLiteral("matricule"));
+            if (fromBackEnd.isValid() && !fromBackEnd.isNull())
+                stored = fromBackEnd.toString();
+        }
+        if (alive) {
+            Eleve::Changes changes;
+            changes.matricule = stored;
+            applyUpdatedEleve(eleve.copyWith(changes));
+        }
+        const QString message = result.value(QStringLiteral("message")).toString();
+        co_return QVariantMap{{QStringLiteral("success"), true},
+                              {QStringLiteral("message"),
+                               message.isEmpty() ? eleveText("eleve_matricule_edit_success") : message},
+                              {QStringLiteral("matricule"), stored}};
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("updateMatricule: ") + QString::fromUtf8(e.what());
+    }
+    co_return eleveMatriculeFailure(eleveText("eleve_matricule_edit_error"));
 }
 
 QVariantMap EleveApiController::reinscriptionMapOf(const Eleve &eleve)

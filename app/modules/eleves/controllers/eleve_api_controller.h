@@ -44,6 +44,7 @@ public:
     // Dialogs opened through the UI port.
     static inline const QString kImportPreviewDialog = QStringLiteral("eleves/import_preview");
     static inline const QString kDossierDialog = QStringLiteral("eleves/dossier");
+    static inline const QString kMatriculeDialog = QStringLiteral("eleves/matricule");
 
     static constexpr int kSearchDelayMs = 500;
     static constexpr int kFilterDelayMs = 300;
@@ -268,6 +269,16 @@ public:
     // The file dialog, in completion mode for an incomplete file or an
     // incomplete-only list.
     QCoro::Task<void> showCompleterDossier(Eleve eleve);
+    // The registration-number dialog (`kMatriculeDialog`, given {`eleve`,
+    // `id`, `controller`}); needs "modifier_eleve" and a student the back
+    // end knows (a positive id). A saved number is told once the dialog
+    // closed.
+    QCoro::Task<void> promptEditMatricule(Eleve eleve);
+    // Sends the number (online only); the number the back end stored, else
+    // the one sent, replaces the student's in the list. {`success`,
+    // `message`, `matricule`}; nothing is sent without the right or for an
+    // id the back end cannot know. Never throws.
+    QCoro::Task<QVariantMap> updateMatricule(Eleve eleve, qint64 id, QString matricule);
     // The enrolment form, filled for this student's re-enrolment.
     QCoro::Task<void> showReinscription(Eleve eleve);
     // The map the enrolment form starts from.

@@ -105,4 +105,10 @@ QCoro::Task<QVariantMap> EleveListSource::importElevesExcel(QString path, QStrin
     co_return result;
 }
 
+QCoro::Task<QVariantMap> EleveListSource::updateMatricule(qint64 id, QString matricule)
+{
+    const QVariantMap result = co_await service().updateMatricule(id, std::move(matricule));
+    co_return result;
+}
+
 } // namespace app

@@ -33,6 +33,7 @@ public:
     virtual QCoro::Task<QVariantMap> downloadElevesImportTemplate();
     virtual QCoro::Task<QVariantMap> previewElevesImportExcel(QString path, QString fileName);
     virtual QCoro::Task<QVariantMap> importElevesExcel(QString path, QString fileName);
+    virtual QCoro::Task<QVariantMap> updateMatricule(qint64 id, QString matricule);
 
 protected:
     EleveApiService &service();
