@@ -12,43 +12,37 @@ ConfigScreenMetrics::WidthClass ConfigScreenMetrics::classify(double width)
     return width >= kMediumMinWidth ? WidthClass::Medium : WidthClass::Narrow;
 }
 
-int ConfigScreenMetrics::outerPadding(WidthClass widthClass)
+namespace {
+
+// One value per width class.
+int configByWidthClass(ConfigScreenMetrics::WidthClass widthClass, int narrow, int medium, int wide)
 {
     switch (widthClass) {
-    case WidthClass::Narrow:
-        return 12;
-    case WidthClass::Medium:
-        return 20;
-    case WidthClass::Wide:
-        return 28;
+    case ConfigScreenMetrics::WidthClass::Narrow:
+        return narrow;
+    case ConfigScreenMetrics::WidthClass::Wide:
+        return wide;
+    case ConfigScreenMetrics::WidthClass::Medium:
+        break;
     }
-    return 20;
+    return medium;
+}
+
+} // namespace
+
+int ConfigScreenMetrics::outerPadding(WidthClass widthClass)
+{
+    return configByWidthClass(widthClass, 12, 20, 28);
 }
 
 int ConfigScreenMetrics::spacing(WidthClass widthClass)
 {
-    switch (widthClass) {
-    case WidthClass::Narrow:
-        return 12;
-    case WidthClass::Medium:
-        return 16;
-    case WidthClass::Wide:
-        return 20;
-    }
-    return 16;
+    return configByWidthClass(widthClass, 12, 16, 20);
 }
 
 int ConfigScreenMetrics::cardPadding(WidthClass widthClass)
 {
-    switch (widthClass) {
-    case WidthClass::Narrow:
-        return 14;
-    case WidthClass::Medium:
-        return 18;
-    case WidthClass::Wide:
-        return 22;
-    }
-    return 18;
+    return configByWidthClass(widthClass, 14, 18, 22);
 }
 
 } // namespace app
