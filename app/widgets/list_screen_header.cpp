@@ -28,6 +28,8 @@ ListScreenHeader::ListScreenHeader(Texts texts, QWidget *parent)
     m_count = new QLabel(this);
     m_count->setObjectName(m_prefix + QStringLiteral("_count"));
     m_count->setWordWrap(true);
+    // A long title wraps on a phone rather than widening the screen.
+    m_title->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_count);
     row->addLayout(column, 1);

@@ -122,7 +122,17 @@ void ResponsiveList::setModel(QAbstractItemModel *model)
 void ResponsiveList::setColumns(const Columns &columns)
 {
     m_delegate->setColumns(columns);
+    hideKeyColumns();
     m_list->doItemsLayout();
+}
+
+void ResponsiveList::hideKeyColumns()
+{
+    // A model reset shows every section again: hidden ones are set each time.
+    const QList<int> &hidden = m_delegate->columns().hidden;
+    const int count = m_model ? m_model->columnCount() : 0;
+    for (int c = 0; c < count; ++c)
+        m_table->setColumnHidden(c, hidden.contains(c));
 }
 
 void ResponsiveList::setPlaceholder(QWidget *placeholder)
@@ -197,6 +207,7 @@ void ResponsiveList::layCardColumns()
 
 void ResponsiveList::updateContent()
 {
+    hideKeyColumns();
     const bool empty = !m_model || m_model->rowCount() == 0;
     if (empty && m_placeholder) {
         m_stack->setCurrentWidget(m_placeholder);

@@ -68,6 +68,7 @@ protected:
 private:
     void apply(Mode mode);
     void layCardColumns();
+    void hideKeyColumns();
     void updateContent();
     void applyStyle();
 

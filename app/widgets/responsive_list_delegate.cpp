@@ -34,9 +34,20 @@ QList<int> ResponsiveListDelegate::detailColumns(const QAbstractItemModel *model
     if (!model)
         return out;
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (c != m_columns.title && c != m_columns.subtitle && c != m_columns.trailing && c != m_columns.leading)
+        if (c != m_columns.title && c != m_columns.subtitle && c != m_columns.trailing && c != m_columns.leading
+            && !m_columns.hidden.contains(c))
             out << c;
     }
+    return out;
+}
+
+QList<int> ResponsiveListDelegate::shownDetails(const QModelIndex &index) const
+{
+    // A blank value would draw a label with nothing after it.
+    QList<int> out;
+    for (int c : detailColumns(index.model()))
+        if (!cell(index, c).isEmpty())
+            out << c;
     return out;
 }
 
@@ -70,7 +81,7 @@ QSize ResponsiveListDelegate::sizeHint(const QStyleOptionViewItem &option, const
     int height = 2 * t.spacing.md + fm.height() + 4;
     if (!cell(index, m_columns.subtitle).isEmpty())
         height += fm.height() + 2;
-    const int lines = int(detailColumns(index.model()).size());
+    const int lines = int(shownDetails(index).size());
     if (lines > 0)
         height += t.spacing.sm + lines * (fm.height() + 4);
     return QSize(m_cardWidth > 0 ? m_cardWidth : option.rect.width(), height + kCardGap);
@@ -126,7 +137,7 @@ void ResponsiveListDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                               fm.elidedText(subtitle, Qt::ElideRight, inner.width()));
             y += fm.height() + 2;
         }
-        const QList<int> details = detailColumns(index.model());
+        const QList<int> details = shownDetails(index);
         if (!details.isEmpty()) {
             y += t.spacing.sm;
             painter->setPen(QPen(t.border, 1));

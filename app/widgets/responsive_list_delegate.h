@@ -17,6 +17,8 @@ public:
         int trailing = -1;
         // A short text (an initial) in a round badge before the title.
         int leading = -1;
+        // Model columns that are keys for filtering, never shown.
+        QList<int> hidden = {};
     };
 
     explicit ResponsiveListDelegate(QObject *parent = nullptr);
@@ -31,6 +33,8 @@ public:
 
     // The columns shown as detail lines on a card.
     QList<int> detailColumns(const QAbstractItemModel *model) const;
+    // The detail columns of one row that hold a value.
+    QList<int> shownDetails(const QModelIndex &index) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -20,6 +20,7 @@
 #include "app/widgets/list_tile.h"
 #include "app/widgets/pagination_footer.h"
 #include "app/widgets/responsive_list.h"
+#include "app/widgets/responsive_list_delegate.h"
 #include "app/widgets/section_card.h"
 #include "app/widgets/state_view.h"
 #include "app/widgets/status_chip.h"
@@ -157,6 +158,28 @@ private Q_SLOTS:
                      qPrintable(QString::number(rowHeight)));
         }
         testsupport::saveShot(&list, QStringLiteral("ui_kit_list_%1").arg(width));
+    }
+
+    // A key column kept for filtering shows neither in the table (also
+    // after the model is reset) nor among a card's lines.
+    void responsiveListHidesKeyColumns()
+    {
+        ResponsiveList list;
+        list.setModel(pupilModel(&list));
+        list.setColumns({0, 1, 2, -1, {3}});
+        list.resize(1280, 600);
+        list.show();
+        QCoreApplication::processEvents();
+        QVERIFY(list.tableView()->isColumnHidden(3));
+        QVERIFY(!list.tableView()->isColumnHidden(2));
+        list.setModel(pupilModel(&list));
+        QVERIFY(list.tableView()->isColumnHidden(3));
+        auto *delegate = qobject_cast<ResponsiveListDelegate *>(list.listView()->itemDelegate());
+        QVERIFY(delegate);
+        QVERIFY(delegate->detailColumns(list.model()).isEmpty());
+        list.setColumns({0, 1, 2});
+        QCOMPARE(delegate->detailColumns(list.model()), QList<int>{3});
+        QVERIFY(!list.tableView()->isColumnHidden(3));
     }
 
     void responsiveListFollowsItsModel()

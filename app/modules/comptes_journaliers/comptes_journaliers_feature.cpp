@@ -9,7 +9,7 @@
 #include "app/modules/comptes_journaliers/controllers/historique_journaux_comptable_controller.h"
 #include "app/modules/comptes_journaliers/controllers/type_compte_journalier_controller.h"
 #include "app/modules/comptes_journaliers/views/compte_journalier_view.h"
-#include "app/modules/comptes_journaliers/views/comptes_route_scope.h"
+#include "app/widgets/route_scope.h"
 #include "app/modules/comptes_journaliers/views/historique_journaux_comptable_view.h"
 #include "app/modules/comptes_journaliers/views/type_compte_journalier_view.h"
 #include "app/shell/layouts/main_layout.h"
@@ -31,7 +31,7 @@ QWidget *buildTypesComptePage()
         return new MainLayout(new StateView(StateView::Kind::Error));
     auto *view = new TypeCompteJournalierView(*controller);
     QPointer<TypeCompteJournalierController> held(controller);
-    return new MainLayout(new ComptesRouteScope(view, QStringLiteral("/types-compte-journalier"), [held]() {
+    return new MainLayout(new RouteScope(view, QStringLiteral("/types-compte-journalier"), [held]() {
         if (held)
             held->refreshOnScreenEnter();
     }));
@@ -44,7 +44,7 @@ QWidget *buildComptesPage()
         return new MainLayout(new StateView(StateView::Kind::Error));
     auto *view = new CompteJournalierView(*controller);
     QPointer<CompteJournalierController> held(controller);
-    return new MainLayout(new ComptesRouteScope(view, QStringLiteral("/comptes-journalier"), [held]() {
+    return new MainLayout(new RouteScope(view, QStringLiteral("/comptes-journalier"), [held]() {
         if (held)
             held->refreshOnScreenEnter();
     }));
@@ -58,7 +58,7 @@ QWidget *buildJournalPage()
     auto *view = new HistoriqueJournauxComptableView(*controller);
     controller->start();
     QPointer<HistoriqueJournauxComptableController> held(controller);
-    return new MainLayout(new ComptesRouteScope(view, QStringLiteral("/historiques-journaux-comptables"), [held]() {
+    return new MainLayout(new RouteScope(view, QStringLiteral("/historiques-journaux-comptables"), [held]() {
         if (held)
             held->refreshList();
     }));

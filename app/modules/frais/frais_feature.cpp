@@ -11,7 +11,10 @@
 #include "app/services/parametres_frais_scolarite/parametre_frais_scolarite_api_service.h"
 #include "app/services/parametres_paiement/parametre_paiement_api_service.h"
 #include "app/shell/layouts/main_layout.h"
+#include "app/widgets/route_scope.h"
 #include "app/widgets/state_view.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -24,7 +27,12 @@ QWidget *buildFraisPage()
     auto *controller = ServiceRegistry::instance().findOrNull<FraisController>();
     if (!controller)
         return new MainLayout(new StateView(StateView::Kind::Error));
-    return new MainLayout(new FraisView(*controller));
+    // Back from a page above: the rights as the back end has them now.
+    QPointer<FraisController> held(controller);
+    return new MainLayout(new RouteScope(new FraisView(*controller), QStringLiteral("/frais-scolarites"), [held]() {
+        if (held)
+            held->refreshOnScreenEnter();
+    }));
 }
 
 QWidget *buildParametresPaiementPage()

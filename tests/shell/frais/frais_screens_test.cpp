@@ -9,6 +9,7 @@
 #include "tests/support/test_registry.h"
 
 #include "app/core/constants/registration_fees_metrics.h"
+#include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
 #include "app/modules/frais/bindings/frais_inscription_redirect.h"
 #include "app/modules/frais/controllers/frais_controller.h"
@@ -24,11 +25,13 @@
 #include "app/services/frais_fournitures/frais_fourniture_api_service.h"
 #include "app/services/parametres_frais_scolarite/parametre_frais_scolarite_api_service.h"
 #include "app/services/parametres_paiement/parametre_paiement_api_service.h"
+#include "app/shell/my_app.h"
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 #include "app/widgets/grouped_amount_field.h"
 #include "app/widgets/responsive_list.h"
+#include "app/widgets/window_overlay.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -475,23 +478,62 @@ private Q_SLOTS:
         FraisView view(*w.frais);
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_scolarite_tab"));
         fraisWaitLoaded(*w.scolariteController);
-        testsupport::renderAtWidths(&view, QStringLiteral("frais_scolarite"), 844, [&](int) {
+        testsupport::renderAtWidths(&view, QStringLiteral("frais_scolarite"), 844, [&](int width) {
+            QCOMPARE(view.width(), width);
             QVERIFY(view.card(FraisController::kScolarite)->isVisible());
             QVERIFY(w.scolariteController->model()->rowCount() > 0);
         });
         view.card(FraisController::kInscription)->click();
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_inscription_tab"));
         fraisWaitLoaded(*w.paiementController);
-        testsupport::renderAtWidths(&view, QStringLiteral("frais_inscription"), 844,
-                                    [&](int) { QCOMPARE(w.frais->selectedFraisType(), FraisController::kInscription); });
+        testsupport::renderAtWidths(&view, QStringLiteral("frais_inscription"), 844, [&](int width) {
+            QCOMPARE(view.width(), width);
+            QCOMPARE(w.frais->selectedFraisType(), FraisController::kInscription);
+        });
         view.card(FraisController::kFournitures)->click();
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_fourniture_tab"));
         fraisWaitLoaded(*w.fournitureController);
-        testsupport::renderAtWidths(&view, QStringLiteral("frais_fournitures"), 844,
-                                    [&](int) { QVERIFY(w.fournitureController->model()->rowCount() > 0); });
+        testsupport::renderAtWidths(&view, QStringLiteral("frais_fournitures"), 844, [&](int width) {
+            QCOMPARE(view.width(), width);
+            QVERIFY(w.fournitureController->model()->rowCount() > 0);
+        });
         // Back to the first tab: its controller and list stayed.
         view.card(FraisController::kScolarite)->click();
         QCOMPARE(view.currentTab()->objectName(), QStringLiteral("frais_scolarite_tab"));
+    }
+
+    // Back on "/frais-scolarites" after a page above it closed, the rights
+    // are read again and the tab built so far follows them.
+    void rightsReadAgainWhenShownAgain()
+    {
+        FraisWorld w;
+        const FeatureModule feature = fraisFeature();
+        QWidget window;
+        window.resize(800, 800);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        auto *stack = new QStackedWidget(&window);
+        stack->resize(window.size());
+        stack->show();
+        std::vector<RouteDefinition> routes = feature.routes;
+        routes.push_back({QStringLiteral("/above"), []() -> QWidget * { return new QLabel(); }, {}, {},
+                          RouteAccess::signedIn()});
+        Router router(stack, routes, QStringLiteral("/unknown"), []() { return new QLabel(); });
+        MyApp::installAccessRule(router);
+        Router::setCurrent(&router);
+        router.offAllNamed(QStringLiteral("/frais-scolarites"));
+        QTRY_VERIFY(stack->findChild<FraisView *>());
+        auto *tuition = ServiceRegistry::instance().findOrNull<ParametreFraisScolariteApiController>();
+        QVERIFY(tuition);
+        QTRY_VERIFY(tuition->canCreate());
+
+        w.f.routes->state().permissions = QStringList{QStringLiteral("afficher_frais_scolarite")};
+        router.toNamed(QStringLiteral("/above"));
+        router.back();
+        QTRY_VERIFY(!tuition->canCreate());
+        QVERIFY(tuition->canView());
+        Router::setCurrent(nullptr);
+        WindowOverlay::setApplicationHost(nullptr);
     }
 
     // "/parametres-paiement": every name, the chips filter by name.
@@ -504,8 +546,10 @@ private Q_SLOTS:
         c.open();
         fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 6);
-        testsupport::renderAtWidths(&view, QStringLiteral("parametres_paiement"), 844,
-                                    [&](int) { QCOMPARE(c.model()->rowCount(), 6); });
+        testsupport::renderAtWidths(&view, QStringLiteral("parametres_paiement"), 844, [&](int width) {
+            QCOMPARE(view.width(), width);
+            QCOMPARE(c.model()->rowCount(), 6);
+        });
         view.chip(QStringLiteral("frais_inscription"))->click();
         fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 3);

@@ -93,7 +93,7 @@ FraisInscriptionWidget::FraisInscriptionWidget(ParametrePaiementApiController &c
     m_list = new ResponsiveList(this);
     m_list->setObjectName(QStringLiteral("frais_inscription_list"));
     m_list->setModel(m_registrationRows);
-    m_list->setColumns({0, 1, 3});
+    m_list->setColumns({0, 1, 3, -1, {4}});
     m_state = new StateView(StateView::Kind::Empty, t("frais_inscription_empty"), t("frais_inscription_empty_hint"));
     m_list->setPlaceholder(m_state);
     column->addWidget(m_list, 1);

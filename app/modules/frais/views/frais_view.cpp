@@ -15,6 +15,7 @@
 #include "app/widgets/state_view.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -43,6 +44,9 @@ FraisView::FraisView(FraisController &controller, QWidget *parent)
         auto *button = new QToolButton(frame);
         button->setObjectName(QStringLiteral("frais_card_%1").arg(type));
         button->setText(t(label));
+        button->setProperty("fullLabel", t(label));
+        // Room for a label on two lines, so the cards keep one height.
+        button->setMinimumHeight(28 + 2 * button->fontMetrics().lineSpacing() + 3 * tokens.spacing.xs);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         // Three cards share a phone's width: none asks for more than its share.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -61,6 +65,7 @@ FraisView::FraisView(FraisController &controller, QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("frais_tabs"));
     column->addWidget(m_tabs, 1);
     connect(&controller, &FraisController::selectedChanged, this, &FraisView::showSelected);
+    connect(&controller, &FraisController::permissionsRefreshed, this, &FraisView::passRightsToTabs);
     showSelected();
 }
 
@@ -70,6 +75,25 @@ QToolButton *FraisView::card(const QString &type) const
         if (name == type)
             return button;
     return nullptr;
+}
+
+void FraisView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitCardLabels();
+}
+
+void FraisView::fitCardLabels()
+{
+    // On a phone a card is a third of the width: its label goes on two
+    // lines rather than being cut in the middle.
+    for (const auto &[type, button] : m_cards) {
+        const QString full = button->property("fullLabel").toString();
+        const int room = button->width() - 2 * ThemeTokens::current().spacing.sm;
+        const int space = full.indexOf(QLatin1Char(' '));
+        const bool fits = button->fontMetrics().horizontalAdvance(full) <= room;
+        button->setText(fits || space < 0 ? full : QString(full).replace(space, 1, QLatin1Char('\n')));
+    }
 }
 
 QWidget *FraisView::currentTab() const
@@ -85,6 +109,23 @@ void FraisView::showEvent(QShowEvent *event)
     m_refreshed = true;
     // After the first frame: the rights as the back end has them now.
     QTimer::singleShot(0, this, [this]() { m_controller.refreshOnScreenEnter(); });
+}
+
+void FraisView::passRightsToTabs()
+{
+    // The three tabs guard one resource: the rights just read hold for each.
+    const PermissionFlags flags = m_controller.permissions();
+    ServiceRegistry &registry = ServiceRegistry::instance();
+    // Only tabs already built: a lookup would make the others' controllers.
+    if (m_scolarite)
+        if (auto *c = registry.findOrNull<ParametreFraisScolariteApiController>())
+            c->setPermissions(flags);
+    if (m_inscription)
+        if (auto *c = registry.findOrNull<ParametrePaiementApiController>())
+            c->setPermissions(flags);
+    if (m_fournitures)
+        if (auto *c = registry.findOrNull<FraisFournitureApiController>())
+            c->setPermissions(flags);
 }
 
 QWidget *FraisView::tabFor(const QString &type)

@@ -28,9 +28,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showSelected();
+    void passRightsToTabs();
+    void fitCardLabels();
     QWidget *tabFor(const QString &type);
 
     FraisController &m_controller;

@@ -77,7 +77,7 @@ ParametresPaiementView::ParametresPaiementView(ParametrePaiementApiController &c
     m_list = new ResponsiveList(this);
     m_list->setObjectName(QStringLiteral("parametres_paiement_list"));
     m_list->setModel(controller.model());
-    m_list->setColumns({0, 2, 3});
+    m_list->setColumns({0, 2, 3, -1, {4}});
     m_state = new StateView(StateView::Kind::Empty, t("frais_parametres_empty"), t("frais_parametres_empty_hint"));
     m_list->setPlaceholder(m_state);
     column->addWidget(m_list, 1);

@@ -1,4 +1,4 @@
-#include "app/modules/comptes_journaliers/views/comptes_route_scope.h"
+#include "app/widgets/route_scope.h"
 
 #include "app/core/navigation/router.h"
 
@@ -7,24 +7,24 @@
 
 namespace app {
 
-ComptesRouteScope::ComptesRouteScope(QWidget *view, QString route, std::function<void()> refresh, Router *router,
+RouteScope::RouteScope(QWidget *view, QString route, std::function<void()> refresh, Router *router,
                                      QWidget *parent)
     : QWidget(parent)
     , m_view(view)
     , m_route(std::move(route))
     , m_refresh(std::move(refresh))
 {
-    setObjectName(QStringLiteral("comptes_route_scope"));
+    setObjectName(QStringLiteral("route_scope"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(view);
     if (!router)
         router = Router::current();
     if (router)
-        connect(router, &Router::didPopNext, this, &ComptesRouteScope::pageAboveClosed);
+        connect(router, &Router::didPopNext, this, &RouteScope::pageAboveClosed);
 }
 
-void ComptesRouteScope::pageAboveClosed(const QString &route)
+void RouteScope::pageAboveClosed(const QString &route)
 {
     if (route != m_route)
         return;

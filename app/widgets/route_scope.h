@@ -9,14 +9,14 @@ namespace app {
 
 class Router;
 
-// Holds one of the accounts screens on its route: when a page route above
+// Holds a screen on its route: when a page route above
 // it closes and it is shown again, `refresh` runs once the next frame is
 // drawn (a dialog or sheet closing is no page and does nothing).
-class ComptesRouteScope : public QWidget
+class RouteScope : public QWidget
 {
     Q_OBJECT
 public:
-    ComptesRouteScope(QWidget *view, QString route, std::function<void()> refresh, Router *router = nullptr,
+    RouteScope(QWidget *view, QString route, std::function<void()> refresh, Router *router = nullptr,
                       QWidget *parent = nullptr);
 
     QWidget *view() const { return m_view; }
