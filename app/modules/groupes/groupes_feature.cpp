@@ -3,10 +3,10 @@
 #include "app/core/service_registry.h"
 #include "app/modules/groupes/bindings/groupe_api_binding.h"
 #include "app/modules/groupes/controllers/groupe_api_controller.h"
-#include "app/modules/groupes/views/groupes_api_route_scope.h"
 #include "app/modules/groupes/views/groupes_api_view.h"
 #include "app/services/groupes/groupe_api_service.h"
 #include "app/shell/layouts/main_layout.h"
+#include "app/widgets/route_scope.h"
 #include "app/widgets/state_view.h"
 
 #include <QPushButton>
@@ -27,7 +27,11 @@ QWidget *buildGroupesPage()
     const Router *router = Router::current();
     auto *view = new GroupesApiView(*controller, GroupesApiView::schoolFrom(router ? router->arguments() : QVariant()));
     QPushButton *add = view->addButton();
-    return new MainLayout(new GroupesApiRouteScope(view), add);
+    // Another entry of the same route lower in the stack is not shown: the
+    // scope refreshes only when visible.
+    return new MainLayout(new RouteScope(view, QStringLiteral("/groupes"),
+                                         [view]() { view->controller().refreshOnScreenEnter(); }),
+                          add);
 }
 
 } // namespace

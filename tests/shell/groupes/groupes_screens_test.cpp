@@ -12,7 +12,7 @@
 #include "app/core/navigation/router.h"
 #include "app/modules/groupes/controllers/groupe_form.h"
 #include "app/modules/groupes/groupes_feature.h"
-#include "app/modules/groupes/views/groupes_api_route_scope.h"
+#include "app/widgets/route_scope.h"
 #include "app/modules/groupes/views/groupes_api_view.h"
 #include "app/modules/groupes/widgets/groupe_card.h"
 #include "app/modules/groupes/widgets/groupe_form_panel.h"
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(router.currentRoute(), QStringLiteral("/groupes"));
         auto *view = stack->findChild<GroupesApiView *>();
         QVERIFY(view);
-        QVERIFY(stack->findChild<GroupesApiRouteScope *>());
+        QVERIFY(stack->findChild<RouteScope *>());
         QTRY_COMPARE(view->cards().size(), 13);
         QCOMPARE(view->titleLabel()->text(), QStringLiteral("Groupes — Horizon"));
         QCOMPARE(view->controller().currentInstanceId(), std::optional<qint64>(testsupport::FeatureFixture::kInstance));
