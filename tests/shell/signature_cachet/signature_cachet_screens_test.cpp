@@ -274,7 +274,8 @@ private Q_SLOTS:
             view.resize(width, 844);
             view.show();
             QCoro::waitFor(controller.refreshOnScreenEnter());
-            QTest::qWait(30);
+            // The previews' downloads end (404: the fallback icon).
+            QTest::qWait(300);
             QCOMPARE(view.cards().size(), 5);
             QCOMPARE(view.columnCount(), width < 600 ? 1 : (width < 1400 ? 2 : 3));
             QVERIFY(view.header()->addButton()->isVisibleTo(&view));
