@@ -313,6 +313,7 @@ private slots:
         QVERIFY(!QCoro::waitFor(env.service->loadImage("http://images.example.org/s.png")));
         QVERIFY(!QCoro::waitFor(env.service->loadImage("https://cdn.invalid/s.png")));
         QVERIFY(!QCoro::waitFor(env.service->loadImage("file:///etc/passwd")));
+        QVERIFY(!QCoro::waitFor(env.service->loadImage("/etc/passwd")));
         QVERIFY(env.f.backend.requests().isEmpty());
     }
 };
