@@ -68,7 +68,11 @@ QStringList entriesNotGatedByTheirRouteKey(const QList<MenuEntryDecl> &entries,
         for (const RouteDefinition &route : routes) {
             if (route.name != entry.route || route.access.kind != RouteAccess::Kind::Permission)
                 continue;
-            if (entry.keys.isEmpty() || entry.keys.first() != QStringList{route.access.key})
+            // A route that admits other holders too (`orWhen`) may show its
+            // entry to them: its key still comes first.
+            const bool widened = route.access.orWhen && !entry.keys.isEmpty() &&
+                                 entry.keys.first().value(0) == route.access.key;
+            if (!widened && (entry.keys.isEmpty() || entry.keys.first() != QStringList{route.access.key}))
                 wrong << entry.route;
         }
     }
@@ -151,6 +155,13 @@ private Q_SLOTS:
         routes[1].name = QStringLiteral("/users_k1_or_k2");
         routes[1].access = RouteAccess::permission(QStringLiteral("k2"));
         QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList{"/users_k1_or_k2"});
+        // A route that admits more holders: its entry may show to them, its
+        // own key first; still flagged when another key comes first.
+        routes[1].access.orWhen = [](const QVariant &) { return false; };
+        QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList{"/users_k1_or_k2"});
+        routes[1].access = RouteAccess::permission(QStringLiteral("k1"));
+        routes[1].access.orWhen = [](const QVariant &) { return false; };
+        QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList());
     }
 
     // An entry declared after another feature's stands right after it: the
