@@ -364,14 +364,20 @@ QCoro::Task<RestResult<QList<ApiExterne>>> ApiExterneApiService::getByType()
     co_return out;
 }
 
-QCoro::Task<WriteResult<ApiExterne>> ApiExterneApiService::pushed(qint64 id)
+QCoro::Task<WriteResult<ApiExterne>> ApiExterneApiService::pushed(qint64 id, bool tokenTyped, bool secretTyped)
 {
     WriteResult<ApiExterne> result;
     result.outcome = co_await pushStoredRow(kTable, QVariant(id), isOnline());
     const qint64 keptId = result.outcome.id.isValid() ? result.outcome.id.toLongLong() : id;
     const std::optional<ApiExterne> stored = co_await m_dao->byIdIncludingDeleted(keptId);
-    if (stored)
+    if (stored) {
         result.record = withoutSecrets(*stored);
+        // Once the back end took them, the row no longer holds them.
+        if (!result.outcome.refused()) {
+            result.record->hasToken = result.record->hasToken.value_or(false) || tokenTyped;
+            result.record->hasSecretKey = result.record->hasSecretKey.value_or(false) || secretTyped;
+        }
+    }
     co_return result;
 }
 
@@ -412,7 +418,7 @@ QCoro::Task<WriteResult<ApiExterne>> ApiExterneApiService::create(Fields fields,
         co_return result;
     }
     try {
-        result = co_await pushed(id);
+        result = co_await pushed(id, account.token.has_value(), account.secretKey.has_value());
     } catch (const std::exception &e) {
         result.outcome = WriteOutcome::keptOutcome(QString::fromUtf8(e.what()));
     }
@@ -451,9 +457,11 @@ QCoro::Task<WriteResult<ApiExterne>> ApiExterneApiService::update(qint64 id, Fie
         result.outcome = LocalFirstWrites::refusedHere(QStringLiteral("Impossible d'enregistrer l'API externe localement"));
         co_return result;
     }
+    const bool tokenTyped = typedAnew(fields.token).has_value();
+    const bool secretTyped = typedAnew(fields.secretKey).has_value();
     try {
         // Never confirmed by the back end: the step sends it as a creation.
-        result = co_await pushed(id);
+        result = co_await pushed(id, tokenTyped, secretTyped);
     } catch (const std::exception &e) {
         result.outcome = WriteOutcome::keptOutcome(QString::fromUtf8(e.what()));
     }
@@ -525,6 +533,9 @@ TableSyncConfig ApiExterneApiService::syncConfig() const
                                {QStringLiteral("sort_direction"), QStringLiteral("desc")}};
     c.outcomeNoun = QStringLiteral("api_externe");
     c.serverRow = syncplans::withRowInstance;
+    // The list is asked for the run's establishment: a row naming none is
+    // its own, and stays in its lists.
+    c.pullNamesInstance = true;
     c.serverRowWriter = [dao](QJsonObject json) { return apiExterneServerWrite(dao, std::move(json)); };
     // The back end keeps the account: so does this device, marked refused.
     c.refusedDeletionRestores = true;

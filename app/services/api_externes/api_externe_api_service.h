@@ -116,7 +116,7 @@ public:
 
 private:
     QCoro::Task<std::optional<ApiExterne>> storedRecord(qint64 id) const;
-    QCoro::Task<WriteResult<ApiExterne>> pushed(qint64 id);
+    QCoro::Task<WriteResult<ApiExterne>> pushed(qint64 id, bool tokenTyped, bool secretTyped);
 
     std::unique_ptr<ApiExterneDao> m_dao;
     AppDatabase &m_database;
