@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -131,6 +132,8 @@ private Q_SLOTS:
                                     .arg(controller.model()->rowCount())
                                     .arg(controller.canView())));
             QVERIFY(controller.canWrite());
+            QCOMPARE(view.header()->countLabel()->text(), QStringLiteral("4 API(s)"));
+            QCOMPARE(controller.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nom"));
             const bool phone = width <= 600;
             QCOMPARE(view.header()->layoutButton()->isVisible(), !phone);
             QCOMPARE(int(view.list()->mode()), int(phone ? ResponsiveList::Mode::Cards : ResponsiveList::Mode::Table));

@@ -63,8 +63,10 @@ ApiExterneController::ApiExterneController(ApiExterneApiService &service, QObjec
     setSearchDelay(std::chrono::milliseconds(kSearchDelayMs));
     setPageSize(kPageSize);
     watchTables({ApiExterneApiService::kTable}, &service.database());
-    model()->setHeaders({t("api_externe_nom"), t("api_externe_url"), t("api_externe_method"), t("api_externe_status"),
-                         t("api_externe_type")});
+    // The form's labels mark the required fields; a column heading does not.
+    const auto heading = [](const char *key) { return t(key).remove(QStringLiteral(" *")); };
+    model()->setHeaders({heading("api_externe_nom"), heading("api_externe_url"), t("api_externe_method"),
+                         t("api_externe_status"), t("api_externe_type")});
     applyRights();
     connect(this, &ListControllerBase::stateChanged, this, [this]() {
         if (state() == ListState::Error)

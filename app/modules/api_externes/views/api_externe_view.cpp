@@ -144,8 +144,8 @@ void ApiExterneView::refreshPage()
 
 void ApiExterneView::refreshHeader()
 {
-    const QMap<QString, QString> count{{QStringLiteral("count"), QString::number(m_controller.total())}};
-    m_header->countLabel()->setText(AppTranslations::trParams(QStringLiteral("api_externe_count"), count));
+    m_header->countLabel()->setText(
+        t("api_externe_count").replace(QStringLiteral("{count}"), QString::number(m_controller.total())));
     m_header->refreshButton()->setEnabled(!m_controller.busy());
 }
 
