@@ -148,6 +148,26 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains(kApiSecretPlain.toUtf8()));
     }
 
+    // The step runs with no service registered (none opened the screen):
+    // it makes its own and sends what waits.
+    void stepRunsWithoutARegisteredService()
+    {
+        FeatureFixture f;
+        f.signIn(kApiExterneKeys);
+        f.declare(QStringLiteral("/api-externes"), {QStringLiteral("nom")}, {});
+        f.startSync();
+        SqliteConnection *db = QCoro::waitFor(f.database->database());
+        db->execute("INSERT INTO api_externes (id, uuid, nom, type, url, instance_id, is_deleted, created_at, "
+                    "updated_at, sync_status) VALUES (-5, 'api-ext-1-5', 'Hors écran', 'Paiement', "
+                    "'https://x.example', ?, 0, '2025-01-01T08:00:00', '2025-01-01T08:00:00', 'pending')",
+                    {FeatureFixture::kInstance});
+        QVERIFY(!ServiceRegistry::instance().findOrNull<ApiExterneApiService>());
+        QVERIFY(QCoro::waitFor(f.sync->runStepExclusive(ApiExterneApiService::kStep)));
+        QCOMPARE(f.backend.count("POST", "/api-externes"), 1);
+        QVERIFY(f.row("api_externes", -5).isEmpty());
+        QCOMPARE(db->query("SELECT id FROM api_externes WHERE nom = 'Hors écran' AND sync_status = 'synced'").size(), 1);
+    }
+
     // Each answer to a creation, as the screen sees it and the row keeps
     // it: a refusal is never "saved locally" and is not sent again.
     void creationAnswers_data()
