@@ -1,6 +1,7 @@
 #include "app/startup/app_pages.h"
 
 #include "app/modules/annees/annees_feature.h"
+#include "app/modules/api_externes/api_externes_feature.h"
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
 #include "app/modules/comptes_journaliers/comptes_journaliers_feature.h"
@@ -40,7 +41,8 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
                                                  schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
-                                                 fraisFeature(),    signatureCachetFeature(), syncEngineFeature()};
+                                                 fraisFeature(),    signatureCachetFeature(), apiExternesFeature(),
+                                                 syncEngineFeature()};
     return list;
 }
 

@@ -107,8 +107,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_banque")}}));
     entries.append(menuEntry("settings", "nav_app_versions", "/app-versions", MenuAction::Routine,
                              {{QStringLiteral("afficher_version_app")}}, "", "", true));
-    entries.append(menuEntry("settings", "nav_api_externe", "/api-externes", MenuAction::Routine,
-                             {{QStringLiteral("afficher_api_externe")}}));
     return entries;
 }
 

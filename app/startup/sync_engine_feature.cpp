@@ -17,7 +17,6 @@ FeatureModule syncEngineFeature()
         {QStringLiteral("transferts_ecole"), 210},
         {QStringLiteral("petites_caisses"), 230},
         {QStringLiteral("depenses"), 240},
-        {QStringLiteral("api_externes"), 250},
         {QStringLiteral("salaires_personnel"), 280},
         {QStringLiteral("avances_salaire"), 290},
         {QStringLiteral("planification_evaluations"), 300},
@@ -28,7 +27,6 @@ FeatureModule syncEngineFeature()
     f.discardTables = {
         QStringLiteral("mentions"),
         QStringLiteral("banques"),
-        QStringLiteral("api_externes"),
         QStringLiteral("salaires_personnel"),
         QStringLiteral("avances_salaire"),
         QStringLiteral("petites_caisses"),

@@ -1199,7 +1199,7 @@ QCoro::Task<void> TableSyncStep::refreshLists()
                 continue;
             try {
                 m_fence.ensureValid();
-                co_await m_config.store(item.toObject(), true);
+                co_await m_config.store(withRunInstance(item.toObject()), true);
             } catch (const std::exception &e) {
                 SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors du parsing (%1) - %2").arg(m_config.label, QString::fromUtf8(e.what())));
             }
