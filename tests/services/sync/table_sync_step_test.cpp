@@ -1,3 +1,4 @@
+#include "tests/services/sync/stored_rows.h"
 #include "tests/services/sync/sync_test_support.h"
 #include "tests/support/school_backend.h"
 #include "tests/support/test_registry.h"
@@ -16,6 +17,7 @@ using namespace app;
 using testsupport::Envelope;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedAnswer;
+using synctest::listOf;
 
 namespace {
 
@@ -36,11 +38,6 @@ QJsonObject serverClasse(qint64 id, const QString &nom, const QString &updatedAt
 {
     return QJsonObject{{"id", id}, {"nom", nom}, {"cycle", "Primaire"}, {"uuid", QStringLiteral("s%1").arg(id)},
                        {"instance_id", synctest::Env::kInstance}, {"created_at", updatedAt}, {"updated_at", updatedAt}};
-}
-
-ScriptedAnswer listOf(const QJsonArray &items)
-{
-    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
 }
 
 } // namespace
