@@ -30,7 +30,7 @@ using djomyscreentest::DjomyWorld;
 using djomyscreentest::djomyAccount;
 using testsupport::Envelope;
 using testsupport::ScriptedAnswer;
-using testsupport::shown;
+
 
 namespace {
 
@@ -76,8 +76,8 @@ private Q_SLOTS:
             testsupport::renderAtWidths(&view, QString::fromLatin1(names[tab]), 844, [&](int) {
                 auto *tabs = view.findChild<QStackedWidget *>();
                 QVERIFY(tabs);
-                QVERIFY(shown(djomyFind<QWidget>(&view, "djomyHeader")));
-                QVERIFY(shown(djomyFind<QWidget>(&view, "djomyTabChip0")));
+                QVERIFY(testsupport::shown(djomyFind<QWidget>(&view, "djomyHeader")));
+                QVERIFY(testsupport::shown(djomyFind<QWidget>(&view, "djomyTabChip0")));
                 QVERIFY(djomyFind<QPushButton>(&view, QStringLiteral("djomyTabChip%1").arg(tab).toLatin1().constData())->isChecked());
             });
         }
@@ -119,7 +119,7 @@ private Q_SLOTS:
             QCOMPARE(tab.twoColumns(), two);
             QWidget *left = djomyFind<QWidget>(&tab, "djomyPaymentLeft");
             QWidget *right = djomyFind<QWidget>(&tab, "djomyPaymentRight");
-            QVERIFY(shown(right));
+            QVERIFY(testsupport::shown(right));
             if (two) {
                 QCOMPARE(left->y(), right->y());
                 QVERIFY(right->x() > left->x());
@@ -128,7 +128,7 @@ private Q_SLOTS:
                 QVERIFY(right->y() > left->y());
             }
             // "created" awaits a code: its panel shows, step 2 is active.
-            QVERIFY(shown(djomyFind<QWidget>(&tab, "djomyOtpPanel")));
+            QVERIFY(testsupport::shown(djomyFind<QWidget>(&tab, "djomyOtpPanel")));
             QVERIFY(djomyFind<QLabel>(&tab, "djomyStep2")->property("djomyActive").toBool());
             QVERIFY(!djomyFind<QLabel>(&tab, "djomyStep3")->property("djomyActive").toBool());
         });
@@ -142,14 +142,14 @@ private Q_SLOTS:
         QCoro::waitFor(c->loadInitialData());
         DjomyPaymentTab tab(*c);
         testsupport::renderAtWidth(&tab, QStringLiteral("djomy_payment_empty"), 800, 900, [&](int) {
-            QVERIFY(!shown(djomyFind<QWidget>(&tab, "djomyPaymentRight")));
-            QVERIFY(!shown(djomyFind<QWidget>(&tab, "djomyOtpPanel")));
-            QVERIFY(!shown(djomyFind<QWidget>(&tab, "djomyNewPayment")));
-            QVERIFY(shown(djomyFind<QWidget>(&tab, "djomySandboxInfo")));
-            QVERIFY(!shown(djomyFind<QWidget>(&tab, "djomyGatewayInfo")));
+            QVERIFY(!testsupport::shown(djomyFind<QWidget>(&tab, "djomyPaymentRight")));
+            QVERIFY(!testsupport::shown(djomyFind<QWidget>(&tab, "djomyOtpPanel")));
+            QVERIFY(!testsupport::shown(djomyFind<QWidget>(&tab, "djomyNewPayment")));
+            QVERIFY(testsupport::shown(djomyFind<QWidget>(&tab, "djomySandboxInfo")));
+            QVERIFY(!testsupport::shown(djomyFind<QWidget>(&tab, "djomyGatewayInfo")));
             djomyFind<QAbstractButton>(&tab, "djomyMethod_CARD")->click();
-            QVERIFY(shown(djomyFind<QWidget>(&tab, "djomyGatewayInfo")));
-            QVERIFY(!shown(djomyFind<QWidget>(&tab, "djomySandboxInfo")));
+            QVERIFY(testsupport::shown(djomyFind<QWidget>(&tab, "djomyGatewayInfo")));
+            QVERIFY(!testsupport::shown(djomyFind<QWidget>(&tab, "djomySandboxInfo")));
             QCOMPARE(djomyFind<QPushButton>(&tab, "djomyCreateButton")->text(), djomyScreenText("djomy_open_portal"));
             // Typing spaces shows where the number goes.
             auto *payer = djomyFind<QLineEdit>(&tab, "djomyPayer");
@@ -157,7 +157,7 @@ private Q_SLOTS:
             QTest::keyClicks(payer, QStringLiteral("622 00 01 11"));
             tab.refresh();
             auto *preview = djomyFind<QLabel>(&tab, "djomyPhonePreview");
-            QVERIFY(shown(preview));
+            QVERIFY(testsupport::shown(preview));
             QVERIFY(preview->text().endsWith(QStringLiteral("00224622000111")));
             QCOMPARE(c->payerInput(), QStringLiteral("622 00 01 11"));
         });
@@ -222,7 +222,7 @@ private Q_SLOTS:
             QCOMPARE(QGuiApplication::clipboard()->text(), DjomyProviderSettings::documentationUrl());
 
             // The tunnel command: plain text, marked as the server's.
-            QVERIFY(shown(djomyFind<QWidget>(&view, "djomyServerSupplied")));
+            QVERIFY(testsupport::shown(djomyFind<QWidget>(&view, "djomyServerSupplied")));
             auto *terminal = djomyFind<QLabel>(&view, "djomyTerminalText");
             QCOMPARE(terminal->textFormat(), Qt::PlainText);
             QVERIFY(terminal->text().startsWith(QStringLiteral("1. ngrok http 9000 --region eu\n2. export DJOMY_WEBHOOK_URL=")));
@@ -258,8 +258,8 @@ private Q_SLOTS:
         c->selectTab(0);
         DjomyIntegrationView view(*c);
         testsupport::renderAtWidth(&view, QStringLiteral("djomy_config_read_only"), 800, 1200, [&](int) {
-            QVERIFY(!shown(djomyFind<QWidget>(&view, "djomyCredentials")));
-            QVERIFY(shown(djomyFind<QWidget>(&view, "djomyReadOnlyNote")));
+            QVERIFY(!testsupport::shown(djomyFind<QWidget>(&view, "djomyCredentials")));
+            QVERIFY(testsupport::shown(djomyFind<QWidget>(&view, "djomyReadOnlyNote")));
             QVERIFY(!djomyFind<QPushButton>(&view, "djomyTestButton")->isEnabled());
             QVERIFY(!djomyFind<QPushButton>(&view, "djomyCreateButton")->isEnabled());
         });

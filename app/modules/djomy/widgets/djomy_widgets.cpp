@@ -182,8 +182,12 @@ void DjomyWidgets::copyWithNotice(const QString &text, const QString &title, con
 void DjomyWidgets::clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // Hidden at once, deleted later: the press that asked for the
+        // rebuild may come from one of them.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         else if (QLayout *inner = item->layout())
             clearLayout(inner);
         delete item;
