@@ -1,17 +1,16 @@
 #include "app/services/sync/finance_reference_sync_steps.h"
 
-#include "app/data/models/api_externe.h"
 #include "app/data/models/banque.h"
 #include "app/data/models/mention.h"
 #include "app/data/models/type_document.h"
 #include "app/data/models/type_prime.h"
-#include "app/database/daos/api_externe_dao.h"
 #include "app/database/daos/banque_dao.h"
 #include "app/core/service_registry.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/mention_dao.h"
 #include "app/database/daos/type_document_dao.h"
 #include "app/database/daos/type_prime_dao.h"
+#include "app/services/api_externes/api_externe_api_service.h"
 #include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/historiques_journaux/historique_journaux_comptable_api_service.h"
 #include "app/services/sync/cache_sync_step.h"
@@ -60,36 +59,6 @@ Service &financeServiceFor(SyncStepContext &context, std::unique_ptr<Service> &o
     return *own;
 }
 
-// The key comes from the secure store before the swap's transaction opens.
-QCoro::Task<ServerRowWrite> apiExterneWrite(const ApiExterneDao *dao, QJsonObject json)
-{
-    const ApiExterne record = ApiExterne::fromJson(json);
-    const std::optional<QByteArray> key = co_await dao->keyFor(record);
-    co_return [dao, record, key](SqliteConnection &db) { dao->insertOrUpdateOn(db, record, true, false, key); };
-}
-
-// The credentials are read through the data-access object, which holds them
-// protected; the raw row never carries them in clear.
-QCoro::Task<std::optional<PushPlan>> planApiExterne(const ApiExterneDao *dao, QVariantMap row, PushKind kind)
-{
-    const qint64 id = rowId(row);
-    if (kind == PushKind::Deletion)
-        co_return jsonPlan(kind, QStringLiteral("/api-externes"), id, {}, QString());
-    const std::optional<ApiExterne> record = co_await dao->byIdIncludingDeleted(id);
-    if (!record)
-        co_return std::nullopt;
-    auto orNull = [](const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); };
-    const QJsonObject body{{QStringLiteral("method"), orNull(record->method)},
-                           {QStringLiteral("nom"), record->nom},
-                           {QStringLiteral("timeout"), orNull(record->timeout)},
-                           {QStringLiteral("type"), orNull(record->type)},
-                           {QStringLiteral("url"), record->url},
-                           {QStringLiteral("token"), orNull(record->token)},
-                           {QStringLiteral("secret_key"), orNull(record->secretKey)},
-                           {QStringLiteral("port_api"), orNull(record->portApi)}};
-    co_return jsonPlan(kind, QStringLiteral("/api-externes"), id, body, QString());
-}
-
 } // namespace
 
 FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
@@ -98,7 +67,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
     , m_banqueDao(std::make_unique<BanqueDao>(context.database))
     , m_typeDocumentDao(std::make_unique<TypeDocumentDao>(context.database))
     , m_typePrimeDao(std::make_unique<TypePrimeDao>(context.database))
-    , m_apiExterneDao(std::make_unique<ApiExterneDao>(context.database))
 {
     auto add = [this](const char *step, TableSyncConfig c) {
         m_steps.emplace_back(QLatin1String(step),
@@ -153,20 +121,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
         c.serverRowWriter = writerWith<TypePrimeDao, TypePrime>(m_typePrimeDao.get());
         add("syncTypesPrime", std::move(c));
     }
-    {
-        const ApiExterneDao *dao = m_apiExterneDao.get();
-        TableSyncConfig c = pushThenRefresh(QStringLiteral("api_externes"), QStringLiteral("/api-externes"),
-                                            QStringLiteral("api externes"), &m_apiExterneDao->table(),
-                                            storeWith<ApiExterneDao, ApiExterne>(dao),
-                                            QStringLiteral("syncApiExternes"), QString(),
-                                            QStringLiteral("✅ SyncService: api_externes synchronisées"));
-        c.planPush = [dao](QVariantMap row, PushKind kind) { return planApiExterne(dao, std::move(row), kind); };
-        c.refresh.first().query = {{QStringLiteral("sort_field"), QStringLiteral("created_at")},
-                                   {QStringLiteral("sort_direction"), QStringLiteral("desc")}};
-        c.outcomeNoun = QStringLiteral("api_externe");
-        c.serverRowWriter = [dao](QJsonObject json) { return apiExterneWrite(dao, std::move(json)); };
-        add("syncApiExternes", std::move(c));
-    }
 }
 
 FinanceReferenceSyncSteps::~FinanceReferenceSyncSteps() = default;
@@ -184,6 +138,11 @@ CompteJournalierApiService &FinanceReferenceSyncSteps::compteService()
 HistoriqueJournauxComptableApiService &FinanceReferenceSyncSteps::historiqueService()
 {
     return financeServiceFor(m_context, m_ownHistoriqueService);
+}
+
+ApiExterneApiService &FinanceReferenceSyncSteps::apiExterneService()
+{
+    return financeServiceFor(m_context, m_ownApiExterneService);
 }
 
 TableSyncStep &FinanceReferenceSyncSteps::typeStep()
@@ -204,6 +163,16 @@ TableSyncStep &FinanceReferenceSyncSteps::compteStep()
         m_compteBuiltOn = &service;
     }
     return *m_compteStep;
+}
+
+TableSyncStep &FinanceReferenceSyncSteps::apiExterneStep()
+{
+    ApiExterneApiService &service = apiExterneService();
+    if (!m_apiExterneStep || m_apiExterneBuiltOn.data() != &service) {
+        m_apiExterneStep = std::make_unique<TableSyncStep>(service.syncConfig(), m_context.service, m_context.client);
+        m_apiExterneBuiltOn = &service;
+    }
+    return *m_apiExterneStep;
 }
 
 CacheSyncStep &FinanceReferenceSyncSteps::historiqueStep()
@@ -231,6 +200,8 @@ QList<SyncStep> FinanceReferenceSyncSteps::steps()
         }
         out << tableStep(name, *step);
     }
+    out << tableStep(ApiExterneApiService::kStep, ApiExterneApiService::kTable,
+                     [this]() -> TableSyncStep & { return apiExterneStep(); });
     return out;
 }
 

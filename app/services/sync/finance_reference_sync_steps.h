@@ -9,7 +9,7 @@
 
 namespace app {
 
-class ApiExterneDao;
+class ApiExterneApiService;
 class BanqueDao;
 class CacheSyncStep;
 class CompteJournalierApiService;
@@ -24,8 +24,8 @@ class TypePrimeDao;
 // types, daily accounts and their journal, document and bonus types and
 // external payment accounts. Each table pushes its pending rows, then
 // refreshes the first page of its list; the journal is a read-only cache.
-// The account types, the accounts and the journal are their services' own
-// entry points (the service registered for the run's database, made and
+// The account types, the accounts, the journal and the external accounts
+// are their services' own entry points (the service registered for the run's database, made and
 // registered when missing; the step's own otherwise).
 class FinanceReferenceSyncSteps : public SyncStepGroup
 {
@@ -39,16 +39,17 @@ private:
     TypeCompteJournalierApiService &typeService();
     CompteJournalierApiService &compteService();
     HistoriqueJournauxComptableApiService &historiqueService();
+    ApiExterneApiService &apiExterneService();
     TableSyncStep &typeStep();
     TableSyncStep &compteStep();
     CacheSyncStep &historiqueStep();
+    TableSyncStep &apiExterneStep();
 
     SyncStepContext m_context;
     std::unique_ptr<MentionDao> m_mentionDao;
     std::unique_ptr<BanqueDao> m_banqueDao;
     std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
     std::unique_ptr<TypePrimeDao> m_typePrimeDao;
-    std::unique_ptr<ApiExterneDao> m_apiExterneDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
     std::unique_ptr<TypeCompteJournalierApiService> m_ownTypeService;
     std::unique_ptr<CompteJournalierApiService> m_ownCompteService;
@@ -59,6 +60,9 @@ private:
     std::unique_ptr<TableSyncStep> m_typeStep;
     std::unique_ptr<TableSyncStep> m_compteStep;
     std::unique_ptr<CacheSyncStep> m_historiques;
+    std::unique_ptr<ApiExterneApiService> m_ownApiExterneService;
+    QPointer<QObject> m_apiExterneBuiltOn;
+    std::unique_ptr<TableSyncStep> m_apiExterneStep;
 };
 
 } // namespace app
