@@ -233,6 +233,7 @@ void DjomyConfigTab::refreshWebhook()
         QFrame *address = DjomyWidgets::tintedBox(DjomyPalette::boxFill(), DjomyPalette::boxBorder(), &box);
         auto *text = DjomyWidgets::plainLabel(url, address);
         text->setObjectName(QStringLiteral("djomyWebhookUrl"));
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setStyleSheet(QStringLiteral("font-family:monospace; font-size:13px; font-weight:600;"));
@@ -280,6 +281,8 @@ void DjomyConfigTab::refreshWebhook()
                                                     + sample + QStringLiteral("\n3. ") + t("djomy_webhook_restart_server"),
                                                 terminal);
         script->setObjectName(QStringLiteral("djomyTerminalText"));
+        // A long address is cut on a phone rather than widen the page.
+        script->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         script->setWordWrap(true);
         script->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(script);

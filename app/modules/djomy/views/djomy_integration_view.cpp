@@ -141,9 +141,10 @@ void DjomyIntegrationView::refresh()
                                 on ? QStringLiteral("primary") : QStringLiteral("textSecondary"), 18);
     }
     m_tabs->setCurrentIndex(shown);
-    // Only the shown tab takes height.
+    // Only the shown tab takes room.
     for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        m_tabs->widget(i)->setSizePolicy(i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                         i == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_config->refresh();
     m_payment->refresh();
 }

@@ -94,9 +94,11 @@ DjomyPaymentTab::DjomyPaymentTab(DjomyIntegrationController &controller, QWidget
         auto *label = DjomyWidgets::plainLabel(t(stepKeys[i]), steps);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
+        // Narrow windows cut the step names rather than widen the page.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(circle, 0, Qt::AlignHCenter);
         column->addWidget(label);
-        stepRow->addLayout(column);
+        stepRow->addLayout(column, 1);
         m_stepCircles << circle;
         m_stepLabels << label;
         if (i < 2) {
@@ -201,6 +203,7 @@ QWidget *DjomyPaymentTab::buildForm()
     body->addWidget(djomyLabelled(t("djomy_payer_number"), payer, t("djomy_payer_format_hint")));
     m_preview = DjomyWidgets::plainLabel(QString(), card);
     m_preview->setObjectName(QStringLiteral("djomyPhonePreview"));
+    m_preview->setWordWrap(true);
     m_preview->setStyleSheet(QStringLiteral("font-size:12px; color:%1;").arg(StyleSheetBuilder::css(DjomyPalette::mutedText())));
     body->addWidget(m_preview);
 

@@ -41,6 +41,8 @@ QFrame *DjomyWidgets::card(const QString &icon, const QString &title, QVBoxLayou
     row->addWidget(AppIcons::label(icon, QStringLiteral("primary"), 20, frame));
     auto *heading = plainLabel(title, frame);
     heading->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:700; font-size:16px; color:{primary};")));
+    heading->setWordWrap(true);
+    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(heading, 1);
     if (trailing)
         row->addWidget(trailing);
@@ -116,8 +118,9 @@ QWidget *DjomyWidgets::detailRow(const QString &label, const QString &value)
 QFrame *DjomyWidgets::tintedBox(const QColor &fill, const QColor &border, QVBoxLayout **body)
 {
     auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("djomyTintedBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#djomyTintedBox{background:%1; border:1px solid %2; border-radius:8px;}"
+    // Marked by a property: the box keeps its look whatever name it is given.
+    box->setProperty("djomyBox", true);
+    box->setStyleSheet(QStringLiteral("QFrame[djomyBox=\"true\"]{background:%1; border:1px solid %2; border-radius:8px;}"
                                       "QLabel{background:transparent;}")
                            .arg(StyleSheetBuilder::css(fill), StyleSheetBuilder::css(border)));
     auto *layout = new QVBoxLayout(box);
