@@ -7,6 +7,7 @@
 #include "app/modules/comptes_journaliers/comptes_journaliers_feature.h"
 #include "app/modules/signature_cachet/signature_cachet_feature.h"
 #include "app/modules/config_app/config_app_feature.h"
+#include "app/modules/djomy/djomy_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/eleves/eleves_feature.h"
@@ -42,6 +43,7 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
                                                  schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
                                                  fraisFeature(),    signatureCachetFeature(), apiExternesFeature(),
+                                                 djomyFeature(),
                                                  syncEngineFeature()};
     return list;
 }
