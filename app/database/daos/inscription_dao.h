@@ -17,6 +17,9 @@ public:
     static const SyncedTableConfig &tableConfig();
 
     QCoro::Task<bool> insertOrUpdate(QVariantMap item, bool synced, bool fromServer = false) const;
+    // A provisional row (not synced) on a connection the caller holds,
+    // without suspending. Never replaces: an id already stored throws.
+    void insertNewOn(SqliteConnection &db, const QVariantMap &item) const;
 
     struct Query
     {
