@@ -600,10 +600,10 @@ QCoro::Task<QVariantMap> InscriptionApiService::saveInscription(SaveInput in)
             const bool synced = outcome == int(PendingQueueTable::Outcome::Synced);
             result.insert(QStringLiteral("synced"), synced);
             result.insert(QStringLiteral("pending"), false);
+            result.insert(QStringLiteral("local_id"), localId);
             if (synced) {
                 result.insert(QStringLiteral("success"), true);
                 result.insert(QStringLiteral("pendingSync"), false);
-                result.insert(QStringLiteral("local_id"), localId);
             }
         }
     }
@@ -702,10 +702,10 @@ QCoro::Task<QVariantMap> InscriptionApiService::saveMultipleInscriptions(BatchIn
     const bool synced = outcome == int(PendingQueueTable::Outcome::Synced);
     result.insert(QStringLiteral("synced"), synced);
     result.insert(QStringLiteral("pending"), false);
+    result.insert(QStringLiteral("local_id"), localId);
     if (synced) {
         result.insert(QStringLiteral("success"), true);
         result.insert(QStringLiteral("pendingSync"), false);
-        result.insert(QStringLiteral("local_id"), localId);
     }
     co_return result;
 }
