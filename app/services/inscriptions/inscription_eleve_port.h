@@ -19,6 +19,7 @@ public:
     QCoro::Task<QVariantMap> downloadCarteScolaire(qint64 inscriptionId) override;
     QCoro::Task<QVariantMap> downloadCarteRetrait(qint64 inscriptionId) override;
     QCoro::Task<QVariantMap> downloadCartesScolairesPlanchePdf(QList<qint64> eleveIds) override;
+    bool reinscriptionAvailable() const override { return false; }
     QCoro::Task<void> prepareReinscription(QVariantMap eleve) override;
     QCoro::Task<bool> openReinscriptionForm() override;
 
