@@ -1267,8 +1267,9 @@ QCoro::Task<QVariantMap> InscriptionApiService::syncPendingInscriptions()
         qDebug().noquote() << "🔄 InscriptionApiService: " + QString::number(rows.size()) + " inscription(s) en attente";
         for (const QVariantMap &row : rows) {
             const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-            // A save of this process is pushing it.
-            if (m_inFlightLocalIds.contains(id))
+            // A save of this process is pushing it, or its class waits for
+            // its server id.
+            if (m_inFlightLocalIds.contains(id) || namesTemporaryParent(row.value(QStringLiteral("payload")).toMap()))
                 continue;
             const QString kind = row.value(QStringLiteral("kind")).isNull() ? QStringLiteral("single")
                                                                               : inscText(row.value(QStringLiteral("kind")));
@@ -1391,6 +1392,52 @@ QCoro::Task<bool> InscriptionApiService::reconcileLocalInscriptionsWithServer()
         qWarning().noquote() << "⚠️ InscriptionApiService: réconciliation échouée - " + inscWhat(error);
     }
     co_return false;
+}
+
+bool InscriptionApiService::namesTemporaryParent(const QVariantMap &payload)
+{
+    const auto temporary = [](const QVariantMap &map) {
+        for (const char *key : {"classe", "classe_id", "groupe", "groupe_id"})
+            if (inscParseInt(map.value(QString::fromLatin1(key))).value_or(0) < 0)
+                return true;
+        return false;
+    };
+    if (temporary(payload))
+        return true;
+    for (const QVariant &student : payload.value(QStringLiteral("eleves")).toList())
+        if (temporary(student.toMap()))
+            return true;
+    return false;
+}
+
+namespace {
+
+QCoro::Task<void> storeListedInscription(InscriptionApiService *service, QJsonObject json)
+{
+    co_await service->cacheListItem(json.toVariantMap());
+}
+
+QCoro::Task<void> synchroniseInscriptionsInRun(InscriptionApiService *service, SyncFence)
+{
+    co_await service->synchronise();
+}
+
+} // namespace
+
+TableSyncConfig InscriptionApiService::syncConfig()
+{
+    TableSyncConfig c;
+    c.key = QStringLiteral("inscriptions");
+    c.resource = kResource;
+    c.label = QStringLiteral("inscriptions");
+    c.table = &m_inscriptions->table();
+    c.store = [this](QJsonObject json, bool) { return storeListedInscription(this, std::move(json)); };
+    c.pullFirst = true;
+    c.pull = false;
+    c.push = false;
+    c.successLine = QStringLiteral("✅ SyncService: inscriptions synchronisées");
+    c.afterRun = std::bind_front(&synchroniseInscriptionsInRun, this);
+    return c;
 }
 
 QCoro::Task<QVariantMap> InscriptionApiService::synchronise()
@@ -1707,7 +1754,8 @@ QCoro::Task<QVariantMap> InscriptionApiService::buildFormDataFromLocalCaches()
     QVariantList groupes;
     if (instance) {
         try {
-            for (const Classe &c : co_await m_classes->ofInstance(*instance))
+            const QList<Classe> rows = co_await m_classes->ofInstance(*instance);
+            for (const Classe &c : rows)
                 classes << QVariantMap{{QStringLiteral("id"), c.id.value_or(QString())},
                                        {QStringLiteral("nom"), c.nom},
                                        {QStringLiteral("cycle"), c.cycle ? QVariant(*c.cycle) : QVariant()}};
@@ -1715,7 +1763,8 @@ QCoro::Task<QVariantMap> InscriptionApiService::buildFormDataFromLocalCaches()
             classes.clear();
         }
         try {
-            for (const Groupe &g : co_await m_groupes->getGroupesByInstance(*instance))
+            const QList<Groupe> groupeRows = co_await m_groupes->getGroupesByInstance(*instance);
+            for (const Groupe &g : groupeRows)
                 groupes << QVariantMap{{QStringLiteral("id"), g.id.value_or(QString())}, {QStringLiteral("nom"), g.nom}};
         } catch (const std::exception &) {
             groupes.clear();
@@ -1791,7 +1840,8 @@ QCoro::Task<QVariantMap> InscriptionApiService::getClassesByCycle(QString cycle)
         const std::optional<QList<qint64>> allowed = co_await currentUserScopedClasseIds();
         QVariantList out;
         if (const auto instance = currentUserInstanceId()) {
-            for (const Classe &c : co_await m_classes->ofInstance(*instance))
+            const QList<Classe> rows = co_await m_classes->ofInstance(*instance);
+            for (const Classe &c : rows)
                 if (c.cycle && c.cycle->compare(cycle, Qt::CaseInsensitive) == 0)
                     out << QVariantMap{{QStringLiteral("id"), c.id.value_or(QString())},
                                        {QStringLiteral("nom"), c.nom},
@@ -1833,7 +1883,8 @@ QCoro::Task<QVariantMap> InscriptionApiService::getClassesByCycle(QString cycle)
 QCoro::Task<QVariantMap> InscriptionApiService::searchParentByPhone(QString telephone)
 {
     const std::optional<qint64> instance = currentUserInstanceId();
-    if (const std::optional<User> user = co_await m_users->findByTelephone(telephone, instance)) {
+    const std::optional<User> user = co_await m_users->findByTelephone(telephone, instance);
+    if (user) {
         co_return QVariantMap{{QStringLiteral("success"), true},
                               {QStringLiteral("data"),
                                QVariantMap{{QStringLiteral("parentId"), user->id ? QVariant(*user->id) : QVariant()},
@@ -1844,7 +1895,8 @@ QCoro::Task<QVariantMap> InscriptionApiService::searchParentByPhone(QString tele
                                            {QStringLiteral("adresse"), user->adresse.value_or(QString())},
                                            {QStringLiteral("profession"), user->profession.value_or(QString())}}}};
     }
-    if (const auto parent = co_await m_inscriptions->findParentByTelephone(telephone, instance))
+    const auto parent = co_await m_inscriptions->findParentByTelephone(telephone, instance);
+    if (parent)
         co_return QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("data"), *parent}};
     if (!isOnline())
         co_return inscFailure(QStringLiteral("Aucun parent trouvé localement avec ce numéro"));

@@ -2,6 +2,7 @@
 
 #include "app/services/inscriptions/inscription_frais_calculator.h"
 #include "app/services/rest/rest_service_base.h"
+#include "app/services/sync/table_sync_config.h"
 #include "app/utils/service_clock.h"
 
 #include <QCoroTask>
@@ -187,6 +188,13 @@ public:
     // The synchronisation step's work: the replay, then, online, the
     // reconciliation.
     QCoro::Task<QVariantMap> synchronise();
+    // The step's entry point: nothing pulled or pushed row by row (the
+    // queue goes out from here alone); its work after the run is
+    // `synchronise`.
+    TableSyncConfig syncConfig();
+    // Whether a queued payload names a class or group still under its
+    // temporary id: it waits until that one has its server id.
+    static bool namesTemporaryParent(const QVariantMap &payload);
 
     // ---- Fees ----
 

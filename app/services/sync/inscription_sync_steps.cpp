@@ -13,30 +13,25 @@ InscriptionSyncSteps::InscriptionSyncSteps(SyncStepContext context)
 
 InscriptionSyncSteps::~InscriptionSyncSteps() = default;
 
-InscriptionApiService &InscriptionSyncSteps::service()
+TableSyncStep &InscriptionSyncSteps::tableStep()
 {
-    InscriptionApiService *registered = ServiceRegistry::instance().findOrNull<InscriptionApiService>();
-    if (registered && &registered->database() == &m_context.database)
-        return *registered;
-    if (!m_ownService)
-        m_ownService = std::make_unique<InscriptionApiService>(m_context.client.context(), &m_context.database);
-    return *m_ownService;
+    InscriptionApiService *wanted = ServiceRegistry::instance().findOrNull<InscriptionApiService>();
+    if (!wanted || &wanted->database() != &m_context.database) {
+        if (!m_ownService)
+            m_ownService = std::make_unique<InscriptionApiService>(m_context.client.context(), &m_context.database);
+        wanted = m_ownService.get();
+    }
+    if (!m_step || wanted != m_bound) {
+        m_step = std::make_unique<TableSyncStep>(wanted->syncConfig(), m_context.service, m_context.client);
+        m_bound = wanted;
+    }
+    return *m_step;
 }
 
 QList<SyncStep> InscriptionSyncSteps::steps()
 {
-    SyncStep step;
-    step.name = InscriptionApiService::kStep;
-    step.run = [this](SyncFence fence) -> QCoro::Task<SyncStepResult> {
-        const QVariantMap result = co_await service().synchronise();
-        if (!fence.stillValid())
-            co_return SyncStepResult::cancelled();
-        if (!result.value(QStringLiteral("success")).toBool() &&
-            result.value(QStringLiteral("message")).toString() != QLatin1String("Hors ligne"))
-            co_return SyncStepResult::failed(result.value(QStringLiteral("message")).toString());
-        co_return SyncStepResult::ok();
-    };
-    return {step};
+    // No table: the queue's rows are sent by the service, not one by one.
+    return {app::tableStep(InscriptionApiService::kStep, QString(), [this]() -> TableSyncStep & { return tableStep(); })};
 }
 
 } // namespace app
