@@ -9,6 +9,7 @@
 
 #include "app/data/instance_scope.h"
 #include "app/database/daos/pending_inscription_dao.h"
+#include "app/services/eleves/eleve_inscription_port.h"
 #include "app/services/inscriptions/inscription_recu_attachment_helper.h"
 
 #include <QFile>
@@ -84,6 +85,8 @@ private slots:
     void savesWithinOneSecondAllStay();
     void aReplayLeavesASaveOwnPushAlone();
     void noEstablishmentNoSave();
+    void aSaveNamingATemporaryClassWaits();
+    void theStudentsScreensFindThePort();
     void attachmentsThatCannotGoAreNamed();
     void filePartsAreNamedByTheBaseName_data();
     void filePartsAreNamedByTheBaseName();
@@ -265,6 +268,36 @@ void InscriptionQueueTest::noEstablishmentNoSave()
     QCOMPARE(env.count("inscriptions"), 0);
     QVERIFY(!QCoro::waitFor(env.service->reconcileLocalInscriptionsWithServer()));
     QCOMPARE(env.f.backend.count("GET", "/inscriptions"), 0);
+}
+
+void InscriptionQueueTest::aSaveNamingATemporaryClassWaits()
+{
+    InscriptionTestEnv env;
+    InscriptionBackend backend(env.f.backend);
+    env.f.goOffline();
+    InscriptionApiService::SaveInput in = queuedStudent(QStringLiteral("Cissé"));
+    in.classe = QStringLiteral("-3");
+    const qint64 id = QCoro::waitFor(env.service->saveInscription(in)).value("local_id").toLongLong();
+    QCoro::waitFor(env.service->saveMultipleInscriptions(queuedFamily(1)));
+    env.f.goOnline();
+    const QVariantMap replay = QCoro::waitFor(env.service->syncPendingInscriptions());
+    QCOMPARE(replay.value("synced").toInt(), 1);
+    QCOMPARE(backend.posts.size(), 1);
+    QCOMPARE(env.f.backend.count("POST", "/inscriptions"), 0);
+    QCOMPARE(env.row("pending_inscriptions", id).value("sync_status").toString(), QStringLiteral("pending"));
+}
+
+void InscriptionQueueTest::theStudentsScreensFindThePort()
+{
+    InscriptionTestEnv env;
+    QVERIFY(!ServiceRegistry::instance().isRegistered<EleveInscriptionPort>());
+    InscriptionApiService::registerElevePort(*env.service);
+    EleveInscriptionPort *port = ServiceRegistry::instance().findOrNull<EleveInscriptionPort>();
+    QVERIFY(port);
+    QVERIFY(!port->reinscriptionAvailable());
+    env.f.backend.on("GET", "/inscriptions/{}/carte-scolaire", testsupport::ScriptedAnswer::raw(200, "PNG", "image/png"));
+    QCOMPARE(QCoro::waitFor(port->downloadCarteScolaire(31)).value("data").toByteArray(), QByteArray("PNG"));
+    ServiceRegistry::instance().remove<EleveInscriptionPort>();
 }
 
 void InscriptionQueueTest::attachmentsThatCannotGoAreNamed()
