@@ -9,6 +9,7 @@
 #include "app/services/auth_service.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/http_client.h"
+#include "app/services/inscriptions/inscription_api_service.h"
 #include "app/services/language/language_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/services/sync/sync_service.h"
@@ -181,6 +182,18 @@ FeatureModule coreFeature()
                             options);
                     },
                     {}, StartupPlace::LanguageService});
+
+    // After the students service: the students screens find the enrolment
+    // side (parent lookup, cards) through the port registered beside it.
+    rows.push_back({QStringLiteral("InscriptionApiService"), coreRowRegisteredTest<InscriptionApiService>(), false,
+                    []() -> QCoro::Task<> {
+                        auto service = std::make_unique<InscriptionApiService>();
+                        co_await service->onInit();
+                        InscriptionApiService *registered =
+                            ServiceRegistry::instance().put<InscriptionApiService>(std::move(service));
+                        InscriptionApiService::registerElevePort(*registered);
+                    },
+                    {}, StartupPlace::InscriptionApiService});
 
     // Needs the connectivity service; without it start-up goes on without sync.
     rows.push_back({QStringLiteral("SyncService"), coreRowRegisteredTest<SyncService>(), false,

@@ -54,6 +54,8 @@ FeatureModule syncEngineFeature()
         QStringLiteral("classement_resultats_cache"),
         QStringLiteral("notes_list_cache"),
     };
+    // The enrolment queue's replay and the cache's reconciliation.
+    f.syncSteps << QStringLiteral("syncInscriptions");
     return f;
 }
 

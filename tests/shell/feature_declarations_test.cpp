@@ -197,7 +197,7 @@ private Q_SLOTS:
                                      "ConnectivityService", "JwtApiService",   "UserApiService",   "AnneeApiService",
                                      "SchoolApiService", "ParametrePaiementApiService", "LanguageService",
                                      "ThemeModeService", "ParametreFraisScolariteApiService", "ClasseApiService",
-                                     "MatiereApiService", "CourApiService",    "EleveApiService",  "RoleApiService",
+                                     "MatiereApiService", "CourApiService",    "EleveApiService",  "InscriptionApiService", "RoleApiService",
                                      "PermissionApiService", "GroupeApiService", "SyncService",     "ApiService",
                                      "AuthService",      "ParametreAppApiService", "ThemeService"}));
         for (const ServiceRow &row : rows) {

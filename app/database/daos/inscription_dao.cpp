@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QMap>
 
+#include <stdexcept>
+
 namespace app {
 
 using namespace cachevalues;
@@ -154,6 +156,16 @@ QCoro::Task<bool> InscriptionDao::insertOrUpdate(QVariantMap item, bool synced, 
             row.insert(QStringLiteral("uuid"), stored);
     }
     co_return co_await m_table.upsert(*id, row, item.value(QStringLiteral("updated_at")), synced, fromServer);
+}
+
+void InscriptionDao::insertNewOn(SqliteConnection &db, const QVariantMap &item) const
+{
+    const auto id = parseIntTruncated(item.value(QStringLiteral("id")));
+    if (!id)
+        throw std::runtime_error("inscriptions: provisional row without an id");
+    if (!db.queryValue(QStringLiteral("SELECT id FROM inscriptions WHERE id = ?"), {*id}).isNull())
+        throw std::runtime_error("inscriptions: id already taken");
+    m_table.upsert(db, *id, itemToRow(item, false), item.value(QStringLiteral("updated_at")), false, false);
 }
 
 QCoro::Task<ListPage> InscriptionDao::queryPage(Query query) const

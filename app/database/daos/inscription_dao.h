@@ -15,8 +15,12 @@ class InscriptionDao
 public:
     explicit InscriptionDao(AppDatabase &owner);
     static const SyncedTableConfig &tableConfig();
+    const SyncedTable &table() const { return m_table; }
 
     QCoro::Task<bool> insertOrUpdate(QVariantMap item, bool synced, bool fromServer = false) const;
+    // A provisional row (not synced) on a connection the caller holds,
+    // without suspending. Never replaces: an id already stored throws.
+    void insertNewOn(SqliteConnection &db, const QVariantMap &item) const;
 
     struct Query
     {

@@ -30,6 +30,17 @@ public:
     QCoro::Task<void> deleteSyncedOlderThan() const;
     QCoro::Task<void> deleteById(qint64 id) const { return m_queue.deleteById(id); }
 
+    // Queues an operation under an id its caller reserved, on a connection
+    // the caller holds (inside its unit of work), without suspending. A
+    // plain insert: an id already queued fails instead of replacing that row.
+    void insertOn(SqliteConnection &db, qint64 id, const QString &clientUuid, qint64 instanceId, const QString &kind,
+                  const QByteArray &payloadJson, const QString &createdAt) const;
+    // The row queued under that client uuid, decoded; none when there is none.
+    QCoro::Task<std::optional<QVariantMap>> byClientUuid(QString clientUuid) const;
+    // Replaces the stored payload of a row (the batch a student left).
+    QCoro::Task<void> updatePayload(qint64 id, QByteArray payloadJson) const;
+    QCoro::Task<SqliteConnection *> connection() const { return m_queue.connection(); }
+
     static QVariantMap decodeRow(const QVariantMap &row);
 
 private:

@@ -27,6 +27,9 @@ public:
     virtual QCoro::Task<QVariantMap> downloadCarteRetrait(qint64 inscriptionId) = 0;
     // `data`: the A4 sheet's PDF bytes (QByteArray).
     virtual QCoro::Task<QVariantMap> downloadCartesScolairesPlanchePdf(QList<qint64> eleveIds) = 0;
+    // Whether the re-enrolment form below can be opened; the list hides
+    // its re-enrolment entries otherwise.
+    virtual bool reinscriptionAvailable() const { return true; }
     // Resets the enrolment form and fills it for the re-enrolment of the
     // student described by `eleve` (id, names, parents, contacts,
     // `utilisateur`, `inscription`); throws std::exception on failure.

@@ -16,6 +16,7 @@
 #include "app/services/sync/role_sync_steps.h"
 #include "app/services/sync/school_sync_steps.h"
 #include "app/services/sync/eleve_sync_steps.h"
+#include "app/services/sync/inscription_sync_steps.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -95,6 +96,7 @@ void SyncService::buildSteps()
     m_groups.push_back(std::make_unique<RoleSyncSteps>(context));
     m_groups.push_back(std::make_unique<CourSyncSteps>(context));
     m_groups.push_back(std::make_unique<EleveSyncSteps>(context));
+    m_groups.push_back(std::make_unique<InscriptionSyncSteps>(context));
     m_groups.push_back(std::make_unique<ParametreAppSyncSteps>(context));
     QHash<QString, SyncStep> byName;
     for (const auto &group : m_groups)

@@ -384,6 +384,12 @@ bool EleveApiController::hasInscriptionService() const
     return inscriptions() != nullptr;
 }
 
+bool EleveApiController::hasReinscriptionForm() const
+{
+    const EleveInscriptionPort *port = inscriptions();
+    return port && port->reinscriptionAvailable();
+}
+
 EleveInscriptionPort *EleveApiController::inscriptions() const
 {
     return service<EleveInscriptionPort>();

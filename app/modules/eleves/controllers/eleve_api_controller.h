@@ -168,6 +168,8 @@ public:
     // Whether the enrolment side is there: the card, A4 sheet and
     // re-enrolment entries are hidden without it.
     bool hasInscriptionService() const;
+    // An enrolment side whose re-enrolment form can be opened.
+    bool hasReinscriptionForm() const;
 
     // ---- Loads ----
 

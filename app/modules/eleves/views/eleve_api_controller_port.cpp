@@ -102,7 +102,7 @@ EleveListRights EleveApiControllerPort::rights() const
     rights.canAfficher = m_controller->canAfficherEleve();
     rights.canModifier = m_controller->canModifierEleve();
     // Re-enrolment and the cards go through the enrolment side.
-    rights.canReinscrire = m_controller->canReinscrireEleve() && inscriptions;
+    rights.canReinscrire = m_controller->canReinscrireEleve() && m_controller->hasReinscriptionForm();
     rights.cardsAvailable = inscriptions;
     rights.matriculeAvailable = false;
     return rights;
