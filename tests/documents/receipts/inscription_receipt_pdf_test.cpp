@@ -117,6 +117,15 @@ InscriptionReceiptFormEntry receiptPdfEntry(const QString &nom, double inscripti
     return e;
 }
 
+// The first page as "<name>.png" in the folder TAVELO_SHOTS_DIR names.
+void receiptPdfShot(QPdfDocument &pdf, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVELO_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    pdf.render(0, (pdf.pagePointSize(0) * 2).toSize()).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 QByteArray receiptPdfBuild(const InscriptionReceiptInputs &in)
 {
     return QCoro::waitFor(InscriptionReceiptService().buildReceiptPdf(in));
@@ -215,6 +224,7 @@ private Q_SLOTS:
     {
         ReceiptPdfReading read(receiptPdfBuild(receiptPdfInputs()));
         QCOMPARE(read.pages(), 1);
+        receiptPdfShot(read.pdf, QStringLiteral("receipt_one"));
         const QSizeF size = read.pdf.pagePointSize(0);
         QVERIFY(std::abs(size.width() - 595.28) < 1 && std::abs(size.height() - 841.89) < 1);
         const QString text = read.text(0);
@@ -241,6 +251,56 @@ private Q_SLOTS:
         }
         // And drawn alike: the rendered halves match.
         QVERIFY(receiptHalvesDifference(read.pdf, offset) < 0.02);
+    }
+
+    // The header each style gives, in both copies.
+    void headerFromTheStyle_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QStringList>("twice");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("not applicable: default header")
+            << "default" << QStringList{"République de Guinée", "GROUPE SCOLAIRE HORIZON", "Travail - Rigueur"}
+            << QStringList{"Mon titre", "Ligne trois"};
+        QTest::newRow("applicable, no lines: the style's default lines")
+            << "plain" << QStringList{"Mon titre", "Ligne trois", "GROUPE SCOLAIRE HORIZON"}
+            << QStringList{"République de Guinée"};
+        QTest::newRow("composed: zones, spans, footer")
+            << "preset"
+            << QStringList{"MENA-TFP", "IRE: Kaloum", "REPUBLIQUE DE GUINEE", "Solidarité", "CONTACTS : 620 00 00 00",
+                           "MATERNELLE - PRIMAIRE"}
+            << QStringList{"Mon titre"};
+        QTest::newRow("image: the banner alone") << "banner" << QStringList{"Fatoumata Diallo"}
+                                                 << QStringList{"République", "GROUPE SCOLAIRE", "Mon titre"};
+    }
+    void headerFromTheStyle()
+    {
+        QFETCH(QString, style);
+        QFETCH(QStringList, twice);
+        QFETCH(QStringList, absent);
+        InscriptionReceiptInputs in = receiptPdfInputs();
+        in.branding.enteteTitre = QStringLiteral("Mon titre");
+        in.branding.enteteLigne3 = QStringLiteral("Ligne trois");
+        in.branding.imgGaucheBytes = receiptPngBytes(QColor(0xC6, 0x28, 0x28));
+        if (style == QLatin1String("plain")) {
+            in.branding.enteteStyle.isApplicable = true;
+        } else if (style == QLatin1String("preset")) {
+            in.branding.enteteStyle = app::EnteteRecuStyle::guineeSchoolPreset(
+                QStringLiteral("Ratoma"), in.branding.ecoleNom, {}, QStringLiteral("Kaloum"),
+                QStringLiteral("620 00 00 00"));
+        } else if (style == QLatin1String("banner")) {
+            in.branding.enteteStyle.isApplicable = true;
+            in.branding.enteteStyle.mode = QStringLiteral("image");
+            in.branding.bannerBytes = receiptPngBytes(QColor(0x00, 0x1F, 0x3F));
+        }
+        ReceiptPdfReading read(receiptPdfBuild(in));
+        QCOMPARE(read.pages(), 1);
+        receiptPdfShot(read.pdf, QStringLiteral("receipt_header_") + style);
+        const QString text = read.text(0);
+        for (const QString &shown : twice)
+            QVERIFY2(text.count(shown) == 2, qPrintable(shown + QStringLiteral(" x") + QString::number(text.count(shown))));
+        for (const QString &missing : absent)
+            QVERIFY2(!text.contains(missing), qPrintable(missing));
     }
 
     // A remaining balance of a centime prints no row; two centimes do.
@@ -280,6 +340,7 @@ private Q_SLOTS:
         tall.lignesDetail << ReceiptDetailLine{5000, QString::fromUtf8("Fourniture · Dernier cahier")};
         ReceiptPdfReading read(receiptPdfBuild(tall));
         QCOMPARE(read.pages(), 1);
+        receiptPdfShot(read.pdf, QStringLiteral("receipt_tall"));
         const QString text = read.text(0);
         QCOMPARE(int(text.count(QStringLiteral("Ligne 40"))), 2);
         QCOMPARE(int(text.count(QStringLiteral("Dernier cahier"))), 2);
