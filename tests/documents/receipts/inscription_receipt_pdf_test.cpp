@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
@@ -131,12 +132,18 @@ QByteArray receiptPdfBuild(const InscriptionReceiptInputs &in)
     return QCoro::waitFor(InscriptionReceiptService().buildReceiptPdf(in));
 }
 
-// The halves of a page rendered at 2 px a point: the share of pixels that
-// differ between the top copy and the bottom copy shifted by one half.
+// The halves of a page rendered at 2 px a point: of the inked pixels of
+// either half, the share that differ clearly from the other half's pixel
+// one half lower. The halves lie a fraction of a pixel apart, so a drawing
+// alike stays near 1 %; a copy drawn 1 % narrower gives 8 %.
 double receiptHalvesDifference(QPdfDocument &pdf, double offsetPoints)
 {
     const QSizeF size = pdf.pagePointSize(0);
-    const QImage page = pdf.render(0, (size * 2).toSize()).convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = pdf.render(0, (size * 2).toSize());
+    // Unpainted parts come out transparent: on white, as printed.
+    QImage page(rendered.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, rendered);
     const int shift = int(std::lround(offsetPoints * 2));
     const int top = 14 * 2;
     int differing = 0;
@@ -145,7 +152,7 @@ double receiptHalvesDifference(QPdfDocument &pdf, double offsetPoints)
         for (int x = 0; x < page.width(); ++x) {
             const QRgb a = page.pixel(x, y);
             const QRgb b = page.pixel(x, y + shift);
-            if (a != qRgb(255, 255, 255))
+            if (qGray(a) < 160 || qGray(b) < 160)
                 ++inked;
             const int delta = std::abs(qGray(a) - qGray(b));
             if (delta > 96)
@@ -250,7 +257,7 @@ private Q_SLOTS:
             QVERIFY2(std::abs(boxes[1].left() - boxes[0].left()) < 0.6, qPrintable(anchor));
         }
         // And drawn alike: the rendered halves match.
-        QVERIFY(receiptHalvesDifference(read.pdf, offset) < 0.02);
+        QVERIFY(receiptHalvesDifference(read.pdf, offset) < 0.04);
     }
 
     // The header each style gives, in both copies.
@@ -355,7 +362,7 @@ private Q_SLOTS:
         const QList<QRectF> normalSigner = normal.boxes(0, QStringLiteral("Mamadou Camara"));
         QCOMPARE(normalSigner.size(), 2);
         QVERIFY(signer[0].height() < normalSigner[0].height() * 0.9);
-        QVERIFY(receiptHalvesDifference(read.pdf, offset) < 0.02);
+        QVERIFY(receiptHalvesDifference(read.pdf, offset) < 0.04);
     }
 
     // A batch: one page per entry, in order, each with two copies of its student.
