@@ -326,14 +326,6 @@ double ReceiptCopyPainter::secondHalfOffset(double contentHeight)
     return half + 2 * kReceiptCutGap + kReceiptCutRule;
 }
 
-double ReceiptCopyPainter::fitScale(double naturalHeight)
-{
-    // A4 content height (841.89 - 2 x 14) shared by two halves.
-    const double half = secondHalfOffset(841.89 - 28) - 2 * kReceiptCutGap - kReceiptCutRule;
-    const double room = half - 2 * kReceiptCopyMarginY;
-    return naturalHeight > room && naturalHeight > 0 ? room / naturalHeight : 1.0;
-}
-
 void ReceiptCopyPainter::drawPage(QPainter &painter, const QRectF &content, const ReceiptCopy &copy,
                                   const QString &family)
 {

@@ -21,8 +21,6 @@ public:
     static double drawCopy(const ReceiptCanvas &canvas, double x, double y, double width, const ReceiptCopy &copy);
     // Natural height of a copy at the copy width.
     static double copyHeight(const ReceiptCanvas &canvas, const ReceiptCopy &copy);
-    // The scale a copy of that height takes in a half page (never above 1).
-    static double fitScale(double naturalHeight);
     // Two copies in `content` (the page less its 14 pt margins), the cut
     // rule between them; each copy scaled down to its half when taller.
     static void drawPage(QPainter &painter, const QRectF &content, const ReceiptCopy &copy, const QString &family);
