@@ -9,7 +9,7 @@ PACKAGES=(
   qcoro-qt6-dev qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
   libsqlite3-dev libssl-dev libqrencode-dev qt6-pdf-dev libxlsxwriter-dev
   libquazip1-qt6-dev libminizip-dev libphonenumber-dev qt6-svg-dev qt6-multimedia-dev
-  fonts-noto-core ca-certificates xvfb xauth unzip
+  fonts-noto-core fonts-open-sans ca-certificates xvfb xauth unzip
 )
 
 missing=()
