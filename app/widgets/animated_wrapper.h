@@ -24,6 +24,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A child whose height follows its width (wrapped text, chips) keeps
+    // that rule through the wrapper.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void setChildScale(double scale);

@@ -19,6 +19,7 @@
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
+#include "app/widgets/animation_clock.h"
 #include "app/widgets/state_view.h"
 #include "app/widgets/window_overlay.h"
 
@@ -104,7 +105,19 @@ private Q_SLOTS:
         CurrentLocale::instance().setLocale(AppLocale::frFR());
     }
     void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
-    void cleanup() { ServiceRegistry::instance().clear(); }
+    // The entrances run on a clock the test moves, so a shot shows the
+    // page as it stands once they ended.
+    void init()
+    {
+        m_clock = std::make_unique<AnimationClock>(AnimationClock::Mode::Manual);
+        AnimationClock::setCurrent(m_clock.get());
+    }
+    void cleanup()
+    {
+        ServiceRegistry::instance().clear();
+        AnimationClock::setCurrent(nullptr);
+        m_clock.reset();
+    }
 
     void threeTabs()
     {
@@ -127,7 +140,8 @@ private Q_SLOTS:
         for (int tab = 0; tab < 3; ++tab) {
             page.tabBar()->setCurrentIndex(tab);
             testsupport::renderAtWidths(&page, QStringLiteral("eleve_detail_") + tabNames.at(tab), 844,
-                                        [&page, tab](int width) {
+                                        [this, &page, tab](int width) {
+                                            settle();
                                             QVERIFY(page.quickActions());
                                             QCOMPARE(page.quickActions()->isColumn(), width < 450);
                                             QVERIFY(testsupport::shown(page.currentTab()));
@@ -160,7 +174,8 @@ private Q_SLOTS:
         answerDetailPageStudent(e, record);
         auto controller = detailPageController({{"id", 12}});
         EleveDetailPage page(*controller);
-        testsupport::renderAtWidths(&page, QStringLiteral("eleve_detail_parent_view"), 844, [&page](int) {
+        testsupport::renderAtWidths(&page, QStringLiteral("eleve_detail_parent_view"), 844, [this, &page](int) {
+            settle();
             QVERIFY(!page.quickActions());
             QVERIFY(!page.headerCard()->cameraBadge());
             QCOMPARE(page.headerCard()->chipTexts().first(), detailPageTestText("eleve_view_non_inscrit"));
@@ -177,7 +192,8 @@ private Q_SLOTS:
         e.f.backend.on("GET", "/eleves/12", ScriptedAnswer::json(404, Envelope().success(false).message("Élève introuvable ici")));
         auto controller = detailPageController({{"id", 12}});
         EleveDetailPage page(*controller);
-        testsupport::renderAtWidths(&page, QStringLiteral("eleve_detail_not_found"), 844, [&page](int) {
+        testsupport::renderAtWidths(&page, QStringLiteral("eleve_detail_not_found"), 844, [this, &page](int) {
+            settle();
             QCOMPARE(int(page.panel()), int(EleveDetailPage::Panel::NotFound));
             QCOMPARE(page.notFoundPanel()->titleLabel()->text(), QStringLiteral("Élève introuvable ici"));
         });
@@ -204,6 +220,15 @@ private Q_SLOTS:
         }
         QVERIFY(found);
     }
+
+private:
+    void settle()
+    {
+        m_clock->advance(2000);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<AnimationClock> m_clock;
 };
 
 TAVELO_TEST(EleveDetailPageTest)

@@ -12,6 +12,7 @@
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
 
+#include <QPushButton>
 #include <QTest>
 
 using namespace app;
@@ -252,8 +253,8 @@ private Q_SLOTS:
         QCOMPARE(bar.isColumn(), column);
         const QList<QPushButton *> &buttons = bar.buttons();
         QCOMPARE(buttons.size(), 3);
-        const QWidget *first = reinterpret_cast<const QWidget *>(buttons.at(0));
-        const QWidget *second = reinterpret_cast<const QWidget *>(buttons.at(1));
+        const QWidget *first = buttons.at(0);
+        const QWidget *second = buttons.at(1);
         if (column) {
             QVERIFY(second->y() > first->y());
             QCOMPARE(first->width(), width);

@@ -106,6 +106,11 @@ EleveDetailPage::Panel EleveDetailPage::panel() const
     }
 }
 
+bool EleveDetailPage::showsProgress() const
+{
+    return !m_progress.isNull();
+}
+
 QWidget *EleveDetailPage::currentTab() const
 {
     return m_tabs ? m_tabs->currentWidget() : nullptr;
@@ -168,14 +173,16 @@ void EleveDetailPage::buildDetails()
 
     m_tabBar = new QTabBar();
     m_tabBar->setObjectName(QStringLiteral("eleve_detail_tabs"));
-    m_tabBar->setExpanding(false);
+    // Three tabs of one width that share the bar; long labels are cut.
+    m_tabBar->setExpanding(true);
     m_tabBar->setDrawBase(true);
-    m_tabBar->setUsesScrollButtons(true);
+    m_tabBar->setElideMode(Qt::ElideRight);
+    m_tabBar->setUsesScrollButtons(false);
     m_tabBar->addTab(AppIcons::icon(QStringLiteral("user"), accent, 16), detailPageText("eleve_detail_tab_personal"));
     m_tabBar->addTab(AppIcons::icon(QStringLiteral("school"), accent, 16), detailPageText("eleve_detail_tab_academic"));
     m_tabBar->addTab(AppIcons::icon(QStringLiteral("users"), accent, 16), detailPageText("eleve_detail_tab_parent"));
     m_tabBar->setStyleSheet(StyleSheetBuilder::themed(
-        QStringLiteral("QTabBar::tab{min-width:120px;padding:8px 12px;color:{textSecondary};border:none;"
+        QStringLiteral("QTabBar::tab{min-width:60px;padding:8px 8px;color:{textSecondary};border:none;"
                        "border-bottom:2px solid transparent;}"
                        "QTabBar::tab:selected{color:%1;border-bottom:2px solid %1;font-weight:600;}")
             .arg(StyleSheetBuilder::css(accent))));

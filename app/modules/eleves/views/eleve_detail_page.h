@@ -37,7 +37,7 @@ public:
     QWidget *currentTab() const;
     StateView *notFoundPanel() const { return m_notFound; }
     StateView *errorPanel() const { return m_error; }
-    bool showsProgress() const { return m_progress != nullptr; }
+    bool showsProgress() const;
 
     // The sheet of photo actions (nothing for a parent).
     void showPhotoOptions();
