@@ -2,6 +2,7 @@
 
 #include "app/shell/kit/ui_port.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +33,14 @@ QCoro::Task<std::optional<QString>> PhotoPickStep::pick(Source source, UiPort &u
 
 QCoro::Task<QString> PhotoPickStep::scaled(QString path)
 {
+    // The JPEG codec is a plug-in: loaded here, on the UI thread, its
+    // objects are not made from a pool thread.
+    static const bool jpegLoaded = []() {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        return QImage(1, 1, QImage::Format_RGB32).save(&buffer, "JPEG");
+    }();
+    Q_UNUSED(jpegLoaded);
     QFuture<QString> future = QtConcurrent::run([path]() { return scaleNow(path); });
     const QString prepared = co_await future;
     co_return prepared;
