@@ -42,6 +42,15 @@ QSize AnimatedWrapper::minimumSizeHint() const
     return QSize(s.width(), s.height() + m_topRoom);
 }
 
+bool AnimatedWrapper::event(QEvent *event)
+{
+    // The child's size rules changed (its content did): the layout holding
+    // the wrapper asks again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 bool AnimatedWrapper::hasHeightForWidth() const
 {
     return m_child && m_child->hasHeightForWidth();

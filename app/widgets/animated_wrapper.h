@@ -35,6 +35,7 @@ protected:
     void setChildOffset(const QPointF &offset);
     // Room kept above the child (the floating element rises into it).
     void setTopRoom(int room);
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Called once, the first time the widget is shown.
