@@ -49,6 +49,7 @@ constexpr int kPhotoActionDelayMs = 300;
 EleveDetailPage::EleveDetailPage(EleveDetailController &controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_alive(&controller)
 {
     setObjectName(QStringLiteral("eleve_detail_page"));
     auto *column = new QVBoxLayout(this);
@@ -222,7 +223,7 @@ void EleveDetailPage::showPhotoOptions()
     const QPointer<EleveDetailPage> self(this);
     const auto later = [self](int ms, std::function<void()> action) {
         QTimer::singleShot(ms, self, [self, action]() {
-            if (self)
+            if (self && self->m_alive)
                 action();
         });
     };
@@ -262,7 +263,7 @@ void EleveDetailPage::viewPhoto()
     const QColor accent = ThemeTokens::current().primary;
     auto open = [](QPointer<EleveDetailPage> self, QString name, QString address, QColor accent) -> QCoro::Task<void> {
         const std::optional<HeaderMap> headers = co_await PersonPhotos::elevePhotoAuthHeaders();
-        if (!self)
+        if (!self || !self->m_alive)
             co_return;
         ElevePhotoViewer::open(name, headers.value_or(HeaderMap()), address, accent, self);
     };

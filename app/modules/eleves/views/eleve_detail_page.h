@@ -50,6 +50,9 @@ private:
     void setBlocking(bool blocking);
 
     EleveDetailController &m_controller;
+    // The registry drops the controller with the route, a moment before the
+    // page goes: late timers test this first.
+    QPointer<EleveDetailController> m_alive;
     QStackedWidget *m_body = nullptr;
     StateView *m_notFound = nullptr;
     StateView *m_error = nullptr;
