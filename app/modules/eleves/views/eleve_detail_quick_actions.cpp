@@ -55,6 +55,8 @@ EleveDetailQuickActions::EleveDetailQuickActions(const QList<EleveDetailRules::Q
         button->setProperty("primary", item.primary);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(40);
+        // The bar's own width decides row or column: no label holds it wider.
+        button->setMinimumWidth(1);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setIcon(AppIcons::icon(quickActionIcon(item.action), item.primary ? QColor(Qt::white) : accent, 18));
         button->setStyleSheet(
