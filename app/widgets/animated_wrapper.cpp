@@ -42,6 +42,27 @@ QSize AnimatedWrapper::minimumSizeHint() const
     return QSize(s.width(), s.height() + m_topRoom);
 }
 
+bool AnimatedWrapper::event(QEvent *event)
+{
+    // The child's size rules changed (its content did): the layout holding
+    // the wrapper asks again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
+bool AnimatedWrapper::hasHeightForWidth() const
+{
+    return m_child && m_child->hasHeightForWidth();
+}
+
+int AnimatedWrapper::heightForWidth(int width) const
+{
+    if (!m_child || !m_child->hasHeightForWidth())
+        return QWidget::heightForWidth(width);
+    return m_child->heightForWidth(width) + m_topRoom;
+}
+
 void AnimatedWrapper::setChildScale(double scale)
 {
     if (m_effect)

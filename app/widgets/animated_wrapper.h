@@ -24,6 +24,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A child whose height follows its width (wrapped text, chips) keeps
+    // that rule through the wrapper.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void setChildScale(double scale);
@@ -31,6 +35,7 @@ protected:
     void setChildOffset(const QPointF &offset);
     // Room kept above the child (the floating element rises into it).
     void setTopRoom(int room);
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Called once, the first time the widget is shown.

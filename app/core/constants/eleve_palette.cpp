@@ -44,6 +44,10 @@ QColor ElevePalette::cardView() { return QColor::fromRgba(0xFF3B82F6); }
 QColor ElevePalette::cardEdit() { return QColor::fromRgba(0xFFF59E0B); }
 QColor ElevePalette::cardParent() { return QColor::fromRgba(0xFF8B5CF6); }
 QColor ElevePalette::incompleteChip() { return QColor::fromRgba(0xFFD97706); }
+QColor ElevePalette::detailEnrolledText() { return QColor::fromRgba(0xFF166534); }
+QColor ElevePalette::detailNotEnrolledText() { return QColor::fromRgba(0xFFC2410C); }
+QColor ElevePalette::detailMatriculeText() { return QColor::fromRgba(0xFFEA580C); }
+QColor ElevePalette::viewerBackdrop() { return QColor::fromRgba(0xFF111827); }
 QColor ElevePalette::compactPageBase() { return QColor::fromRgba(0xFFF8FAFC); }
 
 QColor ElevePalette::blend(const QColor &base, const QColor &accent, double alpha)

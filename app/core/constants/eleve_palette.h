@@ -45,6 +45,12 @@ public:
     static QColor cardEdit();
     static QColor cardParent();
     static QColor incompleteChip();
+    // The student page's header chips: enrolled, not enrolled, matricule.
+    static QColor detailEnrolledText();
+    static QColor detailNotEnrolledText();
+    static QColor detailMatriculeText();
+    // The photo viewer's image area.
+    static QColor viewerBackdrop();
     // The base the compact page's accent tint lies on.
     static QColor compactPageBase();
     // `accent` at `alpha` over `base`.

@@ -4,8 +4,10 @@
 #include "app/core/service_registry.h"
 #include "app/modules/eleves/bindings/eleve_api_binding.h"
 #include "app/modules/eleves/controllers/eleve_api_controller.h"
+#include "app/modules/eleves/controllers/eleve_detail_controller.h"
 #include "app/modules/eleves/views/eleve_api_controller_port.h"
 #include "app/modules/eleves/views/eleve_api_view.h"
+#include "app/modules/eleves/views/eleve_detail_page.h"
 #include "app/modules/eleves/views/eleves_route_scope.h"
 #include "app/services/eleves/eleve_api_service.h"
 #include "app/shell/layouts/main_layout.h"
@@ -34,6 +36,21 @@ QWidget *buildElevesPage()
     return new MainLayout(new ElevesRouteScope(view));
 }
 
+// One student's page over a controller of its own, registered for this
+// visit (under the entry's scope as its tag, so two stacked pages keep
+// theirs).
+QWidget *buildEleveDetailPage()
+{
+    const Router *router = Router::current();
+    const QVariant arguments = router ? router->arguments() : QVariant();
+    auto &registry = ServiceRegistry::instance();
+    auto *controller = registry.put<EleveDetailController>(
+        std::make_unique<EleveDetailController>(EleveDetailController::eleveOf(arguments)),
+        RegistryOptions{false, registry.currentScope()});
+    controller->start();
+    return new MainLayout(new EleveDetailPage(*controller));
+}
+
 } // namespace
 
 FeatureModule elevesFeature()
@@ -47,6 +64,11 @@ FeatureModule elevesFeature()
     const QString route = QStringLiteral("/eleves");
     feature.routes.push_back({route, &buildElevesPage, []() { return std::make_unique<EleveApiBinding>(); }, {},
                               RouteAccess::permission(viewKey)});
+    RouteAccess detailAccess = RouteAccess::permission(viewKey);
+    // A parent opens their own child's page, read-only.
+    detailAccess.orWhen = [](const QVariant &arguments) { return EleveDetailController::isOwnChild(arguments); };
+    feature.routes.push_back({QStringLiteral("/eleve-detail"), &buildEleveDetailPage,
+                              []() { return std::make_unique<EleveApiBinding>(); }, {}, detailAccess});
     MenuEntryDecl entry;
     entry.section = QStringLiteral("inscriptions");
     entry.titleKey = QStringLiteral("nav_students_list");

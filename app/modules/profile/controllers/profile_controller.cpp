@@ -1,5 +1,7 @@
 #include "app/modules/profile/controllers/profile_controller.h"
 
+#include "app/shell/kit/photo_pick_step.h"
+
 #include "app/core/service_registry.h"
 #include "app/services/auth_service.h"
 #include "app/services/http/http_error.h"
@@ -403,11 +405,13 @@ QCoro::Task<void> ProfileController::pickAndUploadPhoto(PhotoSource source)
         std::optional<QString> picked;
         if (m_hooks.pickImage) {
             picked = co_await m_hooks.pickImage(source);
-        } else if (source == PhotoSource::camera) {
-            throw std::runtime_error("caméra non disponible");
+            if (picked && self)
+                picked = co_await PhotoPickStep::scaled(*picked);
         } else {
             const QStringList filters{t("profile_photo_file_filter")};
-            picked = co_await ui().pickFile(t("users_photo_select_title"), filters);
+            const PhotoPickStep::Source from =
+                source == PhotoSource::camera ? PhotoPickStep::Source::camera : PhotoPickStep::Source::gallery;
+            picked = co_await PhotoPickStep::pick(from, ui(), t("users_photo_select_title"), filters);
         }
         if (!self)
             co_return;
