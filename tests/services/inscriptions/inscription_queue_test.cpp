@@ -7,6 +7,8 @@
 #include "tests/services/inscriptions/inscription_test_env.h"
 #include "tests/support/test_registry.h"
 
+#include "app/database/id_references.h"
+
 #include "app/data/instance_scope.h"
 #include "app/database/daos/pending_inscription_dao.h"
 #include "app/services/eleves/eleve_inscription_port.h"
@@ -14,6 +16,8 @@
 
 #include <QFile>
 #include <QTest>
+
+using testsupport::RecordedRequest;
 
 using namespace app;
 using testsupport::InscriptionBackend;
@@ -285,6 +289,14 @@ void InscriptionQueueTest::aSaveNamingATemporaryClassWaits()
     QCOMPARE(backend.posts.size(), 1);
     QCOMPARE(env.f.backend.count("POST", "/inscriptions"), 0);
     QCOMPARE(env.row("pending_inscriptions", id).value("sync_status").toString(), QStringLiteral("pending"));
+
+    // The class gets its server id: the queued payload follows it and goes.
+    QVERIFY(IdReferences::rewrite(*env.db, QStringLiteral("classes"), QVariant(-3), QVariant(45)) > 0);
+    const QVariantMap sent = QCoro::waitFor(env.service->syncPendingInscriptions());
+    QCOMPARE(sent.value("synced").toInt(), 1);
+    const QList<RecordedRequest> creations = env.f.backend.requestsTo("POST", "/inscriptions");
+    QCOMPARE(creations.size(), 1);
+    QCOMPARE(InscriptionBackend::partValue(creations.first(), QStringLiteral("classe")), QStringLiteral("45"));
 }
 
 void InscriptionQueueTest::theStudentsScreensFindThePort()
