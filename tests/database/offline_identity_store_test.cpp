@@ -89,7 +89,7 @@ private slots:
         for (const auto &r : IdReferences::referrersOf(QStringLiteral("classes")))
             columns.insert(r.table + QLatin1Char('.') + r.column + r.jsonPath);
         for (const char *expected : {"transferts.classe_id", "sections.classe_id", "matiere_classe.classe_id",
-                                     "eleves.data_json$.classe.id", "pending_inscriptions.payload_json$.classe_id"})
+                                     "eleves.data_json$.classe.id", "pending_inscriptions.payload_json$.classe"})
             QVERIFY2(columns.contains(QString::fromLatin1(expected)), expected);
     }
 
@@ -148,7 +148,7 @@ private slots:
                                   "updated_at) VALUES (-9, 'classe', 70, -3, 'synced', ?, ?)"),
                    {stamp, stamp});
         db.execute(QStringLiteral("INSERT INTO pending_inscriptions (id, kind, client_uuid, payload_json, sync_status, "
-                                  "created_at) VALUES (-20, 'create', 'u1', '{\"classe_id\":-3}', 'failed', ?)"),
+                                  "created_at) VALUES (-20, 'create', 'u1', '{\"classe\":-3}', 'failed', ?)"),
                    {stamp});
 
         const qint64 removed = dbtest::await(d.owner->discardUnsyncedLocalData(app::AppPages::pendingSyncCatalog().discardTables));
