@@ -5,6 +5,7 @@
 #include "app/modules/classes/classes_feature.h"
 #include "app/modules/comptes_journaliers/comptes_journaliers_feature.h"
 #include "app/modules/config_app/config_app_feature.h"
+#include "app/modules/entete_recu/entete_recu_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/eleves/eleves_feature.h"
@@ -39,7 +40,7 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
                                                  schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
-                                                 fraisFeature(),    syncEngineFeature()};
+                                                 fraisFeature(),    enteteRecuFeature(), syncEngineFeature()};
     return list;
 }
 

@@ -103,8 +103,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_configuration")}}, "", "submenu_config_"));
     entries.append(menuEntry("settings", "nav_signatures_cachets", "/signatures-cachets", MenuAction::Routine,
                              {{QStringLiteral("afficher_signature_cachet"), QStringLiteral("afficher_configuration")}}));
-    entries.append(menuEntry("settings", "nav_entete_recu", "/entete-recu", MenuAction::Routine,
-                             {{QStringLiteral("afficher_entete_recu"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
     entries.append(menuEntry("settings", "nav_banques", "/banques", MenuAction::Routine,

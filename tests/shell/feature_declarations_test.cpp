@@ -68,7 +68,7 @@ QStringList entriesNotGatedByTheirRouteKey(const QList<MenuEntryDecl> &entries,
         for (const RouteDefinition &route : routes) {
             if (route.name != entry.route || route.access.kind != RouteAccess::Kind::Permission)
                 continue;
-            if (entry.keys.isEmpty() || entry.keys.first() != QStringList{route.access.key})
+            if (entry.keys.isEmpty() || entry.keys.first() != route.access.keys())
                 wrong << entry.route;
         }
     }
