@@ -4,6 +4,7 @@
 #include "app/modules/auth/auth_feature.h"
 #include "app/modules/classes/classes_feature.h"
 #include "app/modules/comptes_journaliers/comptes_journaliers_feature.h"
+#include "app/modules/signature_cachet/signature_cachet_feature.h"
 #include "app/modules/config_app/config_app_feature.h"
 #include "app/modules/entete_recu/entete_recu_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
@@ -40,7 +41,8 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
                                                  schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
-                                                 fraisFeature(),    enteteRecuFeature(), syncEngineFeature()};
+                                                 fraisFeature(),    signatureCachetFeature(), enteteRecuFeature(),
+                                                 syncEngineFeature()};
     return list;
 }
 

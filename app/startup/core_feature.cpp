@@ -93,16 +93,12 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_depense")}}));
     entries.append(menuEntry("expenses", "nav_petty_cash", "/petite-caise", MenuAction::Push,
                              {{QStringLiteral("afficher_petite_caise")}}));
-    entries.append(menuEntry("document_types", "nav_document_types", "/types-document", MenuAction::Routine,
-                             {{QStringLiteral("afficher_type_document")}}, "description", ""));
     entries.append(menuEntry("transfers", "transferts_submenu_classe", "/transfert-classe", MenuAction::Routine,
                              {{QStringLiteral("afficher_transfert_classe")}}));
     entries.append(menuEntry("transfers", "transferts_submenu_ecole", "/transfert-ecole", MenuAction::Routine,
                              {{QStringLiteral("afficher_transfert_ecole")}}));
     entries.append(menuEntry("settings", "nav_general_settings", "/config-app", MenuAction::Routine,
                              {{QStringLiteral("afficher_configuration")}}, "", "submenu_config_"));
-    entries.append(menuEntry("settings", "nav_signatures_cachets", "/signatures-cachets", MenuAction::Routine,
-                             {{QStringLiteral("afficher_signature_cachet"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
     entries.append(menuEntry("settings", "nav_banques", "/banques", MenuAction::Routine,

@@ -3,19 +3,18 @@
 #include "app/data/models/api_externe.h"
 #include "app/data/models/banque.h"
 #include "app/data/models/mention.h"
-#include "app/data/models/type_document.h"
 #include "app/data/models/type_prime.h"
 #include "app/database/daos/api_externe_dao.h"
 #include "app/database/daos/banque_dao.h"
 #include "app/core/service_registry.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/mention_dao.h"
-#include "app/database/daos/type_document_dao.h"
 #include "app/database/daos/type_prime_dao.h"
 #include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/historiques_journaux/historique_journaux_comptable_api_service.h"
 #include "app/services/sync/cache_sync_step.h"
 #include "app/services/type_compte_journalier/type_compte_journalier_api_service.h"
+#include "app/services/type_document/type_document_api_service.h"
 #include "app/services/sync/sync_push_plans.h"
 #include "app/services/sync/table_sync_step.h"
 #include "app/data/instance_scope.h"
@@ -96,7 +95,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
     : m_context(context)
     , m_mentionDao(std::make_unique<MentionDao>(context.database))
     , m_banqueDao(std::make_unique<BanqueDao>(context.database))
-    , m_typeDocumentDao(std::make_unique<TypeDocumentDao>(context.database))
     , m_typePrimeDao(std::make_unique<TypePrimeDao>(context.database))
     , m_apiExterneDao(std::make_unique<ApiExterneDao>(context.database))
 {
@@ -135,16 +133,6 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
     }
     {
         TableSyncConfig c = pushThenRefresh(
-            QStringLiteral("types_document"), QStringLiteral("/types-document"), QStringLiteral("types de document"),
-            &m_typeDocumentDao->table(), storeWith<TypeDocumentDao, TypeDocument>(m_typeDocumentDao.get()),
-            QStringLiteral("syncTypesDocument"), QStringLiteral("types document"),
-            QStringLiteral("✅ SyncService: types document synchronisés"));
-        c.planPush = planned(byColumns(QStringLiteral("/types-document"), {"description", "nom"}, "nom"));
-        c.serverRowWriter = writerWith<TypeDocumentDao, TypeDocument>(m_typeDocumentDao.get());
-        add("syncTypesDocument", std::move(c));
-    }
-    {
-        TableSyncConfig c = pushThenRefresh(
             QStringLiteral("types_prime"), QStringLiteral("/types-prime"), QStringLiteral("types de prime"),
             &m_typePrimeDao->table(), storeWith<TypePrimeDao, TypePrime>(m_typePrimeDao.get()),
             QStringLiteral("syncTypesPrime"), QStringLiteral("types de prime"),
@@ -179,6 +167,21 @@ TypeCompteJournalierApiService &FinanceReferenceSyncSteps::typeService()
 CompteJournalierApiService &FinanceReferenceSyncSteps::compteService()
 {
     return financeServiceFor(m_context, m_ownCompteService);
+}
+
+TypeDocumentApiService &FinanceReferenceSyncSteps::typeDocumentService()
+{
+    return financeServiceFor(m_context, m_ownTypeDocumentService);
+}
+
+TableSyncStep &FinanceReferenceSyncSteps::typeDocumentStep()
+{
+    TypeDocumentApiService &service = typeDocumentService();
+    if (!m_typeDocumentStep || m_typeDocumentBuiltOn.data() != &service) {
+        m_typeDocumentStep = std::make_unique<TableSyncStep>(service.syncConfig(), m_context.service, m_context.client);
+        m_typeDocumentBuiltOn = &service;
+    }
+    return *m_typeDocumentStep;
 }
 
 HistoriqueJournauxComptableApiService &FinanceReferenceSyncSteps::historiqueService()
@@ -221,13 +224,15 @@ QList<SyncStep> FinanceReferenceSyncSteps::steps()
 {
     QList<SyncStep> out;
     for (auto &[name, step] : m_steps) {
-        if (name == QLatin1String("syncTypesDocument")) {
+        if (name == QLatin1String("syncTypesPrime")) {
             out << tableStep(TypeCompteJournalierApiService::kStep, TypeCompteJournalierApiService::kTable,
                              [this]() -> TableSyncStep & { return typeStep(); });
             out << tableStep(CompteJournalierApiService::kStep, CompteJournalierApiService::kTable,
                              [this]() -> TableSyncStep & { return compteStep(); });
             out << cacheStep(HistoriqueJournauxComptableApiService::kStep,
                              [this]() -> CacheSyncStep & { return historiqueStep(); });
+            out << tableStep(TypeDocumentApiService::kStep, TypeDocumentApiService::kTable,
+                             [this]() -> TableSyncStep & { return typeDocumentStep(); });
         }
         out << tableStep(name, *step);
     }

@@ -17,14 +17,15 @@ class HistoriqueJournauxComptableApiService;
 class MentionDao;
 class TableSyncStep;
 class TypeCompteJournalierApiService;
-class TypeDocumentDao;
+class TypeDocumentApiService;
 class TypePrimeDao;
 
 // The reference tables and the accounts: mention scales, banks, account
 // types, daily accounts and their journal, document and bonus types and
 // external payment accounts. Each table pushes its pending rows, then
 // refreshes the first page of its list; the journal is a read-only cache.
-// The account types, the accounts and the journal are their services' own
+// The account types, the accounts, the journal and the document types are
+// their services' own
 // entry points (the service registered for the run's database, made and
 // registered when missing; the step's own otherwise).
 class FinanceReferenceSyncSteps : public SyncStepGroup
@@ -39,26 +40,30 @@ private:
     TypeCompteJournalierApiService &typeService();
     CompteJournalierApiService &compteService();
     HistoriqueJournauxComptableApiService &historiqueService();
+    TypeDocumentApiService &typeDocumentService();
     TableSyncStep &typeStep();
+    TableSyncStep &typeDocumentStep();
     TableSyncStep &compteStep();
     CacheSyncStep &historiqueStep();
 
     SyncStepContext m_context;
     std::unique_ptr<MentionDao> m_mentionDao;
     std::unique_ptr<BanqueDao> m_banqueDao;
-    std::unique_ptr<TypeDocumentDao> m_typeDocumentDao;
     std::unique_ptr<TypePrimeDao> m_typePrimeDao;
     std::unique_ptr<ApiExterneDao> m_apiExterneDao;
     std::vector<std::pair<QString, std::unique_ptr<TableSyncStep>>> m_steps;
     std::unique_ptr<TypeCompteJournalierApiService> m_ownTypeService;
     std::unique_ptr<CompteJournalierApiService> m_ownCompteService;
     std::unique_ptr<HistoriqueJournauxComptableApiService> m_ownHistoriqueService;
+    std::unique_ptr<TypeDocumentApiService> m_ownTypeDocumentService;
     QPointer<QObject> m_typeBuiltOn;
     QPointer<QObject> m_compteBuiltOn;
     QPointer<QObject> m_historiqueBuiltOn;
+    QPointer<QObject> m_typeDocumentBuiltOn;
     std::unique_ptr<TableSyncStep> m_typeStep;
     std::unique_ptr<TableSyncStep> m_compteStep;
     std::unique_ptr<CacheSyncStep> m_historiques;
+    std::unique_ptr<TableSyncStep> m_typeDocumentStep;
 };
 
 } // namespace app

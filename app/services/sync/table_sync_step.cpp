@@ -476,8 +476,8 @@ QCoro::Task<void> TableSyncStep::deletion(QVariantMap row)
     if (!plan)
         co_return;
     const Sent sent = co_await send(plan->request);
-    // Gone on the server already: the deletion holds.
-    if (sent.saved() || sent.status == 404) {
+    // Gone on the server already (404, 410): the deletion holds.
+    if (sent.saved() || sent.status == 404 || sent.status == 410) {
         m_fence.ensureValid();
         co_await m_config.table->markDeletedAndSynced(id);
         // Gone is what was asked: the single-row push reports it done.
