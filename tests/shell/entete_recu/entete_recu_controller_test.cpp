@@ -289,9 +289,22 @@ private Q_SLOTS:
         QCOMPARE(c->style().mode, QStringLiteral("image"));
         QCOMPARE(c->selectedKey(), QStringLiteral("banner"));
         QCOMPARE(c->bannerBytes(), std::optional<QByteArray>(png));
+        QCOMPARE(c->bannerFile()->name, QStringLiteral("banniere.png"));
         world.picked.reset();
         QCoro::waitFor(c->pickImage(QStringLiteral("left")));
         QCOMPARE(c->style().leftImage.source, QStringLiteral("logo"));
+        // A wide photo comes down to 2000 px.
+        QImage wide(2400, 600, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        QByteArray widePng;
+        QBuffer wideBuffer(&widePng);
+        wide.save(&wideBuffer, "PNG");
+        world.picked = PickedFile{widePng, QStringLiteral("photo.png"), {}, {}};
+        QCoro::waitFor(c->pickImage(QStringLiteral("left")));
+        QCOMPARE(c->style().leftImage.source, QStringLiteral("custom"));
+        QCOMPARE(c->selectedKey(), QStringLiteral("left_image"));
+        QCOMPARE(c->imgGaucheFile()->name, QStringLiteral("photo.jpg"));
+        QCOMPARE(QImage::fromData(*c->imgGaucheBytes()).width(), 2000);
     }
 
     // Which rights open the designer, let it save, show its menu entry and

@@ -6,7 +6,12 @@
 #include "app/services/session/jwt_api_service.h"
 #include "app/translations/app_translations.h"
 
+#include <QBuffer>
+#include <QCoroFuture>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -35,6 +40,28 @@ std::optional<QString> enteteReference(const std::optional<QString> &url, const 
 {
     const QString u = enteteTrimmed(url);
     return u.isEmpty() ? stored : url;
+}
+
+// A picked image wider than 2000 px comes back at that width as a JPEG of
+// quality 92 (as the gallery hands it); any other file as it was picked.
+PickedFile enteteFittedPick(PickedFile picked)
+{
+    QImage image;
+    if (!image.loadFromData(picked.bytes) || image.width() <= 2000)
+        return picked;
+    const QImage scaled = image.scaledToWidth(2000, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!scaled.save(&buffer, "JPEG", 92))
+        return picked;
+    const QString source = picked.name.isEmpty() ? QFileInfo(picked.path).fileName() : picked.name;
+    const QString base = QFileInfo(source).completeBaseName();
+    picked.bytes = jpeg;
+    picked.name = (base.isEmpty() ? QStringLiteral("image") : base) + QStringLiteral(".jpg");
+    picked.path.clear();
+    picked.contentType = "image/jpeg";
+    return picked;
 }
 
 } // namespace
@@ -575,6 +602,12 @@ QCoro::Task<void> EnteteRecuController::pickImage(QString target)
         picked.reset();
     }
     if (!alive || !picked)
+        co_return;
+    if (picked->bytes.isEmpty() && !picked->path.isEmpty())
+        picked = PickedFile::fromPath(picked->path);
+    QFuture<PickedFile> fitting = QtConcurrent::run(enteteFittedPick, *picked);
+    picked = co_await fitting;
+    if (!alive)
         co_return;
     const QByteArray bytes = picked->bytes;
     if (target == QLatin1String("banner")) {
