@@ -479,11 +479,7 @@ void EnteteRecuController::clearSpansForSelected()
 
 void EnteteRecuController::applyMottoSpansToSelected()
 {
-    setSpansForSelected({
-        {QStringLiteral("Travail-"), QStringLiteral("#C62828"), false, true},
-        {QStringLiteral("Justice-"), QStringLiteral("#F9A825"), false, true},
-        {QStringLiteral("Solidarité"), QStringLiteral("#2E7D32"), false, true},
-    });
+    setSpansForSelected(EnteteRecuSpan::mottoSpans());
 }
 
 // ---- zones ----
@@ -491,21 +487,14 @@ void EnteteRecuController::applyMottoSpansToSelected()
 void EnteteRecuController::addTextZone(const QString &column)
 {
     const QString col = EnteteRecuFreeLine::normalizeColumn(column);
-    const bool left = col == QLatin1String("left");
-    EnteteRecuFreeLine zone;
-    zone.id = (left ? QStringLiteral("meta_") : QStringLiteral("zone_"))
+    QString id = (col == QLatin1String("left") ? QStringLiteral("meta_") : QStringLiteral("zone_"))
         + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000 + (m_lineControllers.size() % 1000));
     // Two zones added within one microsecond stay apart.
     for (const EnteteRecuFreeLine &other : m_style.allZones())
-        if (other.id == zone.id)
-            zone.id += QStringLiteral("_1");
-    zone.text = AppTranslations::tr(QStringLiteral("entete_recu_new_zone_text"));
-    zone.column = col;
-    zone.style.align = left ? QStringLiteral("left")
-                            : (col == QLatin1String("right") ? QStringLiteral("right") : QStringLiteral("center"));
-    zone.style.fontSize = left ? 8 : (col == QLatin1String("full") ? 10 : 11);
-    zone.style.color = QStringLiteral("#000000");
-    zone.style.bold = true;
+        if (other.id == id)
+            id += QStringLiteral("_1");
+    const EnteteRecuFreeLine zone =
+        EnteteRecuFreeLine::newZone(id, col, AppTranslations::tr(QStringLiteral("entete_recu_new_zone_text")));
     QList<EnteteRecuFreeLine> zones = m_style.allZones();
     zones.append(zone);
     m_style = m_style.withAllZones(zones);
@@ -682,7 +671,7 @@ void EnteteRecuController::setBorderEnabled(bool enabled)
 
 void EnteteRecuController::setBorderColor(const QString &hex)
 {
-    m_style.borderColor = normalizeEnteteHex(hex, QStringLiteral("#2E7D32"));
+    m_style.borderColor = normalizeEnteteHex(hex, EnteteRecuStyle::defaultBorderColor());
     touchPreview();
 }
 

@@ -1,5 +1,7 @@
 #include "app/modules/entete_recu/views/entete_recu_hex_field.h"
 
+#include "app/data/models/entete_recu_line_style.h"
+
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -11,7 +13,7 @@ EnteteRecuHexField::EnteteRecuHexField(std::function<void(const QString &)> onCh
     , m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("entete_recu_hex_field"));
-    setPlaceholderText(QStringLiteral("#0D47A1"));
+    setPlaceholderText(EnteteRecuLineStyle::standard().color);
     setMaxLength(7);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[#0-9A-Fa-f]{0,7}")), this));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -240,6 +240,8 @@ QWidget *EnteteRecuPanels::buildSlotsBody()
     m_rightSlot->setObjectName(QStringLiteral("entete_recu_right_slot"));
     for (QPushButton *tile : {m_leftSlot, m_rightSlot}) {
         tile->setMinimumHeight(118);
+        // Two tiles share a phone's width.
+        tile->setMinimumWidth(80);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         tile->setIconSize(QSize(120, 64));
         row->addWidget(tile, 1);
