@@ -84,6 +84,11 @@ private Q_SLOTS:
             QVERIFY(enteteShown(view->findChild<QWidget *>(QStringLiteral("entete_recu_toolbar"))));
             QVERIFY(enteteShown(view->findChild<QWidget *>(QStringLiteral("entete_recu_canvas"))));
             QVERIFY(enteteShown(view->findChild<QWidget *>(QStringLiteral("entete_recu_save"))));
+            // The centre keeps room for its lines beside the side columns.
+            const auto *canvas = view->findChild<EnteteRecuCanvas *>(QStringLiteral("entete_recu_canvas"));
+            for (const EnteteRecuCanvas::Item &item : canvas->items())
+                if (item.key == QLatin1String("line:l1"))
+                    QVERIFY2(item.box.width() >= 50, qPrintable(QString::number(item.box.width())));
             // No column is wider than its scrolling area.
             for (const char *name : {"entete_recu_preview_column", "entete_recu_editor_column"}) {
                 const QWidget *column = view->findChild<QWidget *>(QString::fromLatin1(name));

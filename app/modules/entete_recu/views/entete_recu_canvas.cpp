@@ -323,17 +323,24 @@ double EnteteRecuCanvas::layOutBuilder(QPainter *painter, const QRectF &area, QL
     };
     const double leftSlot = style.leftImage.size + 8;
     const double rightSlot = style.rightImage.size + 8;
+    // The side columns are 100 px; on a narrow page they give way so the
+    // centre keeps at least a third of the room (no letter-by-letter lines).
+    const int sides = int(!left.isEmpty()) + int(!right.isEmpty());
+    const double room = inner.width() - leftSlot - rightSlot - 16 - (left.isEmpty() ? 0 : 6) - (right.isEmpty() ? 0 : 8);
+    const double side = sides == 0 || room - sides * kSideColumn >= room / 3
+        ? kSideColumn
+        : std::max(40.0, room / (sides + 1));
     double x = inner.left() + leftSlot;
     QRectF leftColumn, rightColumn;
     if (!left.isEmpty()) {
-        leftColumn = QRectF(x + 6, 0, kSideColumn, 0);
-        x += 6 + kSideColumn;
+        leftColumn = QRectF(x + 6, 0, side, 0);
+        x += 6 + side;
     }
     x += 8;
     double rightEdge = inner.right() - rightSlot - 8;
     if (!right.isEmpty()) {
-        rightColumn = QRectF(rightEdge - kSideColumn, 0, kSideColumn, 0);
-        rightEdge -= kSideColumn + 8;
+        rightColumn = QRectF(rightEdge - side, 0, side, 0);
+        rightEdge -= side + 8;
     }
     const QRectF centerColumn(x, 0, std::max(0.0, rightEdge - x), 0);
 
