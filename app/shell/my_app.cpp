@@ -58,7 +58,13 @@ MyApp::MyApp(std::vector<RouteDefinition> routes, QWidget *parent)
 void MyApp::installAccessRule(Router &router)
 {
     router.setAccessCheck([](const RouteAccess &access) {
-        return access.kind != RouteAccess::Kind::Permission || PermissionService().has(access.key);
+        if (access.kind != RouteAccess::Kind::Permission)
+            return true;
+        const PermissionService permissions;
+        for (const QString &key : access.keys())
+            if (permissions.has(key))
+                return true;
+        return false;
     });
     // The user stays where they are; the refusal is shown, nothing is built.
     QObject::connect(&router, &Router::accessRefused, &router, [](const QString &) {

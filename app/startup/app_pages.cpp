@@ -8,6 +8,7 @@
 #include "app/modules/signature_cachet/signature_cachet_feature.h"
 #include "app/modules/config_app/config_app_feature.h"
 #include "app/modules/djomy/djomy_feature.h"
+#include "app/modules/entete_recu/entete_recu_feature.h"
 #include "app/modules/groupes/groupes_feature.h"
 #include "app/modules/emploi_du_temps/emploi_du_temps_feature.h"
 #include "app/modules/eleves/eleves_feature.h"
@@ -42,8 +43,8 @@ const std::vector<FeatureModule> &AppPages::features()
                                                  otpFeature(),      homeFeature(),    profileFeature(),
                                                  settingsFeature(), usersFeature(),   anneesFeature(),
                                                  schoolsFeature(),  configAppFeature(), comptesJournaliersFeature(),
-                                                 fraisFeature(),    signatureCachetFeature(), apiExternesFeature(),
-                                                 djomyFeature(),
+                                                 fraisFeature(),    signatureCachetFeature(), enteteRecuFeature(),
+                                                 apiExternesFeature(), djomyFeature(),
                                                  syncEngineFeature()};
     return list;
 }

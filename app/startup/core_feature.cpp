@@ -100,8 +100,6 @@ QList<MenuEntryDecl> laterScreensMenu()
                              {{QStringLiteral("afficher_transfert_ecole")}}));
     entries.append(menuEntry("settings", "nav_general_settings", "/config-app", MenuAction::Routine,
                              {{QStringLiteral("afficher_configuration")}}, "", "submenu_config_"));
-    entries.append(menuEntry("settings", "nav_entete_recu", "/entete-recu", MenuAction::Routine,
-                             {{QStringLiteral("afficher_entete_recu"), QStringLiteral("afficher_configuration")}}));
     entries.append(menuEntry("settings", "nav_mentions", "/mentions", MenuAction::Routine,
                              {{QStringLiteral("afficher_mention")}}));
     entries.append(menuEntry("settings", "nav_banques", "/banques", MenuAction::Routine,

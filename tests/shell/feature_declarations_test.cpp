@@ -68,11 +68,7 @@ QStringList entriesNotGatedByTheirRouteKey(const QList<MenuEntryDecl> &entries,
         for (const RouteDefinition &route : routes) {
             if (route.name != entry.route || route.access.kind != RouteAccess::Kind::Permission)
                 continue;
-            // A route that admits other holders too (`orWhen`) may show its
-            // entry to them: its key still comes first.
-            const bool widened = route.access.orWhen && !entry.keys.isEmpty() &&
-                                 entry.keys.first().value(0) == route.access.key;
-            if (!widened && (entry.keys.isEmpty() || entry.keys.first() != QStringList{route.access.key}))
+            if (entry.keys.isEmpty() || entry.keys.first() != route.access.keys())
                 wrong << entry.route;
         }
     }

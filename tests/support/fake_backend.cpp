@@ -189,18 +189,24 @@ FakeBackend::FakeBackend(QObject *parent)
 
 bool FakeBackend::start()
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    return startOn(QHostAddress(QHostAddress::LocalHost));
+}
+
+bool FakeBackend::startOn(const QHostAddress &address)
+{
+    m_port = listen(address, 0);
+    m_host = address.toString();
     return m_port != 0;
 }
 
 QUrl FakeBackend::rootUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return QUrl(QStringLiteral("http://%1:%2").arg(m_host).arg(m_port));
 }
 
 QString FakeBackend::apiBaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(apiRoot());
+    return QStringLiteral("http://%1:%2%3").arg(m_host).arg(m_port).arg(apiRoot());
 }
 
 bool FakeBackend::matches(const QString &pattern, const QString &route)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QHostAddress>
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -87,6 +88,9 @@ public:
 
     // Listens on 127.0.0.1 on a free port.
     bool start();
+    // Listens on another loopback address (127.0.0.2: a host other than the
+    // back end's), on a free port.
+    bool startOn(const QHostAddress &address);
     quint16 port() const { return m_port; }
     QUrl rootUrl() const;
     // "http://127.0.0.1:PORT/api"
@@ -125,6 +129,7 @@ private:
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
     quint16 m_port = 0;
+    QString m_host = QStringLiteral("127.0.0.1");
 };
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <QString>
 #include <QUrlQuery>
@@ -40,10 +41,21 @@ struct RouteAccess {
     // A route refused by its access that these arguments open all the same
     // (a teacher's own timetable without the timetable right); empty: none.
     std::function<bool(const QVariant &arguments)> orWhen;
+    // Keys that open the route as well as `key` (any one of them does).
+    QStringList alsoKeys;
 
-    static RouteAccess publicRoute() { return {Kind::Public, {}, {}}; }
-    static RouteAccess signedIn() { return {Kind::SignedIn, {}, {}}; }
-    static RouteAccess permission(QString key) { return {Kind::Permission, std::move(key), {}}; }
+    static RouteAccess publicRoute() { return {Kind::Public, {}, {}, {}}; }
+    static RouteAccess signedIn() { return {Kind::SignedIn, {}, {}, {}}; }
+    static RouteAccess permission(QString key) { return {Kind::Permission, std::move(key), {}, {}}; }
+    // Opened by any of `keys`, the first being the route's key.
+    static RouteAccess anyPermission(QStringList keys)
+    {
+        RouteAccess access{Kind::Permission, keys.value(0), {}, {}};
+        access.alsoKeys = keys.mid(1);
+        return access;
+    }
+    // `key` then `alsoKeys`.
+    QStringList keys() const { return QStringList{key} + alsoKeys; }
 };
 
 struct RouteDefinition {

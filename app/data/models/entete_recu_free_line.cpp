@@ -84,4 +84,19 @@ bool EnteteRecuFreeLine::hasSpans() const
     return false;
 }
 
+EnteteRecuFreeLine EnteteRecuFreeLine::newZone(const QString &id, const QString &column, const QString &text)
+{
+    EnteteRecuFreeLine zone;
+    zone.id = id;
+    zone.text = text;
+    zone.column = normalizeColumn(column);
+    const bool left = zone.column == QLatin1String("left");
+    zone.style.align = left ? QStringLiteral("left")
+                            : (zone.column == QLatin1String("right") ? QStringLiteral("right") : QStringLiteral("center"));
+    zone.style.fontSize = left ? 8 : (zone.column == QLatin1String("full") ? 10 : 11);
+    zone.style.color = QStringLiteral("#000000");
+    zone.style.bold = true;
+    return zone;
+}
+
 } // namespace app

@@ -39,6 +39,11 @@ struct EnteteRecuFreeLine
     // The id never changes.
     EnteteRecuFreeLine copyWith(const Changes &changes) const;
 
+    // A zone added in the header editor: the column's side as alignment
+    // ("center" for center and full), 8 pt on the left, 10 full width, 11
+    // otherwise, black, bold.
+    static EnteteRecuFreeLine newZone(const QString &id, const QString &column, const QString &text);
+
     // At least one span has a text that is not blank.
     bool hasSpans() const;
 

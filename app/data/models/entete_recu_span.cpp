@@ -42,4 +42,13 @@ QColor EnteteRecuSpan::displayColor() const
     return parseEnteteHexColor(color).value_or(QColor::fromRgba(0xFF000000));
 }
 
+QList<EnteteRecuSpan> EnteteRecuSpan::mottoSpans()
+{
+    return {
+        {QStringLiteral("Travail-"), QStringLiteral("#C62828"), false, true},
+        {QStringLiteral("Justice-"), QStringLiteral("#F9A825"), false, true},
+        {QStringLiteral("Solidarité"), QStringLiteral("#2E7D32"), false, true},
+    };
+}
+
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -19,6 +20,10 @@ struct EnteteRecuSpan
     static EnteteRecuSpan fromJson(const QJsonObject &json);
     QVariantMap toMap() const;
     QJsonObject toJson() const;
+
+    // The motto "Travail-Justice-Solidarité" in three italic runs, red,
+    // yellow and green.
+    static QList<EnteteRecuSpan> mottoSpans();
 
     // The colour read from `color`, opaque black when it cannot be read.
     QColor displayColor() const;

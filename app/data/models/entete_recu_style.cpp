@@ -337,11 +337,7 @@ EnteteRecuStyle EnteteRecuStyle::guineeSchoolPreset(const std::optional<QString>
 
     EnteteRecuFreeLine motto = plainLine(QStringLiteral("l2"), QStringLiteral("Travail-Justice-Solidarité"),
                                          lineStyle("center", 10, "#000000", false, true), centerColumn);
-    motto.spans = {
-        {QStringLiteral("Travail-"), QStringLiteral("#C62828"), false, true},
-        {QStringLiteral("Justice-"), QStringLiteral("#F9A825"), false, true},
-        {QStringLiteral("Solidarité"), QStringLiteral("#2E7D32"), false, true},
-    };
+    motto.spans = EnteteRecuSpan::mottoSpans();
     s.lines = {
         plainLine(QStringLiteral("l1"), QStringLiteral("REPUBLIQUE DE GUINEE"),
                   lineStyle("center", 12, "#000000", true, false, true), centerColumn),

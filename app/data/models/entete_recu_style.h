@@ -88,6 +88,9 @@ struct EnteteRecuStyle
                                               const std::optional<QString> &ireName,
                                               const std::optional<QString> &phones);
 
+    // What a frame colour that cannot be read becomes.
+    static QString defaultBorderColor() { return QStringLiteral("#2E7D32"); }
+
     static EnteteRecuLineStyle defaultTitre();
     static EnteteRecuLineStyle defaultSmallLine();
     static EnteteRecuLineStyle defaultEcole();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/documents/receipts/receipt_branding.h"
+#include "app/data/models/receipt_branding.h"
 #include "app/documents/receipts/receipt_detail_line.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/documents/receipts/receipt_header.h"
 
 #include "app/documents/receipts/inscription_receipt_service.h"
-#include "app/documents/receipts/receipt_branding.h"
+#include "app/data/models/receipt_branding.h"
 
 namespace app {
 

@@ -62,9 +62,8 @@ FeatureModule signatureCachetFeature()
     const QString configurationKey = QStringLiteral("afficher_configuration");
     const QString typesKey = QStringLiteral("afficher_type_document");
 
-    RouteAccess signaturesAccess = RouteAccess::permission(signaturesKey);
     // The configuration's view key opens the screen too (to look only).
-    signaturesAccess.orWhen = [configurationKey](const QVariant &) { return PermissionService().has(configurationKey); };
+    const RouteAccess signaturesAccess = RouteAccess::anyPermission({signaturesKey, configurationKey});
     feature.routes.push_back({signaturesRoute, &buildSignaturesCachetsPage,
                               []() { return std::make_unique<SignatureCachetBinding>(); }, {}, signaturesAccess});
     feature.routes.push_back({typesRoute, &buildTypesDocumentPage,

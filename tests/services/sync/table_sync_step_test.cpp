@@ -40,6 +40,11 @@ QJsonObject serverClasse(qint64 id, const QString &nom, const QString &updatedAt
                        {"instance_id", synctest::Env::kInstance}, {"created_at", updatedAt}, {"updated_at", updatedAt}};
 }
 
+ScriptedAnswer tableStepListOf(const QJsonArray &items)
+{
+    return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(1, 50, int(items.size())));
+}
+
 } // namespace
 
 class TableSyncStepTest : public QObject {
@@ -61,7 +66,7 @@ private Q_SLOTS:
                                        "VALUES (1, -5, 3, ?, 0, ?, ?, 'pending')"),
                         {synctest::Env::kInstance, kOld, kOld});
 
-        env.backend.on("GET", "/classes", listOf({serverClasse(101, "CP1 serveur"), serverClasse(105, "Serveur", "2023-01-01T00:00:00Z")}));
+        env.backend.on("GET", "/classes", tableStepListOf({serverClasse(101, "CP1 serveur"), serverClasse(105, "Serveur", "2023-01-01T00:00:00Z")}));
         env.backend.on("PUT", "/classes/{}", [](const RecordedRequest &r) {
             const qint64 id = r.route.section('/', 2).toLongLong();
             if (id == 103)

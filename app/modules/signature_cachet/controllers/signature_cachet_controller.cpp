@@ -457,7 +457,8 @@ QCoro::Task<void> SignatureCachetController::pickImage(ImageSlot slot, bool remo
 {
     const auto alive = guard();
     const QStringList filters{QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")};
-    const QString title = signatureCachetText(slot == ImageSlot::Signature ? "sig_cachet_signature" : "sig_cachet_cachet");
+    const QString title =
+        signatureCachetText(slot == ImageSlot::Signature ? "sig_cachet_signature" : "sig_cachet_cachet");
     const std::optional<QString> path = co_await ui().pickFile(title, filters);
     if (!alive || !path || path->isEmpty())
         co_return;
