@@ -151,12 +151,13 @@ private Q_SLOTS:
         routes[1].name = QStringLiteral("/users_k1_or_k2");
         routes[1].access = RouteAccess::permission(QStringLiteral("k2"));
         QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList{"/users_k1_or_k2"});
-        // A route that admits more holders: its entry may show to them, its
-        // own key first; still flagged when another key comes first.
+        // A route opened by any of several keys: its entry lists the same
+        // keys in the same order; a lone `orWhen` widens nothing.
         routes[1].access.orWhen = [](const QVariant &) { return false; };
         QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList{"/users_k1_or_k2"});
-        routes[1].access = RouteAccess::permission(QStringLiteral("k1"));
-        routes[1].access.orWhen = [](const QVariant &) { return false; };
+        routes[1].access = RouteAccess::anyPermission({QStringLiteral("k2"), QStringLiteral("k1")});
+        QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList{"/users_k1_or_k2"});
+        routes[1].access = RouteAccess::anyPermission({QStringLiteral("k1"), QStringLiteral("k2")});
         QCOMPARE(entriesNotGatedByTheirRouteKey(sampleMenu(), routes), QStringList());
     }
 

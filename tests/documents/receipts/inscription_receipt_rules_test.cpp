@@ -464,6 +464,7 @@ private Q_SLOTS:
         branding.enteteTitre = titre;
         branding.enteteSousTitre = QStringLiteral(" ");
         branding.enteteLigne3 = QStringLiteral(" Ligne trois ");
+        branding.ecoleNom.clear(); // a blank name falls back to the default one
         if (banner)
             branding.bannerBytes = QByteArray::fromHex("89504E470D0A1A0A");
         const ReceiptHeader header = ReceiptHeader::fromBranding(branding);

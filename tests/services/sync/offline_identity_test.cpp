@@ -81,7 +81,7 @@ struct OfflineWork
                   {{"id", queued},
                    {"kind", "create"},
                    {"client_uuid", "9b1f0c2e-offline"},
-                   {"payload_json", jsonText(QJsonObject{{"classe_id", classe}, {"eleve_id", eleve}})},
+                   {"payload_json", jsonText(QJsonObject{{"classe", classe}, {"eleveId", eleve}})},
                    {"sync_status", "pending"},
                    {"instance_id", synctest::Env::kInstance},
                    {"created_at", kOfflineStamp}});
@@ -97,7 +97,7 @@ int placesNaming(SqliteConnection &db, qint64 id)
                             "SELECT COUNT(*) FROM eleves WHERE classe_id = ?",
                             "SELECT COUNT(*) FROM eleves WHERE json_extract(data_json, '$.classe_id') = ?",
                             "SELECT COUNT(*) FROM eleves WHERE json_extract(data_json, '$.classe.id') = ?",
-                            "SELECT COUNT(*) FROM pending_inscriptions WHERE json_extract(payload_json, '$.classe_id') = ?"})
+                            "SELECT COUNT(*) FROM pending_inscriptions WHERE json_extract(payload_json, '$.classe') = ?"})
         n += int(db.queryValue(QString::fromLatin1(sql), {id}).toLongLong());
     return n;
 }
@@ -162,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(item.value("classe").toObject().value("nom").toString(), QStringLiteral("6e Année B"));
         const QJsonObject payload = QJsonDocument::fromJson(
             env.row(QStringLiteral("pending_inscriptions"), work.queued).value("payload_json").toString().toUtf8()).object();
-        QCOMPARE(payload.value("classe_id").toInteger(), serverClass);
-        QCOMPARE(payload.value("eleve_id").toInteger(), work.eleve);
+        QCOMPARE(payload.value("classe").toInteger(), serverClass);
+        QCOMPARE(payload.value("eleveId").toInteger(), work.eleve);
         QCOMPARE(env.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM transferts WHERE classe_id = ?"), {serverClass})
                      .toLongLong(),
                  qint64(1));
@@ -281,7 +281,7 @@ private Q_SLOTS:
                       {{"id", m.queued},
                        {"kind", "create"},
                        {"client_uuid", QStringLiteral("offline-%1").arg(i)},
-                       {"payload_json", jsonText(QJsonObject{{"classe_id", named}, {"eleve_id", 4201}})},
+                       {"payload_json", jsonText(QJsonObject{{"classe", named}, {"eleveId", 4201}})},
                        {"sync_status", "pending"},
                        {"instance_id", synctest::Env::kInstance},
                        {"created_at", kOfflineStamp}});
@@ -307,8 +307,8 @@ private Q_SLOTS:
             const QJsonObject payload = QJsonDocument::fromJson(
                 env.row(QStringLiteral("pending_inscriptions"), m.queued).value("payload_json").toString().toUtf8())
                                             .object();
-            QCOMPARE(payload.value("classe_id").toInteger(), serverClass);
-            QCOMPARE(payload.value("eleve_id").toInteger(), 4201);
+            QCOMPARE(payload.value("classe").toInteger(), serverClass);
+            QCOMPARE(payload.value("eleveId").toInteger(), 4201);
         }
         QCOMPARE(serverIds.size(), made.size());
     }
