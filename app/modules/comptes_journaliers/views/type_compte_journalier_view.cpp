@@ -5,7 +5,7 @@
 #include "app/core/constants/theme_token_source.h"
 #include "app/core/constants/theme_tokens.h"
 #include "app/modules/comptes_journaliers/controllers/type_compte_journalier_controller.h"
-#include "app/modules/comptes_journaliers/widgets/type_compte_journalier_form_panel.h"
+#include "app/widgets/name_description_form_panel.h"
 #include "app/modules/comptes_journaliers/utils/compte_journalier_display.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/action_sheet.h"
@@ -169,8 +169,21 @@ void TypeCompteJournalierView::openForm()
     TypeCompteJournalierController *controller = &m_controller;
     AppFormDialog::Options options;
     options.maxWidth = 500;
-    showAppFormDialog([controller](QWidget *) -> QWidget * { return new TypeCompteJournalierFormPanel(*controller); },
-                      options, window());
+    showAppFormDialog(
+        [controller](QWidget *) -> QWidget * {
+            const NameDescriptionTexts texts{QStringLiteral("type_compte_form"),
+                                             "type_compte_journalier_add_title",
+                                             "type_compte_journalier_edit_title",
+                                             "type_compte_journalier_nom",
+                                             "type_compte_journalier_description",
+                                             "type_compte_journalier_cancel",
+                                             "type_compte_journalier_save",
+                                             "type_compte_journalier_saving"};
+            return new NameDescriptionFormPanel(controller->form(), controller->form()->isEditing(), texts,
+                                                [controller]() { return controller->submitForm(); },
+                                                [controller]() { controller->form()->clear(); });
+        },
+        options, window());
 }
 
 void TypeCompteJournalierView::showRowActions(int row)

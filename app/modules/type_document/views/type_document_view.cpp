@@ -5,7 +5,7 @@
 #include "app/core/constants/theme_token_source.h"
 #include "app/core/constants/theme_tokens.h"
 #include "app/modules/type_document/controllers/type_document_controller.h"
-#include "app/modules/type_document/widgets/type_document_form_panel.h"
+#include "app/widgets/name_description_form_panel.h"
 #include "app/utils/precise_date_time.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/action_sheet.h"
@@ -168,8 +168,16 @@ void TypeDocumentView::openForm()
     TypeDocumentController *controller = &m_controller;
     AppFormDialog::Options options;
     options.maxWidth = 500;
-    showAppFormDialog([controller](QWidget *) -> QWidget * { return new TypeDocumentFormPanel(*controller); },
-                      options, window());
+    showAppFormDialog(
+        [controller](QWidget *) -> QWidget * {
+            const NameDescriptionTexts texts{QStringLiteral("type_document_form"), "type_document_add_title", "type_document_edit_title",
+                                             "type_document_nom", "type_document_description", "type_document_cancel", "type_document_save",
+                                             "type_document_saving"};
+            return new NameDescriptionFormPanel(controller->form(), controller->form()->isEditing(), texts,
+                                                [controller]() { return controller->submitForm(); },
+                                                [controller]() { controller->form()->clear(); });
+        },
+        options, window());
 }
 
 void TypeDocumentView::showRowActions(int row)
