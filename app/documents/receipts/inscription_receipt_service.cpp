@@ -1,5 +1,7 @@
 #include "app/documents/receipts/inscription_receipt_service.h"
 
+#include "app/services/http/ordered_json_object.h"
+
 #include "app/documents/document_renderer.h"
 #include "app/documents/pdf_print_helper.h"
 #include "app/documents/receipts/receipt_copy.h"
@@ -57,13 +59,6 @@ std::optional<QDate> receiptIsoDate(const QString &text)
     if (!parsed || !parsed->isValid())
         return std::nullopt;
     return parsed->dateTime().date();
-}
-
-// One JSON value as compact JSON text.
-QString receiptJsonText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 // Equal shares, the last taking what the rounding leaves.
@@ -436,16 +431,11 @@ ReceiptQrPayload InscriptionReceiptService::qrPayload(const ReceiptQrValues &v)
 
 QString InscriptionReceiptService::encodeVerifyToken(const ReceiptQrPayload &payload)
 {
-    // Written by hand: a JSON object would put its keys in alphabetical order.
-    QString json = QStringLiteral("{");
-    for (qsizetype i = 0; i < payload.size(); ++i) {
-        if (i > 0)
-            json += QLatin1Char(',');
-        json += receiptJsonText(QJsonValue(payload[i].first)) + QLatin1Char(':') + receiptJsonText(payload[i].second);
-    }
-    json += QLatin1Char('}');
-    return QString::fromLatin1(
-        json.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    // The keys keep their order: the verification page reads them so.
+    OrderedJsonObject json;
+    for (const auto &[key, value] : payload)
+        json.insert(key, value);
+    return QString::fromLatin1(json.toJson().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString InscriptionReceiptService::verifyUrl(const QString &token, const QString &apiBaseUrl)
