@@ -669,6 +669,59 @@ QCoro::Task<void> DjomyIntegrationController::testConnection()
 
 // ---- trial payments -------------------------------------------------------
 
+std::optional<DjomyPaymentRequest> DjomyIntegrationController::trialPaymentRequest(bool cardAllowed)
+{
+    if (!requireConfigure())
+        return std::nullopt;
+    const std::optional<qint64> id = chosenAccount();
+    if (!id)
+        return std::nullopt;
+    const std::optional<double> amount = parseAmount(m_amount.text());
+    if (!amount) {
+        setError(t("djomy_amount_invalid"));
+        return std::nullopt;
+    }
+    const QString typed = m_payerNumber.text().trimmed();
+    if (typed.size() < 8) {
+        setError(t("djomy_payer_invalid"));
+        return std::nullopt;
+    }
+    const QString number = normalizePayerNumber(typed);
+    const bool paycard = cardAllowed && m_selectedMethod.toUpper() == QLatin1String("PAYCARD");
+    if (!paycard && number.size() < 12) {
+        setError(t("djomy_payer_format"));
+        return std::nullopt;
+    }
+    if (paycard && number.size() < 8) {
+        setError(t("djomy_payer_invalid"));
+        return std::nullopt;
+    }
+    DjomyPaymentRequest request;
+    request.apiExterneId = *id;
+    request.amount = *amount;
+    request.payerNumber = number;
+    if (!m_description.text().trimmed().isEmpty())
+        request.description = m_description.text().trimmed();
+    if (!m_reference.text().trimmed().isEmpty())
+        request.merchantPaymentReference = m_reference.text().trimmed();
+    request.countryCode = m_countryCode.text().trimmed().toUpper();
+    return request;
+}
+
+bool DjomyIntegrationController::takeStartedPayment(const QVariantMap &answer, const char *startedKey)
+{
+    if (!answer.value(QStringLiteral("success")).toBool()) {
+        setError(djomyResultText(answer, "djomy_payment_failed"));
+        return false;
+    }
+    m_lastPayment = answer.value(QStringLiteral("data")).toMap();
+    m_lastVerifyResult.reset();
+    if (djomyHasValue(*m_lastPayment, QStringLiteral("transaction_id")))
+        m_transactionId.setText(m_lastPayment->value(QStringLiteral("transaction_id")).toString());
+    setSuccess(djomyResultText(answer, startedKey));
+    return true;
+}
+
 QCoro::Task<void> DjomyIntegrationController::createPayment()
 {
     const Guard alive = guard();
@@ -677,31 +730,10 @@ QCoro::Task<void> DjomyIntegrationController::createPayment()
             co_await createGatewayPayment();
             co_return;
         }
-        if (!requireConfigure())
+        std::optional<DjomyPaymentRequest> request = trialPaymentRequest(true);
+        if (!request)
             co_return;
-        const std::optional<qint64> id = chosenAccount();
-        if (!id)
-            co_return;
-        const std::optional<double> amount = parseAmount(m_amount.text());
-        if (!amount) {
-            setError(t("djomy_amount_invalid"));
-            co_return;
-        }
-        const QString typed = m_payerNumber.text().trimmed();
-        if (typed.size() < 8) {
-            setError(t("djomy_payer_invalid"));
-            co_return;
-        }
-        const QString number = normalizePayerNumber(typed);
-        const bool paycard = m_selectedMethod.toUpper() == QLatin1String("PAYCARD");
-        if (!paycard && number.size() < 12) {
-            setError(t("djomy_payer_format"));
-            co_return;
-        }
-        if (paycard && number.size() < 8) {
-            setError(t("djomy_payer_invalid"));
-            co_return;
-        }
+        request->paymentMethod = m_selectedMethod;
         setFlag(m_isCreatingPayment, true);
         auto done = qScopeGuard([self = QPointer(this)]() {
             if (self)
@@ -709,28 +741,9 @@ QCoro::Task<void> DjomyIntegrationController::createPayment()
         });
         setMessages(QString(), QString());
         m_otp.clear();
-        DjomyPaymentRequest request;
-        request.apiExterneId = *id;
-        request.paymentMethod = m_selectedMethod;
-        request.amount = *amount;
-        request.payerNumber = number;
-        if (!m_description.text().trimmed().isEmpty())
-            request.description = m_description.text().trimmed();
-        if (!m_reference.text().trimmed().isEmpty())
-            request.merchantPaymentReference = m_reference.text().trimmed();
-        request.countryCode = m_countryCode.text().trimmed().toUpper();
-        const QVariantMap answer = co_await service().createDirectPayment(request);
-        if (!alive)
+        const QVariantMap answer = co_await service().createDirectPayment(*request);
+        if (!alive || !takeStartedPayment(answer, "djomy_payment_pending_otp"))
             co_return;
-        if (!answer.value(QStringLiteral("success")).toBool()) {
-            setError(djomyResultText(answer, "djomy_payment_failed"));
-            co_return;
-        }
-        m_lastPayment = answer.value(QStringLiteral("data")).toMap();
-        m_lastVerifyResult.reset();
-        if (djomyHasValue(*m_lastPayment, QStringLiteral("transaction_id")))
-            m_transactionId.setText(m_lastPayment->value(QStringLiteral("transaction_id")).toString());
-        setSuccess(djomyResultText(answer, "djomy_payment_pending_otp"));
         co_await loadPayments();
         if (!alive)
             co_return;
@@ -748,26 +761,10 @@ QCoro::Task<void> DjomyIntegrationController::createGatewayPayment()
 {
     const Guard alive = guard();
     try {
-        if (!requireConfigure())
+        std::optional<DjomyPaymentRequest> request = trialPaymentRequest(false);
+        if (!request)
             co_return;
-        const std::optional<qint64> id = chosenAccount();
-        if (!id)
-            co_return;
-        const std::optional<double> amount = parseAmount(m_amount.text());
-        if (!amount) {
-            setError(t("djomy_amount_invalid"));
-            co_return;
-        }
-        const QString typed = m_payerNumber.text().trimmed();
-        if (typed.size() < 8) {
-            setError(t("djomy_payer_invalid"));
-            co_return;
-        }
-        const QString number = normalizePayerNumber(typed);
-        if (number.size() < 12) {
-            setError(t("djomy_payer_format"));
-            co_return;
-        }
+        request->allowedPaymentMethods = {m_selectedMethod};
         setFlag(m_isCreatingPayment, true);
         auto done = qScopeGuard([self = QPointer(this)]() {
             if (self)
@@ -775,28 +772,9 @@ QCoro::Task<void> DjomyIntegrationController::createGatewayPayment()
         });
         setMessages(QString(), QString());
         m_otp.clear();
-        DjomyPaymentRequest request;
-        request.apiExterneId = *id;
-        request.allowedPaymentMethods = {m_selectedMethod};
-        request.amount = *amount;
-        request.payerNumber = number;
-        if (!m_description.text().trimmed().isEmpty())
-            request.description = m_description.text().trimmed();
-        if (!m_reference.text().trimmed().isEmpty())
-            request.merchantPaymentReference = m_reference.text().trimmed();
-        request.countryCode = m_countryCode.text().trimmed().toUpper();
-        const QVariantMap answer = co_await service().createGatewayPayment(request);
-        if (!alive)
+        const QVariantMap answer = co_await service().createGatewayPayment(*request);
+        if (!alive || !takeStartedPayment(answer, "djomy_payment_ready"))
             co_return;
-        if (!answer.value(QStringLiteral("success")).toBool()) {
-            setError(djomyResultText(answer, "djomy_payment_failed"));
-            co_return;
-        }
-        m_lastPayment = answer.value(QStringLiteral("data")).toMap();
-        m_lastVerifyResult.reset();
-        if (djomyHasValue(*m_lastPayment, QStringLiteral("transaction_id")))
-            m_transactionId.setText(m_lastPayment->value(QStringLiteral("transaction_id")).toString());
-        setSuccess(djomyResultText(answer, "djomy_payment_ready"));
         co_await loadPayments();
         if (!alive)
             co_return;

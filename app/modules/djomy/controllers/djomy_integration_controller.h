@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/modules/djomy/controllers/djomy_accounts.h"
+#include "app/services/djomy/djomy_payment_api_service.h"
 #include "app/shell/kit/controller_base.h"
 #include "app/shell/kit/request_generation.h"
 #include "app/widgets/text_controller.h"
@@ -151,6 +152,10 @@ private:
     void setSuccess(const QString &message);
     void setMessages(const QString &error, const QString &success);
     bool requireConfigure();
+    // The trial payment the form describes, or none (the reason shown).
+    std::optional<DjomyPaymentRequest> trialPaymentRequest(bool cardAllowed);
+    // Keeps a started payment and tells it; false (shown) when refused.
+    bool takeStartedPayment(const QVariantMap &answer, const char *startedKey);
     std::optional<qint64> chosenAccount();
     QCoro::Task<void> loadAccounts(quint64 generation);
     QCoro::Task<void> repairWebhookUrls(quint64 generation);
