@@ -32,6 +32,7 @@ bool InscriptionApiController::validateInscriptionFormStep(qint64) { return true
 QCoro::Task<void> InscriptionApiController::refreshDataForStep(qint64) { co_return; }
 void InscriptionApiController::resetForm() {}
 QString InscriptionApiController::djomyPaymentSubjectName() const { return {}; }
+QString InscriptionApiController::djomyParentPhoneText() const { return m_parentTelephoneController->text(); }
 double InscriptionApiController::djomyAmountToCollect() const { return 0; }
 QVariantMap InscriptionApiController::buildDjomyMetadata() const { return {}; }
 void InscriptionApiController::setupListeners() {}
