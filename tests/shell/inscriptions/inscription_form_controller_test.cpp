@@ -226,6 +226,118 @@ private Q_SLOTS:
         QVERIFY(w.c().validateFeesAvanceSelection());
     }
 
+    // ---- Form data and reference lists ----
+
+    void formDataFillsTheLists()
+    {
+        World w;
+        const QJsonObject data{
+            {QStringLiteral("classes"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("CM2 A")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Primaire")}},
+                        QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("Doublon")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Primaire")}},
+                        QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("nom"), QStringLiteral("6e A")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Collège")}},
+                        QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("nom"), QStringLiteral("CM1")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Primaire")},
+                                    {QStringLiteral("is_deleted"), 1}}}},
+            {QStringLiteral("groupes"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("nom"), QStringLiteral("A")}},
+                        QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("nom"), QStringLiteral("B")}},
+                        QJsonObject{{QStringLiteral("nom"), QStringLiteral("sans id")}}}},
+            {QStringLiteral("mois"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 10}, {QStringLiteral("nom"), QStringLiteral("Octobre")}},
+                        QJsonObject{{QStringLiteral("id"), 11}, {QStringLiteral("nom"), QStringLiteral("Novembre")}}}},
+            {QStringLiteral("instance"), QJsonObject{{QStringLiteral("avance_scolarite"), 2}}},
+            {QStringLiteral("nombre_tranches"), 4},
+            {QStringLiteral("modalite_paiement"), QStringLiteral("tranche")},
+        };
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/inscriptions/form-data"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(data)));
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/config-app"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{
+                                                     {QStringLiteral("id"), 1},
+                                                     {QStringLiteral("instance_id"), 12},
+                                                     {QStringLiteral("matricule_mode"), QStringLiteral("  MANUEL ")}})));
+        QCoro::waitFor(w.c().loadFormData());
+        QCOMPARE(w.c().classes().size(), 2);
+        QCOMPARE(w.c().classes().first().value(QStringLiteral("nom")).toString(), QStringLiteral("CM2 A"));
+        QCOMPARE(w.c().filteredClasses().size(), 1);
+        QCOMPARE(w.c().groupes().size(), 1);
+        QCOMPARE(w.c().groupes().first().value(QStringLiteral("nom")).toString(), QStringLiteral("A"));
+        QCOMPARE(w.c().moisList().size(), 2);
+        QCOMPARE(w.c().nombreAvanceMois(), qint64(2));
+        QCOMPARE(w.c().nombreTranches(), qint64(4));
+        QCOMPARE(w.c().modalitePaiement(), QStringLiteral("tranche"));
+        QVERIFY(w.c().isMatriculeManuel());
+        QVERIFY(!w.c().isLoadingFormData());
+        QVERIFY(w.c().errorMessage().isEmpty());
+
+        // A reload without the spinner keeps the modality chosen on screen.
+        w.c().assignModalitePaiement(QStringLiteral("mois"));
+        QCoro::waitFor(w.c().loadFormData(false));
+        QCOMPARE(w.c().modalitePaiement(), QStringLiteral("mois"));
+
+        // The cycle filter follows the chosen cycle.
+        Access::setupListeners(w.c());
+        w.c().setSelectedClasseId(QStringLiteral("1"));
+        w.c().setSelectedCycle(QStringLiteral("Collège"));
+        QVERIFY(!w.c().selectedClasseId());
+        QCOMPARE(w.c().filteredClasses().size(), 1);
+        QCOMPARE(w.c().filteredClasses().first().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
+    }
+
+    void dailyAccountsAreAskedOnceUnlessForced()
+    {
+        World w;
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{QJsonObject{
+                                                     {QStringLiteral("id"), 5},
+                                                     {QStringLiteral("nom_compte"), QStringLiteral("Caisse")},
+                                                     {QStringLiteral("methode_paiement"), QStringLiteral("Espèces")}}})));
+        QCoro::waitFor(w.c().loadComptesJournaliers());
+        QCOMPARE(w.c().comptesJournaliers().size(), 1);
+        QCOMPARE(w.c().comptesJournaliers().first().value(QStringLiteral("id")).toString(), QStringLiteral("5"));
+        const int asked = w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers"));
+        QCOMPARE(asked, 1);
+        // An edited enrolment's account is applied by the next call.
+        w.c().setPendingEditCompteJournalierId(5);
+        QCoro::waitFor(w.c().loadComptesJournaliers());
+        QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers")), asked);
+        QCOMPARE(w.c().compteJournalierInscriptionId(), std::optional<qint64>(5));
+        QCOMPARE(w.c().moyenPaiementDirect(), std::optional<QString>(QStringLiteral("Espèces")));
+        QCoro::waitFor(w.c().loadComptesJournaliers(true));
+        QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers")), asked + 1);
+        QVERIFY(!w.c().isLoadingComptes());
+    }
+
+    void editDiscountWaits450ms()
+    {
+        World w;
+        w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(fraisJson(900000))));
+        Access::setupListeners(w.c());
+        w.c().setSuppressFormListeners(true);
+        w.c().setIsEditMode(true);
+        w.c().setSelectedClasseId(QStringLiteral("5"));
+        w.c().setSuppressFormListeners(false);
+        w.c().remiseController()->setText(QStringLiteral("1"));
+        w.c().remiseController()->setText(QStringLiteral("10"));
+        w.c().remiseController()->setText(QStringLiteral("100"));
+        QTest::qWait(300);
+        QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 0);
+        QTRY_COMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 1);
+        QCOMPARE(w.f.backend.requestsTo(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"))
+                     .first()
+                     .json()
+                     .toObject()
+                     .value(QStringLiteral("remise"))
+                     .toString(),
+                 QStringLiteral("100"));
+        QTRY_VERIFY(w.c().editFraisRecalculated());
+    }
+
     // ---- Rights ----
 
     void guardsRefuseWithoutTheKeys()
