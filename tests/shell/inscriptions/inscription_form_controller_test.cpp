@@ -11,9 +11,11 @@
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
+#include "app/modules/inscriptions/bindings/inscription_api_binding.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/config_app/parametre_app_api_service.h"
+#include "app/services/eleves/eleve_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/translations/app_translations.h"
 
@@ -145,6 +147,40 @@ class InscriptionFormControllerTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { ServiceRegistry::instance().clear(); }
+
+    // ---- Start ----
+
+    void bindingMakesTheControllerOnFirstLookup()
+    {
+        World w;
+        InscriptionApiBinding().dependencies();
+        QCOMPARE(ServiceRegistry::instance().findOrNull<InscriptionApiService>(), w.service);
+        QVERIFY(ServiceRegistry::instance().findOrNull<CompteJournalierApiService>());
+        QVERIFY(ServiceRegistry::instance().isRegistered<InscriptionApiController>());
+        InscriptionApiController *made = ServiceRegistry::instance().findOrNull<InscriptionApiController>();
+        QVERIFY(made);
+        QCOMPARE(made->inscriptionApiService(), w.service);
+        // Started by the registry: the rights are read.
+        QTRY_VERIFY(made->canCreerInscription());
+    }
+
+    void startPicksTheViewAndInstallsTheListeners()
+    {
+        World w;
+        w.c().onInit(1280);
+        QVERIFY(w.c().isTableView());
+        QCOMPARE(w.c().eleveApiService(), ServiceRegistry::instance().findOrNull<EleveApiService>());
+        QTRY_VERIFY(w.c().canModifierInscription());
+        w.c().setSelectedClasseId(QStringLiteral("9"));
+        w.c().setSelectedCycle(QStringLiteral("Lycée"));
+        QVERIFY(!w.c().selectedClasseId()); // the cycle listener is on
+        World narrow;
+        narrow.c().onInit(390);
+        QVERIFY(!narrow.c().isTableView());
+        narrow.c().onClose();
+        narrow.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
+        QVERIFY(!Access::phoneSearchPending(narrow.c()));
+    }
 
     // ---- Steps ----
 
