@@ -140,7 +140,7 @@ int noticesWith(const testsupport::FakeUiPort &ui, const QString &message)
 
 } // namespace inscription_form_controller_test
 
-using namespace inscription_form_controller_test;
+namespace ifct = inscription_form_controller_test;
 
 class InscriptionFormControllerTest : public QObject
 {
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void bindingMakesTheControllerOnFirstLookup()
     {
-        World w;
+        ifct::World w;
         InscriptionApiBinding().dependencies();
         QCOMPARE(ServiceRegistry::instance().findOrNull<InscriptionApiService>(), w.service);
         QVERIFY(ServiceRegistry::instance().findOrNull<CompteJournalierApiService>());
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void startPicksTheViewAndInstallsTheListeners()
     {
-        World w;
+        ifct::World w;
         w.c().onInit(1280);
         QVERIFY(w.c().isTableView());
         QCOMPARE(w.c().eleveApiService(), ServiceRegistry::instance().findOrNull<EleveApiService>());
@@ -174,12 +174,12 @@ private Q_SLOTS:
         w.c().setSelectedClasseId(QStringLiteral("9"));
         w.c().setSelectedCycle(QStringLiteral("Lycée"));
         QVERIFY(!w.c().selectedClasseId()); // the cycle listener is on
-        World narrow;
+        ifct::World narrow;
         narrow.c().onInit(390);
         QVERIFY(!narrow.c().isTableView());
         narrow.c().onClose();
         narrow.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
-        QVERIFY(!Access::phoneSearchPending(narrow.c()));
+        QVERIFY(!ifct::Access::phoneSearchPending(narrow.c()));
     }
 
     // ---- Steps ----
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, valid);
         QFETCH(int, reached);
         QFETCH(QList<int>, validated);
-        World w;
+        ifct::World w;
         QList<int> asked;
         for (int step = 0; step < 3; ++step)
             w.c().setStepValidator(step, [&asked, step, ok = valid.at(step)]() {
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void nextAndPreviousStayInside()
     {
-        World w;
+        ifct::World w;
         w.c().setCurrentStep(2);
         QCoro::waitFor(w.c().nextStep());
         QCOMPARE(w.c().currentStep(), qint64(2));
@@ -246,18 +246,18 @@ private Q_SLOTS:
 
     void feeStepNeedsAnAdvanceSelectionOnlyWhenPaying()
     {
-        World w;
+        ifct::World w;
         w.c().assignPayerAvance(QStringLiteral("NON"));
         QVERIFY(w.c().validateInscriptionFormStep(1));
         w.c().assignPayerAvance(QStringLiteral("OUI"));
         QVERIFY(!w.c().validateInscriptionFormStep(1));
-        QCOMPARE(w.f.ui.notices.last().message, text("inscription_fees_select_at_least_one_month"));
+        QCOMPARE(w.f.ui.notices.last().message, ifct::text("inscription_fees_select_at_least_one_month"));
         // A modality restored with spaces and capitals reads the same.
         w.c().assignModalitePaiement(QStringLiteral(" Tranche "));
         w.c().setNombreAvanceTranches(0);
         QVERIFY(!w.c().validateFeesAvanceSelection());
-        QCOMPARE(w.f.ui.notices.last().message, text("inscription_fees_select_at_least_one_tranche"));
-        QCOMPARE(w.f.ui.notices.last().title, text("inscription_form_validation_error_title"));
+        QCOMPARE(w.f.ui.notices.last().message, ifct::text("inscription_fees_select_at_least_one_tranche"));
+        QCOMPARE(w.f.ui.notices.last().title, ifct::text("inscription_form_validation_error_title"));
         w.c().setNombreAvanceTranches(1);
         QVERIFY(w.c().validateFeesAvanceSelection());
     }
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
     void formDataFillsTheLists()
     {
-        World w;
+        ifct::World w;
         const QJsonObject data{
             {QStringLiteral("classes"),
              QJsonArray{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("CM2 A")},
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(w.c().modalitePaiement(), QStringLiteral("mois"));
 
         // The cycle filter follows the chosen cycle.
-        Access::setupListeners(w.c());
+        ifct::Access::setupListeners(w.c());
         w.c().setSelectedClasseId(QStringLiteral("1"));
         w.c().setSelectedCycle(QStringLiteral("Collège"));
         QVERIFY(!w.c().selectedClasseId());
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
     void dailyAccountsAreAskedOnceUnlessForced()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers"),
                        ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{QJsonObject{
                                                      {QStringLiteral("id"), 5},
@@ -350,10 +350,10 @@ private Q_SLOTS:
 
     void editDiscountWaits450ms()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
-                       ScriptedAnswer::json(200, Envelope().success(true).data(fraisJson(900000))));
-        Access::setupListeners(w.c());
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))));
+        ifct::Access::setupListeners(w.c());
         w.c().setSuppressFormListeners(true);
         w.c().setIsEditMode(true);
         w.c().setSelectedClasseId(QStringLiteral("5"));
@@ -378,22 +378,22 @@ private Q_SLOTS:
 
     void guardsRefuseWithoutTheKeys()
     {
-        World w({QStringLiteral("afficher_inscription")});
+        ifct::World w({QStringLiteral("afficher_inscription")});
         QCoro::waitFor(w.c().refreshInscriptionPermissions());
         QVERIFY(w.c().ensureAfficherInscription());
-        const QString refused = text("common_no_permission");
+        const QString refused = ifct::text("common_no_permission");
         QVERIFY(!w.c().ensureCreerInscription());
         QVERIFY(!w.c().ensureModifierInscription());
         QVERIFY(!w.c().ensureSupprimerInscription());
         QVERIFY(!w.c().ensureImprimerRecu());
-        QCOMPARE(noticesWith(w.f.ui, refused), 4);
-        QCOMPARE(w.f.ui.notices.last().title, text("common_error"));
+        QCOMPARE(ifct::noticesWith(w.f.ui, refused), 4);
+        QCOMPARE(w.f.ui.notices.last().title, ifct::text("common_error"));
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
     }
 
     void guardsPassWithTheKeys()
     {
-        World w;
+        ifct::World w;
         QCoro::waitFor(w.c().refreshInscriptionPermissions());
         QVERIFY(w.c().ensureAfficherInscription());
         QVERIFY(w.c().ensureCreerInscription());
@@ -420,13 +420,13 @@ private Q_SLOTS:
 
     void parentLookupWaits450msAfterACompleteNumber()
     {
-        World w;
-        answerParents(w.f.backend, {});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224 620 00 00 1"));
-        QVERIFY(!Access::phoneSearchPending(w.c())); // not complete yet
+        QVERIFY(!ifct::Access::phoneSearchPending(w.c())); // not complete yet
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
-        QVERIFY(Access::phoneSearchPending(w.c()));
+        QVERIFY(ifct::Access::phoneSearchPending(w.c()));
         QTest::qWait(300);
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 0);
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
@@ -444,9 +444,9 @@ private Q_SLOTS:
 
     void lateAnswerForAnOlderNumberIsDropped()
     {
-        World w;
-        answerParents(w.f.backend, {{QStringLiteral("620000001"), 700}, {QStringLiteral("620000002"), 1200}});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {{QStringLiteral("620000001"), 700}, {QStringLiteral("620000002"), 1200}});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000002"));
@@ -463,9 +463,9 @@ private Q_SLOTS:
 
     void deletingTheLastDigit()
     {
-        World w;
-        answerParents(w.f.backend, {});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
 
@@ -480,7 +480,7 @@ private Q_SLOTS:
         QVERIFY(w.c().parentNomController()->text().isEmpty());
         QVERIFY(w.c().parentEmailController()->text().isEmpty());
         QVERIFY(!w.c().selectedParentId());
-        QVERIFY(!Access::lastParentSearchKey(w.c()));
+        QVERIFY(!ifct::Access::lastParentSearchKey(w.c()));
 
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
@@ -491,9 +491,9 @@ private Q_SLOTS:
 
     void resetDropsALookupUnderWay()
     {
-        World w;
-        answerParents(w.f.backend, {{QStringLiteral("620000001"), 500}});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {{QStringLiteral("620000001"), 500}});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
         w.c().resetForm();
@@ -507,7 +507,7 @@ private Q_SLOTS:
 
     void paymentMeansChoices()
     {
-        World w;
+        ifct::World w;
         const QVariantMap api{{QStringLiteral("id"), 9}, {QStringLiteral("nom"), QStringLiteral("Banque")},
                               {QStringLiteral("type"), QStringLiteral("virement")}, {QStringLiteral("url"), QString()},
                               {QStringLiteral("is_default"), false}};
@@ -553,7 +553,7 @@ private Q_SLOTS:
 
         // An edited enrolment's account, once the accounts are there.
         w.c().setPendingEditCompteJournalierId(7);
-        Access::applyPendingEditCompteJournalier(w.c());
+        ifct::Access::applyPendingEditCompteJournalier(w.c());
         QCOMPARE(w.c().compteJournalierInscriptionId(), std::optional<qint64>(7));
         QCOMPARE(w.c().moyenPaiementDirect(), std::optional<QString>(QStringLiteral("Espèces")));
         QVERIFY(!w.c().pendingEditCompteJournalierId());
@@ -563,8 +563,8 @@ private Q_SLOTS:
 
     void monthsCapsAndPayload()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         QCOMPARE(w.c().maxAmountForEcheance(QStringLiteral("Octobre")), 100000.0);
         QCOMPARE(w.c().maxAmountForEcheance(QStringLiteral("tranche_3")), 300000.0);
         QCOMPARE(w.c().maxAmountForEcheance(QStringLiteral("tranche_4")), 0.0);
@@ -604,8 +604,8 @@ private Q_SLOTS:
 
     void tranchesSelectionAndPayload()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         QCoro::waitFor(w.c().setModalitePaiement(QStringLiteral("tranche")));
         QCOMPARE(w.c().nombreAvanceTranches(), qint64(1));
         QCoro::waitFor(w.c().toggleTranche(3));
@@ -637,17 +637,17 @@ private Q_SLOTS:
 
     void editLocksPaidInstalments()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         w.c().setIsEditMode(true);
         w.c().assignModalitePaiement(QStringLiteral("tranche"));
         w.c().setPaidEcheanceKeys({QStringLiteral("tranche_1"), QStringLiteral("tranche_2")});
         w.c().setNombreAvanceTranches(3);
         QCOMPARE(w.c().editingMinPaidTrancheCount(), 2);
-        const QString locked = text("inscription_edit_echeance_already_paid_locked");
+        const QString locked = ifct::text("inscription_edit_echeance_already_paid_locked");
         QCoro::waitFor(w.c().toggleTranche(2));
         QCoro::waitFor(w.c().toggleTranche(1));
-        QCOMPARE(noticesWith(w.f.ui, locked), 2);
+        QCOMPARE(ifct::noticesWith(w.f.ui, locked), 2);
         QCOMPARE(w.c().nombreAvanceTranches(), qint64(3));
         QCoro::waitFor(w.c().toggleTranche(3));
         QCOMPARE(w.c().nombreAvanceTranches(), qint64(2));
@@ -657,7 +657,7 @@ private Q_SLOTS:
         w.c().setSelectedDates({QStringLiteral("Octobre"), QStringLiteral("Novembre")});
         w.c().setEcheanceAmounts({{QStringLiteral("Novembre"), 50000}});
         QCoro::waitFor(w.c().toggleMois(QStringLiteral("Octobre")));
-        QCOMPARE(noticesWith(w.f.ui, locked), 3);
+        QCOMPARE(ifct::noticesWith(w.f.ui, locked), 3);
         QCOMPARE(w.c().selectedDates().size(), 2);
         w.c().clearSelectedMonths();
         QCOMPARE(w.c().selectedDates(), QStringList{QStringLiteral("Octobre")});
@@ -668,7 +668,7 @@ private Q_SLOTS:
 
     void suppliesSelection()
     {
-        World w;
+        ifct::World w;
         FraisFournitureOption a;
         a.id = 1;
         a.montant = 15000;
@@ -678,7 +678,7 @@ private Q_SLOTS:
         FraisFournitureOption none;
         none.id = 0;
         none.montant = 99999;
-        Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a, b, none});
+        ifct::Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a, b, none});
         QCOMPARE(w.c().fraisFournitureOptions().size(), 2);
         w.c().selectAllFraisFourniture();
         QCOMPARE(w.c().fraisFournitureIds(), (QList<qint64>{1, 2}));
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QCOMPARE(w.c().fraisFournitureMontant(), 25000.0);
         // A choice no longer offered is dropped.
         w.c().toggleFraisFournitureId(2, true);
-        Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a});
+        ifct::Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a});
         QVERIFY(w.c().fraisFournitureIds().isEmpty());
         QVERIFY(!w.c().payerFraisFourniture());
     }
@@ -700,10 +700,10 @@ private Q_SLOTS:
 
     void threeMonthsGiveTheirAdvance()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
-                       ScriptedAnswer::json(200, Envelope().success(true).data(fraisJson(900000))));
-        setNineMonthYear(w.c());
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))));
+        ifct::setNineMonthYear(w.c());
         w.c().setFraisData(std::nullopt);
         w.c().setSelectedClasseId(QStringLiteral("5"));
         QCoro::waitFor(w.c().toggleMois(QStringLiteral("Octobre")));
@@ -722,13 +722,13 @@ private Q_SLOTS:
 
     void overlappingComputationsKeepTheLaterRequest()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
                        [](const testsupport::RecordedRequest &request) {
                            const QString remise = request.json().toObject().value(QStringLiteral("remise")).toString();
                            const bool slow = remise == QStringLiteral("1000");
                            ScriptedAnswer answer = ScriptedAnswer::json(
-                               200, Envelope().success(true).data(fraisJson(slow ? 111000 : 222000)));
+                               200, Envelope().success(true).data(ifct::fraisJson(slow ? 111000 : 222000)));
                            answer.withDelay(slow ? 900 : 0);
                            return answer;
                        });
@@ -749,10 +749,10 @@ private Q_SLOTS:
 
     void clearingTheClassDropsAComputationUnderWay()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
-                       ScriptedAnswer::json(200, Envelope().success(true).data(fraisJson(900000))).withDelay(500));
-        Access::setupListeners(w.c());
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))).withDelay(500));
+        ifct::Access::setupListeners(w.c());
         w.c().setSelectedClasseId(QStringLiteral("5"));
         QVERIFY(w.c().isCalculatingFrais());
         w.c().setSelectedClasseId(std::nullopt);
@@ -765,8 +765,8 @@ private Q_SLOTS:
 
     void editCollectsWhatIsStillDue()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         w.c().setIsEditMode(true);
         w.c().setEditingMontantDejaPaye(200000);
         w.c().setEditingFraisInscriptionPaye(30000);
@@ -796,9 +796,9 @@ private Q_SLOTS:
 
     void resetReturnsToANewEnrolment()
     {
-        World w;
-        Access::setupListeners(w.c());
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::Access::setupListeners(w.c());
+        ifct::setNineMonthYear(w.c());
         w.c().setIsEditMode(true);
         w.c().setSelectedCycle(QStringLiteral("Lycée"));
         // A cycle change in edit mode drops the fees and the amounts.
