@@ -761,6 +761,21 @@ private Q_SLOTS:
         QVERIFY(!w.c().fraisData());
     }
 
+    void resetDropsAComputationUnderWay()
+    {
+        ifct::World w;
+        w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))).withDelay(500));
+        w.c().setSelectedClasseId(QStringLiteral("5"));
+        auto running = w.c().calculateFrais();
+        QVERIFY(w.c().isCalculatingFrais());
+        w.c().resetForm();
+        QVERIFY(!w.c().isCalculatingFrais());
+        QCoro::waitFor(std::move(running));
+        QVERIFY(!w.c().fraisData());
+        QVERIFY(w.c().avanceController()->text().isEmpty());
+    }
+
     // ---- Amount collected online ----
 
     void editCollectsWhatIsStillDue()
