@@ -4,6 +4,7 @@
 #include "app/data/models/form_data.h"
 #include "app/data/models/frais_data.h"
 #include "app/data/models/frais_fourniture_option.h"
+#include "app/documents/receipts/inscription_receipt_inputs.h"
 #include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
 #include "app/services/config_app/picked_file.h"
 #include "app/widgets/text_controller.h"
@@ -440,7 +441,14 @@ public:
 
     // ---- Receipt ----
 
+    // The receipt of a saved enrolment (a list item): one print at a time,
+    // the receipt right, fresh details, the branding, then the printer.
     QCoro::Task<void> printInscriptionReceipt(QVariantMap item);
+    // Where receipts go: the receipt service's print entry unless a test
+    // installs its own.
+    using ReceiptPrinter = std::function<QCoro::Task<void>(InscriptionReceiptInputs)>;
+    void setReceiptPrinter(ReceiptPrinter printer) { m_receiptPrinter = std::move(printer); }
+    QCoro::Task<void> printReceipt(InscriptionReceiptInputs inputs) const;
 
 Q_SIGNALS:
     void isLoadingFormDataChanged();
@@ -664,6 +672,7 @@ private:
     QString m_sortField = QStringLiteral("inscription.created_at");
     QString m_sortDirection = QStringLiteral("desc");
     bool m_isTableView = false;
+    ReceiptPrinter m_receiptPrinter;
     bool m_isPrintingReceipt = false;
     bool m_canAfficherInscription = false;
     bool m_canCreerInscription = false;

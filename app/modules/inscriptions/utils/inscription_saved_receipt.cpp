@@ -11,13 +11,13 @@ namespace app {
 
 namespace {
 
-QVariantMap mapOf(const QVariantMap &source, const QString &key)
+QVariantMap receiptMap(const QVariantMap &source, const QString &key)
 {
     const QVariant value = source.value(key);
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 
-QList<QVariantMap> mapsOf(const QVariantMap &source, const QString &key)
+QList<QVariantMap> receiptMaps(const QVariantMap &source, const QString &key)
 {
     QList<QVariantMap> out;
     const QVariant value = source.value(key);
@@ -29,18 +29,18 @@ QList<QVariantMap> mapsOf(const QVariantMap &source, const QString &key)
     return out;
 }
 
-bool isPresent(const QVariant &value)
+bool receiptValuePresent(const QVariant &value)
 {
     return value.isValid() && !value.isNull();
 }
 
-QString textOf(const QVariant &value)
+QString receiptText(const QVariant &value)
 {
-    return isPresent(value) ? value.toString() : QString();
+    return receiptValuePresent(value) ? value.toString() : QString();
 }
 
 // An ISO date or date-time gives its date; none otherwise.
-std::optional<QString> isoDateOf(const QString &text)
+std::optional<QString> receiptIsoDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -61,7 +61,7 @@ std::optional<QString> isoDateOf(const QString &text)
 
 double InscriptionSavedReceipt::parseReceiptAmount(const QVariant &value)
 {
-    if (!isPresent(value))
+    if (!receiptValuePresent(value))
         return 0;
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -84,7 +84,7 @@ double InscriptionSavedReceipt::parseReceiptAmount(const QVariant &value)
 
 std::optional<QString> InscriptionSavedReceipt::displayableRecuRef(const QVariant &value)
 {
-    if (!isPresent(value))
+    if (!receiptValuePresent(value))
         return std::nullopt;
     QString text = value.toString().trimmed();
     if (text.isEmpty())
@@ -108,19 +108,19 @@ std::optional<QString> InscriptionSavedReceipt::displayableRecuRef(const QVarian
 QString InscriptionSavedReceipt::receiptDate(const QVariantMap &detail, const QVariantMap &listItem, const QDate &today)
 {
     QList<QVariant> candidates;
-    const QList<QVariantMap> paiements = mapsOf(detail, QStringLiteral("paiements_inscription"));
+    const QList<QVariantMap> paiements = receiptMaps(detail, QStringLiteral("paiements_inscription"));
     if (!paiements.isEmpty()) {
         const QVariantMap &first = paiements.first();
         const QVariant paid = first.value(QStringLiteral("date_paiement"));
-        candidates.append(isPresent(paid) ? paid : first.value(QStringLiteral("created_at")));
+        candidates.append(receiptValuePresent(paid) ? paid : first.value(QStringLiteral("created_at")));
     }
     candidates.append(detail.value(QStringLiteral("created_at")));
     candidates.append(listItem.value(QStringLiteral("created_at")));
     for (const QVariant &candidate : candidates) {
-        if (!isPresent(candidate))
+        if (!receiptValuePresent(candidate))
             continue;
         const QString text = candidate.toString();
-        if (const auto iso = isoDateOf(text))
+        if (const auto iso = receiptIsoDate(text))
             return *iso;
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty())
@@ -133,15 +133,15 @@ QString InscriptionSavedReceipt::receiptDate(const QVariantMap &detail, const QV
 std::variant<InscriptionReceiptInputs, InscriptionSavedReceipt::Failure>
 InscriptionSavedReceipt::build(const QVariantMap &detail, const QVariantMap &listItem, const QDate &today)
 {
-    const QVariantMap eleve = mapOf(detail, QStringLiteral("eleve"));
-    const QVariantMap classe = mapOf(detail, QStringLiteral("classe"));
-    const QVariantMap groupe = mapOf(detail, QStringLiteral("groupe"));
-    const QVariantMap annee = mapOf(detail, QStringLiteral("annee"));
+    const QVariantMap eleve = receiptMap(detail, QStringLiteral("eleve"));
+    const QVariantMap classe = receiptMap(detail, QStringLiteral("classe"));
+    const QVariantMap groupe = receiptMap(detail, QStringLiteral("groupe"));
+    const QVariantMap annee = receiptMap(detail, QStringLiteral("annee"));
     const QVariant scolariteValue = detail.value(QStringLiteral("scolarite"));
     const bool hasScolarite = scolariteValue.typeId() == QMetaType::QVariantMap;
     const QVariantMap scolarite = hasScolarite ? scolariteValue.toMap() : QVariantMap();
-    const QList<QVariantMap> paiements = mapsOf(detail, QStringLiteral("paiements_inscription"));
-    const QList<QVariantMap> fournitures = mapsOf(detail, QStringLiteral("paiements_frais_fourniture"));
+    const QList<QVariantMap> paiements = receiptMaps(detail, QStringLiteral("paiements_inscription"));
+    const QList<QVariantMap> fournitures = receiptMaps(detail, QStringLiteral("paiements_frais_fourniture"));
 
     double totalInscription = 0;
     for (const QVariantMap &paiement : paiements)
@@ -149,11 +149,11 @@ InscriptionSavedReceipt::build(const QVariantMap &detail, const QVariantMap &lis
 
     QList<ReceiptDetailLine> lignes;
     double totalScolarite = 0;
-    for (const QVariantMap &mois : mapsOf(scolarite, QStringLiteral("mois"))) {
+    for (const QVariantMap &mois : receiptMaps(scolarite, QStringLiteral("mois"))) {
         const double amount = parseReceiptAmount(mois.value(QStringLiteral("montant_paye")));
         if (amount <= 0.01)
             continue;
-        const QString name = textOf(mois.value(QStringLiteral("mois"))).trimmed();
+        const QString name = receiptText(mois.value(QStringLiteral("mois"))).trimmed();
         lignes.append({amount, name.isEmpty() ? QStringLiteral("Avance scolarite")
                                               : QStringLiteral("Avance scolarite - ") + name});
         totalScolarite += amount;
@@ -163,7 +163,7 @@ InscriptionSavedReceipt::build(const QVariantMap &detail, const QVariantMap &lis
         const double amount = parseReceiptAmount(fourniture.value(QStringLiteral("montant")));
         if (amount <= 0.01)
             continue;
-        const QString name = textOf(fourniture.value(QStringLiteral("frais_fourniture_nom"))).trimmed();
+        const QString name = receiptText(fourniture.value(QStringLiteral("frais_fourniture_nom"))).trimmed();
         lignes.append({amount, QStringLiteral("Fourniture · ") + (name.isEmpty() ? QStringLiteral("Fourniture") : name)});
         totalFournitures += amount;
     }
@@ -184,12 +184,12 @@ InscriptionSavedReceipt::build(const QVariantMap &detail, const QVariantMap &lis
     if (!inputs.numeroRecu)
         inputs.numeroRecu = displayableRecuRef(scolarite.value(QStringLiteral("recu")));
 
-    inputs.anneeScolaire = textOf(annee.value(QStringLiteral("nom")));
-    inputs.classeNom = textOf(classe.value(QStringLiteral("nom")));
-    inputs.groupeNom = textOf(groupe.value(QStringLiteral("nom")));
-    inputs.nom = textOf(eleve.value(QStringLiteral("nom")));
-    inputs.prenom = textOf(eleve.value(QStringLiteral("prenom")));
-    inputs.matricule = textOf(eleve.value(QStringLiteral("matricule")));
+    inputs.anneeScolaire = receiptText(annee.value(QStringLiteral("nom")));
+    inputs.classeNom = receiptText(classe.value(QStringLiteral("nom")));
+    inputs.groupeNom = receiptText(groupe.value(QStringLiteral("nom")));
+    inputs.nom = receiptText(eleve.value(QStringLiteral("nom")));
+    inputs.prenom = receiptText(eleve.value(QStringLiteral("prenom")));
+    inputs.matricule = receiptText(eleve.value(QStringLiteral("matricule")));
     inputs.date = receiptDate(detail, listItem, today);
     inputs.montantPaye = 0;
     inputs.montantInscription = totalInscription;
@@ -200,7 +200,7 @@ InscriptionSavedReceipt::build(const QVariantMap &detail, const QVariantMap &lis
     const QVariantMap parent = parentValue.typeId() == QMetaType::QVariantMap ? parentValue.toMap() : QVariantMap();
     QStringList parentNames;
     for (const QString &key : {QStringLiteral("prenom"), QStringLiteral("nom")}) {
-        const QString part = textOf(parent.value(key)).trimmed();
+        const QString part = receiptText(parent.value(key)).trimmed();
         if (!part.isEmpty())
             parentNames.append(part);
     }
@@ -208,7 +208,7 @@ InscriptionSavedReceipt::build(const QVariantMap &detail, const QVariantMap &lis
         inputs.nomParent = parentNames.join(QLatin1Char(' '));
     for (const QVariant &phone : {parent.value(QStringLiteral("telephone")), eleve.value(QStringLiteral("telephone2")),
                                   eleve.value(QStringLiteral("telephone"))}) {
-        const QString trimmed = textOf(phone).trimmed();
+        const QString trimmed = receiptText(phone).trimmed();
         if (!trimmed.isEmpty()) {
             inputs.telephoneParent = trimmed;
             break;
