@@ -579,6 +579,26 @@ private Q_SLOTS:
         QVERIFY(!c.isLoadingGrades());
     }
 
+    void reinscriptionOfALyceeStudentKeepsTheOption()
+    {
+        World w(kCreer);
+        w.f.goOffline();
+        InscriptionApiController &c = *w.controller;
+        c.setFormData(FormData::fromMap({}));
+        c.setGroupes({QVariantMap{{"id", "3"}, {"nom", "A"}}});
+        c.setClasses({classe(30, "Terminale SM", "Lycée"), classe(31, "Terminal SM", "Lycée")});
+        QCoro::waitFor(c.initializeForReinscription(
+            {{"id", 22},
+             {"nom", "CAMARA"},
+             {"inscription",
+              QVariantList{QVariantMap{{"classe", QVariantMap{{"id", 30}, {"nom", "Terminale SM"}, {"cycle", "Lycée"}}},
+                                       {"option", "Sciences Mathématiques"}}}}}));
+        // Offline: no grades, the last enrolment's class and its option as stored.
+        QCOMPARE(c.selectedCycle(), QStringLiteral("Lycée"));
+        QCOMPARE(c.selectedClasseId(), std::optional<QString>("30"));
+        QCOMPARE(c.selectedOption(), std::optional<QString>("Sciences Mathématiques"));
+    }
+
     void reinscriptionWithoutEnrolmentLeavesTheClassEmpty()
     {
         World w(kCreer);
