@@ -285,6 +285,8 @@ private Q_SLOTS:
         QTest::newRow("no group") << "groupe" << qint64(0) << "inscription_form_groupe";
         QTest::newRow("lycée without option") << "lycee" << qint64(0) << "inscription_form_option";
         QTest::newRow("no payment means") << "moyen" << qint64(1) << "scolarite_payment_moyen_required";
+        // The provider's account chosen, nothing collected yet.
+        QTest::newRow("online collection not confirmed") << "djomy" << qint64(2) << "scolarite_djomy_required";
     }
     void checksSendTheFormBackToTheirStep()
     {
@@ -307,6 +309,10 @@ private Q_SLOTS:
             c.setSuppressFormListeners(false);
         } else if (change == "moyen") {
             c.setPaiementManuelSansApi(false);
+        } else if (change == "djomy") {
+            c.setApiExternesInscription({QVariantMap{{"id", "6"}, {"nom", "Djomy"}, {"type", "djomy"}}});
+            c.setPaiementManuelSansApi(false);
+            c.setSelectedApiExterneInscription(6);
         }
 
         QVERIFY(!w.save());

@@ -54,25 +54,13 @@ QString saveWhatOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// The online collection's checks live with the collection; a host that does
-// not carry it yet has nothing to wait for.
-template<class Host>
-bool djomyCollectedOrWarn(Host &host)
+// The provider's transaction goes with the save only when the chosen
+// external account is the provider's.
+QString djomyTransactionIdFor(const InscriptionApiController &c)
 {
-    if constexpr (requires { host.ensureDjomyCollectedOrWarn(); })
-        return host.ensureDjomyCollectedOrWarn();
-    else
-        return true;
-}
-
-template<class Host>
-QString djomyTransactionIdFor(const Host &host)
-{
-    if constexpr (requires { host.selectedApiExterneInscriptionMap(); host.djomyTransactionId(); }) {
-        if (isDjomyApiMap(host.selectedApiExterneInscriptionMap()))
-            return host.djomyTransactionId().value_or(QString());
-    }
-    return {};
+    if (!isDjomyApiMap(c.selectedApiExterneInscriptionMap()))
+        return {};
+    return c.djomyTransactionId().value_or(QString());
 }
 
 // The service's inputs read from the form, once, right before the request.
@@ -279,7 +267,7 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
         co_return false;
     }
     if (avancePayee) {
-        if (!djomyCollectedOrWarn(*this))
+        if (!ensureDjomyCollectedOrWarn())
             co_return false;
         if (!hasSelectedMoyenPaiement()) {
             setCurrentStep(1);
@@ -373,7 +361,7 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
             ui().notify(saveTr("inscription_form_compte_required"), QStringLiteral("Validation"), SaveTone::Warning);
             co_return false;
         }
-        if (!djomyCollectedOrWarn(*this))
+        if (!ensureDjomyCollectedOrWarn())
             co_return false;
         if (!hasSelectedMoyenPaiement()) {
             setCurrentStep(1);
