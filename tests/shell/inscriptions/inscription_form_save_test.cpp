@@ -21,13 +21,14 @@
 #include <memory>
 
 using namespace app;
+
+namespace inscription_form_save_test {
+
 using testsupport::Envelope;
 using testsupport::FeatureFixture;
 using testsupport::InscriptionBackend;
 using testsupport::ScriptedAnswer;
 using Tone = WriteOutcome::Tone;
-
-namespace inscription_form_save_test {
 
 const QString kParentPhone = QStringLiteral("+224622112233");
 
@@ -163,9 +164,6 @@ QVariantMap editedDetail(bool withClass)
     return detail;
 }
 
-} // namespace inscription_form_save_test
-
-using namespace inscription_form_save_test;
 
 class InscriptionFormSaveTest : public QObject
 {
@@ -665,4 +663,7 @@ private Q_SLOTS:
 };
 
 TAVELO_TEST(InscriptionFormSaveTest)
+
+} // namespace inscription_form_save_test
+
 #include "inscription_form_save_test.moc"
