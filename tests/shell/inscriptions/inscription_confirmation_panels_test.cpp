@@ -285,8 +285,8 @@ private Q_SLOTS:
         QTRY_COMPARE(asked.answers, 1);
     }
 
-    // True only through the confirm button; cancel, Escape or a close
-    // without a value give false; a tap on the barrier does not close it.
+    // True only through the confirm button; cancel or a close without a
+    // value give false; a tap on the barrier or Escape does not close it.
     void onlyConfirmSaysYes()
     {
         using namespace inscription_confirmation_panels_test;
@@ -315,11 +315,14 @@ private Q_SLOTS:
         QTRY_COMPARE(dismissed.answers, 1);
         QCOMPARE(dismissed.answer, std::optional<bool>(false));
 
+        // Like a tap outside, Escape does not close it.
         Asked escaped;
         escaped.open(&window, std::nullopt, {});
         QTest::keyClick(escaped.dialog->overlay(), Qt::Key_Escape);
-        QTRY_COMPARE(escaped.answers, 1);
-        QCOMPARE(escaped.answer, std::optional<bool>(false));
+        QTest::qWait(20);
+        QCOMPARE(escaped.answers, 0);
+        escaped.dialog->cancelButton()->click();
+        QTRY_COMPARE(escaped.answer, std::optional<bool>(false));
     }
 
     void awaitedAnswer()

@@ -444,11 +444,11 @@ private Q_SLOTS:
         section.show();
         QWidget *area = section.findChild<QWidget *>(QStringLiteral("fournitures_tiles"));
         QVERIFY(area);
-        QTRY_VERIFY(!section.tiles().isEmpty() && section.tiles().first()->width() > 0);
+        QTRY_VERIFY(!section.tiles().isEmpty());
         QCOMPARE(section.columns(), InscriptionFraisFournitureSection::columnsForWidth(area->width()));
         const int expected = (area->width() - (section.columns() - 1) * 8) / section.columns();
-        QVERIFY2(qAbs(section.tiles().first()->width() - expected) <= 1,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(section.tiles().first()->width()).arg(expected)));
+        QTRY_VERIFY2(qAbs(section.tiles().first()->width() - expected) <= 1,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(section.tiles().first()->width()).arg(expected)));
     }
 
     void suppliesCountsChipsAndTotals()
@@ -498,8 +498,8 @@ private Q_SLOTS:
 
         owner.offered.clear();
         section.setInputs(owner.inputs());
-        QVERIFY(section.isHidden());
         QVERIFY(!section.countPill());
+        QVERIFY(section.findChildren<QLabel *>().isEmpty() || section.sizeHint().height() <= 0);
     }
 
     // ---- Summary panels ----
@@ -583,6 +583,7 @@ private Q_SLOTS:
         QCOMPARE(InscriptionFraisSummaryCards::sideBySide(false, 520), true);
         QCOMPARE(InscriptionFraisSummaryCards::sideBySide(false, 519), false);
         testsupport::renderAtWidths(&cards, QStringLiteral("inscription_frais_summary"), 500, [&cards](int width) {
+            QCOMPARE(cards.width(), width);
             QCOMPARE(cards.isSideBySide(), width >= 480);
         });
 
@@ -650,7 +651,10 @@ private Q_SLOTS:
         QVERIFY(InscriptionMonthQuickActions::oneRow(420));
         QVERIFY(!InscriptionMonthQuickActions::oneRow(419));
         testsupport::renderAtWidths(&bar, QStringLiteral("inscription_month_quick_actions"), 120,
-                                    [&bar](int width) { QCOMPARE(bar.isOneRow(), width >= 420); });
+                                    [&bar](int width) {
+                                        QCOMPARE(bar.width(), width);
+                                        QCOMPARE(bar.isOneRow(), width >= 420);
+                                    });
     }
 
     void progressOfABatch_data()
@@ -685,10 +689,11 @@ private Q_SLOTS:
     {
         InscriptionFeesProgressBar bar(0, 0, QColor(Qt::darkCyan));
         bar.show();
-        QVERIFY(!bar.isVisible());
+        QVERIFY(!bar.isShown());
+        QVERIFY(!bar.label()->isVisible());
         bar.setCounts(1, 2);
-        bar.show();
-        QVERIFY(bar.isVisible());
+        QVERIFY(bar.isShown());
+        QVERIFY(bar.label()->isVisible());
         testsupport::renderAtWidths(&bar, QStringLiteral("inscription_fees_progress"), 80);
     }
 

@@ -53,6 +53,7 @@ public:
         header->addWidget(iconBox);
         auto *titleLabel = InscriptionPanelStyle::text(title, this, QStringLiteral("amount_card_title"));
         titleLabel->setWordWrap(true);
+        titleLabel->setMinimumWidth(1);
         titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 2);
         titleLabel->setStyleSheet(QStringLiteral("font-size:%1px;color:%2;font-weight:600;")
                                       .arg(compact ? 11 : 12)
@@ -216,6 +217,8 @@ void InscriptionFraisSummaryCards::rebuild()
         m_inputs.payerAvance ? t("inscription_frais_total_pay") : t("inscription_form_frais_total"), m_banner,
         QStringLiteral("frais_total_title"));
     m_totalTitle->setStyleSheet(QStringLiteral("font-size:12px;"));
+    m_totalTitle->setWordWrap(true);
+    m_totalTitle->setMinimumWidth(1);
     left->addWidget(m_totalTitle);
     m_totalAmount = InscriptionPanelStyle::text(InscriptionAmountFormats::panelGnf(f.total), m_banner,
                                                 QStringLiteral("frais_total_amount"));
@@ -231,6 +234,8 @@ void InscriptionFraisSummaryCards::rebuild()
         auto *caption = InscriptionPanelStyle::text(t("inscription_fee_advance"), m_advanceColumn);
         caption->setAlignment(Qt::AlignRight);
         caption->setStyleSheet(QStringLiteral("font-size:11px;"));
+        caption->setWordWrap(true);
+        caption->setMinimumWidth(1);
         right->addWidget(caption);
         m_advanceAmount = InscriptionPanelStyle::text(InscriptionAmountFormats::panelGnf(*m_inputs.avance),
                                                       m_advanceColumn, QStringLiteral("frais_total_advance_amount"));
