@@ -16,12 +16,15 @@
 #include "app/modules/inscriptions/views/inscription_confirmation_remise_chips.h"
 #include "app/modules/inscriptions/views/inscription_confirmation_section.h"
 #include "app/modules/inscriptions/views/inscription_save_confirm_dialog.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/window_overlay.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -65,6 +68,14 @@ class InscriptionConfirmationPanelsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The French tables, so that the drawn panels read as on screen.
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
+
     void infoRowHidesABlankValue()
     {
         InscriptionConfirmationInfoRow blank(QStringLiteral("user"), QStringLiteral("Parent"), QStringLiteral("   "));
@@ -279,7 +290,10 @@ private Q_SLOTS:
                      QStringList{AppTranslations::trParams(QStringLiteral("inscription_save_confirm_total"),
                                                            {{QStringLiteral("total"),
                                                              InscriptionAmountFormats::confirmDialogGnf(*total)}})});
-        testsupport::renderAtWidths(&window, QStringLiteral("inscription_save_confirm_%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')), 700,
+        const QString shot = QStringLiteral("inscription_save_confirm_")
+                             + QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        testsupport::renderAtWidths(&window, shot, 700,
                                     [dialog](int width) { QVERIFY(dialog->width() <= width); });
         dialog->cancelButton()->click();
         QTRY_COMPARE(asked.answers, 1);

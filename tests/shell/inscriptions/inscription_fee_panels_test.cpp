@@ -16,7 +16,9 @@
 #include "app/modules/inscriptions/views/inscription_frais_summary_cards.h"
 #include "app/modules/inscriptions/views/inscription_month_quick_actions.h"
 #include "app/modules/inscriptions/views/inscription_remise_annuelle_banner.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/text_controller.h"
 
 #include <QApplication>
@@ -136,6 +138,14 @@ class InscriptionFeePanelsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The French tables, so that the drawn panels read as on screen.
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
+
     // ---- Discount section ----
 
     void percentCaptionOnTheTuition_data()

@@ -15,7 +15,9 @@
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_parent_section.h"
 #include "app/services/inscriptions/inscription_api_service.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/phone_number_field.h"
 
 #include <QComboBox>
@@ -76,6 +78,14 @@ class InscriptionParentSectionTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The French tables, so that the drawn panels read as on screen.
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
+
     void phoneRule_data()
     {
         QTest::addColumn<QString>("text");

@@ -200,8 +200,10 @@ void InscriptionFraisSummaryCards::rebuild()
     m_sideBySide = false;
     arrange(width());
 
-    if (!m_inputs.showTotal)
+    if (!m_inputs.showTotal) {
+        column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
         return;
+    }
     m_banner = new QFrame(this);
     m_banner->setObjectName(QStringLiteral("frais_total_banner"));
     m_banner->setStyleSheet(
@@ -245,6 +247,7 @@ void InscriptionFraisSummaryCards::rebuild()
         row->addWidget(m_advanceColumn);
     }
     column->addWidget(m_banner);
+    column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
 
 void InscriptionFraisSummaryCards::arrange(int width)

@@ -112,6 +112,7 @@ InscriptionParentSection::InscriptionParentSection(InscriptionApiController *con
                                          "QLabel{background:transparent;}")
                               .arg(InscriptionPanelStyle::css(tokens.surface), InscriptionPanelStyle::css(tokens.border)));
     outer->addWidget(m_card);
+    outer->addStretch(1);
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(0);
