@@ -217,7 +217,9 @@ private Q_SLOTS:
         in.remiseFamille = 150000;
         column->addWidget(new InscriptionConfirmationFamilyTotal(in, &page));
         column->addStretch(1);
-        testsupport::renderAtWidths(&page, QStringLiteral("inscription_confirmation_panels"), 900, [&page](int) {
+        testsupport::renderAtWidths(&page, QStringLiteral("inscription_confirmation_panels"), 900, [&page](int width) {
+            // Everything fits a phone's width.
+            QCOMPARE(page.width(), width);
             auto *hero = page.findChild<InscriptionConfirmationHero *>();
             QCOMPARE(hero->subtitle()->text(), t("inscription_confirm_review"));
             auto *section = page.findChild<InscriptionConfirmationSection *>();

@@ -727,7 +727,8 @@ private Q_SLOTS:
         auto *supplies = new InscriptionFraisFournitureSection(fournitures.inputs(), &page);
         column->addWidget(supplies);
         column->addStretch(1);
-        testsupport::renderAtWidths(&page, QStringLiteral("inscription_fee_panels"), 1100, [supplies](int) {
+        testsupport::renderAtWidths(&page, QStringLiteral("inscription_fee_panels"), 1100, [&page, supplies](int width) {
+            QCOMPARE(page.width(), width);
             QTRY_VERIFY(!supplies->tiles().isEmpty());
             QWidget *area = supplies->findChild<QWidget *>(QStringLiteral("fournitures_tiles"));
             QCOMPARE(supplies->columns(), InscriptionFraisFournitureSection::columnsForWidth(area->width()));

@@ -252,6 +252,7 @@ private Q_SLOTS:
         section.resize(380, 400);
         QVERIFY(!section.namesInOneRow());
         testsupport::renderAtWidths(&section, QStringLiteral("inscription_parent_section"), 420, [&section](int width) {
+            QCOMPARE(section.width(), width);
             // The names share a row when the card leaves them 600 px.
             QCOMPARE(section.namesInOneRow(), width - 34 >= 600);
         });
