@@ -11,9 +11,11 @@
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
+#include "app/modules/inscriptions/bindings/inscription_api_binding.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/config_app/parametre_app_api_service.h"
+#include "app/services/eleves/eleve_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/translations/app_translations.h"
 
@@ -138,13 +140,47 @@ int noticesWith(const testsupport::FakeUiPort &ui, const QString &message)
 
 } // namespace inscription_form_controller_test
 
-using namespace inscription_form_controller_test;
+namespace ifct = inscription_form_controller_test;
 
 class InscriptionFormControllerTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { ServiceRegistry::instance().clear(); }
+
+    // ---- Start ----
+
+    void bindingMakesTheControllerOnFirstLookup()
+    {
+        ifct::World w;
+        InscriptionApiBinding().dependencies();
+        QCOMPARE(ServiceRegistry::instance().findOrNull<InscriptionApiService>(), w.service);
+        QVERIFY(ServiceRegistry::instance().findOrNull<CompteJournalierApiService>());
+        QVERIFY(ServiceRegistry::instance().isRegistered<InscriptionApiController>());
+        InscriptionApiController *made = ServiceRegistry::instance().findOrNull<InscriptionApiController>();
+        QVERIFY(made);
+        QCOMPARE(made->inscriptionApiService(), w.service);
+        // Started by the registry: the rights are read.
+        QTRY_VERIFY(made->canCreerInscription());
+    }
+
+    void startPicksTheViewAndInstallsTheListeners()
+    {
+        ifct::World w;
+        w.c().onInit(1280);
+        QVERIFY(w.c().isTableView());
+        QCOMPARE(w.c().eleveApiService(), ServiceRegistry::instance().findOrNull<EleveApiService>());
+        QTRY_VERIFY(w.c().canModifierInscription());
+        w.c().setSelectedClasseId(QStringLiteral("9"));
+        w.c().setSelectedCycle(QStringLiteral("Lycée"));
+        QVERIFY(!w.c().selectedClasseId()); // the cycle listener is on
+        ifct::World narrow;
+        narrow.c().onInit(390);
+        QVERIFY(!narrow.c().isTableView());
+        narrow.c().onClose();
+        narrow.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
+        QVERIFY(!ifct::Access::phoneSearchPending(narrow.c()));
+    }
 
     // ---- Steps ----
 
@@ -172,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, valid);
         QFETCH(int, reached);
         QFETCH(QList<int>, validated);
-        World w;
+        ifct::World w;
         QList<int> asked;
         for (int step = 0; step < 3; ++step)
             w.c().setStepValidator(step, [&asked, step, ok = valid.at(step)]() {
@@ -189,7 +225,7 @@ private Q_SLOTS:
 
     void nextAndPreviousStayInside()
     {
-        World w;
+        ifct::World w;
         w.c().setCurrentStep(2);
         QCoro::waitFor(w.c().nextStep());
         QCOMPARE(w.c().currentStep(), qint64(2));
@@ -210,42 +246,154 @@ private Q_SLOTS:
 
     void feeStepNeedsAnAdvanceSelectionOnlyWhenPaying()
     {
-        World w;
+        ifct::World w;
         w.c().assignPayerAvance(QStringLiteral("NON"));
         QVERIFY(w.c().validateInscriptionFormStep(1));
         w.c().assignPayerAvance(QStringLiteral("OUI"));
         QVERIFY(!w.c().validateInscriptionFormStep(1));
-        QCOMPARE(w.f.ui.notices.last().message, text("inscription_fees_select_at_least_one_month"));
+        QCOMPARE(w.f.ui.notices.last().message, ifct::text("inscription_fees_select_at_least_one_month"));
         // A modality restored with spaces and capitals reads the same.
         w.c().assignModalitePaiement(QStringLiteral(" Tranche "));
         w.c().setNombreAvanceTranches(0);
         QVERIFY(!w.c().validateFeesAvanceSelection());
-        QCOMPARE(w.f.ui.notices.last().message, text("inscription_fees_select_at_least_one_tranche"));
-        QCOMPARE(w.f.ui.notices.last().title, text("inscription_form_validation_error_title"));
+        QCOMPARE(w.f.ui.notices.last().message, ifct::text("inscription_fees_select_at_least_one_tranche"));
+        QCOMPARE(w.f.ui.notices.last().title, ifct::text("inscription_form_validation_error_title"));
         w.c().setNombreAvanceTranches(1);
         QVERIFY(w.c().validateFeesAvanceSelection());
+    }
+
+    // ---- Form data and reference lists ----
+
+    void formDataFillsTheLists()
+    {
+        ifct::World w;
+        const QJsonObject data{
+            {QStringLiteral("classes"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("CM2 A")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Primaire")}},
+                        QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("nom"), QStringLiteral("Doublon")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Primaire")}},
+                        QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("nom"), QStringLiteral("6e A")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Collège")}},
+                        QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("nom"), QStringLiteral("CM1")},
+                                    {QStringLiteral("cycle"), QStringLiteral("Primaire")},
+                                    {QStringLiteral("is_deleted"), 1}}}},
+            {QStringLiteral("groupes"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("nom"), QStringLiteral("A")}},
+                        QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("nom"), QStringLiteral("B")}},
+                        QJsonObject{{QStringLiteral("nom"), QStringLiteral("sans id")}}}},
+            {QStringLiteral("mois"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 10}, {QStringLiteral("nom"), QStringLiteral("Octobre")}},
+                        QJsonObject{{QStringLiteral("id"), 11}, {QStringLiteral("nom"), QStringLiteral("Novembre")}}}},
+            {QStringLiteral("instance"), QJsonObject{{QStringLiteral("avance_scolarite"), 2}}},
+            {QStringLiteral("nombre_tranches"), 4},
+            {QStringLiteral("modalite_paiement"), QStringLiteral("tranche")},
+        };
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/inscriptions/form-data"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(data)));
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/config-app"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{
+                                                     {QStringLiteral("id"), 1},
+                                                     {QStringLiteral("instance_id"), 12},
+                                                     {QStringLiteral("matricule_mode"), QStringLiteral("  MANUEL ")}})));
+        QCoro::waitFor(w.c().loadFormData());
+        QCOMPARE(w.c().classes().size(), 2);
+        QCOMPARE(w.c().classes().first().value(QStringLiteral("nom")).toString(), QStringLiteral("CM2 A"));
+        QCOMPARE(w.c().filteredClasses().size(), 1);
+        QCOMPARE(w.c().groupes().size(), 1);
+        QCOMPARE(w.c().groupes().first().value(QStringLiteral("nom")).toString(), QStringLiteral("A"));
+        QCOMPARE(w.c().moisList().size(), 2);
+        QCOMPARE(w.c().nombreAvanceMois(), qint64(2));
+        QCOMPARE(w.c().nombreTranches(), qint64(4));
+        QCOMPARE(w.c().modalitePaiement(), QStringLiteral("tranche"));
+        QVERIFY(w.c().isMatriculeManuel());
+        QVERIFY(!w.c().isLoadingFormData());
+        QVERIFY(w.c().errorMessage().isEmpty());
+
+        // A reload without the spinner keeps the modality chosen on screen.
+        w.c().assignModalitePaiement(QStringLiteral("mois"));
+        QCoro::waitFor(w.c().loadFormData(false));
+        QCOMPARE(w.c().modalitePaiement(), QStringLiteral("mois"));
+
+        // The cycle filter follows the chosen cycle.
+        ifct::Access::setupListeners(w.c());
+        w.c().setSelectedClasseId(QStringLiteral("1"));
+        w.c().setSelectedCycle(QStringLiteral("Collège"));
+        QVERIFY(!w.c().selectedClasseId());
+        QCOMPARE(w.c().filteredClasses().size(), 1);
+        QCOMPARE(w.c().filteredClasses().first().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
+    }
+
+    void dailyAccountsAreAskedOnceUnlessForced()
+    {
+        ifct::World w;
+        w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{QJsonObject{
+                                                     {QStringLiteral("id"), 5},
+                                                     {QStringLiteral("nom_compte"), QStringLiteral("Caisse")},
+                                                     {QStringLiteral("methode_paiement"), QStringLiteral("Espèces")}}})));
+        QCoro::waitFor(w.c().loadComptesJournaliers());
+        QCOMPARE(w.c().comptesJournaliers().size(), 1);
+        QCOMPARE(w.c().comptesJournaliers().first().value(QStringLiteral("id")).toString(), QStringLiteral("5"));
+        const int asked = w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers"));
+        QCOMPARE(asked, 1);
+        // An edited enrolment's account is applied by the next call.
+        w.c().setPendingEditCompteJournalierId(5);
+        QCoro::waitFor(w.c().loadComptesJournaliers());
+        QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers")), asked);
+        QCOMPARE(w.c().compteJournalierInscriptionId(), std::optional<qint64>(5));
+        QCOMPARE(w.c().moyenPaiementDirect(), std::optional<QString>(QStringLiteral("Espèces")));
+        QCoro::waitFor(w.c().loadComptesJournaliers(true));
+        QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/comptes-journaliers")), asked + 1);
+        QVERIFY(!w.c().isLoadingComptes());
+    }
+
+    void editDiscountWaits450ms()
+    {
+        ifct::World w;
+        w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))));
+        ifct::Access::setupListeners(w.c());
+        w.c().setSuppressFormListeners(true);
+        w.c().setIsEditMode(true);
+        w.c().setSelectedClasseId(QStringLiteral("5"));
+        w.c().setSuppressFormListeners(false);
+        w.c().remiseController()->setText(QStringLiteral("1"));
+        w.c().remiseController()->setText(QStringLiteral("10"));
+        w.c().remiseController()->setText(QStringLiteral("100"));
+        QTest::qWait(300);
+        QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 0);
+        QTRY_COMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 1);
+        QCOMPARE(w.f.backend.requestsTo(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"))
+                     .first()
+                     .json()
+                     .toObject()
+                     .value(QStringLiteral("remise"))
+                     .toString(),
+                 QStringLiteral("100"));
+        QTRY_VERIFY(w.c().editFraisRecalculated());
     }
 
     // ---- Rights ----
 
     void guardsRefuseWithoutTheKeys()
     {
-        World w({QStringLiteral("afficher_inscription")});
+        ifct::World w({QStringLiteral("afficher_inscription")});
         QCoro::waitFor(w.c().refreshInscriptionPermissions());
         QVERIFY(w.c().ensureAfficherInscription());
-        const QString refused = text("common_no_permission");
+        const QString refused = ifct::text("common_no_permission");
         QVERIFY(!w.c().ensureCreerInscription());
         QVERIFY(!w.c().ensureModifierInscription());
         QVERIFY(!w.c().ensureSupprimerInscription());
         QVERIFY(!w.c().ensureImprimerRecu());
-        QCOMPARE(noticesWith(w.f.ui, refused), 4);
-        QCOMPARE(w.f.ui.notices.last().title, text("common_error"));
+        QCOMPARE(ifct::noticesWith(w.f.ui, refused), 4);
+        QCOMPARE(w.f.ui.notices.last().title, ifct::text("common_error"));
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
     }
 
     void guardsPassWithTheKeys()
     {
-        World w;
+        ifct::World w;
         QCoro::waitFor(w.c().refreshInscriptionPermissions());
         QVERIFY(w.c().ensureAfficherInscription());
         QVERIFY(w.c().ensureCreerInscription());
@@ -272,13 +420,13 @@ private Q_SLOTS:
 
     void parentLookupWaits450msAfterACompleteNumber()
     {
-        World w;
-        answerParents(w.f.backend, {});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224 620 00 00 1"));
-        QVERIFY(!Access::phoneSearchPending(w.c())); // not complete yet
+        QVERIFY(!ifct::Access::phoneSearchPending(w.c())); // not complete yet
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
-        QVERIFY(Access::phoneSearchPending(w.c()));
+        QVERIFY(ifct::Access::phoneSearchPending(w.c()));
         QTest::qWait(300);
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 0);
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
@@ -296,9 +444,9 @@ private Q_SLOTS:
 
     void lateAnswerForAnOlderNumberIsDropped()
     {
-        World w;
-        answerParents(w.f.backend, {{QStringLiteral("620000001"), 700}, {QStringLiteral("620000002"), 1200}});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {{QStringLiteral("620000001"), 700}, {QStringLiteral("620000002"), 1200}});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000002"));
@@ -315,9 +463,9 @@ private Q_SLOTS:
 
     void deletingTheLastDigit()
     {
-        World w;
-        answerParents(w.f.backend, {});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
 
@@ -332,7 +480,7 @@ private Q_SLOTS:
         QVERIFY(w.c().parentNomController()->text().isEmpty());
         QVERIFY(w.c().parentEmailController()->text().isEmpty());
         QVERIFY(!w.c().selectedParentId());
-        QVERIFY(!Access::lastParentSearchKey(w.c()));
+        QVERIFY(!ifct::Access::lastParentSearchKey(w.c()));
 
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
@@ -343,9 +491,9 @@ private Q_SLOTS:
 
     void resetDropsALookupUnderWay()
     {
-        World w;
-        answerParents(w.f.backend, {{QStringLiteral("620000001"), 500}});
-        Access::setupListeners(w.c());
+        ifct::World w;
+        ifct::answerParents(w.f.backend, {{QStringLiteral("620000001"), 500}});
+        ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
         w.c().resetForm();
@@ -359,7 +507,7 @@ private Q_SLOTS:
 
     void paymentMeansChoices()
     {
-        World w;
+        ifct::World w;
         const QVariantMap api{{QStringLiteral("id"), 9}, {QStringLiteral("nom"), QStringLiteral("Banque")},
                               {QStringLiteral("type"), QStringLiteral("virement")}, {QStringLiteral("url"), QString()},
                               {QStringLiteral("is_default"), false}};
@@ -405,7 +553,7 @@ private Q_SLOTS:
 
         // An edited enrolment's account, once the accounts are there.
         w.c().setPendingEditCompteJournalierId(7);
-        Access::applyPendingEditCompteJournalier(w.c());
+        ifct::Access::applyPendingEditCompteJournalier(w.c());
         QCOMPARE(w.c().compteJournalierInscriptionId(), std::optional<qint64>(7));
         QCOMPARE(w.c().moyenPaiementDirect(), std::optional<QString>(QStringLiteral("Espèces")));
         QVERIFY(!w.c().pendingEditCompteJournalierId());
@@ -415,8 +563,8 @@ private Q_SLOTS:
 
     void monthsCapsAndPayload()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         QCOMPARE(w.c().maxAmountForEcheance(QStringLiteral("Octobre")), 100000.0);
         QCOMPARE(w.c().maxAmountForEcheance(QStringLiteral("tranche_3")), 300000.0);
         QCOMPARE(w.c().maxAmountForEcheance(QStringLiteral("tranche_4")), 0.0);
@@ -456,8 +604,8 @@ private Q_SLOTS:
 
     void tranchesSelectionAndPayload()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         QCoro::waitFor(w.c().setModalitePaiement(QStringLiteral("tranche")));
         QCOMPARE(w.c().nombreAvanceTranches(), qint64(1));
         QCoro::waitFor(w.c().toggleTranche(3));
@@ -489,17 +637,17 @@ private Q_SLOTS:
 
     void editLocksPaidInstalments()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         w.c().setIsEditMode(true);
         w.c().assignModalitePaiement(QStringLiteral("tranche"));
         w.c().setPaidEcheanceKeys({QStringLiteral("tranche_1"), QStringLiteral("tranche_2")});
         w.c().setNombreAvanceTranches(3);
         QCOMPARE(w.c().editingMinPaidTrancheCount(), 2);
-        const QString locked = text("inscription_edit_echeance_already_paid_locked");
+        const QString locked = ifct::text("inscription_edit_echeance_already_paid_locked");
         QCoro::waitFor(w.c().toggleTranche(2));
         QCoro::waitFor(w.c().toggleTranche(1));
-        QCOMPARE(noticesWith(w.f.ui, locked), 2);
+        QCOMPARE(ifct::noticesWith(w.f.ui, locked), 2);
         QCOMPARE(w.c().nombreAvanceTranches(), qint64(3));
         QCoro::waitFor(w.c().toggleTranche(3));
         QCOMPARE(w.c().nombreAvanceTranches(), qint64(2));
@@ -509,7 +657,7 @@ private Q_SLOTS:
         w.c().setSelectedDates({QStringLiteral("Octobre"), QStringLiteral("Novembre")});
         w.c().setEcheanceAmounts({{QStringLiteral("Novembre"), 50000}});
         QCoro::waitFor(w.c().toggleMois(QStringLiteral("Octobre")));
-        QCOMPARE(noticesWith(w.f.ui, locked), 3);
+        QCOMPARE(ifct::noticesWith(w.f.ui, locked), 3);
         QCOMPARE(w.c().selectedDates().size(), 2);
         w.c().clearSelectedMonths();
         QCOMPARE(w.c().selectedDates(), QStringList{QStringLiteral("Octobre")});
@@ -520,7 +668,7 @@ private Q_SLOTS:
 
     void suppliesSelection()
     {
-        World w;
+        ifct::World w;
         FraisFournitureOption a;
         a.id = 1;
         a.montant = 15000;
@@ -530,7 +678,7 @@ private Q_SLOTS:
         FraisFournitureOption none;
         none.id = 0;
         none.montant = 99999;
-        Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a, b, none});
+        ifct::Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a, b, none});
         QCOMPARE(w.c().fraisFournitureOptions().size(), 2);
         w.c().selectAllFraisFourniture();
         QCOMPARE(w.c().fraisFournitureIds(), (QList<qint64>{1, 2}));
@@ -543,7 +691,7 @@ private Q_SLOTS:
         QCOMPARE(w.c().fraisFournitureMontant(), 25000.0);
         // A choice no longer offered is dropped.
         w.c().toggleFraisFournitureId(2, true);
-        Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a});
+        ifct::Access::syncFraisFournitureCatalog(w.c(), true, QList<FraisFournitureOption>{a});
         QVERIFY(w.c().fraisFournitureIds().isEmpty());
         QVERIFY(!w.c().payerFraisFourniture());
     }
@@ -552,10 +700,10 @@ private Q_SLOTS:
 
     void threeMonthsGiveTheirAdvance()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
-                       ScriptedAnswer::json(200, Envelope().success(true).data(fraisJson(900000))));
-        setNineMonthYear(w.c());
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))));
+        ifct::setNineMonthYear(w.c());
         w.c().setFraisData(std::nullopt);
         w.c().setSelectedClasseId(QStringLiteral("5"));
         QCoro::waitFor(w.c().toggleMois(QStringLiteral("Octobre")));
@@ -574,13 +722,13 @@ private Q_SLOTS:
 
     void overlappingComputationsKeepTheLaterRequest()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
                        [](const testsupport::RecordedRequest &request) {
                            const QString remise = request.json().toObject().value(QStringLiteral("remise")).toString();
                            const bool slow = remise == QStringLiteral("1000");
                            ScriptedAnswer answer = ScriptedAnswer::json(
-                               200, Envelope().success(true).data(fraisJson(slow ? 111000 : 222000)));
+                               200, Envelope().success(true).data(ifct::fraisJson(slow ? 111000 : 222000)));
                            answer.withDelay(slow ? 900 : 0);
                            return answer;
                        });
@@ -601,10 +749,10 @@ private Q_SLOTS:
 
     void clearingTheClassDropsAComputationUnderWay()
     {
-        World w;
+        ifct::World w;
         w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
-                       ScriptedAnswer::json(200, Envelope().success(true).data(fraisJson(900000))).withDelay(500));
-        Access::setupListeners(w.c());
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))).withDelay(500));
+        ifct::Access::setupListeners(w.c());
         w.c().setSelectedClasseId(QStringLiteral("5"));
         QVERIFY(w.c().isCalculatingFrais());
         w.c().setSelectedClasseId(std::nullopt);
@@ -613,12 +761,27 @@ private Q_SLOTS:
         QVERIFY(!w.c().fraisData());
     }
 
+    void resetDropsAComputationUnderWay()
+    {
+        ifct::World w;
+        w.f.backend.on(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"),
+                       ScriptedAnswer::json(200, Envelope().success(true).data(ifct::fraisJson(900000))).withDelay(500));
+        w.c().setSelectedClasseId(QStringLiteral("5"));
+        auto running = w.c().calculateFrais();
+        QVERIFY(w.c().isCalculatingFrais());
+        w.c().resetForm();
+        QVERIFY(!w.c().isCalculatingFrais());
+        QCoro::waitFor(std::move(running));
+        QVERIFY(!w.c().fraisData());
+        QVERIFY(w.c().avanceController()->text().isEmpty());
+    }
+
     // ---- Amount collected online ----
 
     void editCollectsWhatIsStillDue()
     {
-        World w;
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::setNineMonthYear(w.c());
         w.c().setIsEditMode(true);
         w.c().setEditingMontantDejaPaye(200000);
         w.c().setEditingFraisInscriptionPaye(30000);
@@ -648,9 +811,9 @@ private Q_SLOTS:
 
     void resetReturnsToANewEnrolment()
     {
-        World w;
-        Access::setupListeners(w.c());
-        setNineMonthYear(w.c());
+        ifct::World w;
+        ifct::Access::setupListeners(w.c());
+        ifct::setNineMonthYear(w.c());
         w.c().setIsEditMode(true);
         w.c().setSelectedCycle(QStringLiteral("Lycée"));
         // A cycle change in edit mode drops the fees and the amounts.
