@@ -1,6 +1,7 @@
 #include "app/modules/inscriptions/controllers/inscription_form_opener.h"
 
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
+#include "app/modules/inscriptions/views/inscription_drafts_dialog.h"
 #include "app/shell/kit/ui_port.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/window_overlay.h"
@@ -22,7 +23,7 @@ QString openerText(const char *key)
     return AppTranslations::tr(QString::fromLatin1(key));
 }
 
-const QString kErrorTitle = QStringLiteral("Erreur");
+const QString kOpenerErrorTitle = QStringLiteral("Erreur");
 
 // A centred spinner over the window that a tap outside does not close.
 std::function<void()> showWindowSpinner()
@@ -134,7 +135,7 @@ QCoro::Task<void> InscriptionFormOpener::showInscriptionFormModal(bool preserveF
     closeLoading();
     if (failure) {
         if (controller)
-            controller->ui().notify(QStringLiteral("Erreur lors du chargement des données: ") + *failure, kErrorTitle,
+            controller->ui().notify(QStringLiteral("Erreur lors du chargement des données: ") + *failure, kOpenerErrorTitle,
                                     Tone::Error);
         co_return;
     }
@@ -147,7 +148,7 @@ QCoro::Task<void> InscriptionFormOpener::runFormDialog(bool reloadDrafts)
     QPointer<InscriptionApiController> controller = m_controller;
     QPointer<InscriptionFormOpener> self(this);
     UiPort &ui = controller->ui();
-    const QVariant answer = co_await ui.openDialog(kFormDialog, formArguments(controller));
+    const QVariant answer = co_await ui.openDialog(InscriptionApiController::kFormDialog, formArguments(controller));
     const bool saved = answer.toBool();
     if (!controller || controller->closed())
         co_return;
@@ -173,7 +174,7 @@ QCoro::Task<void> InscriptionFormOpener::showInscriptionDraftsDialog()
     if (!self || !onScreen())
         co_return;
     const QVariant answer =
-        co_await controller->ui().openDialog(QStringLiteral("inscriptions/drafts"), formArguments(controller));
+        co_await controller->ui().openDialog(InscriptionDraftsDialog::kName, formArguments(controller));
     if (!self || !onScreen())
         co_return;
     const qint64 id = answer.toMap().value(QStringLiteral("resume")).toLongLong();
@@ -203,7 +204,7 @@ QCoro::Task<void> InscriptionFormOpener::showInscriptionEditFormModal(QVariant i
         item.typeId() == QMetaType::QVariantMap ? item.toMap().value(QStringLiteral("uuid")).toString().trimmed()
                                                 : QString();
     if (uuid.isEmpty()) {
-        controller->ui().notify(QStringLiteral("UUID de l'inscription non disponible"), kErrorTitle, Tone::Error);
+        controller->ui().notify(QStringLiteral("UUID de l'inscription non disponible"), kOpenerErrorTitle, Tone::Error);
         co_return;
     }
     if (!onScreen())
@@ -221,13 +222,13 @@ QCoro::Task<void> InscriptionFormOpener::showInscriptionEditFormModal(QVariant i
         if (!result.value(QStringLiteral("success")).toBool() || !data.isValid() || data.isNull()) {
             const QString message = result.value(QStringLiteral("message")).toString();
             controller->ui().notify(message.isEmpty() ? openerText("inscription_details_error_loading") : message,
-                                    kErrorTitle, Tone::Error);
+                                    kOpenerErrorTitle, Tone::Error);
             co_return;
         }
         co_await controller->initializeForEdit(data.toMap());
         if (!self || !onScreen())
             co_return;
-        const QVariant answer = co_await controller->ui().openDialog(kFormDialog, formArguments(controller));
+        const QVariant answer = co_await controller->ui().openDialog(InscriptionApiController::kFormDialog, formArguments(controller));
         if (!controller || controller->closed())
             co_return;
         if (answer.toBool())
@@ -242,7 +243,7 @@ QCoro::Task<void> InscriptionFormOpener::showInscriptionEditFormModal(QVariant i
         co_return;
     closeLoading();
     if (failure && controller)
-        controller->ui().notify(QStringLiteral("Erreur lors du chargement: ") + *failure, kErrorTitle, Tone::Error);
+        controller->ui().notify(QStringLiteral("Erreur lors du chargement: ") + *failure, kOpenerErrorTitle, Tone::Error);
 }
 
 QCoro::Task<void> InscriptionFormOpener::confirmAndDeleteDraft(QPointer<InscriptionApiController> controller,

@@ -24,8 +24,6 @@ class InscriptionFormOpener : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loadingIndicator READ loadingIndicator NOTIFY loadingIndicatorChanged)
 public:
-    static inline const QString kFormDialog = QStringLiteral("inscriptions/form");
-
     // Shows a blocking spinner over the window; gives what closes it.
     using ProgressShower = std::function<std::function<void()>()>;
 

@@ -11,17 +11,17 @@ namespace app {
 
 namespace {
 
-QVariant textOrNull(const std::optional<QString> &text)
+QVariant draftTextOrNull(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
 }
 
-QVariant intOrNull(const std::optional<qint64> &value)
+QVariant draftIntOrNull(const std::optional<qint64> &value)
 {
     return value ? QVariant(*value) : QVariant();
 }
 
-QString textOf(const QVariantMap &map, const char *key, const QString &fallback = QString())
+QString draftTextOf(const QVariantMap &map, const char *key, const QString &fallback = QString())
 {
     const QVariant value = map.value(QString::fromLatin1(key));
     if (!value.isValid() || value.isNull())
@@ -29,7 +29,7 @@ QString textOf(const QVariantMap &map, const char *key, const QString &fallback 
     return value.toString();
 }
 
-std::optional<QString> optionalText(const QVariantMap &map, const char *key)
+std::optional<QString> draftOptionalText(const QVariantMap &map, const char *key)
 {
     const QVariant value = map.value(QString::fromLatin1(key));
     if (!value.isValid() || value.isNull())
@@ -37,22 +37,22 @@ std::optional<QString> optionalText(const QVariantMap &map, const char *key)
     return value.toString();
 }
 
-std::optional<qint64> optionalInt(const QVariantMap &map, const char *key)
+std::optional<qint64> draftOptionalInt(const QVariantMap &map, const char *key)
 {
     return cachevalues::parseInt(map.value(QString::fromLatin1(key)));
 }
 
-bool isTrue(const QVariant &value)
+bool draftIsTrue(const QVariant &value)
 {
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-bool isMap(const QVariant &value)
+bool draftIsMap(const QVariant &value)
 {
     return value.typeId() == QMetaType::QVariantMap;
 }
 
-std::optional<QDateTime> parseIso(const QString &text)
+std::optional<QDateTime> draftParseIso(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -77,7 +77,7 @@ std::optional<QDateTime> parseIso(const QString &text)
     return parsed;
 }
 
-QString joined(const QString &first, const QString &second)
+QString draftJoined(const QString &first, const QString &second)
 {
     QStringList parts;
     for (const QString &part : {first.trimmed(), second.trimmed()})
@@ -92,7 +92,7 @@ QVariantMap InscriptionDraftPayload::toMap(const InscriptionDraftForm &form)
 {
     const auto &p = form.parent;
     const QVariantMap parent{
-        {QStringLiteral("id"), textOrNull(p.id)},
+        {QStringLiteral("id"), draftTextOrNull(p.id)},
         {QStringLiteral("nom"), p.nom.trimmed()},
         {QStringLiteral("prenom"), p.prenom.trimmed()},
         {QStringLiteral("telephone"), p.telephone.trimmed()},
@@ -102,7 +102,7 @@ QVariantMap InscriptionDraftPayload::toMap(const InscriptionDraftForm &form)
     };
     const auto &e = form.eleve;
     const QVariantMap eleve{
-        {QStringLiteral("id"), textOrNull(e.id)},
+        {QStringLiteral("id"), draftTextOrNull(e.id)},
         {QStringLiteral("nom"), e.nom.trimmed()},
         {QStringLiteral("prenom"), e.prenom.trimmed()},
         {QStringLiteral("matricule"), e.matricule.trimmed()},
@@ -122,9 +122,9 @@ QVariantMap InscriptionDraftPayload::toMap(const InscriptionDraftForm &form)
     const auto &g = form.programme;
     const QVariantMap programme{
         {QStringLiteral("cycle"), g.cycle},
-        {QStringLiteral("classe_id"), textOrNull(g.classeId)},
-        {QStringLiteral("groupe_id"), textOrNull(g.groupeId)},
-        {QStringLiteral("option"), textOrNull(g.option)},
+        {QStringLiteral("classe_id"), draftTextOrNull(g.classeId)},
+        {QStringLiteral("groupe_id"), draftTextOrNull(g.groupeId)},
+        {QStringLiteral("option"), draftTextOrNull(g.option)},
     };
     const auto &f = form.frais;
     QVariantList fournitures;
@@ -147,12 +147,12 @@ QVariantMap InscriptionDraftPayload::toMap(const InscriptionDraftForm &form)
         {QStringLiteral("echeance_amounts"), echeances},
         {QStringLiteral("modalite_paiement"), f.modalitePaiement.value_or(QStringLiteral("mois"))},
         {QStringLiteral("appliquer_remise_annuelle"), f.appliquerRemiseAnnuelle},
-        {QStringLiteral("compte_journalier_inscription_id"), intOrNull(f.compteJournalierInscriptionId)},
-        {QStringLiteral("compte_journalier_scolarite_id"), intOrNull(f.compteJournalierScolariteId)},
-        {QStringLiteral("api_externe_inscription_id"), intOrNull(f.apiExterneInscriptionId)},
-        {QStringLiteral("api_externe_scolarite_id"), intOrNull(f.apiExterneScolariteId)},
+        {QStringLiteral("compte_journalier_inscription_id"), draftIntOrNull(f.compteJournalierInscriptionId)},
+        {QStringLiteral("compte_journalier_scolarite_id"), draftIntOrNull(f.compteJournalierScolariteId)},
+        {QStringLiteral("api_externe_inscription_id"), draftIntOrNull(f.apiExterneInscriptionId)},
+        {QStringLiteral("api_externe_scolarite_id"), draftIntOrNull(f.apiExterneScolariteId)},
         {QStringLiteral("paiement_manuel_sans_api"), f.paiementManuelSansApi},
-        {QStringLiteral("moyen_paiement_direct"), textOrNull(f.moyenPaiementDirect)},
+        {QStringLiteral("moyen_paiement_direct"), draftTextOrNull(f.moyenPaiementDirect)},
     };
     if (f.djomyTransactionId && !f.djomyTransactionId->trimmed().isEmpty())
         frais.insert(QStringLiteral("djomy_transaction_id"), f.djomyTransactionId->trimmed());
@@ -171,60 +171,60 @@ InscriptionDraftForm InscriptionDraftPayload::fromMap(const QVariantMap &payload
     InscriptionDraftForm form;
 
     const QVariant parentValue = payload.value(QStringLiteral("parent"));
-    form.hasParent = isMap(parentValue);
+    form.hasParent = draftIsMap(parentValue);
     if (form.hasParent) {
         const QVariantMap p = parentValue.toMap();
-        form.parent.id = optionalText(p, "id");
-        form.parent.nom = textOf(p, "nom");
-        form.parent.prenom = textOf(p, "prenom");
-        form.parent.telephone = textOf(p, "telephone");
-        form.parent.email = textOf(p, "email");
-        form.parent.adresse = textOf(p, "adresse");
-        form.parent.profession = textOf(p, "profession");
+        form.parent.id = draftOptionalText(p, "id");
+        form.parent.nom = draftTextOf(p, "nom");
+        form.parent.prenom = draftTextOf(p, "prenom");
+        form.parent.telephone = draftTextOf(p, "telephone");
+        form.parent.email = draftTextOf(p, "email");
+        form.parent.adresse = draftTextOf(p, "adresse");
+        form.parent.profession = draftTextOf(p, "profession");
     }
 
     const QVariant eleveValue = payload.value(QStringLiteral("eleve"));
-    form.hasEleve = isMap(eleveValue);
+    form.hasEleve = draftIsMap(eleveValue);
     if (form.hasEleve) {
         const QVariantMap e = eleveValue.toMap();
-        form.eleve.id = optionalText(e, "id");
-        form.eleve.nom = textOf(e, "nom");
-        form.eleve.prenom = textOf(e, "prenom");
-        form.eleve.matricule = textOf(e, "matricule");
-        form.eleve.genre = textOf(e, "genre", QStringLiteral("Masculin"));
-        form.eleve.pere = textOf(e, "pere");
-        form.eleve.mere = textOf(e, "mere");
-        form.eleve.dateNaissance = parseIso(textOf(e, "date_naissance"));
-        form.eleve.lieuNaissance = textOf(e, "lieu_naissance");
-        form.eleve.telephone = textOf(e, "telephone");
-        form.eleve.telephone2 = textOf(e, "telephone2");
-        form.eleve.adresse = textOf(e, "adresse");
-        form.eleve.email = textOf(e, "email");
-        form.eleve.photoBase64 = textOf(e, "photo_base64");
+        form.eleve.id = draftOptionalText(e, "id");
+        form.eleve.nom = draftTextOf(e, "nom");
+        form.eleve.prenom = draftTextOf(e, "prenom");
+        form.eleve.matricule = draftTextOf(e, "matricule");
+        form.eleve.genre = draftTextOf(e, "genre", QStringLiteral("Masculin"));
+        form.eleve.pere = draftTextOf(e, "pere");
+        form.eleve.mere = draftTextOf(e, "mere");
+        form.eleve.dateNaissance = draftParseIso(draftTextOf(e, "date_naissance"));
+        form.eleve.lieuNaissance = draftTextOf(e, "lieu_naissance");
+        form.eleve.telephone = draftTextOf(e, "telephone");
+        form.eleve.telephone2 = draftTextOf(e, "telephone2");
+        form.eleve.adresse = draftTextOf(e, "adresse");
+        form.eleve.email = draftTextOf(e, "email");
+        form.eleve.photoBase64 = draftTextOf(e, "photo_base64");
     }
 
     const QVariant programmeValue = payload.value(QStringLiteral("programme"));
-    form.hasProgramme = isMap(programmeValue);
+    form.hasProgramme = draftIsMap(programmeValue);
     if (form.hasProgramme) {
         const QVariantMap g = programmeValue.toMap();
-        form.programme.cycle = textOf(g, "cycle");
-        form.programme.classeId = optionalText(g, "classe_id");
-        form.programme.groupeId = optionalText(g, "groupe_id");
-        const auto option = optionalText(g, "option");
+        form.programme.cycle = draftTextOf(g, "cycle");
+        form.programme.classeId = draftOptionalText(g, "classe_id");
+        form.programme.groupeId = draftOptionalText(g, "groupe_id");
+        const auto option = draftOptionalText(g, "option");
         if (option && !option->isEmpty())
             form.programme.option = option;
     }
 
     const QVariant fraisValue = payload.value(QStringLiteral("frais"));
-    form.hasFrais = isMap(fraisValue);
+    form.hasFrais = draftIsMap(fraisValue);
     if (form.hasFrais) {
         const QVariantMap f = fraisValue.toMap();
         auto &out = form.frais;
-        out.remise = textOf(f, "remise");
-        out.remiseInscription = textOf(f, "remise_inscription");
-        out.avance = textOf(f, "avance");
-        out.remiseType = textOf(f, "remise_type", QStringLiteral("montant"));
-        out.payerAvance = textOf(f, "payer_avance", QStringLiteral("OUI"));
+        out.remise = draftTextOf(f, "remise");
+        out.remiseInscription = draftTextOf(f, "remise_inscription");
+        out.avance = draftTextOf(f, "avance");
+        out.remiseType = draftTextOf(f, "remise_type", QStringLiteral("montant"));
+        out.payerAvance = draftTextOf(f, "payer_avance", QStringLiteral("OUI"));
         const QVariant ids = f.value(QStringLiteral("frais_fourniture_ids"));
         if (ids.typeId() == QMetaType::QVariantList || ids.typeId() == QMetaType::QStringList) {
             for (const QVariant &element : ids.toList()) {
@@ -234,10 +234,10 @@ InscriptionDraftForm InscriptionDraftPayload::fromMap(const QVariantMap &payload
             }
         }
         const QVariant payerFourniture = f.value(QStringLiteral("payer_frais_fourniture"));
-        out.payerFraisFourniture = !out.fraisFournitureIds.isEmpty() || isTrue(payerFourniture)
+        out.payerFraisFourniture = !out.fraisFournitureIds.isEmpty() || draftIsTrue(payerFourniture)
                                    || cachevalues::parseInt(payerFourniture) == 1;
-        out.nombreAvanceMois = int(optionalInt(f, "nombre_avance_mois").value_or(0));
-        out.nombreAvanceTranches = int(optionalInt(f, "nombre_avance_tranches").value_or(1));
+        out.nombreAvanceMois = int(draftOptionalInt(f, "nombre_avance_mois").value_or(0));
+        out.nombreAvanceTranches = int(draftOptionalInt(f, "nombre_avance_tranches").value_or(1));
         const QVariant dates = f.value(QStringLiteral("selected_dates"));
         if (dates.typeId() == QMetaType::QVariantList || dates.typeId() == QMetaType::QStringList) {
             QStringList texts;
@@ -246,7 +246,7 @@ InscriptionDraftForm InscriptionDraftPayload::fromMap(const QVariantMap &payload
             out.selectedDates = texts;
         }
         const QVariant amounts = f.value(QStringLiteral("echeance_amounts"));
-        if (isMap(amounts)) {
+        if (draftIsMap(amounts)) {
             const QVariantMap map = amounts.toMap();
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
                 bool ok = false;
@@ -261,22 +261,22 @@ InscriptionDraftForm InscriptionDraftPayload::fromMap(const QVariantMap &payload
                 out.echeanceAmounts.insert(it.key(), amount);
             }
         }
-        const QString modalite = textOf(f, "modalite_paiement");
+        const QString modalite = draftTextOf(f, "modalite_paiement");
         if (modalite == QLatin1String("mois") || modalite == QLatin1String("tranche"))
             out.modalitePaiement = modalite;
-        out.appliquerRemiseAnnuelle = isTrue(f.value(QStringLiteral("appliquer_remise_annuelle")));
-        out.paiementManuelSansApi = isTrue(f.value(QStringLiteral("paiement_manuel_sans_api")));
-        out.compteJournalierInscriptionId = optionalInt(f, "compte_journalier_inscription_id");
-        out.compteJournalierScolariteId = optionalInt(f, "compte_journalier_scolarite_id");
-        out.apiExterneInscriptionId = optionalInt(f, "api_externe_inscription_id");
-        out.apiExterneScolariteId = optionalInt(f, "api_externe_scolarite_id");
-        out.moyenPaiementDirect = optionalText(f, "moyen_paiement_direct");
-        const auto transaction = optionalText(f, "djomy_transaction_id");
+        out.appliquerRemiseAnnuelle = draftIsTrue(f.value(QStringLiteral("appliquer_remise_annuelle")));
+        out.paiementManuelSansApi = draftIsTrue(f.value(QStringLiteral("paiement_manuel_sans_api")));
+        out.compteJournalierInscriptionId = draftOptionalInt(f, "compte_journalier_inscription_id");
+        out.compteJournalierScolariteId = draftOptionalInt(f, "compte_journalier_scolarite_id");
+        out.apiExterneInscriptionId = draftOptionalInt(f, "api_externe_inscription_id");
+        out.apiExterneScolariteId = draftOptionalInt(f, "api_externe_scolarite_id");
+        out.moyenPaiementDirect = draftOptionalText(f, "moyen_paiement_direct");
+        const auto transaction = draftOptionalText(f, "djomy_transaction_id");
         if (transaction && !transaction->trimmed().isEmpty())
             out.djomyTransactionId = transaction->trimmed();
     }
 
-    form.forceAsReinscription = isTrue(payload.value(QStringLiteral("force_as_reinscription")));
+    form.forceAsReinscription = draftIsTrue(payload.value(QStringLiteral("force_as_reinscription")));
     const auto step = cachevalues::parseInt(payload.value(QStringLiteral("currentStep")));
     form.currentStep = int(std::clamp<qint64>(step.value_or(0), 0, 2));
     return form;
@@ -284,10 +284,10 @@ InscriptionDraftForm InscriptionDraftPayload::fromMap(const QVariantMap &payload
 
 QString InscriptionDraftPayload::label(const InscriptionDraftForm &form, const QString &untitled)
 {
-    const QString eleve = joined(form.eleve.prenom, form.eleve.nom);
+    const QString eleve = draftJoined(form.eleve.prenom, form.eleve.nom);
     if (!eleve.isEmpty())
         return eleve;
-    const QString parent = joined(form.parent.prenom, form.parent.nom);
+    const QString parent = draftJoined(form.parent.prenom, form.parent.nom);
     if (!parent.isEmpty())
         return parent;
     return untitled;
@@ -311,7 +311,7 @@ QString InscriptionDraftPayload::formatDate(const QString &iso)
 {
     if (iso.trimmed().isEmpty())
         return QStringLiteral("-");
-    const auto parsed = parseIso(iso);
+    const auto parsed = draftParseIso(iso);
     if (!parsed)
         return iso;
     return parsed->date().toString(QStringLiteral("dd/MM/yyyy"));
