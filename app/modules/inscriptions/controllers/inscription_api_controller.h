@@ -549,6 +549,10 @@ private:
 
     // ---- Fees ----
     void onRemiseChanged();
+    // Writes a fee result into the form (fees, supplies, tranche count,
+    // default discount, instalment amounts and advance).
+    void applyFraisResult(const QVariantMap &data);
+    void showEcheanceLocked();
     void syncDefaultEcheanceAmounts();
     void syncAvanceFromEcheances();
     void reapplyPaidEcheancesAfterFrais();
