@@ -217,7 +217,7 @@ QCoro::Task<std::optional<QString>> InscriptionApiController::ensureNumeroRecuFo
         const QVariant numero = map.contains(QStringLiteral("numero_recu")) && !map.value(QStringLiteral("numero_recu")).isNull()
                                     ? map.value(QStringLiteral("numero_recu"))
                                     : map.value(QStringLiteral("reference"));
-        const QString text = textOf(numero).trimmed();
+        const QString text = inscription_save_detail::textOf(numero).trimmed();
         if (!text.isEmpty()) {
             m_numeroRecuController->setText(text);
             co_return text;
@@ -247,7 +247,7 @@ QCoro::Task<std::optional<QString>> InscriptionApiController::ensureMatriculeFor
         co_return std::nullopt;
     const QVariant data = answer.value(QStringLiteral("data"));
     if (answer.value(QStringLiteral("success")).toBool() && data.typeId() == QMetaType::QVariantMap) {
-        const QString text = textOf(data.toMap().value(QStringLiteral("matricule"))).trimmed();
+        const QString text = inscription_save_detail::textOf(data.toMap().value(QStringLiteral("matricule"))).trimmed();
         if (!text.isEmpty()) {
             m_matriculeController->setText(text);
             co_return text;
