@@ -1,7 +1,7 @@
 #include "app/modules/inscriptions/views/inscription_detail_formats.h"
 
 #include <QDateTime>
-#include <QTimeZone>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -18,8 +18,8 @@ std::optional<QDateTime> inscriptionDetailParseIso(const QString &raw)
     if (parsed.isValid()) {
         // A written offset is brought to UTC; a text without one keeps its
         // own fields (never the machine's local time).
-        if (parsed.timeSpec() == Qt::OffsetFromUTC || parsed.timeSpec() == Qt::UTC
-            || parsed.timeZone().timeSpec() == Qt::OffsetFromUTC) {
+        static const QRegularExpression zone(QStringLiteral("(?:[Zz]|[+-]\\d{2}(?::?\\d{2})?)$"));
+        if (text.contains(QLatin1Char('T')) && zone.match(text).hasMatch()) {
             const QDateTime utc = parsed.toUTC();
             return QDateTime(utc.date(), utc.time());
         }

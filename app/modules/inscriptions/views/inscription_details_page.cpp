@@ -403,7 +403,10 @@ QWidget *InscriptionDetailsPage::buildQuickActions()
     layout->addWidget(m_delete, 1);
     connect(m_edit, &QPushButton::clicked, this, [this]() { QCoro::connect(openEdit(), this, []() {}); });
     connect(m_delete, &QPushButton::clicked, this, [this]() { QCoro::connect(confirmDelete(), this, []() {}); });
-    connect(&m_controller, &InscriptionApiController::permissionsChanged, card, [this]() { refreshQuickActions(); });
+    connect(&m_controller, &InscriptionApiController::canModifierInscriptionChanged, card,
+            [this]() { refreshQuickActions(); });
+    connect(&m_controller, &InscriptionApiController::canSupprimerInscriptionChanged, card,
+            [this]() { refreshQuickActions(); });
     return card;
 }
 
@@ -703,7 +706,7 @@ QCoro::Task<void> InscriptionDetailsPage::openEdit()
         co_await m_controller.initializeForEdit(copy);
         if (!self || !m_controllerGuard)
             co_return;
-        const QVariant answer = co_await UiPort::current().openDialog(QStringLiteral("inscriptions/form"), QVariant());
+        const QVariant answer = co_await UiPort::current().openDialog(InscriptionApiController::kFormDialog, QVariant());
         if (!self || !m_controllerGuard)
             co_return;
         if (answer.toBool()) {
