@@ -1,6 +1,7 @@
 #include "app/modules/inscriptions/views/inscriptions_api_view.h"
 
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
+#include "app/modules/inscriptions/controllers/inscription_form_opener.h"
 #include "app/modules/inscriptions/views/inscription_filters_sheet.h"
 #include "app/modules/inscriptions/views/inscription_list_card.h"
 #include "app/modules/inscriptions/views/inscription_list_rules.h"
@@ -60,17 +61,12 @@ QToolButton *inscriptionFabButton(const QString &name, const QString &icon, cons
 
 } // namespace
 
-InscriptionsApiView::Openers &InscriptionsApiView::openers()
-{
-    static Openers list;
-    return list;
-}
-
 InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("inscriptions_view"));
+    m_opener = new InscriptionFormOpener(controller, this, this);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
@@ -169,10 +165,8 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     connect(m_header, &InscriptionsHeaderSection::toggleRequested, this, &InscriptionsApiView::toggleHeaderVisibility);
     connect(m_header, &InscriptionsHeaderSection::filtersRequested, this, &InscriptionsApiView::openFilters);
     connect(m_header, &InscriptionsHeaderSection::viewModeToggled, &m_controller, &InscriptionApiController::toggleViewMode);
-    connect(m_header, &InscriptionsHeaderSection::draftsRequested, this, [this]() {
-        if (openers().drafts)
-            openers().drafts(this, m_controller);
-    });
+    connect(m_header, &InscriptionsHeaderSection::draftsRequested, this,
+            [this]() { QCoro::connect(m_opener->showInscriptionDraftsDialog(), this, []() {}); });
     connect(m_header, &InscriptionsHeaderSection::refreshRequested, this,
             [this]() { QCoro::connect(m_controller.refreshInscriptions(), this, []() {}); });
     connect(m_header, &InscriptionsHeaderSection::searchEdited, &m_controller,
@@ -198,14 +192,9 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     connect(m_table, &InscriptionListTable::nextRequested, &m_controller, &InscriptionApiController::nextPage);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &InscriptionsApiView::onScrolled);
 
-    connect(m_emptyAdd, &QPushButton::clicked, this, [this]() {
-        if (openers().newForm)
-            openers().newForm(WindowOverlay::defaultHost(), m_controller);
-    });
-    connect(m_fabAdd, &QToolButton::clicked, this, [this]() {
-        if (openers().newForm)
-            openers().newForm(WindowOverlay::defaultHost(), m_controller);
-    });
+    const auto newForm = [this]() { QCoro::connect(m_opener->showInscriptionFormModal(), this, []() {}); };
+    connect(m_emptyAdd, &QPushButton::clicked, this, newForm);
+    connect(m_fabAdd, &QToolButton::clicked, this, newForm);
     connect(m_fabMultiple, &QToolButton::clicked, this, [this]() {
         // Any dialog left open closes first, one frame apart.
         auto step = std::make_shared<std::function<void()>>();
@@ -524,8 +513,7 @@ void InscriptionsApiView::showInscriptionDetails(const QVariantMap &item)
 
 void InscriptionsApiView::openEdit(const QVariantMap &item)
 {
-    if (openers().edit)
-        openers().edit(this, m_controller, item);
+    QCoro::connect(m_opener->showInscriptionEditFormModal(item), this, []() {});
 }
 
 void InscriptionsApiView::printReceipt(const QVariantMap &item)

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace app {
 
 class InscriptionApiController;
+class InscriptionFormOpener;
 class InscriptionListCard;
 class InscriptionListTable;
 class InscriptionsHeaderSection;
@@ -36,16 +37,6 @@ class InscriptionsApiView : public QWidget
 {
     Q_OBJECT
 public:
-    // How the form dialog is opened from here (a new enrolment, the drafts
-    // dialog, the edit of a row); the feature that builds them sets them.
-    struct Openers
-    {
-        std::function<void(QWidget *context, InscriptionApiController &controller)> newForm;
-        std::function<void(QWidget *context, InscriptionApiController &controller)> drafts;
-        std::function<void(QWidget *context, InscriptionApiController &controller, const QVariantMap &item)> edit;
-    };
-    static Openers &openers();
-
     explicit InscriptionsApiView(InscriptionApiController &controller, QWidget *parent = nullptr);
     ~InscriptionsApiView() override;
 
@@ -66,6 +57,8 @@ public:
     QLabel *loadingMore() const { return m_loadingMore; }
     QScrollArea *scrollArea() const { return m_scroll; }
     InscriptionFiltersSheet *filtersSheet() const { return m_sheet; }
+    // The ways into the form dialog: new, drafts, edit.
+    InscriptionFormOpener *opener() const { return m_opener; }
     // The floating buttons (the frame places them); none without the create right.
     QWidget *floatingButtons() const { return m_fab; }
     QToolButton *multipleButton() const { return m_fabMultiple; }
@@ -125,6 +118,7 @@ private:
     QToolButton *m_fabMultiple = nullptr;
     QToolButton *m_fabAdd = nullptr;
     QPointer<InscriptionFiltersSheet> m_sheet;
+    InscriptionFormOpener *m_opener = nullptr;
 
     bool m_dataInitialized = false;
     bool m_headerVisibilityInitialized = false;
