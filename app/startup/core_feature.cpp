@@ -48,8 +48,6 @@ MenuEntryDecl menuEntry(const char *section, const char *titleKey, const char *r
 QList<MenuEntryDecl> laterScreensMenu()
 {
     QList<MenuEntryDecl> entries;
-    entries.append(menuEntry("inscriptions", "nav_inscription", "/inscriptions", MenuAction::Routine,
-                             {{QStringLiteral("afficher_inscription")}}));
     entries.append(menuEntry("finances_overview", "nav_finances_vue_ensemble", "/finances-vue-ensemble", MenuAction::Push,
                              {{QStringLiteral("afficher_paiement_scolarite"),
                                QStringLiteral("afficher_paiement_inscription"),
