@@ -190,7 +190,7 @@ private Q_SLOTS:
         FormSeen seen;
         const int parentLookups = w.f.backend.count("GET", "/inscriptions/search-parent");
         w.f.ui.dialogHandler = [&](QString name, QVariant) -> QCoro::Task<QVariant> {
-            if (name == InscriptionDraftsDialog::kName)
+            if (name == InscriptionApiController::kDraftsDialog)
                 co_return QVariantMap{{"resume", id}};
             ++seen.opened;
             seen.step = w.controller->currentStep();
@@ -204,7 +204,7 @@ private Q_SLOTS:
         opener.setProgressShower({});
         QCoro::waitFor(opener.showInscriptionDraftsDialog());
         QTRY_COMPARE(seen.opened, 1);
-        QCOMPARE(w.f.ui.dialogs, (QStringList{InscriptionDraftsDialog::kName, InscriptionApiController::kFormDialog}));
+        QCOMPARE(w.f.ui.dialogs, (QStringList{InscriptionApiController::kDraftsDialog, InscriptionApiController::kFormDialog}));
         QCOMPARE(seen.step, 1);
         QCOMPARE(seen.eleveNom, QStringLiteral("CAMARA"));
         QCOMPARE(seen.parentTelephone, QStringLiteral("+224622112233"));
@@ -260,7 +260,7 @@ private Q_SLOTS:
         w.controller->resetForm();
         FormSeen seen;
         w.f.ui.dialogHandler = [&](QString name, QVariant) -> QCoro::Task<QVariant> {
-            if (name == InscriptionDraftsDialog::kName)
+            if (name == InscriptionApiController::kDraftsDialog)
                 co_return QVariantMap{{"resume", idText}};
             ++seen.opened;
             seen.eleveNom = w.controller->eleveNomController()->text();

@@ -270,7 +270,7 @@ private Q_SLOTS:
             co_return result;
         };
         QCoro::waitFor(w.controller->promptEditMatricule(w.controller->inscriptions().first()));
-        QCOMPARE(w.f.ui.dialogs.last(), InscriptionMatriculeDialog::kName);
+        QCOMPARE(w.f.ui.dialogs.last(), InscriptionApiController::kMatriculeDialog);
         QCOMPARE(arguments.value("name").toString(), QStringLiteral("Awa DIALLO"));
         QCOMPARE(arguments.value("matricule").toString(), QStringLiteral("M-1"));
         QCOMPARE(w.f.backend.count("POST", "/eleves/77/matricule"), 1);

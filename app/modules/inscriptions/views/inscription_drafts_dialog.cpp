@@ -248,7 +248,7 @@ QCoro::Task<QVariant> InscriptionDraftsDialog::open(QVariant arguments)
 
 void InscriptionDraftsDialog::registerDialog()
 {
-    WidgetUiPort::registerDialog(kName, &InscriptionDraftsDialog::open);
+    WidgetUiPort::registerDialog(InscriptionApiController::kDraftsDialog, &InscriptionDraftsDialog::open);
 }
 
 } // namespace app
