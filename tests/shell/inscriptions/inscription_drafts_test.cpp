@@ -5,6 +5,7 @@
 // edit with fresh details and the reload after a save, and the re-enrolment
 // opener the students pages reach through their port.
 #include "tests/shell/inscriptions/inscription_list_world.h"
+#include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
 #include "app/database/daos/inscription_draft_dao.h"
@@ -271,6 +272,28 @@ private Q_SLOTS:
         QCoro::waitFor(opener.showInscriptionDraftsDialog());
         QTRY_COMPARE(seen.opened, 1);
         QCOMPARE(seen.eleveNom, QStringLiteral("SOW"));
+    }
+
+    void theDraftsDialogRendersAtThreeWidths()
+    {
+        for (const QString &state : {QStringLiteral("loading"), QStringLiteral("empty"), QStringLiteral("list")}) {
+            InscriptionDraftsDialog dialog;
+            if (state == "loading")
+                dialog.setLoading(true);
+            if (state == "list")
+                dialog.setDrafts({{{"id", 1}, {"label", "Awa DIALLO"}, {"updated_at", "2024-03-05T10:00:00"}},
+                                  {{"id", 2}, {"label", "Un nom de brouillon assez long pour passer à la ligne"}}});
+            testsupport::renderAtWidths(&dialog, "inscription_drafts_dialog_" + state, 480, [&](int width) {
+                QCOMPARE(dialog.isLoading(), state == "loading");
+                QCOMPARE(dialog.entryCount(), state == "list" ? 2 : 0);
+                for (QToolButton *bin : dialog.findChildren<QToolButton *>("inscription_draft_delete")) {
+                    if (!bin->isVisible())
+                        continue;
+                    // The bin stays inside the dialog at every width.
+                    QVERIFY(bin->mapTo(&dialog, QPoint(bin->width(), 0)).x() <= width);
+                }
+            });
+        }
     }
 
     void cancellingADeletionKeepsTheDraft()
