@@ -208,6 +208,8 @@ void InscriptionDraftsDialog::rebuild()
         row->addWidget(bin);
         m_list->addWidget(entry);
     }
+    // The list takes only the height it needs.
+    m_list->addStretch(1);
     m_pages->setCurrentIndex(2);
 }
 
