@@ -232,6 +232,33 @@ private Q_SLOTS:
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
     }
 
+    void anOfflineDeletionIsKeptLocallyAndReloadsWithoutSpinner()
+    {
+        World w;
+        QCoro::waitFor(w.inscriptions->cacheListItem(QVariantList{row(31, "HORS-LIGNE").toVariantMap()}));
+        w.f.goOffline();
+        QVERIFY(QCoro::waitFor(w.controller->deleteInscription(31)));
+        QCOMPARE(w.f.backend.count("DELETE", "/inscriptions/31"), 0);
+        QCOMPARE(w.f.ui.notices.last().title, QStringLiteral("Enregistré localement"));
+        QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Warning);
+        QCOMPARE(w.f.ui.noticeDurations.last(), std::chrono::milliseconds(4000));
+        QVERIFY(!w.controller->isLoading());
+        QVERIFY(!nomsOf(w.controller->inscriptions()).contains("HORS-LIGNE"));
+    }
+
+    void offlineTheListComesFromTheCacheAlone()
+    {
+        World w;
+        QCoro::waitFor(w.inscriptions->cacheListItem(
+            QVariantList{row(41, "CACHE").toVariantMap(), row(42, "CACHE").toVariantMap()}));
+        w.f.goOffline();
+        const int before = w.listRequests();
+        QCoro::waitFor(w.controller->loadInscriptions(true));
+        QCOMPARE(w.listRequests(), before);
+        QCOMPARE(nomsOf(w.controller->inscriptions()), (QStringList{"CACHE", "CACHE"}));
+        QVERIFY(!w.controller->isLoading());
+    }
+
     void theMatriculeDialogRefusesBlank()
     {
         int saves = 0;
