@@ -339,6 +339,32 @@ private Q_SLOTS:
         QCOMPARE(w.f.ui.notices.last().message, AppTranslations::tr("common_no_permission"));
     }
 
+    void aFirstOpeningWaitsForTheFormDataUnderTheSpinner()
+    {
+        World w;
+        QVERIFY(w.controller->classes().isEmpty() && w.controller->groupes().isEmpty());
+        w.f.backend.on("GET", "/inscriptions/form-data",
+                       ScriptedAnswer::json(500, QJsonObject{{"success", false}}).withDelay(300));
+        {
+            InscriptionFormOpener opener(*w.controller);
+            opener.setProgressShower({});
+            QCoro::waitFor(opener.showInscriptionFormModal());
+            QCOMPARE(opener.loadingIndicatorShown(), 1);
+            QVERIFY(!opener.loadingIndicator());
+            QCOMPARE(w.f.ui.dialogs, QStringList{InscriptionApiController::kFormDialog});
+        }
+        // The screen that asked is gone before the data came: nothing opens.
+        auto *screen = new QObject;
+        InscriptionFormOpener opener(*w.controller, screen);
+        opener.setProgressShower({});
+        opener.showInscriptionFormModal();
+        QVERIFY(opener.loadingIndicator());
+        delete screen;
+        QTRY_VERIFY(!opener.loadingIndicator());
+        w.settle(300);
+        QCOMPARE(w.f.ui.dialogs.size(), 1);
+    }
+
     void anEditLoadsFreshDetailsAndASaveReloadsTheList()
     {
         World w;
