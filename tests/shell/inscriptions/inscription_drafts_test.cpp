@@ -24,12 +24,12 @@
 #include <QToolButton>
 
 using namespace app;
-using namespace inscription_list_world;
+namespace ilw = inscription_list_world;
 using testsupport::ScriptedAnswer;
 
 namespace inscription_drafts_test {
 
-int draftRows(World &w, const QString &where = QStringLiteral("1 = 1"))
+int draftRows(ilw::World &w, const QString &where = QStringLiteral("1 = 1"))
 {
     SqliteConnection *db = QCoro::waitFor(w.f.database->database());
     return db->queryValue(QStringLiteral("SELECT COUNT(*) FROM inscription_drafts WHERE %1").arg(where)).toInt();
@@ -119,7 +119,7 @@ private Q_SLOTS:
 
     void aDraftSavedTwiceKeepsOneId()
     {
-        World w;
+        ilw::World w;
         w.controller->eleveNomController()->setText("DIALLO");
         QVERIFY(QCoro::waitFor(w.controller->saveInscriptionDraft()));
         const auto id = w.controller->editingDraftId();
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void aDraftNeedsANameAndIsRefusedInEditMode()
     {
-        World w;
+        ilw::World w;
         QVERIFY(!QCoro::waitFor(w.controller->saveInscriptionDraft()));
         QCOMPARE(w.f.ui.notices.last().message, AppTranslations::tr("inscription_draft_min_info"));
         w.controller->setIsEditMode(true);
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void draftsOfAnotherEstablishmentAreNotListed()
     {
-        World w;
+        ilw::World w;
         SqliteConnection *db = QCoro::waitFor(w.f.database->database());
         db->execute("INSERT INTO inscription_drafts (label, payload_json, instance_id, created_at, updated_at) "
                     "VALUES ('Ailleurs', '{}', 99, '2024-01-01T00:00:00', '2024-01-01T00:00:00')");
@@ -175,7 +175,7 @@ private Q_SLOTS:
 
     void resumeOpensTheFormOnTheSavedStepWithItsValues()
     {
-        World w;
+        ilw::World w;
         w.controller->eleveNomController()->setText("CAMARA");
         w.controller->parentTelephoneController()->setText("622112233");
         w.controller->setSelectedCycle("Collège");
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"Awa", AppTranslations::tr("inscription_draft_untitled")}));
 
         // Through the store: the id as text resumes the draft.
-        World w;
+        ilw::World w;
         w.controller->eleveNomController()->setText("SOW");
         QVERIFY(QCoro::waitFor(w.controller->saveInscriptionDraft()));
         const QString idText = QString::number(*w.controller->editingDraftId());
@@ -298,7 +298,7 @@ private Q_SLOTS:
 
     void cancellingADeletionKeepsTheDraft()
     {
-        World w;
+        ilw::World w;
         w.controller->eleveNomController()->setText("KEITA");
         QVERIFY(QCoro::waitFor(w.controller->saveInscriptionDraft()));
         const qint64 id = *w.controller->editingDraftId();
@@ -319,7 +319,7 @@ private Q_SLOTS:
 
     void aNewEnrolmentSavedReloadsTheListAndTheDrafts()
     {
-        World w;
+        ilw::World w;
         const int before = w.listRequests();
         w.f.ui.dialogAnswer = true;
         InscriptionFormOpener opener(*w.controller);
@@ -341,7 +341,7 @@ private Q_SLOTS:
 
     void aFirstOpeningWaitsForTheFormDataUnderTheSpinner()
     {
-        World w;
+        ilw::World w;
         QVERIFY(w.controller->classes().isEmpty() && w.controller->groupes().isEmpty());
         w.f.backend.on("GET", "/inscriptions/form-data",
                        ScriptedAnswer::json(500, QJsonObject{{"success", false}}).withDelay(300));
@@ -367,7 +367,7 @@ private Q_SLOTS:
 
     void anEditLoadsFreshDetailsAndASaveReloadsTheList()
     {
-        World w;
+        ilw::World w;
         const QJsonObject detail{{"id", 31},
                                  {"uuid", "uuid-31"},
                                  {"type", "inscription"},
@@ -405,7 +405,7 @@ private Q_SLOTS:
 
     void anEditWithoutUuidOrDetailsOpensNothing()
     {
-        World w;
+        ilw::World w;
         InscriptionFormOpener opener(*w.controller);
         opener.setProgressShower({});
         QCoro::waitFor(opener.showInscriptionEditFormModal(QVariantMap{{"uuid", ""}}));
@@ -422,7 +422,7 @@ private Q_SLOTS:
 
     void theStudentsPagesOpenTheReEnrolmentForm()
     {
-        World w;
+        ilw::World w;
         InscriptionApiService::registerElevePort(*w.inscriptions);
         EleveInscriptionPort *port = ServiceRegistry::instance().findOrNull<EleveInscriptionPort>();
         QVERIFY(port);

@@ -14,7 +14,7 @@
 #include <QTest>
 
 using namespace app;
-using namespace inscription_list_world;
+namespace ilw = inscription_list_world;
 using testsupport::RecordedRequest;
 using testsupport::ScriptedAnswer;
 
@@ -39,21 +39,21 @@ class InscriptionListSideTest : public QObject
 private Q_SLOTS:
     void reversedAnswersKeepTheSecondLoad()
     {
-        World w;
+        ilw::World w;
         int calls = 0;
         w.f.backend.on("GET", "/inscriptions", [&calls](const RecordedRequest &) {
             ++calls;
             // The first load's answer comes back last.
             if (calls == 1)
-                return page({row(1, "PREMIER")}, 1, 40).withDelay(400);
-            return page({row(2, "SECOND"), row(3, "SECOND")}, 1, 2);
+                return ilw::page({ilw::row(1, "PREMIER")}, 1, 40).withDelay(400);
+            return ilw::page({ilw::row(2, "SECOND"), ilw::row(3, "SECOND")}, 1, 2);
         });
         w.controller->loadInscriptions();
         w.controller->loadInscriptions();
         QTRY_COMPARE(calls, 2);
         QTRY_VERIFY(!w.controller->isLoading());
         QTest::qWait(600);
-        QCOMPARE(nomsOf(w.controller->inscriptions()), (QStringList{"SECOND", "SECOND"}));
+        QCOMPARE(ilw::nomsOf(w.controller->inscriptions()), (QStringList{"SECOND", "SECOND"}));
         QCOMPARE(w.controller->total(), 2);
         QCOMPARE(w.controller->lastPage(), 1);
         QVERIFY(!w.controller->isLoading());
@@ -62,8 +62,8 @@ private Q_SLOTS:
 
     void fastTypingReloadsOnceAfterTheSearchPause()
     {
-        World w;
-        w.f.backend.on("GET", "/inscriptions", page({row(1, "DIALLO"), row(2, "CAMARA")}, 1, 2));
+        ilw::World w;
+        w.f.backend.on("GET", "/inscriptions", ilw::page({ilw::row(1, "DIALLO"), ilw::row(2, "CAMARA")}, 1, 2));
         QCoro::waitFor(w.controller->loadInscriptions(true));
         const int before = w.listRequests();
         w.controller->searchInscriptions("c");
@@ -71,7 +71,7 @@ private Q_SLOTS:
         w.controller->searchInscriptions("  cam ");
         // The rows already loaded are filtered at once.
         QCOMPARE(w.controller->searchQuery(), QStringLiteral("cam"));
-        QCOMPARE(nomsOf(w.controller->filteredInscriptions()), QStringList{"CAMARA"});
+        QCOMPARE(ilw::nomsOf(w.controller->filteredInscriptions()), QStringList{"CAMARA"});
         QTest::qWait(200);
         QCOMPARE(w.listRequests(), before);
         QTRY_COMPARE(w.listRequests(), before + 1);
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     void theSameSortDoesNotReload()
     {
-        World w;
+        ilw::World w;
         const int before = w.listRequests();
         w.controller->setSort("inscription.created_at", "desc");
         w.settle(300);
@@ -104,13 +104,13 @@ private Q_SLOTS:
 
     void theNextPageIsAppendedOnceWithoutDuplicates()
     {
-        World w;
-        QJsonObject withoutId = row(0, "SANS-ID");
+        ilw::World w;
+        QJsonObject withoutId = ilw::row(0, "SANS-ID");
         withoutId.remove("id");
         w.f.backend.on("GET", "/inscriptions", [withoutId](const RecordedRequest &request) {
             if (request.query.queryItemValue("page") == "2")
-                return page({row(3, "C"), row(4, "D"), withoutId, withoutId, row(4, "D")}, 2, 20).withDelay(150);
-            return page({row(1, "A"), row(2, "B"), row(3, "C")}, 1, 20);
+                return ilw::page({ilw::row(3, "C"), ilw::row(4, "D"), withoutId, withoutId, ilw::row(4, "D")}, 2, 20).withDelay(150);
+            return ilw::page({ilw::row(1, "A"), ilw::row(2, "B"), ilw::row(3, "C")}, 1, 20);
         });
         QCoro::waitFor(w.controller->loadInscriptions(true));
         QCOMPARE(w.controller->lastPage(), 2);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(w.controller->isLoadingMore());
         QTRY_VERIFY(!w.controller->isLoadingMore());
         QCOMPARE(w.listRequests(), before + 1);
-        QCOMPARE(nomsOf(w.controller->inscriptions()), (QStringList{"A", "B", "C", "D", "SANS-ID", "SANS-ID"}));
+        QCOMPARE(ilw::nomsOf(w.controller->inscriptions()), (QStringList{"A", "B", "C", "D", "SANS-ID", "SANS-ID"}));
         QCOMPARE(w.controller->currentPage(), 2);
         QVERIFY(!w.controller->hasMoreData());
         // At the last page nothing more is asked.
@@ -132,11 +132,11 @@ private Q_SLOTS:
 
     void anAppendOvertakenByALoadStepsBack()
     {
-        World w;
+        ilw::World w;
         w.f.backend.on("GET", "/inscriptions", [](const RecordedRequest &request) {
             if (request.query.queryItemValue("page") == "2")
-                return page({row(9, "TARD")}, 2, 20).withDelay(300);
-            return page({row(1, "A")}, 1, 20);
+                return ilw::page({ilw::row(9, "TARD")}, 2, 20).withDelay(300);
+            return ilw::page({ilw::row(1, "A")}, 1, 20);
         });
         QCoro::waitFor(w.controller->loadInscriptions(true));
         w.controller->loadMoreInscriptions();
@@ -144,7 +144,7 @@ private Q_SLOTS:
         w.controller->loadInscriptions(true, false);
         QTRY_VERIFY(!w.controller->isLoadingMore());
         w.settle();
-        QVERIFY(!nomsOf(w.controller->inscriptions()).contains("TARD"));
+        QVERIFY(!ilw::nomsOf(w.controller->inscriptions()).contains("TARD"));
         QCOMPARE(w.controller->currentPage(), 1);
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QString, cycle);
         QFETCH(bool, kept);
-        World w;
+        ilw::World w;
         const QVariantMap item = inscription_list_side_test::listItem(
             {{"nom", "diallo"}, {"prenom", "Awa"}}, {{"nom", "Bah"}, {"telephone", "624 112 233"}});
         w.f.backend.on("GET", "/inscriptions", [item](const RecordedRequest &) {
@@ -189,7 +189,7 @@ private Q_SLOTS:
 
     void aCycleFilterClearsTheClassButKeepsTheGroup()
     {
-        World w;
+        ilw::World w;
         w.controller->filterByClasse(5);
         w.controller->filterByGroupe(8);
         w.controller->filterByCycle(QStringLiteral("Collège"));
@@ -204,19 +204,19 @@ private Q_SLOTS:
 
     void aFailureWithRowsShownIsSilent()
     {
-        World w;
-        w.f.backend.on("GET", "/inscriptions", page({row(1, "A")}, 1, 1));
+        ilw::World w;
+        w.f.backend.on("GET", "/inscriptions", ilw::page({ilw::row(1, "A")}, 1, 1));
         QCoro::waitFor(w.controller->loadInscriptions(true));
         w.f.ui.notices.clear();
         w.f.backend.on("GET", "/inscriptions", ScriptedAnswer::json(422, QJsonObject{{"success", false}, {"message", "Refus"}}));
         QCoro::waitFor(w.controller->loadInscriptions());
-        QCOMPARE(nomsOf(w.controller->inscriptions()), QStringList{"A"});
+        QCOMPARE(ilw::nomsOf(w.controller->inscriptions()), QStringList{"A"});
         QVERIFY(w.f.ui.notices.isEmpty());
     }
 
     void aDeletionWithoutTheRightAsksNothing()
     {
-        World w({QStringLiteral("afficher_inscription")});
+        ilw::World w({QStringLiteral("afficher_inscription")});
         QVERIFY(!QCoro::waitFor(w.controller->deleteInscription(31)));
         QCOMPARE(w.f.ui.notices.last().message, AppTranslations::tr("common_no_permission"));
         QCOMPARE(w.f.backend.count("DELETE", "/inscriptions/31"), 0);
@@ -224,7 +224,7 @@ private Q_SLOTS:
 
     void aRefusedDeletionIsShownInRed()
     {
-        World w;
+        ilw::World w;
         w.f.backend.on("DELETE", "/inscriptions/{}",
                        ScriptedAnswer::json(409, QJsonObject{{"success", false}, {"message", "Paiements liés"}}));
         QVERIFY(!QCoro::waitFor(w.controller->deleteInscription(31)));
@@ -234,8 +234,8 @@ private Q_SLOTS:
 
     void anOfflineDeletionIsKeptLocallyAndReloadsWithoutSpinner()
     {
-        World w;
-        QCoro::waitFor(w.inscriptions->cacheListItem(QVariantList{row(31, "HORS-LIGNE").toVariantMap()}));
+        ilw::World w;
+        QCoro::waitFor(w.inscriptions->cacheListItem(QVariantList{ilw::row(31, "HORS-LIGNE").toVariantMap()}));
         w.f.goOffline();
         QVERIFY(QCoro::waitFor(w.controller->deleteInscription(31)));
         QCOMPARE(w.f.backend.count("DELETE", "/inscriptions/31"), 0);
@@ -243,19 +243,19 @@ private Q_SLOTS:
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Warning);
         QCOMPARE(w.f.ui.noticeDurations.last(), std::chrono::milliseconds(4000));
         QVERIFY(!w.controller->isLoading());
-        QVERIFY(!nomsOf(w.controller->inscriptions()).contains("HORS-LIGNE"));
+        QVERIFY(!ilw::nomsOf(w.controller->inscriptions()).contains("HORS-LIGNE"));
     }
 
     void offlineTheListComesFromTheCacheAlone()
     {
-        World w;
+        ilw::World w;
         QCoro::waitFor(w.inscriptions->cacheListItem(
-            QVariantList{row(41, "CACHE").toVariantMap(), row(42, "CACHE").toVariantMap()}));
+            QVariantList{ilw::row(41, "CACHE").toVariantMap(), ilw::row(42, "CACHE").toVariantMap()}));
         w.f.goOffline();
         const int before = w.listRequests();
         QCoro::waitFor(w.controller->loadInscriptions(true));
         QCOMPARE(w.listRequests(), before);
-        QCOMPARE(nomsOf(w.controller->inscriptions()), (QStringList{"CACHE", "CACHE"}));
+        QCOMPARE(ilw::nomsOf(w.controller->inscriptions()), (QStringList{"CACHE", "CACHE"}));
         QVERIFY(!w.controller->isLoading());
     }
 
@@ -277,10 +277,10 @@ private Q_SLOTS:
 
     void aMatriculeCorrectionPatchesEveryRowOfTheStudent()
     {
-        World w;
+        ilw::World w;
         // The same student in two years, and another student.
         w.f.backend.on("GET", "/inscriptions",
-                       page({row(1, "DIALLO", 77, "M-1"), row(2, "DIALLO", 77, "M-1"), row(3, "BAH", 78, "M-2")}, 1, 3));
+                       ilw::page({ilw::row(1, "DIALLO", 77, "M-1"), ilw::row(2, "DIALLO", 77, "M-1"), ilw::row(3, "BAH", 78, "M-2")}, 1, 3));
         QCoro::waitFor(w.controller->loadInscriptions(true));
         w.f.backend.on("POST", "/eleves/77/matricule",
                        ScriptedAnswer::json(200, QJsonObject{{"success", true},
@@ -315,7 +315,7 @@ private Q_SLOTS:
 
     void aMatriculeWithoutStudentIdOpensNothing()
     {
-        World w;
+        ilw::World w;
         QCoro::waitFor(w.controller->promptEditMatricule({{"id", 4}, {"eleve", QVariantMap{{"nom", "X"}}}}));
         QVERIFY(w.f.ui.dialogs.isEmpty());
         QCOMPARE(w.f.ui.notices.last().message, AppTranslations::tr("eleve_matricule_edit_invalid_id"));
