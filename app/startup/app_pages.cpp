@@ -15,6 +15,7 @@
 #include "app/modules/frais/frais_feature.h"
 #include "app/modules/auth/services/forced_password_change_guard.h"
 #include "app/modules/home/home_feature.h"
+#include "app/modules/inscriptions/inscriptions_feature.h"
 #include "app/modules/matieres/matieres_feature.h"
 #include "app/modules/onboarding/onboarding_feature.h"
 #include "app/modules/otp/otp_feature.h"
@@ -37,7 +38,7 @@ namespace app {
 
 const std::vector<FeatureModule> &AppPages::features()
 {
-    static const std::vector<FeatureModule> list{coreFeature(),     classesFeature(), matieresFeature(), emploiDuTempsFeature(), elevesFeature(),
+    static const std::vector<FeatureModule> list{coreFeature(),     inscriptionsFeature(), classesFeature(), matieresFeature(), emploiDuTempsFeature(), elevesFeature(),
                                                  sectionsFeature(), rolesFeature(), groupesFeature(), splashFeature(),
                                                  onboardingFeature(), authFeature(), twoFaFeature(),
                                                  otpFeature(),      homeFeature(),    profileFeature(),

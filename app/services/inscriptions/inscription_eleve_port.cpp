@@ -1,10 +1,22 @@
 #include "app/services/inscriptions/inscription_eleve_port.h"
 
+#include "app/core/service_registry.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 
 #include <stdexcept>
 
 namespace app {
+
+namespace {
+
+ReinscriptionFormOpener *reinscriptionOpener()
+{
+    return ServiceRegistry::instance().findOrNull<ReinscriptionFormOpener>();
+}
+
+} // namespace
+
+ReinscriptionFormOpener::~ReinscriptionFormOpener() = default;
 
 InscriptionElevePort::InscriptionElevePort(InscriptionApiService &service)
     : m_service(service)
@@ -31,15 +43,26 @@ QCoro::Task<QVariantMap> InscriptionElevePort::downloadCartesScolairesPlanchePdf
     co_return co_await m_service.downloadCartesScolairesPlanchePdf(eleveIds);
 }
 
-QCoro::Task<void> InscriptionElevePort::prepareReinscription(QVariantMap)
+bool InscriptionElevePort::reinscriptionAvailable() const
 {
-    throw std::runtime_error("formulaire de réinscription indisponible");
-    co_return;
+    return reinscriptionOpener() != nullptr;
+}
+
+QCoro::Task<void> InscriptionElevePort::prepareReinscription(QVariantMap eleve)
+{
+    ReinscriptionFormOpener *opener = reinscriptionOpener();
+    if (!opener)
+        throw std::runtime_error("formulaire de réinscription indisponible");
+    co_await opener->prepare(std::move(eleve));
 }
 
 QCoro::Task<bool> InscriptionElevePort::openReinscriptionForm()
 {
-    co_return false;
+    ReinscriptionFormOpener *opener = reinscriptionOpener();
+    if (!opener)
+        co_return false;
+    const bool saved = co_await opener->open();
+    co_return saved;
 }
 
 } // namespace app

@@ -31,6 +31,12 @@ QString matriculeDialogText(const char *key)
 } // namespace
 
 EleveMatriculeDialog::EleveMatriculeDialog(const Eleve &eleve, Save save, QWidget *parent)
+    : EleveMatriculeDialog(eleve.displayName(), eleve.matricule.value_or(QString()), std::move(save), parent)
+{
+}
+
+EleveMatriculeDialog::EleveMatriculeDialog(const QString &helpName, const QString &matricule, Save save,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_save(std::move(save))
 {
@@ -44,7 +50,7 @@ EleveMatriculeDialog::EleveMatriculeDialog(const Eleve &eleve, Save save, QWidge
     column->addWidget(title);
 
     auto *help = new QLabel(AppTranslations::trParams(QStringLiteral("eleve_matricule_edit_help"),
-                                                      {{QStringLiteral("name"), eleve.displayName()}}),
+                                                      {{QStringLiteral("name"), helpName}}),
                             this);
     help->setObjectName(QStringLiteral("eleve_matricule_help"));
     help->setWordWrap(true);
@@ -53,7 +59,7 @@ EleveMatriculeDialog::EleveMatriculeDialog(const Eleve &eleve, Save save, QWidge
 
     auto *label = new QLabel(matriculeDialogText("eleve_view_matricule"), this);
     column->addWidget(label);
-    m_field = new QLineEdit(eleve.matricule.value_or(QString()), this);
+    m_field = new QLineEdit(matricule, this);
     m_field->setObjectName(QStringLiteral("eleve_matricule_field"));
     m_field->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("QLineEdit{border:1px solid {border};border-radius:{radius.md};padding:8px;}"

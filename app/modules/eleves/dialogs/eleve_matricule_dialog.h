@@ -26,6 +26,9 @@ public:
     using Save = std::function<QCoro::Task<QVariantMap>(QString matricule)>;
 
     EleveMatriculeDialog(const Eleve &eleve, Save save, QWidget *parent = nullptr);
+    // The same for a student known by the name its help line shows and its
+    // current number (the enrolment list's rows).
+    EleveMatriculeDialog(const QString &helpName, const QString &matricule, Save save, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     QString fieldError() const;

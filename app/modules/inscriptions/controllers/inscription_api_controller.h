@@ -450,6 +450,11 @@ public:
     void setReceiptPrinter(ReceiptPrinter printer) { m_receiptPrinter = std::move(printer); }
     QCoro::Task<void> printReceipt(InscriptionReceiptInputs inputs) const;
 
+    // ---- List side and drafts: the dialogs the screens register ----
+
+    static inline const QString kMatriculeDialog = QStringLiteral("inscriptions/matricule");
+    static inline const QString kDraftsDialog = QStringLiteral("inscriptions/drafts");
+
 Q_SIGNALS:
     void isLoadingFormDataChanged();
     void formDataChanged();

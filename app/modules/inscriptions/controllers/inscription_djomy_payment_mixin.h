@@ -220,6 +220,11 @@ public:
     // "INSCR"; the batch controller gives "INSCR-MULTI".
     virtual QString djomyReferencePrefix() const;
 
+    // ---- Drafts ----
+    // A resumed draft brings back the collection that had succeeded:
+    // `transactionId` as a "SUCCESS" transaction, so it is not paid twice.
+    void restoreDjomyCollected(const QString &transactionId);
+
 Q_SIGNALS:
     void djomySelectedMethodChanged();
     void djomyMethodsChanged();

@@ -1,0 +1,260 @@
+#include "app/modules/inscriptions/views/inscription_filters_sheet.h"
+
+#include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/theme_token_source.h"
+#include "app/core/constants/theme_tokens.h"
+#include "app/modules/inscriptions/views/inscription_list_rules.h"
+#include "app/translations/app_translations.h"
+#include "app/widgets/app_icons.h"
+#include "app/widgets/window_overlay.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr double kInscriptionSheetHeightShare = 0.60;
+constexpr int kInscriptionSheetMaxWidth = 720;
+
+QComboBox *inscriptionSheetChoice(const QString &name, const QString &icon, QLabel **labelOut, QVBoxLayout *column,
+                                  QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto *labelRow = new QHBoxLayout();
+    labelRow->setSpacing(6);
+    labelRow->addWidget(AppIcons::label(icon, QStringLiteral("primary"), 16, box));
+    auto *label = new QLabel(box);
+    label->setObjectName(name + QStringLiteral("_label"));
+    labelRow->addWidget(label, 1);
+    lines->addLayout(labelRow);
+    auto *combo = new QComboBox(box);
+    combo->setObjectName(name);
+    combo->setMinimumHeight(36);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    lines->addWidget(combo);
+    column->addWidget(box);
+    *labelOut = label;
+    return combo;
+}
+
+std::optional<qint64> inscriptionSheetIdOf(const QVariant &data)
+{
+    if (!data.isValid() || data.isNull())
+        return std::nullopt;
+    return data.toLongLong();
+}
+
+} // namespace
+
+InscriptionFiltersSheet::InscriptionFiltersSheet(QWidget *parent)
+    : BottomSheetFrame(parent)
+{
+    setObjectName(QStringLiteral("inscriptions_filters_sheet"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 8, 20, 20);
+    outer->setSpacing(12);
+
+    auto *handle = new QFrame(this);
+    handle->setObjectName(QStringLiteral("inscriptions_sheet_handle"));
+    handle->setFixedSize(40, 4);
+    outer->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto *head = new QHBoxLayout();
+    auto *title = new QLabel(t("common_filters"), this);
+    title->setObjectName(QStringLiteral("inscriptions_sheet_title"));
+    head->addWidget(title, 1);
+    m_reload = new QToolButton(this);
+    m_reload->setObjectName(QStringLiteral("inscriptions_sheet_reload"));
+    m_reload->setAutoRaise(true);
+    m_reload->setToolTip(QStringLiteral("Recharger les données"));
+    m_reload->setCursor(Qt::PointingHandCursor);
+    AppIcons::setButtonIcon(m_reload, QStringLiteral("refresh"), QStringLiteral("primary"), 18);
+    m_reload->setVisible(false);
+    head->addWidget(m_reload);
+    m_reset = new QPushButton(QStringLiteral("Réinitialiser"), this);
+    m_reset->setObjectName(QStringLiteral("inscriptions_sheet_reset"));
+    m_reset->setFlat(true);
+    m_reset->setCursor(Qt::PointingHandCursor);
+    head->addWidget(m_reset);
+    outer->addLayout(head);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("inscriptions_sheet_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("inscriptions_sheet_body"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 4, 0);
+    column->setSpacing(16);
+    m_cycle = inscriptionSheetChoice(QStringLiteral("inscriptions_sheet_cycle"), QStringLiteral("school"), &m_cycleLabel,
+                                     column, body);
+    m_cycleLabel->setText(t("inscriptions_cycle"));
+    for (const InscriptionListRules::Choice &choice : InscriptionListRules::cycleChoices())
+        m_cycle->addItem(choice.label, choice.value);
+    m_classe = inscriptionSheetChoice(QStringLiteral("inscriptions_sheet_classe"), QStringLiteral("layers"),
+                                      &m_classeLabel, column, body);
+    m_groupe = inscriptionSheetChoice(QStringLiteral("inscriptions_sheet_groupe"), QStringLiteral("users"),
+                                      &m_groupeLabel, column, body);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    m_apply = new QPushButton(QStringLiteral("Appliquer les filtres"), this);
+    m_apply->setObjectName(QStringLiteral("inscriptions_sheet_apply"));
+    m_apply->setCursor(Qt::PointingHandCursor);
+    m_apply->setMinimumHeight(40);
+    outer->addWidget(m_apply);
+
+    connect(m_cycle, &QComboBox::activated, this, [this](int index) {
+        if (m_filling)
+            return;
+        const QVariant data = m_cycle->itemData(index);
+        Q_EMIT cycleChosen(data.isValid() && !data.isNull() ? std::optional<QString>(data.toString()) : std::nullopt);
+    });
+    connect(m_classe, &QComboBox::activated, this, [this](int index) {
+        if (!m_filling)
+            Q_EMIT classeChosen(inscriptionSheetIdOf(m_classe->itemData(index)));
+    });
+    connect(m_groupe, &QComboBox::activated, this, [this](int index) {
+        if (!m_filling)
+            Q_EMIT groupeChosen(inscriptionSheetIdOf(m_groupe->itemData(index)));
+    });
+    connect(m_reload, &QToolButton::clicked, this, &InscriptionFiltersSheet::reloadRequested);
+    connect(m_reset, &QPushButton::clicked, this, &InscriptionFiltersSheet::resetRequested);
+    connect(m_apply, &QPushButton::clicked, this, &InscriptionFiltersSheet::close);
+    connect(this, &BottomSheetFrame::dismissed, this, &InscriptionFiltersSheet::close);
+
+    setValues({});
+    ThemeTokenSource::follow(this, [this]() { applyStyle(); });
+}
+
+InscriptionFiltersSheet *InscriptionFiltersSheet::open(QWidget *host)
+{
+    QWidget *window = host ? host->window() : WindowOverlay::defaultHost();
+    if (!window)
+        return nullptr;
+    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Sheet, ThemeTokens::current().barrier, true);
+    overlay->setObjectName(QStringLiteral("inscriptions_filters_overlay"));
+    auto *sheet = new InscriptionFiltersSheet(overlay);
+    sheet->m_overlay = overlay;
+    overlay->setPlacement([sheet](const QSize &size) { sheet->place(size); });
+    connect(overlay, &WindowOverlay::closed, sheet, [sheet]() { Q_EMIT sheet->closed(); });
+    overlay->show();
+    sheet->show();
+    return sheet;
+}
+
+void InscriptionFiltersSheet::close()
+{
+    if (m_overlay && !m_overlay->isClosed())
+        m_overlay->closeWith();
+}
+
+void InscriptionFiltersSheet::place(const QSize &window)
+{
+    const int width = ResponsiveLayout::isMobile(window.width()) ? window.width()
+                                                                 : std::min(window.width(), kInscriptionSheetMaxWidth);
+    const int height = static_cast<int>(window.height() * kInscriptionSheetHeightShare);
+    setGeometry((window.width() - width) / 2, window.height() - height, width, height);
+}
+
+void InscriptionFiltersSheet::setReloadShown(bool shown)
+{
+    m_reload->setVisible(shown);
+}
+
+void InscriptionFiltersSheet::setValues(const Values &values)
+{
+    m_filling = true;
+    // Cycle.
+    int cycleIndex = 0;
+    for (int i = 1; i < m_cycle->count(); ++i)
+        if (values.cycle && m_cycle->itemData(i).toString() == *values.cycle)
+            cycleIndex = i;
+    m_cycle->setCurrentIndex(cycleIndex);
+
+    // Class: the classes of the chosen cycle only.
+    m_classe->clear();
+    const bool cycleChosen = values.cycle && !values.cycle->isEmpty();
+    if (values.classes.isEmpty()) {
+        m_classeLabel->setText(t("inscriptions_classe"));
+        m_classe->addItem(QStringLiteral("Chargement..."));
+        m_classe->setCurrentIndex(0);
+        m_classe->setEnabled(false);
+    } else {
+        const QList<InscriptionListRules::Option> candidates =
+            InscriptionListRules::classCandidates(values.classes, values.cycle);
+        m_classe->addItem(cycleChosen ? t("inscriptions_classe_all") : t("inscriptions_select_cycle_first"), QVariant());
+        for (const InscriptionListRules::Option &option : candidates)
+            m_classe->addItem(option.name, option.id);
+        m_classeLabel->setText(cycleChosen ? t("inscriptions_classe") + QStringLiteral(" (") + *values.cycle
+                                                 + QStringLiteral(") - ") + QString::number(candidates.size())
+                                           : t("inscriptions_select_cycle_first"));
+        int index = 0;
+        if (InscriptionListRules::containsId(candidates, values.classe))
+            index = m_classe->findData(QVariant::fromValue(*values.classe));
+        m_classe->setCurrentIndex(std::max(index, 0));
+        m_classe->setEnabled(cycleChosen);
+        if (values.classe && !InscriptionListRules::containsId(candidates, values.classe)) {
+            const qint64 stale = *values.classe;
+            QTimer::singleShot(0, this, [this, stale]() { Q_EMIT staleClasse(stale); });
+        }
+    }
+
+    // Group: every group, whatever the cycle or class.
+    m_groupe->clear();
+    if (values.groupes.isEmpty()) {
+        m_groupeLabel->setText(t("inscriptions_groupe"));
+        m_groupe->addItem(QStringLiteral("Chargement..."));
+        m_groupe->setEnabled(false);
+    } else {
+        const QList<InscriptionListRules::Option> groups = InscriptionListRules::groupOptions(values.groupes);
+        m_groupe->addItem(t("inscriptions_groupe_all"), QVariant());
+        for (const InscriptionListRules::Option &option : groups)
+            m_groupe->addItem(option.name, option.id);
+        m_groupeLabel->setText(t("inscriptions_groupe") + QStringLiteral(" - ") + QString::number(groups.size()));
+        int index = 0;
+        if (InscriptionListRules::containsId(groups, values.groupe))
+            index = m_groupe->findData(QVariant::fromValue(*values.groupe));
+        m_groupe->setCurrentIndex(std::max(index, 0));
+        m_groupe->setEnabled(true);
+        if (values.groupe && !InscriptionListRules::containsId(groups, values.groupe)) {
+            const qint64 stale = *values.groupe;
+            QTimer::singleShot(0, this, [this, stale]() { Q_EMIT staleGroupe(stale); });
+        }
+    }
+    m_filling = false;
+}
+
+void InscriptionFiltersSheet::applyStyle()
+{
+    const ThemeTokens &tokens = ThemeTokens::current();
+    const QColor accent = InscriptionListRules::themeColor();
+    setStyleSheet(QStringLiteral("#inscriptions_filters_sheet { background: %1; border-top-left-radius: 16px;"
+                                 " border-top-right-radius: 16px; }"
+                                 "#inscriptions_sheet_handle { background: %2; border-radius: 2px; }"
+                                 "#inscriptions_sheet_title { font-size: 18px; font-weight: 700; color: %3; }"
+                                 "#inscriptions_sheet_body { background: transparent; }"
+                                 "#inscriptions_sheet_apply { background: %4; color: white; border: none;"
+                                 " border-radius: 10px; font-weight: 600; }")
+                      .arg(tokens.background.name(), tokens.borderStrong.name(), tokens.textPrimary.name(),
+                           accent.name()));
+}
+
+} // namespace app
