@@ -42,7 +42,8 @@ QWidget *advanceSegments(QPushButton *left, QPushButton *right)
     for (QPushButton *segment : {left, right}) {
         segment->setCursor(Qt::PointingHandCursor);
         segment->setMinimumHeight(42);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        segment->setToolTip(segment->text());
         layout->addWidget(segment, 1);
     }
     return row;
@@ -204,6 +205,7 @@ void InscriptionEcheanceTile::setState(const State &state)
     if (withField && !m_field) {
         m_field = new InscriptionEcheanceAmountField(inputs, this);
         m_layout->addWidget(m_field);
+        m_field->setVisible(true);
         if (QLineEdit *edit = m_field->edit())
             edit->installEventFilter(this);
     } else if (withField) {
@@ -448,6 +450,7 @@ void InscriptionPaiementAvanceCard::syncTiles(QGridLayout *grid, QMap<QString, I
             tile->setState(state);
         }
         grid->addWidget(tile, i / 3, i % 3);
+        tile->setVisible(true);
         kept.insert(key, tile);
     }
     for (InscriptionEcheanceTile *gone : std::as_const(tiles)) {

@@ -38,6 +38,7 @@ QPushButton *djomySectionFilled(const QString &objectName, const QColor &fill)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
+    W::letShrink(button);
     button->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:white; border:none; border-radius:10px;"
                                          " font-weight:600; padding:8px 12px;}"
                                          "QPushButton:disabled{background:%2; color:#FAFAFA;}")
@@ -51,6 +52,7 @@ QPushButton *djomySectionOutlined(const QString &objectName, const QColor &ink)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
+    W::letShrink(button);
     button->setStyleSheet(QStringLiteral("QPushButton{background:white; color:%1; border:1px solid %1; border-radius:10px;"
                                          " font-weight:600; padding:8px 12px;}"
                                          "QPushButton:disabled{color:#9E9E9E; border-color:#BDBDBD;}")

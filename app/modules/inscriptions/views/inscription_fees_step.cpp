@@ -131,12 +131,15 @@ void InscriptionEditBalancePanels::refresh()
 
     const std::optional<FraisData> &frais = m_controller.fraisData();
     const double scolariteNet = frais && frais->fraisScolarite ? frais->fraisScolarite->montantNet.value_or(0) : 0;
+    const auto addRow = [](QVBoxLayout *rows, const QString &label, double amount) {
+        QWidget *row = W::snapRow(label, InscriptionAmountFormats::editRowGnf(amount));
+        rows->addWidget(row);
+        row->setVisible(true);
+    };
     W::clearLayout(m_balanceRows);
-    m_balanceRows->addWidget(W::snapRow(feesStepTr("inscription_edit_scolarite_total"), InscriptionAmountFormats::editRowGnf(scolariteNet)));
-    m_balanceRows->addWidget(W::snapRow(feesStepTr("inscription_edit_scolarite_paye"),
-                                        InscriptionAmountFormats::editRowGnf(m_controller.editingMontantDejaPaye())));
-    m_balanceRows->addWidget(W::snapRow(feesStepTr("inscription_edit_scolarite_restant"),
-                                        InscriptionAmountFormats::editRowGnf(m_controller.editProjectedRestant())));
+    addRow(m_balanceRows, feesStepTr("inscription_edit_scolarite_total"), scolariteNet);
+    addRow(m_balanceRows, feesStepTr("inscription_edit_scolarite_paye"), m_controller.editingMontantDejaPaye());
+    addRow(m_balanceRows, feesStepTr("inscription_edit_scolarite_restant"), m_controller.editProjectedRestant());
 
     const bool typeChanged = m_controller.editTypeChanged();
     m_typePanel->setVisible(typeChanged);
@@ -146,13 +149,12 @@ void InscriptionEditBalancePanels::refresh()
         if (frais && frais->fraisInscription)
             nouveau = frais->fraisInscription->montantNet.value_or(frais->fraisInscription->montant.value_or(0));
         const double delta = m_controller.editInscriptionFeeDelta();
-        m_typeRows->addWidget(W::snapRow(feesStepTr("inscription_edit_frais_inscription_paye"),
-                                         InscriptionAmountFormats::editRowGnf(m_controller.editingFraisInscriptionPaye())));
-        m_typeRows->addWidget(W::snapRow(feesStepTr("inscription_edit_frais_inscription_nouveau"),
-                                         InscriptionAmountFormats::editRowGnf(nouveau)));
-        m_typeRows->addWidget(W::snapRow(delta >= 0 ? feesStepTr("inscription_edit_frais_inscription_complement")
-                                                    : feesStepTr("inscription_edit_frais_inscription_remboursement"),
-                                         InscriptionAmountFormats::editRowGnf(std::abs(delta))));
+        addRow(m_typeRows, feesStepTr("inscription_edit_frais_inscription_paye"), m_controller.editingFraisInscriptionPaye());
+        addRow(m_typeRows, feesStepTr("inscription_edit_frais_inscription_nouveau"), nouveau);
+        addRow(m_typeRows,
+               delta >= 0 ? feesStepTr("inscription_edit_frais_inscription_complement")
+                          : feesStepTr("inscription_edit_frais_inscription_remboursement"),
+               std::abs(delta));
     }
 }
 
@@ -162,7 +164,7 @@ QString InscriptionEditBalancePanels::valueOf(const QString &key) const
     for (QLayout *rows : {static_cast<QLayout *>(m_balanceRows), static_cast<QLayout *>(m_typeRows)}) {
         for (int i = 0; i < rows->count(); ++i) {
             QWidget *row = rows->itemAt(i)->widget();
-            if (!row || !row->isVisibleTo(this))
+            if (!row || row->isHidden())
                 continue;
             const QList<QLabel *> labels = row->findChildren<QLabel *>();
             if (labels.size() >= 2 && labels.first()->text() == label)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizePolicy>
 
 namespace app {
 
@@ -151,6 +152,13 @@ void InscriptionFeesWidgets::clearLayout(QLayout *layout)
         }
         delete item;
     }
+}
+
+void InscriptionFeesWidgets::letShrink(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    widget->setSizePolicy(policy);
 }
 
 void InscriptionFeesWidgets::styleSegment(QPushButton *segment, bool selected, const QColor &color, bool left)

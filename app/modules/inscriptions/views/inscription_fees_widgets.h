@@ -50,6 +50,9 @@ public:
     static void bindField(QLineEdit *field, TextController &text);
     // Removes and deletes (later) every item of a layout.
     static void clearLayout(QLayout *layout);
+    // Lets a button or field narrow below its text (a phone's width): the
+    // layout gives it its share, the text may be cut.
+    static void letShrink(QWidget *widget);
     // One of two joined segments: selected, it is tinted and outlined in
     // `color` with a bold label.
     static void styleSegment(QPushButton *segment, bool selected, const QColor &color, bool left);

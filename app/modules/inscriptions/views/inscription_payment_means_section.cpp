@@ -89,6 +89,10 @@ QComboBox *paymentMeansCombo(const QString &objectName, const QString &icon, con
     auto *combo = new QComboBox;
     combo->setObjectName(objectName);
     combo->setMinimumHeight(38);
+    // Long account names must not widen the form.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setItemDelegate(new PaymentMeansBadgeDelegate(combo));
     combo->setProperty("leadingIcon", icon);
     combo->setStyleSheet(QStringLiteral("QComboBox{border:1px solid #BDBDBD; border-radius:8px; padding:6px 10px;"
@@ -111,6 +115,7 @@ QWidget *paymentMeansLabelled(const QString &caption, const QString &icon, const
     glyph->setPixmap(AppIcons::pixmap(icon, accent, 16));
     row->addWidget(glyph);
     auto *label = W::plainLabel(caption, box);
+    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-size:12px; color:#616161;"));
     row->addWidget(label, 1);
     layout->addLayout(row);
@@ -231,6 +236,8 @@ InscriptionPaymentMeansSection::InscriptionPaymentMeansSection(InscriptionApiCon
     m_warning = W::notice(W::orange(), QStringLiteral("alert-triangle"), paymentMeansTr("scolarite_payment_compte_sans_methode"));
     m_warning->setProperty("noticeName", QStringLiteral("compte_sans_methode"));
 
+    for (QWidget *control : {m_compteBox, m_meansBox, m_directBox, m_warning})
+        W::letShrink(control);
     m_controls->addWidget(m_compteBox, 3);
     m_controls->addWidget(m_meansBox, 2);
     m_controls->addWidget(m_directBox, 2);
