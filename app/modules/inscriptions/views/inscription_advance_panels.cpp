@@ -52,7 +52,7 @@ QWidget *advanceSegments(QPushButton *left, QPushButton *right)
 void advanceStyleSegment(QPushButton *segment, bool selected, const QColor &color, bool left, const QString &icon)
 {
     W::styleSegment(segment, selected, color, left);
-    segment->setIcon(AppIcons::icon(icon, selected ? color : QColor(0x9E, 0x9E, 0x9E), 18));
+    segment->setIcon(AppIcons::icon(icon, selected ? color : W::greyShade(500), 18));
 }
 
 QPixmap advanceMarker(bool chosen, bool paid, const QColor &accent)
@@ -71,7 +71,7 @@ QPixmap advanceMarker(bool chosen, bool paid, const QColor &accent)
         const QPixmap glyph = AppIcons::pixmap(paid ? QStringLiteral("lock") : QStringLiteral("check"), Qt::white, 12, ratio);
         painter.drawPixmap(QPointF(3, 3), glyph);
     } else {
-        painter.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1.5));
+        painter.setPen(QPen(W::greyShade(400), 1.5));
         painter.setBrush(Qt::white);
         painter.drawEllipse(circle);
     }
@@ -89,7 +89,7 @@ InscriptionModePaiementSection::InscriptionModePaiementSection(InscriptionApiCon
     , m_accent(accentColor)
 {
     setObjectName(QStringLiteral("mode_paiement_section"));
-    setStyleSheet(QStringLiteral("QFrame#mode_paiement_section{background:white; border:1px solid #E0E0E0; border-radius:12px;}"));
+    setStyleSheet((QStringLiteral("QFrame#mode_paiement_section{background:white; border:1px solid ") + W::css(W::greyShade(300)) + QStringLiteral("; border-radius:12px;}")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);
@@ -156,7 +156,7 @@ InscriptionEcheanceTile::InscriptionEcheanceTile(const QColor &accentColor, std:
     m_layout->addWidget(m_paidCaption);
     m_caption = W::plainLabel(QString(), this);
     m_caption->setObjectName(QStringLiteral("echeance_caption"));
-    m_caption->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
+    m_caption->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11px;")));
     m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_layout->addWidget(m_caption);
 }
@@ -175,12 +175,12 @@ void InscriptionEcheanceTile::setState(const State &state)
             frame = QStringLiteral("background:%1; border:1.5px solid %2;")
                         .arg(W::rgba(m_accent, 0.10), StyleSheetBuilder::css(m_accent));
         } else {
-            frame = QStringLiteral("background:white; border:1px solid #BDBDBD;");
+            frame = (QStringLiteral("background:white; border:1px solid ") + W::css(W::greyShade(400)) + QStringLiteral(";"));
         }
         setStyleSheet(QStringLiteral("QFrame#echeance_tile{%1 border-radius:10px;} QLabel{background:transparent; border:none;}")
                           .arg(frame));
         m_marker->setPixmap(advanceMarker(state.chosen, state.paid, m_accent));
-        const QColor ink = state.paid ? W::teal().darkest : state.chosen ? m_accent : QColor(0x42, 0x42, 0x42);
+        const QColor ink = state.paid ? W::teal().darkest : state.chosen ? m_accent : W::greyShade(800);
         m_name->setStyleSheet(QStringLiteral("color:%1; font-weight:%2;")
                                   .arg(StyleSheetBuilder::css(ink), state.chosen ? QStringLiteral("600") : QStringLiteral("400")));
     }
@@ -235,7 +235,7 @@ InscriptionPaiementAvanceCard::InscriptionPaiementAvanceCard(InscriptionApiContr
     , m_accent(accentColor)
 {
     setObjectName(QStringLiteral("paiement_avance_card"));
-    setStyleSheet(QStringLiteral("QFrame#paiement_avance_card{background:white; border:1px solid #E0E0E0; border-radius:12px;}"));
+    setStyleSheet((QStringLiteral("QFrame#paiement_avance_card{background:white; border:1px solid ") + W::css(W::greyShade(300)) + QStringLiteral("; border-radius:12px;}")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -296,14 +296,14 @@ InscriptionPaiementAvanceCard::InscriptionPaiementAvanceCard(InscriptionApiContr
     m_minimum = W::plainLabel(QString(), m_advanceArea);
     m_minimum->setObjectName(QStringLiteral("avance_minimum"));
     m_minimum->setWordWrap(true);
-    m_minimum->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px; font-style:italic;"));
+    m_minimum->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px; font-style:italic;")));
     advance->addWidget(m_minimum);
     layout->addWidget(m_advanceArea);
 
     m_noAdvanceHint = W::plainLabel(advanceTr("inscription_form_payment_no_advance_hint"), body);
     m_noAdvanceHint->setObjectName(QStringLiteral("no_advance_hint"));
     m_noAdvanceHint->setWordWrap(true);
-    m_noAdvanceHint->setStyleSheet(QStringLiteral("color:#757575;"));
+    m_noAdvanceHint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     layout->addWidget(m_noAdvanceHint);
     outer->addWidget(body);
 
@@ -335,17 +335,17 @@ QWidget *InscriptionPaiementAvanceCard::buildMonthPicker()
     layout->addWidget(m_monthBar);
     auto *hint = W::plainLabel(advanceTr("inscription_echeance_partial_hint"), picker);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px;"));
+    hint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px;")));
     layout->addWidget(hint);
     m_monthsLoading = W::plainLabel(advanceTr("inscription_form_payment_loading_months"), picker);
     m_monthsLoading->setObjectName(QStringLiteral("mois_loading"));
     m_monthsLoading->setAlignment(Qt::AlignCenter);
     m_monthsLoading->setMinimumHeight(48);
-    m_monthsLoading->setStyleSheet(QStringLiteral("background:#FAFAFA; border:1px solid #EEEEEE; border-radius:10px; color:#757575;"));
+    m_monthsLoading->setStyleSheet((QStringLiteral("background:") + W::css(W::greyShade(50)) + QStringLiteral("; border:1px solid ") + W::css(W::greyShade(200)) + QStringLiteral("; border-radius:10px; color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     layout->addWidget(m_monthsLoading);
     m_monthBox = new QFrame(picker);
     m_monthBox->setObjectName(QStringLiteral("mois_grid"));
-    m_monthBox->setStyleSheet(QStringLiteral("QFrame#mois_grid{background:#F5F5F5; border-radius:10px;}"));
+    m_monthBox->setStyleSheet((QStringLiteral("QFrame#mois_grid{background:") + W::css(W::greyShade(100)) + QStringLiteral("; border-radius:10px;}")));
     m_monthGrid = new QGridLayout(m_monthBox);
     m_monthGrid->setContentsMargins(8, 8, 8, 8);
     m_monthGrid->setSpacing(8);
@@ -378,11 +378,11 @@ QWidget *InscriptionPaiementAvanceCard::buildTranchePicker()
     layout->addLayout(head);
     auto *hint = W::plainLabel(advanceTr("inscription_echeance_partial_hint"), picker);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px;"));
+    hint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px;")));
     layout->addWidget(hint);
     auto *box = new QFrame(picker);
     box->setObjectName(QStringLiteral("tranche_grid"));
-    box->setStyleSheet(QStringLiteral("QFrame#tranche_grid{background:#F5F5F5; border-radius:10px;}"));
+    box->setStyleSheet((QStringLiteral("QFrame#tranche_grid{background:") + W::css(W::greyShade(100)) + QStringLiteral("; border-radius:10px;}")));
     m_trancheGrid = new QGridLayout(box);
     m_trancheGrid->setContentsMargins(8, 8, 8, 8);
     m_trancheGrid->setSpacing(8);

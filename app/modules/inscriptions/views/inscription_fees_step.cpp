@@ -99,7 +99,7 @@ InscriptionEditBalancePanels::InscriptionEditBalancePanels(InscriptionApiControl
     type->addLayout(typeHead);
     auto *typeHint = W::plainLabel(feesStepTr("inscription_edit_type_changed_hint"), m_typePanel);
     typeHint->setWordWrap(true);
-    typeHint->setStyleSheet(QStringLiteral("font-size:12px; color:#424242;"));
+    typeHint->setStyleSheet((QStringLiteral("font-size:12px; color:") + W::css(W::greyShade(800)) + QStringLiteral(";")));
     type->addWidget(typeHint);
     m_typeRows = new QVBoxLayout;
     m_typeRows->setSpacing(0);
@@ -180,7 +180,7 @@ QColor InscriptionFeesStep::themeAccent()
 {
     if (ThemeService *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
         return theme->navbarColor();
-    return QColor(0x1A, 0x52, 0x76);
+    return InscriptionFeesPalette::defaultAccent();
 }
 
 InscriptionFeesStep::InscriptionFeesStep(InscriptionApiController *controller, QWidget *parent)
@@ -236,7 +236,7 @@ InscriptionFeesStep::InscriptionFeesStep(InscriptionApiController *controller, Q
     auto *emptyText = W::plainLabel(feesStepTr("inscription_form_frais_select_class"), empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
-    emptyText->setStyleSheet(QStringLiteral("color:#757575;"));
+    emptyText->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     emptyLayout->addWidget(emptyText);
     m_emptyCard = empty;
     tableLayout->addWidget(empty);
