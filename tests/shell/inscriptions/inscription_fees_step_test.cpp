@@ -25,7 +25,9 @@
 #include "app/modules/inscriptions/views/inscription_payment_means_section.h"
 #include "app/services/djomy/djomy_payment_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -183,6 +185,13 @@ class InscriptionFeesStepTest : public QObject {
     using World = inscription_fees_step_test::World;
 
 private Q_SLOTS:
+    // The French texts, as the operator reads them (widths depend on them).
+    void initTestCase()
+    {
+        AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations"));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
     void cleanup() { ServiceRegistry::instance().clear(); }
 
     void cardsAdvanceAndMeansRules_data()
@@ -545,9 +554,12 @@ private Q_SLOTS:
         QCOMPARE(w.find<QLabel>("djomy_amount")->text().toUtf8(), QByteArray("100\u202F000 GNF"));
     }
 
-    void rendersTheStepAndItsPanelsAtThreeWidths()
+    void rendersTheStepAtThreeWidths()
     {
         World w;
+        // From the phone's width up.
+        w.page.resize(390, 2400);
+        QCoreApplication::processEvents();
         w.controller->setMoisList(inscription_fees_step_test::neufMois());
         w.controller->setFraisFournitureActif(true);
         w.controller->setFraisFournitureOptions({FraisFournitureOption{3, QStringLiteral("Tenue"), 75000},
@@ -572,32 +584,47 @@ private Q_SLOTS:
             QVERIFY(w.step->advanceCard()->width() <= width);
             QVERIFY(!w.step->paymentMeans()->parentWidget()->isHidden());
         });
-        // Each panel alone.
+        scroll.takeWidget();
         w.step->setParent(&w.page);
-        for (QWidget *panel : std::initializer_list<QWidget *>{w.step->advanceCard(), w.step->paymentMeans(), w.step->modeSection()}) {
-            QWidget *home = panel->parentWidget();
-            panel->setParent(nullptr);
-            testsupport::renderAtWidths(panel, QStringLiteral("inscription_fees_") + panel->objectName(), 900,
-                                        [&](int width) { QVERIFY(panel->width() <= width); });
-            panel->setParent(home);
-        }
-        // Tranches, then the edit panels.
+    }
+
+    void rendersEachPanelAtThreeWidths()
+    {
+        World w;
+        w.page.resize(390, 2400);
+        QCoreApplication::processEvents();
+        w.controller->setComptesJournaliers({inscription_fees_step_test::compte(
+            "4", "Caisse", "Espèces", "620000000",
+            {inscription_fees_step_test::api(11, "Banque mobile", 1), inscription_fees_step_test::api(12, "Virement", 0)})});
+        w.controller->onCompteDestinationChanged(4);
+        w.controller->onApiExterneDestinationChanged(-1);
         w.find<QPushButton>("mode_tranche")->click();
+        QTRY_COMPARE(w.controller->modalitePaiement(), QStringLiteral("tranche"));
+        w.chooseClasse(QStringLiteral("1"));
+        w.controller->whenDone(w.controller->toggleTranche(2), []() {});
         QTRY_VERIFY(!w.controller->isCalculatingFrais());
-        QWidget *card = w.step->advanceCard();
-        QWidget *home = card->parentWidget();
-        card->setParent(nullptr);
-        testsupport::renderAtWidths(card, QStringLiteral("inscription_fees_tranches"), 700);
-        card->setParent(home);
         w.controller->setIsEditMode(true);
         w.controller->setEditingOriginalType(QStringLiteral("reinscription"));
         w.controller->setEditingMontantDejaPaye(300000);
         w.controller->setEditingFraisInscriptionPaye(50000);
-        QWidget *panels = w.step->editPanels();
-        home = panels->parentWidget();
-        panels->setParent(nullptr);
-        testsupport::renderAtWidths(panels, QStringLiteral("inscription_fees_edit_panels"), 400);
-        panels->setParent(home);
+        w.controller->setPaidEcheanceKeys({QStringLiteral("tranche_1")});
+
+        const QList<QPair<QWidget *, QString>> panels{
+            {w.step->modeSection(), QStringLiteral("inscription_fees_mode")},
+            {w.step->advanceCard(), QStringLiteral("inscription_fees_tranches")},
+            {w.step->paymentMeans(), QStringLiteral("inscription_fees_payment_means")},
+            {w.step->editPanels(), QStringLiteral("inscription_fees_edit_panels")}};
+        for (const auto &[panel, name] : panels) {
+            QWidget *home = panel->parentWidget();
+            QLayout *homeLayout = home->layout();
+            const int index = homeLayout ? homeLayout->indexOf(panel) : -1;
+            panel->setParent(nullptr);
+            testsupport::renderAtWidths(panel, name, 900, [&, p = panel, n = name](int width) { QVERIFY2(p->width() <= width, qPrintable(n + QStringLiteral(" ") + QString::number(p->width()))); });
+            panel->setParent(home);
+            if (auto *box = qobject_cast<QBoxLayout *>(homeLayout); box && index >= 0)
+                box->insertWidget(index, panel);
+        }
+        QVERIFY(!w.find<QWidget>("numero_paiement_card")->isHidden());
     }
 };
 

@@ -157,7 +157,9 @@ InscriptionEcheanceTile::InscriptionEcheanceTile(const QColor &accentColor, std:
     m_caption = W::plainLabel(QString(), this);
     m_caption->setObjectName(QStringLiteral("echeance_caption"));
     m_caption->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11px;")));
-    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Three tiles share a phone's width: the captions may be cut.
+    W::letShrink(m_caption);
+    W::letShrink(m_paidCaption);
     m_layout->addWidget(m_caption);
 }
 
@@ -191,6 +193,7 @@ void InscriptionEcheanceTile::setState(const State &state)
     m_name->setToolTip(state.name);
     m_paidCaption->setVisible(state.paid);
     m_caption->setText(state.caption);
+    m_caption->setToolTip(state.caption);
 
     const bool withField = state.chosen && state.maximum > 0;
     InscriptionEcheanceAmountField::Inputs inputs;
@@ -204,6 +207,7 @@ void InscriptionEcheanceTile::setState(const State &state)
     };
     if (withField && !m_field) {
         m_field = new InscriptionEcheanceAmountField(inputs, this);
+        W::letShrink(m_field);
         m_layout->addWidget(m_field);
         m_field->setVisible(true);
         if (QLineEdit *edit = m_field->edit())
@@ -306,6 +310,7 @@ InscriptionPaiementAvanceCard::InscriptionPaiementAvanceCard(InscriptionApiContr
     m_noAdvanceHint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     layout->addWidget(m_noAdvanceHint);
     outer->addWidget(body);
+    outer->addStretch(1);
 
     const auto follow = [this](auto signal) { connect(&m_controller, signal, this, &InscriptionPaiementAvanceCard::refresh); };
     follow(&InscriptionApiController::fraisDataChanged);
@@ -449,7 +454,7 @@ void InscriptionPaiementAvanceCard::syncTiles(QGridLayout *grid, QMap<QString, I
             state.key = key;
             tile->setState(state);
         }
-        grid->addWidget(tile, i / 3, i % 3);
+        grid->addWidget(tile, i / 3, i % 3, Qt::AlignTop);
         tile->setVisible(true);
         kept.insert(key, tile);
     }
