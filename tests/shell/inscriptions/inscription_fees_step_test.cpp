@@ -15,6 +15,7 @@
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_advance_panels.h"
 #include "app/modules/inscriptions/views/inscription_djomy_section.h"
+#include "app/modules/inscriptions/views/inscription_dynamic_remises_section.h"
 #include "app/modules/inscriptions/views/inscription_echeance_amount_field.h"
 #include "app/modules/inscriptions/views/inscription_fees_presentation.h"
 #include "app/modules/inscriptions/views/inscription_fees_step.h"
@@ -240,6 +241,14 @@ private Q_SLOTS:
         // supplies catalogue too.
         QVERIFY(!w.step->paymentMeans()->parentWidget()->isHidden());
         QVERIFY(!w.step->suppliesSection()->parentWidget()->isHidden());
+        QCOMPARE(w.step->suppliesSection()->inputs().subtitle, QStringLiteral("Cochez les frais que le parent souhaite payer"));
+        // A tap ticks, a second one unticks (the section is redrawn by each).
+        const FraisFournitureOption tenue = w.step->suppliesSection()->inputs().options.value(0);
+        w.step->suppliesSection()->inputs().onToggle(tenue);
+        QCOMPARE(w.controller->fraisFournitureIds(), QList<qint64>{3});
+        QVERIFY(w.step->suppliesSection()->inputs().selectedIds.contains(3));
+        w.step->suppliesSection()->inputs().onToggle(tenue);
+        QVERIFY(w.controller->fraisFournitureIds().isEmpty());
 
         w.chooseClasse(QStringLiteral("1"));
         QVERIFY(w.step->emptyFeesCard()->isHidden());
@@ -267,6 +276,23 @@ private Q_SLOTS:
         QVERIFY(w.step->paymentMeans()->parentWidget()->isHidden());
         QVERIFY(!w.find<QLabel>("no_advance_hint")->isHidden());
         QVERIFY(w.find<QWidget>("mois_picker")->isHidden() || !w.find<QWidget>("mois_picker")->isVisibleTo(w.step));
+    }
+
+    void discountTypeChangeRecomputesTheFees()
+    {
+        World w;
+        w.chooseClasse(QStringLiteral("1"));
+        const int before = w.f.backend.count("POST", "/inscriptions/frais");
+        InscriptionDynamicRemisesSection *discounts = w.step->discountSection();
+        QCOMPARE(discounts->inputs().remiseController, w.controller->remiseController());
+        QCOMPARE(discounts->inputs().fraisScolarite->montantNet, std::optional<double>(900000));
+        discounts->inputs().onRemiseTypeChanged(QStringLiteral("pourcentage"));
+        QCOMPARE(w.controller->remiseType(), QStringLiteral("pourcentage"));
+        QCOMPARE(discounts->inputs().remiseType, QStringLiteral("pourcentage"));
+        QTRY_COMPARE(w.f.backend.count("POST", "/inscriptions/frais"), before + 1);
+        QTRY_VERIFY(!w.controller->isCalculatingFrais());
+        QCOMPARE(w.f.backend.requestsTo("POST", "/inscriptions/frais").last().json().toObject().value("remise_type").toString(),
+                 QStringLiteral("pourcentage"));
     }
 
     void busyOverlayStaysUntilTheLatestComputationEnds()

@@ -201,9 +201,16 @@ void InscriptionEcheanceTile::setState(const State &state)
     inputs.montantEcheance = state.amount;
     inputs.montantMax = state.maximum;
     const QString key = state.key;
-    inputs.onMontantChanged = [this, key](const QString &text) {
-        if (m_onAmount)
-            m_onAmount(key, text);
+    // Storing the amount redraws the tile, which replaces this callback
+    // while it runs: it copies what it captured first.
+    inputs.onMontantChanged = [tile = QPointer<InscriptionEcheanceTile>(this), key](const QString &text) {
+        const QPointer<InscriptionEcheanceTile> self = tile;
+        const QString echeance = key;
+        const QString typed = text;
+        if (self && self->m_onAmount) {
+            const auto store = self->m_onAmount;
+            store(echeance, typed);
+        }
     };
     if (withField && !m_field) {
         m_field = new InscriptionEcheanceAmountField(inputs, this);
@@ -475,11 +482,18 @@ void InscriptionPaiementAvanceCard::refreshMonths()
     bar.accentColor = m_accent;
     bar.selectedCount = int(selected.size());
     bar.maxCount = int(moisList.size());
-    bar.onSelectAll = [this]() {
-        m_controller.assignPayerAvance(QStringLiteral("OUI"));
-        m_controller.whenDone(m_controller.selectAllMonths(), []() {});
+    // The change redraws the bar, which replaces these callbacks while they
+    // run: they copy what they captured first.
+    InscriptionApiController *controller = &m_controller;
+    bar.onSelectAll = [controller]() {
+        InscriptionApiController *c = controller;
+        c->assignPayerAvance(QStringLiteral("OUI"));
+        c->whenDone(c->selectAllMonths(), []() {});
     };
-    bar.onClearAll = [this]() { m_controller.clearSelectedMonths(); };
+    bar.onClearAll = [controller]() {
+        InscriptionApiController *c = controller;
+        c->clearSelectedMonths();
+    };
     m_monthBar->setInputs(bar);
 
     m_monthsLoading->setVisible(moisList.isEmpty());

@@ -358,19 +358,26 @@ void InscriptionFeesStep::refreshDiscounts()
     inputs.remiseType = m_controller->remiseType();
     inputs.accentColor = m_accent;
     QPointer<InscriptionApiController> controller(m_controller);
+    // Each callback first copies what it captured: the change it makes
+    // redraws the section, which replaces the callback while it runs.
     inputs.onRemiseTextChanged = [controller]() {
+        const QPointer<InscriptionApiController> c = controller;
         // In edit mode the controller's own listener recomputes after a pause.
-        if (controller && !controller->isEditMode())
-            controller->whenDone(controller->calculateFrais(), []() {});
+        if (c && !c->isEditMode())
+            c->whenDone(c->calculateFrais(), []() {});
     };
     inputs.onRemiseTypeChanged = [controller](const QString &type) {
-        if (!controller)
+        const QPointer<InscriptionApiController> c = controller;
+        const QString chosen = type;
+        if (!c)
             return;
-        controller->setRemiseType(type);
-        if (controller->isEditMode())
-            controller->whenDone(controller->recalculateFraisAfterProgrammeOrRemiseChange(QStringLiteral("remise_type")), []() {});
+        c->setRemiseType(chosen);
+        if (!c)
+            return;
+        if (c->isEditMode())
+            c->whenDone(c->recalculateFraisAfterProgrammeOrRemiseChange(QStringLiteral("remise_type")), []() {});
         else
-            controller->whenDone(controller->calculateFrais(), []() {});
+            c->whenDone(c->calculateFrais(), []() {});
     };
     m_discounts->setInputs(inputs);
 }
@@ -391,17 +398,22 @@ void InscriptionFeesStep::refreshSupplies()
     const QList<qint64> &ids = m_controller->fraisFournitureIds();
     inputs.selectedIds = QSet<qint64>(ids.begin(), ids.end());
     QPointer<InscriptionApiController> controller(m_controller);
+    // As above: the change redraws the section and replaces the callback.
     inputs.onToggle = [controller](const FraisFournitureOption &option) {
-        if (controller)
-            controller->toggleFraisFournitureId(option.id, !controller->fraisFournitureIds().contains(option.id));
+        const QPointer<InscriptionApiController> c = controller;
+        const qint64 id = option.id;
+        if (c)
+            c->toggleFraisFournitureId(id, !c->fraisFournitureIds().contains(id));
     };
     inputs.onSelectAll = [controller]() {
-        if (controller)
-            controller->selectAllFraisFourniture();
+        const QPointer<InscriptionApiController> c = controller;
+        if (c)
+            c->selectAllFraisFourniture();
     };
     inputs.onClearAll = [controller]() {
-        if (controller)
-            controller->clearFraisFournitureSelection();
+        const QPointer<InscriptionApiController> c = controller;
+        if (c)
+            c->clearFraisFournitureSelection();
     };
     inputs.subtitle = QStringLiteral("Cochez les frais que le parent souhaite payer");
     inputs.accentColor = m_accent;
