@@ -24,6 +24,7 @@
 #include "app/modules/inscriptions/views/inscription_frais_summary_cards.h"
 #include "app/modules/inscriptions/views/inscription_month_quick_actions.h"
 #include "app/modules/inscriptions/views/inscription_payment_means_section.h"
+#include "app/modules/inscriptions/views/inscription_remise_annuelle_banner.h"
 #include "app/services/djomy/djomy_payment_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/translations/app_locale.h"
@@ -259,6 +260,16 @@ private Q_SLOTS:
         QCOMPARE(w.step->summaryCards()->inputs().avance, std::optional<double>(250000));
         QVERIFY(w.step->summaryCards()->inputs().payerAvance);
         QVERIFY(!w.step->summaryCards()->inputs().fraisFournitureMontant.has_value());
+        // The proposed advance under the field, in the form's own format.
+        QCOMPARE(w.find<QLabel>("avance_minimum")->text(),
+                 inscription_fees_step_test::tr("inscription_form_payment_minimum") + QStringLiteral(" 250 000 FGN ")
+                     + inscription_fees_step_test::tr("inscription_form_payment_advance_suffix"));
+        // The annual-discount banner follows the controller's rule.
+        QVERIFY(w.step->annualBanner()->parentWidget()->isHidden());
+        w.controller->setAppliquerRemiseAnnuelle(true);
+        QVERIFY(!w.step->annualBanner()->parentWidget()->isHidden());
+        w.controller->setAppliquerRemiseAnnuelle(false);
+        QVERIFY(w.step->annualBanner()->parentWidget()->isHidden());
 
         // A ticked supply reaches the cards; unticked, it leaves them.
         w.controller->toggleFraisFournitureId(3, true);
