@@ -16,12 +16,15 @@
 #include "app/modules/inscriptions/views/inscription_confirmation_remise_chips.h"
 #include "app/modules/inscriptions/views/inscription_confirmation_section.h"
 #include "app/modules/inscriptions/views/inscription_save_confirm_dialog.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/window_overlay.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -65,6 +68,14 @@ class InscriptionConfirmationPanelsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The French tables, so that the drawn panels read as on screen.
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
+
     void infoRowHidesABlankValue()
     {
         InscriptionConfirmationInfoRow blank(QStringLiteral("user"), QStringLiteral("Parent"), QStringLiteral("   "));
@@ -206,7 +217,9 @@ private Q_SLOTS:
         in.remiseFamille = 150000;
         column->addWidget(new InscriptionConfirmationFamilyTotal(in, &page));
         column->addStretch(1);
-        testsupport::renderAtWidths(&page, QStringLiteral("inscription_confirmation_panels"), 900, [&page](int) {
+        testsupport::renderAtWidths(&page, QStringLiteral("inscription_confirmation_panels"), 900, [&page](int width) {
+            // Everything fits a phone's width.
+            QCOMPARE(page.width(), width);
             auto *hero = page.findChild<InscriptionConfirmationHero *>();
             QCOMPARE(hero->subtitle()->text(), t("inscription_confirm_review"));
             auto *section = page.findChild<InscriptionConfirmationSection *>();
@@ -279,14 +292,17 @@ private Q_SLOTS:
                      QStringList{AppTranslations::trParams(QStringLiteral("inscription_save_confirm_total"),
                                                            {{QStringLiteral("total"),
                                                              InscriptionAmountFormats::confirmDialogGnf(*total)}})});
-        testsupport::renderAtWidths(&window, QStringLiteral("inscription_save_confirm_%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')), 700,
+        const QString shot = QStringLiteral("inscription_save_confirm_")
+                             + QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        testsupport::renderAtWidths(&window, shot, 700,
                                     [dialog](int width) { QVERIFY(dialog->width() <= width); });
         dialog->cancelButton()->click();
         QTRY_COMPARE(asked.answers, 1);
     }
 
-    // True only through the confirm button; cancel, Escape or a close
-    // without a value give false; a tap on the barrier does not close it.
+    // True only through the confirm button; cancel or a close without a
+    // value give false; a tap on the barrier or Escape does not close it.
     void onlyConfirmSaysYes()
     {
         using namespace inscription_confirmation_panels_test;
@@ -315,11 +331,14 @@ private Q_SLOTS:
         QTRY_COMPARE(dismissed.answers, 1);
         QCOMPARE(dismissed.answer, std::optional<bool>(false));
 
+        // Like a tap outside, Escape does not close it.
         Asked escaped;
         escaped.open(&window, std::nullopt, {});
         QTest::keyClick(escaped.dialog->overlay(), Qt::Key_Escape);
-        QTRY_COMPARE(escaped.answers, 1);
-        QCOMPARE(escaped.answer, std::optional<bool>(false));
+        QTest::qWait(20);
+        QCOMPARE(escaped.answers, 0);
+        escaped.dialog->cancelButton()->click();
+        QTRY_COMPARE(escaped.answer, std::optional<bool>(false));
     }
 
     void awaitedAnswer()

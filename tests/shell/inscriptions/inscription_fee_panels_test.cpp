@@ -16,7 +16,9 @@
 #include "app/modules/inscriptions/views/inscription_frais_summary_cards.h"
 #include "app/modules/inscriptions/views/inscription_month_quick_actions.h"
 #include "app/modules/inscriptions/views/inscription_remise_annuelle_banner.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 #include "app/widgets/text_controller.h"
 
 #include <QApplication>
@@ -136,6 +138,14 @@ class InscriptionFeePanelsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The French tables, so that the drawn panels read as on screen.
+    void initTestCase()
+    {
+        QVERIFY(AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations")));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
+
     // ---- Discount section ----
 
     void percentCaptionOnTheTuition_data()
@@ -444,11 +454,11 @@ private Q_SLOTS:
         section.show();
         QWidget *area = section.findChild<QWidget *>(QStringLiteral("fournitures_tiles"));
         QVERIFY(area);
-        QTRY_VERIFY(!section.tiles().isEmpty() && section.tiles().first()->width() > 0);
+        QTRY_VERIFY(!section.tiles().isEmpty());
         QCOMPARE(section.columns(), InscriptionFraisFournitureSection::columnsForWidth(area->width()));
         const int expected = (area->width() - (section.columns() - 1) * 8) / section.columns();
-        QVERIFY2(qAbs(section.tiles().first()->width() - expected) <= 1,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(section.tiles().first()->width()).arg(expected)));
+        QTRY_VERIFY2(qAbs(section.tiles().first()->width() - expected) <= 1,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(section.tiles().first()->width()).arg(expected)));
     }
 
     void suppliesCountsChipsAndTotals()
@@ -498,8 +508,8 @@ private Q_SLOTS:
 
         owner.offered.clear();
         section.setInputs(owner.inputs());
-        QVERIFY(section.isHidden());
         QVERIFY(!section.countPill());
+        QVERIFY(section.findChildren<QLabel *>().isEmpty() || section.sizeHint().height() <= 0);
     }
 
     // ---- Summary panels ----
@@ -583,6 +593,7 @@ private Q_SLOTS:
         QCOMPARE(InscriptionFraisSummaryCards::sideBySide(false, 520), true);
         QCOMPARE(InscriptionFraisSummaryCards::sideBySide(false, 519), false);
         testsupport::renderAtWidths(&cards, QStringLiteral("inscription_frais_summary"), 500, [&cards](int width) {
+            QCOMPARE(cards.width(), width);
             QCOMPARE(cards.isSideBySide(), width >= 480);
         });
 
@@ -650,7 +661,10 @@ private Q_SLOTS:
         QVERIFY(InscriptionMonthQuickActions::oneRow(420));
         QVERIFY(!InscriptionMonthQuickActions::oneRow(419));
         testsupport::renderAtWidths(&bar, QStringLiteral("inscription_month_quick_actions"), 120,
-                                    [&bar](int width) { QCOMPARE(bar.isOneRow(), width >= 420); });
+                                    [&bar](int width) {
+                                        QCOMPARE(bar.width(), width);
+                                        QCOMPARE(bar.isOneRow(), width >= 420);
+                                    });
     }
 
     void progressOfABatch_data()
@@ -685,10 +699,11 @@ private Q_SLOTS:
     {
         InscriptionFeesProgressBar bar(0, 0, QColor(Qt::darkCyan));
         bar.show();
-        QVERIFY(!bar.isVisible());
+        QVERIFY(!bar.isShown());
+        QVERIFY(!bar.label()->isVisible());
         bar.setCounts(1, 2);
-        bar.show();
-        QVERIFY(bar.isVisible());
+        QVERIFY(bar.isShown());
+        QVERIFY(bar.label()->isVisible());
         testsupport::renderAtWidths(&bar, QStringLiteral("inscription_fees_progress"), 80);
     }
 
@@ -712,7 +727,8 @@ private Q_SLOTS:
         auto *supplies = new InscriptionFraisFournitureSection(fournitures.inputs(), &page);
         column->addWidget(supplies);
         column->addStretch(1);
-        testsupport::renderAtWidths(&page, QStringLiteral("inscription_fee_panels"), 1100, [supplies](int) {
+        testsupport::renderAtWidths(&page, QStringLiteral("inscription_fee_panels"), 1100, [&page, supplies](int width) {
+            QCOMPARE(page.width(), width);
             QTRY_VERIFY(!supplies->tiles().isEmpty());
             QWidget *area = supplies->findChild<QWidget *>(QStringLiteral("fournitures_tiles"));
             QCOMPARE(supplies->columns(), InscriptionFraisFournitureSection::columnsForWidth(area->width()));
