@@ -46,6 +46,16 @@ QString DjomyProviderSettings::cancelUrl()
     return withoutTrailingSlash(QStringLiteral(TAVELO_DJOMY_RETURN_HOST)) + QStringLiteral("/djomy/cancel");
 }
 
+QString DjomyProviderSettings::sandboxSoutraPayer()
+{
+    return QStringLiteral(TAVELO_DJOMY_SANDBOX_SOUTRA_PAYER).trimmed();
+}
+
+QString DjomyProviderSettings::sandboxPaycardPayer()
+{
+    return QStringLiteral(TAVELO_DJOMY_SANDBOX_PAYCARD_PAYER).trimmed();
+}
+
 QString DjomyProviderSettings::tunnelWebhookTemplate()
 {
     return QStringLiteral("https://VOTRE-SOUS-DOMAINE.ngrok-free.app/api/djomy/webhook");

@@ -23,6 +23,11 @@ public:
     // The return and cancel pages on the product's web host.
     static QString returnUrl();
     static QString cancelUrl();
+    // The payer numbers the provider's sandbox accepts for "SOUTRA_MONEY"
+    // and "PAYCARD" (TAVELO_DJOMY_SANDBOX_SOUTRA_PAYER,
+    // TAVELO_DJOMY_SANDBOX_PAYCARD_PAYER); empty unless set.
+    static QString sandboxSoutraPayer();
+    static QString sandboxPaycardPayer();
     // The sample public webhook address through a tunnel, shown when the
     // back end gives none.
     static QString tunnelWebhookTemplate();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -43,6 +44,17 @@ public:
 private:
     QHash<int, QObject *> m_timers;
     int m_nextId = 1;
+};
+
+// What `DjomyTimerSource::sleep` waits on.
+class DjomyTimerSignal : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void fire() { Q_EMIT fired(); }
+
+Q_SIGNALS:
+    void fired();
 };
 
 // A source whose time moves only when told: `advance` fires, in order, the
@@ -265,8 +277,9 @@ private:
     std::optional<QDateTime> m_djomyPollStartedAt;
     bool m_djomyPollInFlight = false;
 
-    DjomyTimerSource *m_djomyTimers = nullptr;
+    QPointer<DjomyTimerSource> m_djomyTimers;
     std::unique_ptr<DjomyTimerSource> m_djomyOwnTimers;
+    std::optional<int> m_djomyFirstCheckTimer;
     std::function<QCoro::Task<bool>(QUrl)> m_djomyOpenUrl;
     std::function<bool(const QString &)> m_djomyClipboard;
     DjomyPaymentApiService *m_djomyService = nullptr;

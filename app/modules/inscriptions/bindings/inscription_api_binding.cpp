@@ -1,0 +1,22 @@
+#include "app/modules/inscriptions/bindings/inscription_api_binding.h"
+
+#include "app/core/service_registry.h"
+#include "app/modules/inscriptions/controllers/inscription_api_controller.h"
+#include "app/services/comptes_journaliers/compte_journalier_api_service.h"
+#include "app/services/inscriptions/inscription_api_service.h"
+
+#include <memory>
+
+namespace app {
+
+void InscriptionApiBinding::dependencies()
+{
+    InscriptionApiService::ensureRegistered();
+    CompteJournalierApiService::ensureRegistered();
+    auto &registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<InscriptionApiController>())
+        registry.lazyPut<InscriptionApiController>([]() { return std::make_unique<InscriptionApiController>(); },
+                                                   RegistryOptions{false, {}});
+}
+
+} // namespace app
