@@ -2,6 +2,7 @@
 
 #include "app/core/service_registry.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
+#include "app/modules/inscriptions/views/inscription_api_form_modal.h"
 #include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 
@@ -17,6 +18,7 @@ void InscriptionApiBinding::dependencies()
     if (!registry.isRegistered<InscriptionApiController>())
         registry.lazyPut<InscriptionApiController>([]() { return std::make_unique<InscriptionApiController>(); },
                                                    RegistryOptions{false, {}});
+    InscriptionApiFormModal::registerDialog();
 }
 
 } // namespace app

@@ -1,6 +1,10 @@
 #include "app/modules/inscriptions/views/inscription_form_rules.h"
 
 #include "app/core/service_registry.h"
+#include "app/modules/inscriptions/controllers/inscription_api_controller.h"
+#include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
+#include "app/modules/inscriptions/views/inscription_amount_formats.h"
+#include "app/utils/djomy_api_detector.h"
 #include "app/services/config_app/theme_service.h"
 
 #include <cmath>
@@ -108,18 +112,54 @@ QColor InscriptionFormRules::themeColor()
     return ThemeService::defaultNavbarColor();
 }
 
-QString InscriptionFormRules::formatGnf(double amount)
+bool InscriptionFormRules::gatewayAccountChosen(const InscriptionApiController &controller)
 {
-    const qint64 whole = qint64(std::llround(amount));
-    const QString digits = QString::number(whole < 0 ? -whole : whole);
-    QString grouped;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped.append(QLatin1Char(' '));
-        grouped.append(digits.at(i));
+    const std::optional<qint64> chosen = controller.selectedApiExterneInscription();
+    if (!chosen)
+        return false;
+    for (const QVariantMap &account : controller.apiExternesInscription()) {
+        bool ok = false;
+        const qint64 id = account.value(QStringLiteral("id")).toLongLong(&ok);
+        if (ok && id == *chosen)
+            return isDjomyApiMap(account);
     }
-    return (whole < 0 ? QStringLiteral("-") : QString()) + grouped + QStringLiteral(" FGN");
+    return false;
+}
+
+bool InscriptionFormRules::gatewayCollected(const InscriptionApiController &controller)
+{
+    // The collection lives in the controller's online-payment part.
+    if (const auto *mixin = dynamic_cast<const InscriptionDjomyPaymentMixin *>(
+            static_cast<const QObject *>(&controller)))
+        return mixin->isDjomyCollected();
+    return false;
+}
+
+Money InscriptionFormRules::editAmountToCollect(const InscriptionApiController &controller)
+{
+    if (!controller.isEditMode())
+        return Money();
+    return InscriptionAmountFormats::toMoney(controller.djomyAmountToCollect()).value_or(Money());
+}
+
+Money InscriptionFormRules::footerAdvanceOf(const InscriptionApiController &controller)
+{
+    std::optional<double> computed;
+    if (controller.fraisData())
+        computed = controller.fraisData()->avancePayer;
+    return footerAdvance(controller.payerAvance(), controller.avanceController()->text(), computed);
+}
+
+bool InscriptionFormRules::gatewayLockOf(const InscriptionApiController &controller)
+{
+    LockInputs in;
+    in.editMode = controller.isEditMode();
+    in.payerAvance = controller.payerAvance();
+    in.amountToCollect = editAmountToCollect(controller);
+    in.suppliesChosen = !controller.fraisFournitureIds().isEmpty();
+    in.gatewayAccountChosen = gatewayAccountChosen(controller);
+    in.collected = gatewayCollected(controller);
+    return gatewayLock(in);
 }
 
 } // namespace app

@@ -9,6 +9,8 @@
 
 namespace app {
 
+class InscriptionApiController;
+
 // What the enrolment form dialog derives from the window and from the
 // controller's values on each redraw: its size class, the step indicator's
 // variant, the footer's advance and the save-confirmation inputs.
@@ -63,9 +65,15 @@ public:
     // The school's colour, #1A5276 when the theme service is not registered.
     static QColor themeColor();
 
-    // The form dialog's own amount text: groups of three separated by a
-    // plain space, then " FGN".
-    static QString formatGnf(double amount);
+    // The chosen external account of the registration payment designates
+    // the payment gateway, and whether its collection succeeded.
+    static bool gatewayAccountChosen(const InscriptionApiController &controller);
+    static bool gatewayCollected(const InscriptionApiController &controller);
+    // The lock as the footer reads it from the controller.
+    static bool gatewayLockOf(const InscriptionApiController &controller);
+    // The amount to collect in edit mode (0 outside it).
+    static Money editAmountToCollect(const InscriptionApiController &controller);
+    static Money footerAdvanceOf(const InscriptionApiController &controller);
 };
 
 } // namespace app

@@ -151,11 +151,20 @@ void InscriptionStepIndicator::resizeEvent(QResizeEvent *event)
     applyVariant();
 }
 
+bool InscriptionStepIndicator::isCompact() const
+{
+    return InscriptionFormRules::indicatorCompact(availableWidth());
+}
+
+void InscriptionStepIndicator::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    applyVariant();
+}
+
 void InscriptionStepIndicator::applyVariant()
 {
-    const bool compact = InscriptionFormRules::indicatorCompact(availableWidth());
-    m_compact = compact;
-    m_stack->setCurrentWidget(compact ? m_compactView : m_full);
+    m_stack->setCurrentWidget(isCompact() ? m_compactView : m_full);
 }
 
 void InscriptionStepIndicator::restyle()

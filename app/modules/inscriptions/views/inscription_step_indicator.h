@@ -23,7 +23,7 @@ public:
     void setCurrentStep(int step);
     void setAccentColor(const QColor &color);
     int currentStep() const { return m_current; }
-    bool isCompact() const { return m_compact; }
+    bool isCompact() const;
     // The width inside the card, which chooses the variant.
     int availableWidth() const;
 
@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void tapped(int step);
@@ -46,7 +47,6 @@ private:
     void restyle();
 
     int m_current = 0;
-    bool m_compact = false;
     QColor m_accent;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_full = nullptr;

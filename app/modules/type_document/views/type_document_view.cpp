@@ -5,6 +5,7 @@
 #include "app/core/constants/theme_token_source.h"
 #include "app/core/constants/theme_tokens.h"
 #include "app/modules/type_document/controllers/type_document_controller.h"
+#include "app/modules/type_document/controllers/type_document_form.h"
 #include "app/widgets/name_description_form_panel.h"
 #include "app/utils/precise_date_time.h"
 #include "app/translations/app_translations.h"
