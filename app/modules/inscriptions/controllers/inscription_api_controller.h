@@ -4,8 +4,8 @@
 #include "app/data/models/form_data.h"
 #include "app/data/models/frais_data.h"
 #include "app/data/models/frais_fourniture_option.h"
+#include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
 #include "app/services/config_app/picked_file.h"
-#include "app/shell/kit/controller_base.h"
 #include "app/widgets/text_controller.h"
 
 #include <QCoroTask>
@@ -40,7 +40,7 @@ class InscriptionDraftDao;
 // `suppressFormListeners` so that the class, type and discount listeners do
 // not recompute fees for each field, and sets the cycle before the class:
 // a cycle change always clears the class.
-class InscriptionApiController : public ControllerBase
+class InscriptionApiController : public InscriptionDjomyPaymentMixin
 {
     Q_OBJECT
 public:
@@ -141,9 +141,9 @@ public:
     bool isLoadingComptes() const { return m_isLoadingComptes; }
     const std::optional<qint64> &compteJournalierInscriptionId() const { return m_compteJournalierInscriptionId; }
     const std::optional<qint64> &compteJournalierScolariteId() const { return m_compteJournalierScolariteId; }
-    const QList<QVariantMap> &apiExternesInscription() const { return m_apiExternesInscription; }
+    QList<QVariantMap> apiExternesInscription() const override { return m_apiExternesInscription; }
     const QList<QVariantMap> &apiExternesScolarite() const { return m_apiExternesScolarite; }
-    const std::optional<qint64> &selectedApiExterneInscription() const { return m_selectedApiExterneInscription; }
+    std::optional<qint64> selectedApiExterneInscription() const override { return m_selectedApiExterneInscription; }
     const std::optional<qint64> &selectedApiExterneScolarite() const { return m_selectedApiExterneScolarite; }
     bool paiementManuelSansApi() const { return m_paiementManuelSansApi; }
     const std::optional<QString> &moyenPaiementDirect() const { return m_moyenPaiementDirect; }
@@ -277,7 +277,7 @@ public:
     void setCompteJournalierScolariteId(std::optional<qint64> value);
     void setApiExternesInscription(QList<QVariantMap> value);
     void setApiExternesScolarite(QList<QVariantMap> value);
-    void setSelectedApiExterneInscription(std::optional<qint64> value);
+    void setSelectedApiExterneInscription(std::optional<qint64> value) override;
     void setSelectedApiExterneScolarite(std::optional<qint64> value);
     void setPaiementManuelSansApi(bool value);
     void setMoyenPaiementDirect(std::optional<QString> value);
@@ -379,14 +379,19 @@ public:
 
     // ---- Online collection: what the host gives ----
 
+    QString djomyParentPhoneText() const override;
+    QList<QVariantMap> djomyComptesJournaliers() const override { return m_comptesJournaliers; }
+    std::optional<qint64> djomyCompteJournalierId() const override { return m_compteJournalierInscriptionId; }
+    bool djomyHostSaving() const override { return m_isSaving; }
     // "<first name> <last name>", trimmed.
-    QString djomyPaymentSubjectName() const;
-    // What is collected online now. A new enrolment: registration fee +
-    // advance + chosen supplies. In edit mode what is still due: the advance
-    // minus the tuition already paid (never below 0), plus a positive
-    // registration-fee delta, plus the chosen supplies.
-    double djomyAmountToCollect() const;
-    QVariantMap buildDjomyMetadata() const;
+    QString djomyPaymentSubjectName() const override;
+    // What is collected online now; the footer, the gateway panel and the
+    // confirmation all show this one value. A new enrolment: registration
+    // fee + advance + chosen supplies. In edit mode what is still due: the
+    // advance minus the tuition already paid (never below 0), plus a
+    // positive registration-fee delta, plus the chosen supplies.
+    double djomyAmountToCollect() const override;
+    QVariantMap buildDjomyMetadata() const override;
 
     // ---- Save and update ----
 
@@ -544,6 +549,10 @@ private:
 
     // ---- Fees ----
     void onRemiseChanged();
+    // Writes a fee result into the form (fees, supplies, tranche count,
+    // default discount, instalment amounts and advance).
+    void applyFraisResult(const QVariantMap &data);
+    void showEcheanceLocked();
     void syncDefaultEcheanceAmounts();
     void syncAvanceFromEcheances();
     void reapplyPaidEcheancesAfterFrais();
@@ -571,11 +580,6 @@ private:
     // ---- Receipt ----
     static std::optional<QString> displayableRecuRef(const QVariant &value);
     static double parseReceiptAmount(const QVariant &value);
-
-    // ---- Online collection (the mixin's side, until it is carried) ----
-    void resetDjomyCollection() {}
-    void onDjomyApiExterneChanged(std::optional<qint64>) {}
-    void disposeDjomyResources() {}
 
     InscriptionApiService *m_inscriptionApiService = nullptr;
     EleveApiService *m_eleveApiService = nullptr;

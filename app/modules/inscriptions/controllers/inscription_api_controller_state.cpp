@@ -6,7 +6,7 @@
 namespace app {
 
 InscriptionApiController::InscriptionApiController(AppDatabase *database, QObject *parent)
-    : ControllerBase(parent)
+    : InscriptionDjomyPaymentMixin(parent)
     , m_draftDao(std::make_unique<InscriptionDraftDao>(database ? *database : AppDatabase::instance()))
 {
     auto make = [this]() { return new TextController(this); };
