@@ -8,7 +8,7 @@
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
 #include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
-#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/phone_number_field.h"
 #include "app/widgets/app_form.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/text_controller.h"

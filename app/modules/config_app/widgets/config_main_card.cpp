@@ -4,7 +4,7 @@
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/core/constants/theme_tokens.h"
 #include "app/core/service_registry.h"
-#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/phone_number_field.h"
 #include "app/modules/config_app/controllers/config_app_checks.h"
 #include "app/modules/config_app/controllers/config_app_controller.h"
 #include "app/modules/config_app/views/config_app_form.h"

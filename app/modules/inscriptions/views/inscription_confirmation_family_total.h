@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace app {
 
@@ -40,7 +41,7 @@ private:
     QLabel *m_grandTotal = nullptr;
     QList<QPair<QLabel *, QLabel *>> m_lines;
     QLabel *m_count = nullptr;
-    class QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_column = nullptr;
 };
 
 } // namespace app

@@ -38,9 +38,16 @@ public:
     // when it changes, and keeps the typing while it stays.
     static QString phoneIdentity(int revision, const QString &phoneText);
 
+    // The international form the section reads a stored phone in: a text
+    // without "+" or "00" and with at most nine digits is a Guinean national
+    // number ("622123456" is "+224622123456", never an Indonesian one).
+    static QString internationalForm(const QString &phoneText);
+
     // The step's validation of this section: the phone (repaired in place
     // when it can be) and both names; shows the messages, true when valid.
-    bool validate();
+    // Without `validatingStep`, the controller's flag says whether a step
+    // validation runs.
+    bool validate(std::optional<bool> validatingStep = std::nullopt);
 
     PhoneNumberField *phoneField() const { return m_phone; }
     QLineEdit *prenomField() const { return m_prenom; }
@@ -56,7 +63,7 @@ protected:
 
 private:
     void rebuildPhone();
-    void onPhoneEdited(const QString &full, const QString &national);
+    void onPhoneEdited();
     bool validatePhone(bool validatingStep);
     void showPhoneMessage(const QString &key);
     void refreshFound();
@@ -72,6 +79,7 @@ private:
     QLabel *m_prenomError = nullptr;
     QLabel *m_nomError = nullptr;
     QLabel *m_found = nullptr;
+    QWidget *m_card = nullptr;
     QWidget *m_names = nullptr;
     QBoxLayout *m_namesLayout = nullptr;
     bool m_namesInRow = false;

@@ -1,4 +1,4 @@
-#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/phone_number_field.h"
 
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/utils/phone_numbers.h"
@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace app {
@@ -39,13 +40,25 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
     m_caption = caption;
     caption->setStyleSheet(
         StyleSheetBuilder::themed(QStringLiteral("color:{textLabel};font-size:13px;font-weight:600;")));
-    column->addWidget(caption);
+    auto *captionRow = new QHBoxLayout();
+    captionRow->setContentsMargins(0, 0, 0, 0);
+    captionRow->setSpacing(2);
+    captionRow->addWidget(caption);
+    m_required = new QLabel(QStringLiteral("*"), this);
+    m_required->setObjectName(objectName + QStringLiteral("_required"));
+    m_required->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{error};font-size:13px;font-weight:700;")));
+    m_required->hide();
+    captionRow->addWidget(m_required);
+    captionRow->addStretch(1);
+    column->addLayout(captionRow);
 
     auto *box = new QWidget(this);
+    m_box = box;
     box->setObjectName(QStringLiteral("phone_field_box"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(StyleSheetBuilder::themed(
         QStringLiteral("#phone_field_box{background:{surfaceMuted};border:1px solid {borderStrong};border-radius:12px;}"
+                       "#phone_field_box[invalid=\"true\"]{border:1.5px solid {error};}"
                        "QLineEdit{border:none;background:transparent;font-size:14px;padding:10px 4px;}")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 0, 8, 0);
@@ -100,6 +113,28 @@ PhoneNumberField::PhoneNumberField(const QString &objectName, TextController *di
 void PhoneNumberField::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
+}
+
+void PhoneNumberField::setRequired(bool required)
+{
+    m_required->setVisible(required);
+}
+
+void PhoneNumberField::setErrorText(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+    const bool invalid = !message.isEmpty();
+    if (m_box->property("invalid").toBool() != invalid) {
+        m_box->setProperty("invalid", invalid);
+        m_box->style()->unpolish(m_box);
+        m_box->style()->polish(m_box);
+    }
+}
+
+QString PhoneNumberField::errorText() const
+{
+    return m_error->text();
 }
 
 QString PhoneNumberField::iso() const

@@ -28,6 +28,12 @@ public:
     QLabel *errorLabel() const { return m_error; }
     // The text above the field ("Numéro de téléphone" by default).
     void setCaption(const QString &caption);
+    // A red asterisk after the caption.
+    void setRequired(bool required);
+    // The message under the field, the box outlined in red while one shows;
+    // empty hides it.
+    void setErrorText(const QString &message);
+    QString errorText() const;
 
 Q_SIGNALS:
     // The composed number after an edit; empty after a change of country.
@@ -38,6 +44,8 @@ private:
     QLineEdit *m_edit;
     QLabel *m_error;
     QLabel *m_caption;
+    QLabel *m_required = nullptr;
+    QWidget *m_box = nullptr;
     TextController *m_digits;
 };
 
