@@ -8,7 +8,7 @@
 #include "app/modules/auth/controllers/auth_controller.h"
 #include "app/modules/auth/views/register_view.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
-#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/phone_number_field.h"
 #include "app/services/demande_ecole_api_service.h"
 #include "app/translations/current_locale.h"
 #include "app/widgets/app_form.h"

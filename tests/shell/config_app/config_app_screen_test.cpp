@@ -8,7 +8,7 @@
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_registry.h"
 
-#include "app/modules/auth/views/widgets/phone_number_field.h"
+#include "app/widgets/phone_number_field.h"
 #include "app/modules/config_app/config_app_feature.h"
 #include "app/modules/config_app/views/config_app_form.h"
 #include "app/modules/config_app/views/config_app_route_scope.h"

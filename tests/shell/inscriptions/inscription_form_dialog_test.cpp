@@ -6,12 +6,16 @@
 // confirmation recap and the receipt printed from the form, and renders of
 // each step.
 #include "tests/services/inscriptions/inscription_backend.h"
-#include "tests/services/inscriptions/inscription_test_env.h"
+#include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
+#include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
+#include "app/services/djomy/djomy_payment_api_service.h"
+#include "app/services/eleves/eleve_api_service.h"
+#include "app/services/inscriptions/inscription_api_service.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_api_form_modal.h"
 #include "app/modules/inscriptions/views/inscription_confirmation_step.h"
@@ -26,6 +30,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonObject>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -71,19 +77,40 @@ FraisFournitureOption fourniture(qint64 id, const QString &nom, double montant)
     return option;
 }
 
-// The environment, a controller on it and the form filled with one
-// student of class 11, group 5, without an advance.
-struct World {
-    testsupport::InscriptionTestEnv env;
-    testsupport::InscriptionBackend inscriptions{env.f.backend};
+// A signed-in user with the enrolment and printing rights, the enrolment
+// and students services on the fake back end and a real database file, the
+// controller started on them, and a form filled with one student of class
+// 11, group 5, without an advance.
+struct FormWorld {
+    testsupport::FeatureFixture f;
+    std::unique_ptr<testsupport::InscriptionBackend> inscriptions;
     std::unique_ptr<InscriptionApiController> controller;
 
-    World()
+    FormWorld()
     {
-        ServiceRegistry::instance().put<InscriptionApiService>(std::move(env.owned.front()));
-        controller = std::make_unique<InscriptionApiController>(env.f.database.get());
-        controller->setCanCreerInscription(true);
-        controller->setCanImprimerRecu(true);
+        f.signIn({QStringLiteral("afficher_inscription"), QStringLiteral("créer_inscription"),
+                  QStringLiteral("imprimer_recu")});
+        inscriptions = std::make_unique<testsupport::InscriptionBackend>(f.backend);
+        InscriptionApiService::Options options;
+        const QString prefs = f.dir.filePath(QStringLiteral("prefs.ini"));
+        options.openPreferences = [prefs]() { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); };
+        auto made = std::make_unique<InscriptionApiService>(f.restContext(), f.database.get(), options);
+        QCoro::waitFor(made->onInit());
+        ServiceRegistry::instance().put<InscriptionApiService>(std::move(made));
+        ServiceRegistry::instance().put<EleveApiService>(std::make_unique<EleveApiService>(f.restContext(), f.database.get()));
+        f.backend.on(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-matricule"),
+                     testsupport::ScriptedAnswer::json(
+                         200, testsupport::Envelope().success(true).data(QJsonObject{{"matricule", "MAT-2025-0042"}})));
+        f.backend.on(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-numero-recu"),
+                     testsupport::ScriptedAnswer::json(
+                         200, testsupport::Envelope().success(true).data(QJsonObject{{"numero_recu", "REC-7"}})));
+        controller = std::make_unique<InscriptionApiController>(f.database.get());
+        controller->setUiPort(&f.ui);
+        controller->onInit(1280);
+        QCoro::waitFor(controller->refreshInscriptionPermissions());
+        QTest::qWait(150);
+        f.ui.notices.clear();
+        f.backend.clearRequests();
     }
 
     void fill()
@@ -106,7 +133,7 @@ struct World {
         c.avanceController()->setText(QStringLiteral("0"));
     }
 
-    int posts() const { return env.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions")); }
+    int posts() const { return f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions")); }
 };
 
 QStringList texts(const QWidget *root)
@@ -138,7 +165,7 @@ struct ScriptedConfirmer {
 
 } // namespace inscription_form_dialog_test
 
-using namespace inscription_form_dialog_test;
+namespace ifdt = inscription_form_dialog_test;
 
 class InscriptionFormDialogTest : public QObject {
     Q_OBJECT
@@ -154,7 +181,7 @@ private Q_SLOTS:
     // is absent in edit mode on every step.
     void headerAndFooterByState()
     {
-        World w;
+        ifdt::FormWorld w;
         InscriptionApiController &c = *w.controller;
         InscriptionApiFormModal modal(&c, QSize(1280, 800));
         QCOMPARE(modal.headerTitle(), AppTranslations::tr(QStringLiteral("inscription_form_new")));
@@ -192,7 +219,7 @@ private Q_SLOTS:
     // digits, then the computed advance, then 0.
     void footerAdvance()
     {
-        World w;
+        ifdt::FormWorld w;
         InscriptionApiController &c = *w.controller;
         InscriptionApiFormModal modal(&c, QSize(1280, 800));
         c.assignPayerAvance(QStringLiteral("OUI"));
@@ -200,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(modal.footerAdvance().francs(), qint64(1500000));
         c.avanceController()->setText(QString());
         QCOMPARE(modal.footerAdvance().francs(), qint64(0));
-        c.setFraisData(FraisData::fromMap(fraisMap()));
+        c.setFraisData(FraisData::fromMap(ifdt::fraisMap()));
         QCOMPARE(modal.footerAdvance().francs(), qint64(300000));
         c.assignPayerAvance(QStringLiteral("NON"));
         QCOMPARE(modal.footerAdvance().francs(), qint64(0));
@@ -210,7 +237,7 @@ private Q_SLOTS:
     // until the collection succeeds; the manual account does not.
     void gatewayLockOnSaveButton()
     {
-        World w;
+        ifdt::FormWorld w;
         InscriptionApiController &c = *w.controller;
         InscriptionApiFormModal modal(&c, QSize(1280, 800));
         c.setCurrentStep(2);
@@ -232,11 +259,11 @@ private Q_SLOTS:
     // question carries the net total and the student's name.
     void cancelledConfirmationSendsNothing()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiFormModal modal(w.controller.get(), QSize(1280, 800));
         w.controller->setCurrentStep(2);
-        ScriptedConfirmer confirmer;
+        ifdt::ScriptedConfirmer confirmer;
         modal.setSaveConfirmer(confirmer.fn());
         QSignalSpy closed(&modal, &InscriptionApiFormModal::closeRequested);
         QCoro::waitFor(modal.save());
@@ -251,11 +278,11 @@ private Q_SLOTS:
     // Confirming sends one creation, closes with true and resets the form.
     void confirmedSaveSendsOnePost()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiFormModal modal(w.controller.get(), QSize(1280, 800));
         w.controller->setCurrentStep(2);
-        ScriptedConfirmer confirmer;
+        ifdt::ScriptedConfirmer confirmer;
         confirmer.answer = true;
         modal.setSaveConfirmer(confirmer.fn());
         QSignalSpy closed(&modal, &InscriptionApiFormModal::closeRequested);
@@ -271,14 +298,14 @@ private Q_SLOTS:
     // dialog stays open and nothing is sent.
     void missingClassReturnsToFirstStep()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         w.controller->setSuppressFormListeners(true);
         w.controller->setSelectedClasseId(std::nullopt);
         w.controller->setSuppressFormListeners(false);
         InscriptionApiFormModal modal(w.controller.get(), QSize(1280, 800));
         w.controller->setCurrentStep(2);
-        ScriptedConfirmer confirmer;
+        ifdt::ScriptedConfirmer confirmer;
         confirmer.answer = true;
         modal.setSaveConfirmer(confirmer.fn());
         QSignalSpy closed(&modal, &InscriptionApiFormModal::closeRequested);
@@ -292,21 +319,79 @@ private Q_SLOTS:
     // Without a collected payment a close asks nothing and resets the form.
     void plainCloseResets()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiFormModal modal(w.controller.get(), QSize(1280, 800));
         QSignalSpy closed(&modal, &InscriptionApiFormModal::closeRequested);
         modal.cancelButton()->click();
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(!closed.first().first().isValid());
-        QVERIFY(w.env.f.ui.confirmations.isEmpty());
+        QVERIFY(w.f.ui.confirmations.isEmpty());
         QVERIFY(w.controller->elevePrenomController()->text().isEmpty());
+    }
+
+    // An online payment collected and not saved yet: the save button is
+    // free, and closing asks first; refusing keeps the form, accepting
+    // closes and resets it.
+    void closingAfterCollectedPaymentAsksFirst()
+    {
+        ifdt::FormWorld w;
+        w.fill();
+        InscriptionApiController &c = *w.controller;
+        auto *djomy = ServiceRegistry::instance().put<DjomyPaymentApiService>(
+            std::make_unique<DjomyPaymentApiService>(w.f.restContext()));
+        QCoro::waitFor(djomy->onInit());
+        ManualDjomyTimerSource clock;
+        c.setDjomyService(djomy);
+        c.setDjomyTimerSource(&clock);
+        c.setDjomyAllowLoopbackHttp(true);
+        const auto ok = [](const QJsonObject &data) {
+            return testsupport::ScriptedAnswer::json(200, testsupport::Envelope().success(true).message("ok").data(data));
+        };
+        w.f.backend.on("GET", "/djomy/config", ok(QJsonObject{}));
+        w.f.backend.on("POST", "/djomy/payments/direct",
+                       ok(QJsonObject{{"transaction_id", "TX-1"}, {"status", "PENDING"}, {"requires_otp", true}}));
+        w.f.backend.on("POST", "/djomy/payments/{}/confirm-otp", ok(QJsonObject{{"status", "SUCCESS"}}));
+        c.setApiExternesInscription({{{QStringLiteral("id"), QStringLiteral("7")},
+                                      {QStringLiteral("nom"), QStringLiteral("Djomy Paiement")},
+                                      {QStringLiteral("url"), QStringLiteral("https://sandbox-api.djomy.africa")}}});
+        c.onApiExterneDestinationChanged(7);
+        QTRY_VERIFY(c.djomyConfigLoaded());
+        c.djomyPayerPhoneController().setText(QStringLiteral("622 00 01 11"));
+        c.assignPayerAvance(QStringLiteral("OUI"));
+        InscriptionApiFormModal modal(&c, QSize(1280, 800));
+        c.setCurrentStep(2);
+        QVERIFY(modal.gatewayLocked());
+        QVERIFY(!modal.saveButton()->isEnabled());
+
+        QCoro::waitFor(c.initiateDjomyPayment());
+        c.djomyOtpController().setText(QStringLiteral("1234"));
+        QCoro::waitFor(c.confirmDjomyOtp());
+        QVERIFY(c.isDjomyCollected());
+        QVERIFY(!modal.gatewayLocked());
+        QVERIFY(modal.saveButton()->isEnabled());
+
+        QSignalSpy closed(&modal, &InscriptionApiFormModal::closeRequested);
+        w.f.ui.confirmAnswer = false;
+        modal.closeButton()->click();
+        QTRY_COMPARE(w.f.ui.confirmations.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(c.isDjomyCollected());
+        QCOMPARE(c.elevePrenomController()->text(), QStringLiteral("Awa"));
+        w.f.ui.confirmAnswer = true;
+        QTest::keyClick(&modal, Qt::Key_Escape);
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(w.f.ui.confirmations.size(), 2);
+        QCOMPARE(w.f.ui.confirmations.last(),
+                 AppTranslations::tr(QStringLiteral("inscription_form_close_collected_title")));
+        QVERIFY(c.elevePrenomController()->text().isEmpty());
     }
 
     // Two presses while the branding loads: one print, one receipt number.
     void secondPrintPressIsIgnored()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiFormModal modal(w.controller.get(), QSize(1280, 800));
         InscriptionFormReceiptPrinter *printer = modal.confirmationStep()->receiptPrinter();
@@ -322,7 +407,7 @@ private Q_SLOTS:
             printed << in;
             co_return;
         });
-        w.env.f.backend.clearRequests();
+        w.f.backend.clearRequests();
         QPushButton *print = modal.confirmationStep()->printButton();
         QVERIFY(print);
         print->click();
@@ -332,22 +417,22 @@ private Q_SLOTS:
         gate->finish();
         QTRY_VERIFY(!printer->isRunning());
         QCOMPARE(printed.size(), 1);
-        QCOMPARE(w.env.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-numero-recu")), 1);
+        QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-numero-recu")), 1);
     }
 
     // The receipt from the form: months split the advance, the supplies get
     // their own lines, the total adds registration, advance and supplies.
     void receiptFromForm()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiController &c = *w.controller;
         c.assignPayerAvance(QStringLiteral("OUI"));
         c.assignModalitePaiement(QStringLiteral("mois"));
         c.setSelectedDates({QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre")});
         c.avanceController()->setText(QStringLiteral("300001"));
-        c.setFraisFournitureOptions({fourniture(1, QStringLiteral(" Cahiers "), 25000), fourniture(2, QStringLiteral("Tenue"), 40000),
-                                     fourniture(3, QStringLiteral("Sac"), 10000)});
+        c.setFraisFournitureOptions({ifdt::fourniture(1, QStringLiteral(" Cahiers "), 25000), ifdt::fourniture(2, QStringLiteral("Tenue"), 40000),
+                                     ifdt::fourniture(3, QStringLiteral("Sac"), 10000)});
         c.setFraisFournitureIds({3, 1});
         c.matriculeController()->setText(QStringLiteral("MAT-1"));
         c.numeroRecuController()->setText(QStringLiteral("R-9"));
@@ -395,7 +480,7 @@ private Q_SLOTS:
     // Manual numbering with no matricule prints nothing.
     void manualNumberingWithoutMatriculePrintsNothing()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         w.controller->setIsMatriculeManuel(true);
         InscriptionApiFormModal modal(w.controller.get(), QSize(1280, 800));
@@ -408,17 +493,17 @@ private Q_SLOTS:
         printer->setBrandingLoader([]() -> QCoro::Task<ReceiptBranding> { co_return ReceiptBranding(); });
         QCoro::waitFor(printer->print());
         QCOMPARE(printed, 0);
-        QCOMPARE(w.env.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-numero-recu")), 0);
+        QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-numero-recu")), 0);
     }
 
     // The recap: pay-now amount, the class by name, "—" without fees, 24
     // tranche chips at most.
     void confirmationRecap()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiController &c = *w.controller;
-        c.setFraisFournitureOptions({fourniture(1, QStringLiteral("Cahiers"), 25000)});
+        c.setFraisFournitureOptions({ifdt::fourniture(1, QStringLiteral("Cahiers"), 25000)});
         c.setFraisFournitureIds({1});
         QCOMPARE(InscriptionConfirmationStep::payNowAmount(c), 125000.0);
         c.assignPayerAvance(QStringLiteral("OUI"));
@@ -433,13 +518,13 @@ private Q_SLOTS:
         QVERIFY(chips.last().contains(QStringLiteral("—")));
         InscriptionConfirmationStep step(&c);
         step.refresh();
-        QStringList shown = texts(step.content());
+        QStringList shown = ifdt::texts(step.content());
         QVERIFY(shown.contains(QStringLiteral("CP1 A")));
         QVERIFY(shown.contains(QStringLiteral("1 100 000 FGN")));
         QVERIFY(shown.contains(QStringLiteral("Awa Camara")));
         c.setFraisData(std::nullopt);
         step.refresh();
-        shown = texts(step.content());
+        shown = ifdt::texts(step.content());
         QVERIFY(shown.contains(QStringLiteral("—")));
         QVERIFY(!shown.contains(QStringLiteral("Année scolaire")));
         // The pay-now amount in edit mode is the controller's amount left to
@@ -457,50 +542,57 @@ private Q_SLOTS:
     // lists, then rests on "none".
     void classListAndBoundedRepair()
     {
-        World w;
+        ifdt::FormWorld w;
         InscriptionApiController &c = *w.controller;
-        c.setClasses({classeRow(QStringLiteral("11"), QStringLiteral("CP1 A")),
-                      classeRow(QStringLiteral("31"), QStringLiteral("7ème A"), QStringLiteral("Collège"))});
-        c.setFilteredClasses({classeRow(QStringLiteral("11"), QStringLiteral("CP1 A")), classeRow(QStringLiteral("11"), QStringLiteral("CP1 bis"))});
+        c.setClasses({ifdt::classeRow(QStringLiteral("31"), QStringLiteral("7ème A"), QStringLiteral("Collège"))});
+        c.setFilteredClasses({ifdt::classeRow(QStringLiteral("11"), QStringLiteral("CP1 A")),
+                              ifdt::classeRow(QStringLiteral("11"), QStringLiteral("CP1 bis"))});
         c.setSuppressFormListeners(true);
         c.setSelectedClasseId(QStringLiteral("31"));
         c.setSuppressFormListeners(false);
         InscriptionInfosStep step(&c);
         QComboBox *classe = step.combo(QStringLiteral("classe"));
         QCOMPARE(classe->count(), 2);
+        QCOMPARE(classe->itemText(0), QStringLiteral("CP1 A"));
         QCOMPARE(classe->itemText(1), QStringLiteral("7ème A"));
         QCOMPARE(classe->currentData().toString(), QStringLiteral("31"));
 
+        // No class of the cycle: one reload of the cycle's classes, which
+        // finds none and announces the list again.
         c.setSuppressFormListeners(true);
         c.setSelectedClasseId(std::nullopt);
         c.setSuppressFormListeners(false);
         c.setFilteredClasses({});
-        QTest::qWait(20);
+        QTest::qWait(30);
         QCOMPARE(step.classeRepairs(), 1);
-        // The list announced again, unchanged, asks nothing more.
         for (int i = 0; i < 3; ++i) {
             Q_EMIT c.filteredClassesChanged();
+            Q_EMIT c.classesChanged();
             QTest::qWait(10);
         }
-        Q_EMIT c.formDataChanged();
-        QTest::qWait(10);
-        // New form data is worth one more try, and only one.
-        QCOMPARE(step.classeRepairs(), 2);
-        Q_EMIT c.classesChanged();
-        QTest::qWait(30);
-        const int settled = step.classeRepairs();
-        QCOMPARE(settled, 2);
+        QCOMPARE(step.classeRepairs(), 1);
         QCOMPARE(classe->placeholderText(), AppTranslations::tr(QStringLiteral("inscription_form_classe_none")));
-        // Another cycle is worth one more try.
+        QCOMPARE(classe->count(), 0);
+        // New form data is worth one more try, and only one.
+        Q_EMIT c.formDataChanged();
+        QTest::qWait(30);
+        QCOMPARE(step.classeRepairs(), 2);
+        Q_EMIT c.filteredClassesChanged();
+        QTest::qWait(30);
+        QCOMPARE(step.classeRepairs(), 2);
+        // Another cycle is worth one more try; the college has its class.
+        c.setSelectedCycle(QStringLiteral("Maternelle"));
+        QTest::qWait(30);
+        QCOMPARE(step.classeRepairs(), 3);
         c.setSelectedCycle(QStringLiteral("Collège"));
-        QTest::qWait(20);
-        QCOMPARE(step.classeRepairs(), settled + 1);
+        QTRY_COMPARE(classe->count(), 1);
+        QCOMPARE(step.classeRepairs(), 3);
     }
 
     // Every field reports under itself; the option only for the lycée.
     void informationStepValidation()
     {
-        World w;
+        ifdt::FormWorld w;
         InscriptionApiController &c = *w.controller;
         c.setGroupes({{{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("nom"), QStringLiteral("Salle 5")}}});
         InscriptionInfosStep step(&c);
@@ -531,7 +623,7 @@ private Q_SLOTS:
 
     void renders()
     {
-        World w;
+        ifdt::FormWorld w;
         w.fill();
         InscriptionApiController &c = *w.controller;
         c.assignPayerAvance(QStringLiteral("OUI"));

@@ -53,7 +53,7 @@ QStringList labelTexts(const QWidget *root)
 
 } // namespace inscription_form_frame_test
 
-using namespace inscription_form_frame_test;
+namespace ifft = inscription_form_frame_test;
 
 class InscriptionFormFrameTest : public QObject {
     Q_OBJECT
@@ -204,8 +204,8 @@ private Q_SLOTS:
     {
         const QColor accent(0x1A, 0x52, 0x76);
         InscriptionGradesSection section;
-        const QList<EleveGrades> two{grades(QStringLiteral("1er_trimetre"), 12.5, 9.999, 0, 11, true, false),
-                                     grades(QStringLiteral("2eme_semetre"), 8, 7, 0, -1.25, false, false)};
+        const QList<EleveGrades> two{ifft::grades(QStringLiteral("1er_trimetre"), 12.5, 9.999, 0, 11, true, false),
+                                     ifft::grades(QStringLiteral("2eme_semetre"), 8, 7, 0, -1.25, false, false)};
         section.setState(true, two, QSize(800, 800), accent);
         QCOMPARE(section.shown(), InscriptionGradesSection::Shown::Spinner);
         QVERIFY(!section.findChild<QWidget *>(QStringLiteral("inscription_grades_panel")));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(section.panelHeight(), 240);
         QCOMPARE(section.findChild<QWidget *>(QStringLiteral("inscription_grades_panel"))->height(), 240);
         QCOMPARE(section.findChildren<QFrame *>(QStringLiteral("inscription_grade_card")).size(), 2);
-        const QStringList texts = labelTexts(&section);
+        const QStringList texts = ifft::labelTexts(&section);
         QVERIFY(texts.contains(QStringLiteral("Moyenne 3ème trimestre")));
         QVERIFY(texts.contains(QStringLiteral("12.50")));
         QVERIFY(texts.contains(QStringLiteral("10.00")));
@@ -234,14 +234,14 @@ private Q_SLOTS:
     // class shows neither line; 599 px is compact.
     void gradeCards()
     {
-        QVERIFY(InscriptionGradesSection::periodRows(grades(QStringLiteral("1er_trimestre"), 1, 2, 3, 4, 0, 0)).isEmpty());
-        QCOMPARE(InscriptionGradesSection::periodRows(grades(QStringLiteral("3eme_trimetre"), 1, 2, 3, 4, 0, 0)).size(), 3);
-        QCOMPARE(InscriptionGradesSection::periodRows(grades(QStringLiteral("1er_semetre"), 1, 2, 3, 4, 0, 0)).size(), 2);
+        QVERIFY(InscriptionGradesSection::periodRows(ifft::grades(QStringLiteral("1er_trimestre"), 1, 2, 3, 4, 0, 0)).isEmpty());
+        QCOMPARE(InscriptionGradesSection::periodRows(ifft::grades(QStringLiteral("3eme_trimetre"), 1, 2, 3, 4, 0, 0)).size(), 3);
+        QCOMPARE(InscriptionGradesSection::periodRows(ifft::grades(QStringLiteral("1er_semetre"), 1, 2, 3, 4, 0, 0)).size(), 2);
         InscriptionGradesSection section;
-        section.setState(false, {grades(QString(), 0, 0, 0, 0, true, true, false, true)}, QSize(599, 1000),
+        section.setState(false, {ifft::grades(QString(), 0, 0, 0, 0, true, true, false, true)}, QSize(599, 1000),
                          QColor(Qt::blue));
         QVERIFY(section.compact());
-        const QStringList texts = labelTexts(&section);
+        const QStringList texts = ifft::labelTexts(&section);
         QVERIFY(!texts.contains(QStringLiteral("Salle: Salle 2")));
         QVERIFY(texts.filter(QStringLiteral("Classe")).isEmpty());
         QVERIFY(texts.contains(QStringLiteral("0.00")));
@@ -259,8 +259,8 @@ private Q_SLOTS:
         });
         InscriptionGradesSection section;
         section.setState(false,
-                         {grades(QStringLiteral("1er_trimetre"), 12.5, 14, 9, 11.83, true, false),
-                          grades(QStringLiteral("1er_semetre"), 8, 7, 0, 7.5, false, true)},
+                         {ifft::grades(QStringLiteral("1er_trimetre"), 12.5, 14, 9, 11.83, true, false),
+                          ifft::grades(QStringLiteral("1er_semetre"), 8, 7, 0, 7.5, false, true)},
                          QSize(1280, 900), QColor(0x1A, 0x52, 0x76));
         testsupport::renderAtWidths(&section, QStringLiteral("inscription_grades_section"), 300);
     }
