@@ -27,6 +27,7 @@
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
+#include "app/widgets/animation_clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -634,18 +635,27 @@ private Q_SLOTS:
         grades.moyenneGenerale = 12.25;
         grades.classe = QVariantMap{{QStringLiteral("nom"), QStringLiteral("CP1 A")}};
         c.setEleveGrades({grades});
+        AnimationClock clock(AnimationClock::Mode::Manual);
+        AnimationClock *previous = AnimationClock::current();
+        AnimationClock::setCurrent(&clock);
         for (int step = 0; step < 3; ++step) {
             c.setCurrentStep(step);
             InscriptionApiFormModal modal(&c, QSize(1280, 900));
             testsupport::renderAtWidths(&modal, QStringLiteral("inscription_form_step%1").arg(step), 900,
-                                        [&modal, step](int width) {
+                                        [&modal, &clock, step](int width) {
                                             modal.setWindowSize(QSize(width, 900));
+                                            // The opening fade has ended.
+                                            clock.advance(400);
+                                            QVERIFY(!modal.findChild<QWidget *>(QStringLiteral("inscription_form_content"))
+                                                         ->graphicsEffect());
                                             QVERIFY(modal.visibleStep());
+                                            QCOMPARE(modal.width(), width);
                                             QCOMPARE(modal.indicator()->currentStep(), step);
                                             QCOMPARE(modal.gradesSection()->shown(),
                                                      InscriptionGradesSection::Shown::Panel);
                                         });
         }
+        AnimationClock::setCurrent(previous);
     }
 };
 

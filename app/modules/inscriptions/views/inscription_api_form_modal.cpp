@@ -12,6 +12,7 @@
 #include "app/shell/kit/widget_ui_port.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_form_dialog.h"
+#include "app/widgets/animation_controller.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/window_overlay.h"
 
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -216,6 +216,9 @@ QWidget *InscriptionApiFormModal::buildFooter()
     m_footerCounter->setObjectName(QStringLiteral("inscription_form_footer_counter"));
     m_footerCounter->setAlignment(Qt::AlignCenter);
     m_footerCounter->setStyleSheet(QStringLiteral("font-size: 11px; color: #9E9E9E;"));
+    // The step's name gives way first when the footer is narrow.
+    m_footerLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_footerCounter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     middle->addWidget(m_footerLabel);
     middle->addWidget(m_footerCounter);
     row->addLayout(middle, 1);
@@ -249,6 +252,7 @@ void InscriptionApiFormModal::setWindowSize(const QSize &window)
     m_window = window;
     applyWidthClass();
     refreshGrades();
+    refreshFooter();
 }
 
 void InscriptionApiFormModal::applyWidthClass()
@@ -347,6 +351,10 @@ void InscriptionApiFormModal::refreshFooter()
     m_cancel->setEnabled(!saving);
     m_previous->setVisible(step > 0);
     m_previous->setEnabled(!saving);
+    // A narrow window keeps the arrow; the text stays as the tooltip.
+    const bool narrow = m_window.width() <= 600;
+    m_previous->setText(narrow ? QString() : t("common_previous"));
+    m_previous->setToolTip(t("common_previous"));
     m_footerLabel->setText(InscriptionStepIndicator::stepLabel(step));
     m_footerCounter->setText(QString::number(step + 1) + QStringLiteral(" / 3"));
     m_draft->setVisible(!c.isEditMode());
@@ -397,18 +405,18 @@ bool InscriptionApiFormModal::showsLoading() const
 
 void InscriptionApiFormModal::fadeIn()
 {
+    // Linear, 400 ms, on the components' clock (tests step it by hand).
     auto *effect = new QGraphicsOpacityEffect(m_content);
+    effect->setOpacity(0.0);
     m_content->setGraphicsEffect(effect);
-    auto *animation = new QPropertyAnimation(effect, "opacity", effect);
-    animation->setDuration(400);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
+    auto *fade = new AnimationController(400, effect);
     QPointer<QWidget> content(m_content);
-    connect(animation, &QPropertyAnimation::finished, this, [content]() {
-        if (content)
+    connect(fade, &AnimationController::valueChanged, effect, [effect](double value) { effect->setOpacity(value); });
+    connect(fade, &AnimationController::statusChanged, this, [content](AnimationController::Status status) {
+        if (status == AnimationController::Status::Completed && content)
             content->setGraphicsEffect(nullptr);
     });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    fade->forward();
 }
 
 void InscriptionApiFormModal::refreshGrades()

@@ -329,6 +329,7 @@ void InscriptionConfirmationStep::refresh()
         column->addLayout(printRow);
     }
     column->addStretch(1);
+    m_content->show();
 }
 
 } // namespace app

@@ -126,6 +126,7 @@ void InscriptionGradesSection::rebuild()
         spinner->setTextVisible(false);
         box->addWidget(spinner, 0, Qt::AlignCenter);
         m_layout->addWidget(m_content);
+        m_content->show();
         show();
         return;
     }
@@ -174,6 +175,7 @@ void InscriptionGradesSection::rebuild()
     scroll->setWidget(cards);
     column->addWidget(scroll, 1);
     m_layout->addWidget(m_content);
+    m_content->show();
     show();
 }
 
