@@ -1,5 +1,7 @@
 #include "app/modules/inscriptions/views/inscription_api_form_modal.h"
 
+#include "app/core/constants/inscription_form_palette.h"
+#include "app/core/constants/responsive_layout.h"
 #include "app/core/service_registry.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
@@ -195,10 +197,10 @@ QWidget *InscriptionApiFormModal::buildFooter()
     m_cancel = new QToolButton(bar);
     m_cancel->setObjectName(QStringLiteral("inscription_form_cancel"));
     m_cancel->setToolTip(t("common_cancel"));
-    m_cancel->setIcon(AppIcons::icon(QStringLiteral("close"), QColor(0x61, 0x61, 0x61), 20));
+    m_cancel->setIcon(AppIcons::icon(QStringLiteral("close"), InscriptionFormPalette::color(QStringLiteral("grey700")), 20));
     connect(m_cancel, &QToolButton::clicked, this, [this]() { QCoro::connect(requestClose(), this, []() {}); });
     row->addWidget(m_cancel);
-    m_previous = new QPushButton(AppIcons::icon(QStringLiteral("arrow-left"), QColor(0x61, 0x61, 0x61), 16),
+    m_previous = new QPushButton(AppIcons::icon(QStringLiteral("arrow-left"), InscriptionFormPalette::color(QStringLiteral("grey700")), 16),
                                  t("common_previous"), bar);
     m_previous->setObjectName(QStringLiteral("inscription_form_previous"));
     connect(m_previous, &QPushButton::clicked, this, [this]() {
@@ -215,7 +217,7 @@ QWidget *InscriptionApiFormModal::buildFooter()
     m_footerCounter = new QLabel(bar);
     m_footerCounter->setObjectName(QStringLiteral("inscription_form_footer_counter"));
     m_footerCounter->setAlignment(Qt::AlignCenter);
-    m_footerCounter->setStyleSheet(QStringLiteral("font-size: 11px; color: #9E9E9E;"));
+    m_footerCounter->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: 11px; color: ~grey500~;")));
     // The step's name gives way first when the footer is narrow.
     m_footerLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_footerCounter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -259,10 +261,10 @@ void InscriptionApiFormModal::applyWidthClass()
 {
     const InscriptionFormRules::WidthClass w = widthClass();
     const QColor accent = InscriptionFormRules::themeColor();
-    setStyleSheet(QStringLiteral("QWidget#inscription_api_form_modal { border-radius: %1px; background:"
-                                 " qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 white, stop:0.5 %2, stop:1 #F5F5F5); }")
+    setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QWidget#inscription_api_form_modal { border-radius: %1px; background:"
+                                 " qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 white, stop:0.5 %2, stop:1 ~grey100~); }")
                       .arg(w.radius)
-                      .arg(rgba(accent, 0.04)));
+                      .arg(rgba(accent, 0.04))));
     m_header->setStyleSheet(QStringLiteral("QFrame#inscription_form_header { border-top-left-radius: %1px;"
                                            " border-top-right-radius: %1px; background: qlineargradient(x1:0,y1:0,x2:1,y2:1,"
                                            " stop:0 %2, stop:1 %3); } QLabel { background: transparent; color: white; }")
@@ -271,16 +273,16 @@ void InscriptionApiFormModal::applyWidthClass()
     m_header->layout()->setContentsMargins(w.headerInset, w.headerInset * 2 / 3, w.headerInset, w.headerInset * 2 / 3);
     m_headerIcon->setFixedSize(w.headerIcon + 16, w.headerIcon + 16);
     m_headerIcon->setPixmap(AppIcons::pixmap(QStringLiteral("user-plus"), Qt::white, w.headerIcon));
-    m_headerIcon->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.18); border-radius: 12px;"));
+    m_headerIcon->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("background: rgba(255,255,255,0.18); border-radius: 12px;")));
     m_title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: white;").arg(w.titleSize));
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: %1px; color: rgba(255,255,255,0.85);").arg(w.subtitleSize));
+    m_subtitle->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: %1px; color: rgba(255,255,255,0.85);").arg(w.subtitleSize)));
     m_close->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, w.closeIcon));
-    m_close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,0.18); border: none; border-radius: 10px;"
-                                          " padding: 6px; }"));
+    m_close->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QToolButton { background: rgba(255,255,255,0.18); border: none; border-radius: 10px;"
+                                          " padding: 6px; }")));
     m_panelArea->layout()->setContentsMargins(w.panelInset, w.panelInset, w.panelInset, w.panelInset);
-    m_footer->setStyleSheet(QStringLiteral("QFrame#inscription_form_footer { background: white; border-top: 1px solid #EEEEEE;"
+    m_footer->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_form_footer { background: white; border-top: 1px solid ~grey200~;"
                                            " border-bottom-left-radius: %1px; border-bottom-right-radius: %1px; }")
-                                .arg(w.radius));
+                                .arg(w.radius)));
     m_indicator->setAccentColor(accent);
 }
 
@@ -352,7 +354,7 @@ void InscriptionApiFormModal::refreshFooter()
     m_previous->setVisible(step > 0);
     m_previous->setEnabled(!saving);
     // A narrow window keeps the arrow; the text stays as the tooltip.
-    const bool narrow = m_window.width() <= 600;
+    const bool narrow = !ResponsiveLayout::isAbovePhone(m_window.width());
     m_previous->setText(narrow ? QString() : t("common_previous"));
     m_previous->setToolTip(t("common_previous"));
     m_footerLabel->setText(InscriptionStepIndicator::stepLabel(step));
@@ -360,14 +362,14 @@ void InscriptionApiFormModal::refreshFooter()
     m_draft->setVisible(!c.isEditMode());
     m_draft->setEnabled(!saving && !c.isSavingDraft());
     m_draft->setIcon(AppIcons::icon(c.isSavingDraft() ? QStringLiteral("clock") : QStringLiteral("save"),
-                                    QColor(0x61, 0x61, 0x61), 20));
+                                    InscriptionFormPalette::color(QStringLiteral("grey700")), 20));
     m_next->setVisible(step < 2);
     m_next->setEnabled(!saving);
     m_next->setText(t(step == 0 ? "inscription_multiple_next_fees" : "inscription_multiple_next_confirm"));
     m_next->setIcon(AppIcons::icon(QStringLiteral("arrow-right"), Qt::white, 16));
-    m_next->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " padding: 9px 16px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
-                              .arg(accent.name()));
+    m_next->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                         " padding: 9px 16px; font-weight: 600; } QPushButton:disabled { background: ~grey400~; }")
+                              .arg(accent.name())));
     const bool locked = gatewayLocked();
     m_save->setVisible(step == 2);
     m_save->setEnabled(!saving && !locked);
@@ -385,8 +387,8 @@ void InscriptionApiFormModal::refreshFooter()
     }
     m_save->setText(label);
     m_save->setIcon(AppIcons::icon(icon, Qt::white, 16));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #2E7D32; color: white; border: none; border-radius: 10px;"
-                                         " padding: 9px 16px; font-weight: 600; } QPushButton:disabled { background: #A5D6A7; }"));
+    m_save->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QPushButton { background: ~green~; color: white; border: none; border-radius: 10px;"
+                                         " padding: 9px 16px; font-weight: 600; } QPushButton:disabled { background: ~greenLight~; }")));
 }
 
 void InscriptionApiFormModal::refreshLoading()

@@ -1,5 +1,7 @@
 #include "app/modules/inscriptions/views/inscription_confirmation_step.h"
 
+#include "app/core/constants/inscription_form_palette.h"
+#include "app/core/constants/responsive_layout.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_amount_formats.h"
 #include "app/modules/inscriptions/views/inscription_classe_items.h"
@@ -42,7 +44,7 @@ QWidget *divider()
 {
     auto *line = new QFrame();
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    line->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("color: ~grey300~;")));
     return line;
 }
 
@@ -183,11 +185,11 @@ void InscriptionConfirmationStep::refresh()
 
     auto *ready = new QFrame();
     ready->setObjectName(QStringLiteral("inscription_confirm_ready"));
-    ready->setStyleSheet(QStringLiteral("QFrame#inscription_confirm_ready { background: #E8F5E9; border-radius: 12px; }"
-                                        " QLabel { color: #2E7D32; background: transparent; }"));
+    ready->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_confirm_ready { background: ~greenFill~; border-radius: 12px; }"
+                                        " QLabel { color: ~green~; background: transparent; }")));
     auto *readyRow = new QHBoxLayout(ready);
     auto *readyIcon = new QLabel(ready);
-    readyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("check"), QColor(0x2E, 0x7D, 0x32), 22));
+    readyIcon->setPixmap(AppIcons::pixmap(QStringLiteral("check"), InscriptionFormPalette::color(QStringLiteral("green")), 22));
     readyRow->addWidget(readyIcon);
     auto *readyTexts = new QVBoxLayout();
     auto *readyTitle = new QLabel(t(edit ? "inscription_edit_confirm_ready" : "inscription_confirm_ready"), ready);
@@ -210,7 +212,7 @@ void InscriptionConfirmationStep::refresh()
     auto *sections = new QVBoxLayout();
     sections->setSpacing(12);
     sections->addWidget(new InscriptionConfirmationSection(
-        t("inscription_form_confirmation_identity"), QStringLiteral("user"), QColor(0x3F, 0x51, 0xB5),
+        t("inscription_form_confirmation_identity"), QStringLiteral("user"), InscriptionFormPalette::color(QStringLiteral("indigo")),
         {row(QStringLiteral("user"), t("inscription_form_confirmation_parent"),
              joined(c.parentPrenomController()->text(), c.parentNomController()->text())),
          row(QStringLiteral("phone"), t("inscription_form_parent_phone"), c.parentTelephoneController()->text()),
@@ -218,7 +220,7 @@ void InscriptionConfirmationStep::refresh()
              joined(c.elevePrenomController()->text(), c.eleveNomController()->text())),
          row(QStringLiteral("user"), t("inscription_form_gender"), c.selectedGenre())}));
     sections->addWidget(new InscriptionConfirmationSection(
-        t("inscription_form_confirmation_programme"), QStringLiteral("school"), QColor(0xEF, 0x6C, 0x00),
+        t("inscription_form_confirmation_programme"), QStringLiteral("school"), InscriptionFormPalette::color(QStringLiteral("orange")),
         {row(QStringLiteral("layers"), QStringLiteral("Cycle"), c.selectedCycle()),
          row(QStringLiteral("school"), QStringLiteral("Classe"),
              InscriptionClasseItems::nameOf(c.filteredClasses(), c.selectedClasseId())),
@@ -231,7 +233,7 @@ void InscriptionConfirmationStep::refresh()
     if (c.appliquerRemiseAnnuelle()) {
         auto *notice = new QLabel(t("inscription_frais_remise_annuelle_active"));
         notice->setObjectName(QStringLiteral("inscription_confirm_remise_annuelle"));
-        notice->setStyleSheet(QStringLiteral("color: #1565C0; font-size: 12px; font-weight: 600;"));
+        notice->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("color: ~blue~; font-size: 12px; font-weight: 600;")));
         fees << notice;
     }
     const std::optional<FraisDetail> inscriptionDetail = frais ? frais->fraisInscription : std::nullopt;
@@ -290,7 +292,7 @@ void InscriptionConfirmationStep::refresh()
     }
     fees << new InscriptionConfirmationChipList(t("inscription_form_mois_a_payer"), c.selectedDates(), accent);
     fees << new InscriptionConfirmationChipList(t("inscription_form_tranches_a_payer"), trancheChipTexts(c),
-                                                QColor(0xEF, 0x6C, 0x00));
+                                                InscriptionFormPalette::color(QStringLiteral("orange")));
     if (!(edit && payNow <= 0)) {
         fees << divider();
         fees << row(QStringLiteral("building"), t("inscription_form_compte_journalier_title"),
@@ -313,7 +315,7 @@ void InscriptionConfirmationStep::refresh()
         m_print = new QPushButton(AppIcons::icon(QStringLiteral("download"), Qt::white, 18),
                                   t("inscription_form_confirmation_print"));
         m_print->setObjectName(QStringLiteral("inscription_confirm_print"));
-        const int margin = window() && window()->width() > 1024 ? 24 : 18;
+        const int margin = window() && ResponsiveLayout::isLargeForm(window()->width()) ? 24 : 18;
         m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                               " padding: 10px %2px; font-weight: 600; }")
                                    .arg(accent.name())

@@ -5,6 +5,7 @@
 #include "app/modules/inscriptions/views/inscription_classe_items.h"
 #include "app/services/receipt_branding_loader/receipt_branding_loader.h"
 #include "app/shell/kit/ui_port.h"
+#include "app/widgets/app_form_dialog.h"
 #include "app/widgets/window_overlay.h"
 
 #include <QDate>
@@ -26,7 +27,7 @@ WindowOverlay *showBlockingSpinner()
     QWidget *host = WindowOverlay::defaultHost();
     if (!host)
         return nullptr;
-    auto *overlay = new WindowOverlay(host, WindowOverlay::Kind::Dialog, QColor::fromRgba(0x8A000000), false);
+    auto *overlay = new WindowOverlay(host, WindowOverlay::Kind::Dialog, AppFormDialog::defaultBarrier(), false);
     overlay->setObjectName(QStringLiteral("inscription_receipt_progress"));
     auto *spinner = new QProgressBar(overlay);
     spinner->setRange(0, 0);

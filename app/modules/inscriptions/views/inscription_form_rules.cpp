@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscription_form_rules.h"
 
+#include "app/core/constants/responsive_layout.h"
 #include "app/core/service_registry.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
@@ -14,7 +15,7 @@ namespace app {
 InscriptionFormRules::WidthClass InscriptionFormRules::widthClassFor(int windowWidth)
 {
     WidthClass c;
-    if (windowWidth > 1024) {
+    if (ResponsiveLayout::isLargeForm(windowWidth)) {
         c.widthFactor = 0.70;
         c.radius = 20;
         c.headerInset = 28;
@@ -23,7 +24,7 @@ InscriptionFormRules::WidthClass InscriptionFormRules::widthClassFor(int windowW
         c.titleSize = 22;
         c.subtitleSize = 13;
         c.panelInset = 32;
-    } else if (windowWidth > 600) {
+    } else if (ResponsiveLayout::isAbovePhone(windowWidth)) {
         c.widthFactor = 0.85;
         c.radius = 16;
         c.panelInset = 24;
@@ -44,7 +45,7 @@ int InscriptionFormRules::indicatorWidthFor(double dialogWidth)
 
 bool InscriptionFormRules::indicatorCompact(int availableWidth)
 {
-    return availableWidth < 600;
+    return !ResponsiveLayout::isAtLeastTablet(availableWidth);
 }
 
 std::optional<Money> InscriptionFormRules::digitsAmount(const QString &text)

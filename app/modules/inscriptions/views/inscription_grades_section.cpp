@@ -1,5 +1,7 @@
 #include "app/modules/inscriptions/views/inscription_grades_section.h"
 
+#include "app/core/constants/inscription_form_palette.h"
+#include "app/core/constants/responsive_layout.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
 
@@ -17,8 +19,8 @@ namespace app {
 
 namespace {
 
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kOrange(0xEF, 0x6C, 0x00);
+const QColor kGreen = InscriptionFormPalette::color(QStringLiteral("green"));
+const QColor kOrange = InscriptionFormPalette::color(QStringLiteral("orange"));
 
 QString nameOf(const std::optional<QVariantMap> &map)
 {
@@ -30,12 +32,12 @@ QWidget *badge(const QString &text, const QString &icon, const QColor &colour, i
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("grades_badge"));
-    box->setStyleSheet(QStringLiteral("QFrame#grades_badge { background: rgba(%1,%2,%3,0.1); border: 1px solid %4;"
+    box->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#grades_badge { background: rgba(%1,%2,%3,0.1); border: 1px solid %4;"
                                       " border-radius: 8px; }")
                            .arg(colour.red())
                            .arg(colour.green())
                            .arg(colour.blue())
-                           .arg(colour.name()));
+                           .arg(colour.name())));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
@@ -90,6 +92,11 @@ QString InscriptionGradesSection::redoubleText(bool redouble)
     return QStringLiteral("Redouble: ") + (redouble ? QStringLiteral("OUI") : QStringLiteral("NON"));
 }
 
+bool InscriptionGradesSection::compact() const
+{
+    return ResponsiveLayout::isMobile(m_window.width());
+}
+
 int InscriptionGradesSection::panelHeight() const
 {
     return m_shown == Shown::Panel ? int(std::lround(m_window.height() * 0.30)) : 0;
@@ -141,8 +148,8 @@ void InscriptionGradesSection::rebuild()
     margins->setContentsMargins(unit, 8, unit, 8);
     auto *panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("inscription_grades_panel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#inscription_grades_panel { background: #E3F2FD; border: 1px solid #90CAF9;"
-                                        " border-radius: 12px; }"));
+    panel->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_grades_panel { background: ~gradesFill~; border: 1px solid ~gradesBorder~;"
+                                        " border-radius: 12px; }")));
     panel->setFixedHeight(panelHeight());
     margins->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
@@ -185,8 +192,8 @@ QWidget *InscriptionGradesSection::buildCard(const EleveGrades &g, bool compact)
     const int lineSize = compact ? 12 : 14;
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("inscription_grade_card"));
-    card->setStyleSheet(QStringLiteral("QFrame#inscription_grade_card { background: white; border: 1px solid #BDBDBD;"
-                                       " border-radius: 8px; } QLabel { background: transparent; }"));
+    card->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_grade_card { background: white; border: 1px solid ~grey400~;"
+                                       " border-radius: 8px; } QLabel { background: transparent; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(unit, unit, unit, unit);
     column->setSpacing(4);
@@ -230,7 +237,7 @@ QWidget *InscriptionGradesSection::buildCard(const EleveGrades &g, bool compact)
     column->addSpacing(16);
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    divider->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("color: ~grey300~;")));
     column->addWidget(divider);
     auto *badges = new QHBoxLayout();
     badges->setSpacing(8);

@@ -25,7 +25,7 @@ public:
 
     enum class Shown { Nothing, Spinner, Panel };
     Shown shown() const { return m_shown; }
-    bool compact() const { return m_window.width() < 600; }
+    bool compact() const;
     // The panel's height (0 when no panel shows).
     int panelHeight() const;
 

@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscription_infos_step.h"
 
+#include "app/core/constants/inscription_form_palette.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_classe_items.h"
 #include "app/modules/inscriptions/views/inscription_form_rules.h"
@@ -27,10 +28,10 @@ const QString kLycee = QStringLiteral("Lycée");
 
 QString fieldStyle(const QColor &accent, bool readOnly)
 {
-    return QStringLiteral("QLineEdit, QComboBox { background: %1; border: 1px solid #BDBDBD; border-radius: 12px;"
-                          " padding: 8px 10px; font-size: 14px; color: #424242; }"
+    return QStringLiteral("QLineEdit, QComboBox { background: %1; border: 1px solid ~grey400~; border-radius: 12px;"
+                          " padding: 8px 10px; font-size: 14px; color: ~grey800~; }"
                           " QLineEdit:focus, QComboBox:focus { border: 1.8px solid %2; }")
-        .arg(readOnly ? QStringLiteral("#E0E0E0") : QStringLiteral("#F5F5F5"), accent.name());
+        .arg(readOnly ? QStringLiteral("~grey300~") : QStringLiteral("~grey100~"), accent.name());
 }
 
 QBoxLayout *pair(QWidget *first, QWidget *second)
@@ -62,19 +63,19 @@ QWidget *InscriptionInfosStep::identityCard(const QString &icon, const QString &
     const QColor accent = InscriptionFormRules::themeColor();
     auto *card = new QFrame();
     card->setObjectName(QStringLiteral("inscription_identity_card"));
-    card->setStyleSheet(QStringLiteral("QFrame#inscription_identity_card { background: white; border: 1px solid #E0E0E0;"
-                                       " border-radius: 14px; }"));
+    card->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_identity_card { background: white; border: 1px solid ~grey300~;"
+                                       " border-radius: 14px; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *strip = new QFrame(card);
     strip->setObjectName(QStringLiteral("inscription_identity_card_header"));
-    strip->setStyleSheet(QStringLiteral("QFrame#inscription_identity_card_header { background: rgba(%1,%2,%3,0.06);"
+    strip->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_identity_card_header { background: rgba(%1,%2,%3,0.06);"
                                         " border: none; border-bottom: 1px solid rgba(%1,%2,%3,0.15);"
                                         " border-top-left-radius: 14px; border-top-right-radius: 14px; }")
                              .arg(accent.red())
                              .arg(accent.green())
-                             .arg(accent.blue()));
+                             .arg(accent.blue())));
     auto *head = new QHBoxLayout(strip);
     head->setContentsMargins(14, 10, 14, 10);
     head->setSpacing(10);
@@ -82,21 +83,21 @@ QWidget *InscriptionInfosStep::identityCard(const QString &icon, const QString &
     tile->setFixedSize(34, 34);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(icon, accent, 18));
-    tile->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); border-radius: 10px;")
+    tile->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("background: rgba(%1,%2,%3,0.12); border-radius: 10px;")
                             .arg(accent.red())
                             .arg(accent.green())
-                            .arg(accent.blue()));
+                            .arg(accent.blue())));
     head->addWidget(tile);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title, strip);
     titleLabel->setObjectName(QStringLiteral("inscription_identity_card_title"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #212121; background: transparent;"));
+    titleLabel->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: 14px; font-weight: 700; color: ~grey900~; background: transparent;")));
     texts->addWidget(titleLabel);
     auto *subtitleLabel = new QLabel(subtitle, strip);
     subtitleLabel->setObjectName(QStringLiteral("inscription_identity_card_subtitle"));
     subtitleLabel->setWordWrap(true);
-    subtitleLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #757575; background: transparent;"));
+    subtitleLabel->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: 11px; color: ~grey600~; background: transparent;")));
     subtitleLabel->setVisible(!subtitle.isEmpty());
     texts->addWidget(subtitleLabel);
     head->addLayout(texts, 1);
@@ -180,13 +181,13 @@ QWidget *InscriptionInfosStep::labelled(const QString &name, const char *labelKe
     column->setSpacing(4);
     auto *label = new QLabel(t(labelKey), box);
     label->setObjectName(QStringLiteral("inscription_field_label_") + name);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; color: #757575;"));
+    label->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: 14px; color: ~grey600~;")));
     column->addWidget(label);
     input->setParent(box);
     column->addWidget(input);
     auto *error = new QLabel(box);
     error->setObjectName(QStringLiteral("inscription_field_error_") + name);
-    error->setStyleSheet(QStringLiteral("color: #E57373; font-size: 12px;"));
+    error->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("color: ~redLight~; font-size: 12px;")));
     error->setWordWrap(true);
     error->hide();
     column->addWidget(error);
@@ -199,10 +200,10 @@ QLineEdit *InscriptionInfosStep::textField(const QString &name, const char *labe
 {
     auto *edit = new QLineEdit();
     edit->setObjectName(QStringLiteral("inscription_field_") + name);
-    edit->setStyleSheet(fieldStyle(InscriptionFormRules::themeColor(), readOnly));
+    edit->setStyleSheet(InscriptionFormPalette::style(fieldStyle(InscriptionFormRules::themeColor(), readOnly)));
     edit->addAction(AppIcons::icon(icon, InscriptionFormRules::themeColor(), 20), QLineEdit::LeadingPosition);
     if (required)
-        edit->addAction(AppIcons::icon(QStringLiteral("star"), QColor(0xE5, 0x39, 0x35), 10),
+        edit->addAction(AppIcons::icon(QStringLiteral("star"), InscriptionFormPalette::color(QStringLiteral("red")), 10),
                         QLineEdit::TrailingPosition);
     edit->setReadOnly(readOnly);
     if (text) {
@@ -224,7 +225,7 @@ QComboBox *InscriptionInfosStep::comboField(const QString &name)
 {
     auto *combo = new QComboBox();
     combo->setObjectName(QStringLiteral("inscription_combo_") + name);
-    combo->setStyleSheet(fieldStyle(InscriptionFormRules::themeColor(), false));
+    combo->setStyleSheet(InscriptionFormPalette::style(fieldStyle(InscriptionFormRules::themeColor(), false)));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
     m_combos.insert(name, combo);
@@ -276,7 +277,7 @@ QWidget *InscriptionInfosStep::buildEleveSection()
     switchTitle->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
     auto *switchHint = new QLabel(t("inscription_form_force_reinscription_hint"), m_switchRow);
     switchHint->setWordWrap(true);
-    switchHint->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
+    switchHint->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: 12px; color: ~grey600~;")));
     switchTexts->addWidget(switchTitle);
     switchTexts->addWidget(switchHint);
     auto *replay = new QLabel(m_switchRow);
@@ -293,16 +294,16 @@ QWidget *InscriptionInfosStep::buildEleveSection()
     lineColumn->addWidget(m_switchRow);
     m_notice = new QFrame(line);
     m_notice->setObjectName(QStringLiteral("inscription_reinscription_notice"));
-    m_notice->setStyleSheet(QStringLiteral("QFrame#inscription_reinscription_notice { background: #F3E5F5;"
-                                           " border: 1px solid #CE93D8; border-radius: 12px; }"));
+    m_notice->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QFrame#inscription_reinscription_notice { background: ~purpleFill~;"
+                                           " border: 1px solid ~purpleBorder~; border-radius: 12px; }")));
     auto *noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     auto *noticeIcon = new QLabel(m_notice);
-    noticeIcon->setPixmap(AppIcons::pixmap(QStringLiteral("refresh"), QColor(0x4A, 0x14, 0x8C), 20));
+    noticeIcon->setPixmap(AppIcons::pixmap(QStringLiteral("refresh"), InscriptionFormPalette::color(QStringLiteral("purpleDark")), 20));
     noticeRow->addWidget(noticeIcon);
     auto *noticeText = new QLabel(t("inscription_form_reinscription_auto"), m_notice);
     noticeText->setWordWrap(true);
-    noticeText->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: #4A148C; background: transparent;"));
+    noticeText->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("font-size: 13px; font-weight: 600; color: ~purpleDark~; background: transparent;")));
     noticeRow->addWidget(noticeText, 1);
     lineColumn->addWidget(m_notice);
     body << line;
@@ -432,7 +433,7 @@ void InscriptionInfosStep::refreshReinscriptionLine()
     m_switch->setChecked(on);
     m_filling = false;
     if (auto *icon = m_switchRow->findChild<QLabel *>(QStringLiteral("inscription_reinscription_icon")))
-        icon->setPixmap(AppIcons::pixmap(QStringLiteral("refresh"), on ? QColor(0x51, 0x2D, 0xA8) : QColor(Qt::gray), 22));
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("refresh"), on ? InscriptionFormPalette::color(QStringLiteral("deepPurple")) : QColor(Qt::gray), 22));
 }
 
 void InscriptionInfosStep::refreshGenre()

@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscription_step_indicator.h"
 
+#include "app/core/constants/inscription_form_palette.h"
 #include "app/modules/inscriptions/views/inscription_form_rules.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
@@ -170,7 +171,7 @@ void InscriptionStepIndicator::applyVariant()
 void InscriptionStepIndicator::restyle()
 {
     const QColor accent = m_accent;
-    const QColor grey(0x9E, 0x9E, 0x9E);
+    const QColor grey = InscriptionFormPalette::color(QStringLiteral("grey500"));
     for (int i = 0; i < kSteps; ++i) {
         QPushButton *circle = m_nodes.at(i);
         const bool done = i < m_current;
@@ -180,14 +181,14 @@ void InscriptionStepIndicator::restyle()
         const QString fill = (done || current)
             ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 %1, stop:1 %2)")
                   .arg(accent.name(), accent.darker(120).name())
-            : QStringLiteral("#EEEEEE");
-        const QString border = (done || current) ? accent.name() : QStringLiteral("#BDBDBD");
-        circle->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: %4px;"
-                                             " color: #9E9E9E; font-weight: 600; }")
+            : QStringLiteral("~grey200~");
+        const QString border = (done || current) ? accent.name() : QStringLiteral("~grey400~");
+        circle->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: %4px;"
+                                             " color: ~grey500~; font-weight: 600; }")
                                   .arg(fill)
                                   .arg(current ? 2.5 : 1.5)
                                   .arg(border)
-                                  .arg(size / 2));
+                                  .arg(size / 2)));
         if (done) {
             circle->setText(QString());
             circle->setIcon(AppIcons::icon(QStringLiteral("check"), Qt::white, 18));
@@ -205,20 +206,20 @@ void InscriptionStepIndicator::restyle()
                                  .arg(current ? 700 : 500)
                                  .arg(colour));
         if (i < m_connectors.size()) {
-            m_connectors.at(i)->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;")
-                                                  .arg(i < m_current ? rgba(accent, 0.6) : QStringLiteral("#E0E0E0")));
+            m_connectors.at(i)->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("background: %1; border-radius: 1px;")
+                                                  .arg(i < m_current ? rgba(accent, 0.6) : QStringLiteral("~grey300~"))));
         }
         QPushButton *dot = m_dots.at(i);
         dot->setFixedSize(current ? 32 : 10, 10);
-        const QString dotColour = current ? accent.name() : (done ? rgba(accent, 0.5) : QStringLiteral("#BDBDBD"));
-        dot->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 5px; }").arg(dotColour));
+        const QString dotColour = current ? accent.name() : (done ? rgba(accent, 0.5) : QStringLiteral("~grey400~"));
+        dot->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 5px; }").arg(dotColour)));
     }
     m_counter->setText(QStringLiteral("%1/%2").arg(m_current + 1).arg(kSteps));
     m_counter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: %1;").arg(accent.name()));
     m_progress->setValue(m_current + 1);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+    m_progress->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
                                              " QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                  .arg(rgba(accent, 0.1), accent.name()));
+                                  .arg(rgba(accent, 0.1), accent.name())));
     m_compactLabel->setText(stepLabel(m_current));
     m_compactLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
 }
