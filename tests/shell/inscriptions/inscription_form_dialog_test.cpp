@@ -21,13 +21,16 @@
 #include "app/modules/inscriptions/views/inscription_confirmation_step.h"
 #include "app/modules/inscriptions/views/inscription_fees_progress_bar.h"
 #include "app/modules/inscriptions/views/inscription_form_receipt_printer.h"
+#include "app/modules/inscriptions/views/inscription_form_rules.h"
 #include "app/modules/inscriptions/views/inscription_grades_section.h"
 #include "app/modules/inscriptions/views/inscription_infos_step.h"
 #include "app/modules/inscriptions/views/inscription_step_indicator.h"
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
 #include "app/translations/current_locale.h"
+#include "app/shell/kit/widget_ui_port.h"
 #include "app/widgets/animation_clock.h"
+#include "app/widgets/window_overlay.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,9 +117,10 @@ struct FormWorld {
         f.backend.clearRequests();
     }
 
-    void fill()
+    // `target`: the world's controller when none is given.
+    void fill(InscriptionApiController *target = nullptr)
     {
-        InscriptionApiController &c = *controller;
+        InscriptionApiController &c = target ? *target : *controller;
         c.setClasses({classeRow(QStringLiteral("11"), QStringLiteral("CP1 A"))});
         c.setFilteredClasses({classeRow(QStringLiteral("11"), QStringLiteral("CP1 A"))});
         c.setGroupes({{{QStringLiteral("id"), QStringLiteral("5")}, {QStringLiteral("nom"), QStringLiteral("Salle 5")}}});
@@ -387,6 +391,77 @@ private Q_SLOTS:
         QCOMPARE(w.f.ui.confirmations.last(),
                  AppTranslations::tr(QStringLiteral("inscription_form_close_collected_title")));
         QVERIFY(c.elevePrenomController()->text().isEmpty());
+    }
+
+    // Edit mode: the footer lock, the save question and the pay-now bar
+    // all read the controller's one amount still to collect.
+    void editModeAmountHasOneSource()
+    {
+        ifdt::FormWorld w;
+        w.fill();
+        InscriptionApiController &c = *w.controller;
+        c.setIsEditMode(true);
+        c.assignPayerAvance(QStringLiteral("OUI"));
+        c.avanceController()->setText(QStringLiteral("300000"));
+        c.setEditingMontantDejaPaye(100000);
+        c.setApiExternesInscription({{{QStringLiteral("id"), QStringLiteral("7")},
+                                      {QStringLiteral("nom"), QStringLiteral("Djomy Paiement")}}});
+        c.setSelectedApiExterneInscription(7);
+        InscriptionApiFormModal modal(&c, QSize(1280, 800));
+        c.setCurrentStep(2);
+        const double due = c.djomyAmountToCollect();
+        QVERIFY(due >= 200000);
+        QCOMPARE(InscriptionConfirmationStep::payNowAmount(c), due);
+        QCOMPARE(InscriptionFormRules::editAmountToCollect(c).francs(), qint64(due));
+        QVERIFY(modal.gatewayLocked());
+        ifdt::ScriptedConfirmer confirmer;
+        modal.setSaveConfirmer(confirmer.fn());
+        c.setSelectedApiExterneInscription(std::nullopt);
+        QCoro::waitFor(modal.save());
+        QCOMPARE(confirmer.total, std::optional<double>(due));
+        // Nothing left to collect: no lock, no amount in the question.
+        c.setSelectedApiExterneInscription(7);
+        c.setEditingMontantDejaPaye(300000);
+        QCOMPARE(c.djomyAmountToCollect(), 0.0);
+        QVERIFY(!modal.gatewayLocked());
+        QCoro::waitFor(modal.save());
+        QCOMPARE(confirmer.asked, 2);
+        QVERIFY(!confirmer.total);
+        QCOMPARE(InscriptionConfirmationStep::payNowAmount(c), 0.0);
+    }
+
+    // Opened by name through the UI port over a window: sized by the
+    // window's width class; a cancel answers nothing, a save true.
+    void openedByNameThroughTheUiPort()
+    {
+        ifdt::FormWorld w;
+        w.fill();
+        InscriptionApiController *c =
+            ServiceRegistry::instance().put<InscriptionApiController>(std::move(w.controller));
+        InscriptionApiFormModal::registerDialog();
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+        auto cancelled = WidgetUiPort::shared().openDialog(InscriptionApiController::kFormDialog, QVariant());
+        InscriptionApiFormModal *modal = nullptr;
+        QTRY_VERIFY((modal = window.findChild<InscriptionApiFormModal *>()));
+        QTRY_COMPARE(window.findChild<QWidget *>(QStringLiteral("app_form_dialog"))->width(), 896);
+        modal->cancelButton()->click();
+        QVERIFY(!QCoro::waitFor(std::move(cancelled)).isValid());
+        QVERIFY(c->elevePrenomController()->text().isEmpty());
+
+        w.fill(c);
+        c->setCurrentStep(2);
+        auto saved = WidgetUiPort::shared().openDialog(InscriptionApiController::kFormDialog, QVariant());
+        QTRY_VERIFY((modal = window.findChild<InscriptionApiFormModal *>()));
+        ifdt::ScriptedConfirmer confirmer;
+        confirmer.answer = true;
+        modal->setSaveConfirmer(confirmer.fn());
+        modal->saveButton()->click();
+        QCOMPARE(QCoro::waitFor(std::move(saved)), QVariant(true));
+        QCOMPARE(w.posts(), 1);
+        WindowOverlay::setApplicationHost(nullptr);
     }
 
     // Two presses while the branding loads: one print, one receipt number.

@@ -41,6 +41,29 @@ QString rgba(const QColor &c, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
+// Tells the form the window's new size (the grades card is a share of its
+// height, the footer follows its width class).
+class WindowSizeFollower : public QObject {
+public:
+    WindowSizeFollower(QWidget *window, InscriptionApiFormModal *form)
+        : QObject(form)
+        , m_form(form)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_form)
+            m_form->setWindowSize(static_cast<QWidget *>(watched)->size());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<InscriptionApiFormModal> m_form;
+};
+
 QCoro::Task<bool> askSaveConfirmation(QColor accent, std::optional<double> total, std::optional<QString> name)
 {
     InscriptionSaveConfirmDialog::Students students;
@@ -504,8 +527,10 @@ QCoro::Task<QVariant> InscriptionApiFormModal::open(QVariant arguments)
     options.scrollable = false;
     options.barrierDismissible = false;
     QPointer<InscriptionApiController> held(controller);
-    const std::function<QWidget *(QWidget *)> builder = [controller, window, held](QWidget *dialog) -> QWidget * {
+    const std::function<QWidget *(QWidget *)> builder = [controller, window, held, host](QWidget *dialog) -> QWidget * {
         auto *content = new InscriptionApiFormModal(controller, window);
+        if (host)
+            new WindowSizeFollower(host->window(), content);
         QPointer<WindowOverlay> overlay(static_cast<WindowOverlay *>(dialog));
         QObject::connect(content, &InscriptionApiFormModal::closeRequested, content, [overlay](const QVariant &result) {
             if (overlay)
