@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace app {
@@ -197,6 +198,7 @@ void InscriptionDynamicRemisesSection::build()
     fieldRow->addWidget(m_suffix);
     body->addWidget(fieldBox);
     connect(m_field, &QLineEdit::textEdited, this, &InscriptionDynamicRemisesSection::onEdited);
+    m_field->installEventFilter(this);
 
     m_caption = InscriptionPanelStyle::text(QString(), m_body, QStringLiteral("remises_caption"));
     m_caption->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(InscriptionPanelStyle::css(tokens.textSecondary)));
@@ -309,7 +311,7 @@ void InscriptionDynamicRemisesSection::refresh()
                                     : QStringLiteral("0"));
     m_field->parentWidget()->setStyleSheet(
         QStringLiteral("#remises_field_box{background:%1;border:1px solid %2;border-radius:10px;}"
-                       "#remises_field_box:focus-within{border-color:%3;}"
+                       "#remises_field_box[focused=\"true\"]{border:1.5px solid %3;}"
                        "QLineEdit{border:none;background:transparent;padding:9px 0;font-size:14px;}")
             .arg(InscriptionPanelStyle::css(tokens.inputFill), InscriptionPanelStyle::css(tokens.border),
                  InscriptionPanelStyle::css(accent)));
@@ -327,6 +329,13 @@ void InscriptionDynamicRemisesSection::refresh()
 
 bool InscriptionDynamicRemisesSection::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The box is outlined in the accent colour while the field has the focus.
+        QWidget *box = m_field->parentWidget();
+        box->setProperty("focused", event->type() == QEvent::FocusIn);
+        box->style()->unpolish(box);
+        box->style()->polish(box);
+    }
     if (watched == m_header && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_header->rect().contains(mouse->position().toPoint())) {

@@ -36,6 +36,8 @@ InscriptionFeesProgressBar::InscriptionFeesProgressBar(int doneCount, int totalC
     m_icon->setFixedSize(18, 18);
     row->addWidget(m_icon);
     m_label = InscriptionPanelStyle::text(QString(), panel, QStringLiteral("fees_progress_label"));
+    m_label->setWordWrap(true);
+    m_label->setMinimumWidth(1);
     row->addWidget(m_label, 1);
     m_percent = InscriptionPanelStyle::text(QString(), panel, QStringLiteral("fees_progress_percent"));
     row->addWidget(m_percent);
@@ -81,7 +83,9 @@ bool InscriptionFeesProgressBar::isComplete(int doneCount, int totalCount)
 
 void InscriptionFeesProgressBar::refresh()
 {
-    setVisible(m_total >= 1);
+    // Without students the panel is left out; the widget itself stays the
+    // owner's to show or hide.
+    findChild<QFrame *>(QStringLiteral("fees_progress_panel"))->setVisible(m_total >= 1);
     const ThemeTokens &tokens = ThemeTokens::current();
     const QColor accent = InscriptionPanelStyle::accentOr(m_accent);
     const bool complete = isComplete(m_done, m_total);

@@ -24,6 +24,8 @@ public:
     static QString percentText(int doneCount, int totalCount);
     static bool isComplete(int doneCount, int totalCount);
 
+    // False without students: nothing is drawn.
+    bool isShown() const { return m_total >= 1; }
     QLabel *label() const { return m_label; }
     QLabel *percent() const { return m_percent; }
     QProgressBar *bar() const { return m_bar; }

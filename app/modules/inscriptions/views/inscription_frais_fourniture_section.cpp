@@ -195,11 +195,9 @@ void InscriptionFraisFournitureSection::build()
     m_totalLabel = nullptr;
     m_catalogue = nullptr;
     m_totalAmount = nullptr;
-    if (m_inputs.options.isEmpty()) {
-        setVisible(false);
+    // Without options nothing at all is drawn.
+    if (m_inputs.options.isEmpty())
         return;
-    }
-    setVisible(true);
 
     const ThemeTokens &tokens = ThemeTokens::current();
     const QColor accent = InscriptionPanelStyle::accentOr(m_inputs.accentColor);

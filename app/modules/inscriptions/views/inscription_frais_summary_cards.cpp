@@ -53,6 +53,7 @@ public:
         header->addWidget(iconBox);
         auto *titleLabel = InscriptionPanelStyle::text(title, this, QStringLiteral("amount_card_title"));
         titleLabel->setWordWrap(true);
+        titleLabel->setMinimumWidth(1);
         titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 2);
         titleLabel->setStyleSheet(QStringLiteral("font-size:%1px;color:%2;font-weight:600;")
                                       .arg(compact ? 11 : 12)
@@ -199,8 +200,10 @@ void InscriptionFraisSummaryCards::rebuild()
     m_sideBySide = false;
     arrange(width());
 
-    if (!m_inputs.showTotal)
+    if (!m_inputs.showTotal) {
+        column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
         return;
+    }
     m_banner = new QFrame(this);
     m_banner->setObjectName(QStringLiteral("frais_total_banner"));
     m_banner->setStyleSheet(
@@ -216,6 +219,8 @@ void InscriptionFraisSummaryCards::rebuild()
         m_inputs.payerAvance ? t("inscription_frais_total_pay") : t("inscription_form_frais_total"), m_banner,
         QStringLiteral("frais_total_title"));
     m_totalTitle->setStyleSheet(QStringLiteral("font-size:12px;"));
+    m_totalTitle->setWordWrap(true);
+    m_totalTitle->setMinimumWidth(1);
     left->addWidget(m_totalTitle);
     m_totalAmount = InscriptionPanelStyle::text(InscriptionAmountFormats::panelGnf(f.total), m_banner,
                                                 QStringLiteral("frais_total_amount"));
@@ -231,6 +236,8 @@ void InscriptionFraisSummaryCards::rebuild()
         auto *caption = InscriptionPanelStyle::text(t("inscription_fee_advance"), m_advanceColumn);
         caption->setAlignment(Qt::AlignRight);
         caption->setStyleSheet(QStringLiteral("font-size:11px;"));
+        caption->setWordWrap(true);
+        caption->setMinimumWidth(1);
         right->addWidget(caption);
         m_advanceAmount = InscriptionPanelStyle::text(InscriptionAmountFormats::panelGnf(*m_inputs.avance),
                                                       m_advanceColumn, QStringLiteral("frais_total_advance_amount"));
@@ -240,6 +247,7 @@ void InscriptionFraisSummaryCards::rebuild()
         row->addWidget(m_advanceColumn);
     }
     column->addWidget(m_banner);
+    column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
 
 void InscriptionFraisSummaryCards::arrange(int width)

@@ -24,6 +24,7 @@ InscriptionMonthQuickActions::InscriptionMonthQuickActions(Inputs inputs, QWidge
     m_title = InscriptionPanelStyle::text(t("inscription_form_payment_select_months"), this,
                                           QStringLiteral("month_actions_title"));
     m_title->setWordWrap(true);
+    m_title->setMinimumWidth(1);
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 4);
     m_layout->addWidget(m_title, 1);
     m_actions = new QWidget(this);

@@ -112,6 +112,7 @@ InscriptionParentSection::InscriptionParentSection(InscriptionApiController *con
                                          "QLabel{background:transparent;}")
                               .arg(InscriptionPanelStyle::css(tokens.surface), InscriptionPanelStyle::css(tokens.border)));
     outer->addWidget(m_card);
+    outer->addStretch(1);
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(0);
@@ -131,10 +132,13 @@ InscriptionParentSection::InscriptionParentSection(InscriptionApiController *con
     titles->setSpacing(2);
     auto *title = InscriptionPanelStyle::text(t("inscription_form_parent_info"), m_card, QStringLiteral("parent_section_title"));
     title->setStyleSheet(QStringLiteral("font-size:15px;font-weight:700;color:%1;").arg(InscriptionPanelStyle::css(tokens.textPrimary)));
+    title->setWordWrap(true);
+    title->setMinimumWidth(1);
     titles->addWidget(title);
     auto *subtitle = InscriptionPanelStyle::text(t("inscription_multiple_parent_phone_hint"), m_card,
                                                  QStringLiteral("parent_section_subtitle"));
     subtitle->setWordWrap(true);
+    subtitle->setMinimumWidth(1);
     subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(InscriptionPanelStyle::css(tokens.textSecondary)));
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
