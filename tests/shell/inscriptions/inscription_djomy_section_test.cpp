@@ -14,7 +14,9 @@
 #include "app/modules/inscriptions/views/inscription_djomy_section.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/djomy/djomy_payment_api_service.h"
+#include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -148,6 +150,13 @@ class InscriptionDjomySectionTest : public QObject {
     using World = inscription_djomy_section_test::World;
 
 private Q_SLOTS:
+    // The French texts, as the operator reads them (widths depend on them).
+    void initTestCase()
+    {
+        AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations"));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
     void cleanup() { ServiceRegistry::instance().clear(); }
 
     void hiddenUnlessTheProvidersAccountIsChosen()

@@ -42,7 +42,8 @@ QWidget *advanceSegments(QPushButton *left, QPushButton *right)
     for (QPushButton *segment : {left, right}) {
         segment->setCursor(Qt::PointingHandCursor);
         segment->setMinimumHeight(42);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        segment->setToolTip(segment->text());
         layout->addWidget(segment, 1);
     }
     return row;
@@ -51,7 +52,7 @@ QWidget *advanceSegments(QPushButton *left, QPushButton *right)
 void advanceStyleSegment(QPushButton *segment, bool selected, const QColor &color, bool left, const QString &icon)
 {
     W::styleSegment(segment, selected, color, left);
-    segment->setIcon(AppIcons::icon(icon, selected ? color : QColor(0x9E, 0x9E, 0x9E), 18));
+    segment->setIcon(AppIcons::icon(icon, selected ? color : W::greyShade(500), 18));
 }
 
 QPixmap advanceMarker(bool chosen, bool paid, const QColor &accent)
@@ -70,7 +71,7 @@ QPixmap advanceMarker(bool chosen, bool paid, const QColor &accent)
         const QPixmap glyph = AppIcons::pixmap(paid ? QStringLiteral("lock") : QStringLiteral("check"), Qt::white, 12, ratio);
         painter.drawPixmap(QPointF(3, 3), glyph);
     } else {
-        painter.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1.5));
+        painter.setPen(QPen(W::greyShade(400), 1.5));
         painter.setBrush(Qt::white);
         painter.drawEllipse(circle);
     }
@@ -88,7 +89,7 @@ InscriptionModePaiementSection::InscriptionModePaiementSection(InscriptionApiCon
     , m_accent(accentColor)
 {
     setObjectName(QStringLiteral("mode_paiement_section"));
-    setStyleSheet(QStringLiteral("QFrame#mode_paiement_section{background:white; border:1px solid #E0E0E0; border-radius:12px;}"));
+    setStyleSheet((QStringLiteral("QFrame#mode_paiement_section{background:white; border:1px solid ") + W::css(W::greyShade(300)) + QStringLiteral("; border-radius:12px;}")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);
@@ -155,8 +156,10 @@ InscriptionEcheanceTile::InscriptionEcheanceTile(const QColor &accentColor, std:
     m_layout->addWidget(m_paidCaption);
     m_caption = W::plainLabel(QString(), this);
     m_caption->setObjectName(QStringLiteral("echeance_caption"));
-    m_caption->setStyleSheet(QStringLiteral("color:#757575; font-size:11px;"));
-    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_caption->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11px;")));
+    // Three tiles share a phone's width: the captions may be cut.
+    W::letShrink(m_caption);
+    W::letShrink(m_paidCaption);
     m_layout->addWidget(m_caption);
 }
 
@@ -174,12 +177,12 @@ void InscriptionEcheanceTile::setState(const State &state)
             frame = QStringLiteral("background:%1; border:1.5px solid %2;")
                         .arg(W::rgba(m_accent, 0.10), StyleSheetBuilder::css(m_accent));
         } else {
-            frame = QStringLiteral("background:white; border:1px solid #BDBDBD;");
+            frame = (QStringLiteral("background:white; border:1px solid ") + W::css(W::greyShade(400)) + QStringLiteral(";"));
         }
         setStyleSheet(QStringLiteral("QFrame#echeance_tile{%1 border-radius:10px;} QLabel{background:transparent; border:none;}")
                           .arg(frame));
         m_marker->setPixmap(advanceMarker(state.chosen, state.paid, m_accent));
-        const QColor ink = state.paid ? W::teal().darkest : state.chosen ? m_accent : QColor(0x42, 0x42, 0x42);
+        const QColor ink = state.paid ? W::teal().darkest : state.chosen ? m_accent : W::greyShade(800);
         m_name->setStyleSheet(QStringLiteral("color:%1; font-weight:%2;")
                                   .arg(StyleSheetBuilder::css(ink), state.chosen ? QStringLiteral("600") : QStringLiteral("400")));
     }
@@ -190,6 +193,7 @@ void InscriptionEcheanceTile::setState(const State &state)
     m_name->setToolTip(state.name);
     m_paidCaption->setVisible(state.paid);
     m_caption->setText(state.caption);
+    m_caption->setToolTip(state.caption);
 
     const bool withField = state.chosen && state.maximum > 0;
     InscriptionEcheanceAmountField::Inputs inputs;
@@ -197,13 +201,22 @@ void InscriptionEcheanceTile::setState(const State &state)
     inputs.montantEcheance = state.amount;
     inputs.montantMax = state.maximum;
     const QString key = state.key;
-    inputs.onMontantChanged = [this, key](const QString &text) {
-        if (m_onAmount)
-            m_onAmount(key, text);
+    // Storing the amount redraws the tile, which replaces this callback
+    // while it runs: it copies what it captured first.
+    inputs.onMontantChanged = [tile = QPointer<InscriptionEcheanceTile>(this), key](const QString &text) {
+        const QPointer<InscriptionEcheanceTile> self = tile;
+        const QString echeance = key;
+        const QString typed = text;
+        if (self && self->m_onAmount) {
+            const auto store = self->m_onAmount;
+            store(echeance, typed);
+        }
     };
     if (withField && !m_field) {
         m_field = new InscriptionEcheanceAmountField(inputs, this);
+        W::letShrink(m_field);
         m_layout->addWidget(m_field);
+        m_field->setVisible(true);
         if (QLineEdit *edit = m_field->edit())
             edit->installEventFilter(this);
     } else if (withField) {
@@ -233,7 +246,7 @@ InscriptionPaiementAvanceCard::InscriptionPaiementAvanceCard(InscriptionApiContr
     , m_accent(accentColor)
 {
     setObjectName(QStringLiteral("paiement_avance_card"));
-    setStyleSheet(QStringLiteral("QFrame#paiement_avance_card{background:white; border:1px solid #E0E0E0; border-radius:12px;}"));
+    setStyleSheet((QStringLiteral("QFrame#paiement_avance_card{background:white; border:1px solid ") + W::css(W::greyShade(300)) + QStringLiteral("; border-radius:12px;}")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -294,16 +307,17 @@ InscriptionPaiementAvanceCard::InscriptionPaiementAvanceCard(InscriptionApiContr
     m_minimum = W::plainLabel(QString(), m_advanceArea);
     m_minimum->setObjectName(QStringLiteral("avance_minimum"));
     m_minimum->setWordWrap(true);
-    m_minimum->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px; font-style:italic;"));
+    m_minimum->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px; font-style:italic;")));
     advance->addWidget(m_minimum);
     layout->addWidget(m_advanceArea);
 
     m_noAdvanceHint = W::plainLabel(advanceTr("inscription_form_payment_no_advance_hint"), body);
     m_noAdvanceHint->setObjectName(QStringLiteral("no_advance_hint"));
     m_noAdvanceHint->setWordWrap(true);
-    m_noAdvanceHint->setStyleSheet(QStringLiteral("color:#757575;"));
+    m_noAdvanceHint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     layout->addWidget(m_noAdvanceHint);
     outer->addWidget(body);
+    outer->addStretch(1);
 
     const auto follow = [this](auto signal) { connect(&m_controller, signal, this, &InscriptionPaiementAvanceCard::refresh); };
     follow(&InscriptionApiController::fraisDataChanged);
@@ -333,17 +347,17 @@ QWidget *InscriptionPaiementAvanceCard::buildMonthPicker()
     layout->addWidget(m_monthBar);
     auto *hint = W::plainLabel(advanceTr("inscription_echeance_partial_hint"), picker);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px;"));
+    hint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px;")));
     layout->addWidget(hint);
     m_monthsLoading = W::plainLabel(advanceTr("inscription_form_payment_loading_months"), picker);
     m_monthsLoading->setObjectName(QStringLiteral("mois_loading"));
     m_monthsLoading->setAlignment(Qt::AlignCenter);
     m_monthsLoading->setMinimumHeight(48);
-    m_monthsLoading->setStyleSheet(QStringLiteral("background:#FAFAFA; border:1px solid #EEEEEE; border-radius:10px; color:#757575;"));
+    m_monthsLoading->setStyleSheet((QStringLiteral("background:") + W::css(W::greyShade(50)) + QStringLiteral("; border:1px solid ") + W::css(W::greyShade(200)) + QStringLiteral("; border-radius:10px; color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     layout->addWidget(m_monthsLoading);
     m_monthBox = new QFrame(picker);
     m_monthBox->setObjectName(QStringLiteral("mois_grid"));
-    m_monthBox->setStyleSheet(QStringLiteral("QFrame#mois_grid{background:#F5F5F5; border-radius:10px;}"));
+    m_monthBox->setStyleSheet((QStringLiteral("QFrame#mois_grid{background:") + W::css(W::greyShade(100)) + QStringLiteral("; border-radius:10px;}")));
     m_monthGrid = new QGridLayout(m_monthBox);
     m_monthGrid->setContentsMargins(8, 8, 8, 8);
     m_monthGrid->setSpacing(8);
@@ -376,11 +390,11 @@ QWidget *InscriptionPaiementAvanceCard::buildTranchePicker()
     layout->addLayout(head);
     auto *hint = W::plainLabel(advanceTr("inscription_echeance_partial_hint"), picker);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px;"));
+    hint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px;")));
     layout->addWidget(hint);
     auto *box = new QFrame(picker);
     box->setObjectName(QStringLiteral("tranche_grid"));
-    box->setStyleSheet(QStringLiteral("QFrame#tranche_grid{background:#F5F5F5; border-radius:10px;}"));
+    box->setStyleSheet((QStringLiteral("QFrame#tranche_grid{background:") + W::css(W::greyShade(100)) + QStringLiteral("; border-radius:10px;}")));
     m_trancheGrid = new QGridLayout(box);
     m_trancheGrid->setContentsMargins(8, 8, 8, 8);
     m_trancheGrid->setSpacing(8);
@@ -447,7 +461,8 @@ void InscriptionPaiementAvanceCard::syncTiles(QGridLayout *grid, QMap<QString, I
             state.key = key;
             tile->setState(state);
         }
-        grid->addWidget(tile, i / 3, i % 3);
+        grid->addWidget(tile, i / 3, i % 3, Qt::AlignTop);
+        tile->setVisible(true);
         kept.insert(key, tile);
     }
     for (InscriptionEcheanceTile *gone : std::as_const(tiles)) {
@@ -467,11 +482,18 @@ void InscriptionPaiementAvanceCard::refreshMonths()
     bar.accentColor = m_accent;
     bar.selectedCount = int(selected.size());
     bar.maxCount = int(moisList.size());
-    bar.onSelectAll = [this]() {
-        m_controller.assignPayerAvance(QStringLiteral("OUI"));
-        m_controller.whenDone(m_controller.selectAllMonths(), []() {});
+    // The change redraws the bar, which replaces these callbacks while they
+    // run: they copy what they captured first.
+    InscriptionApiController *controller = &m_controller;
+    bar.onSelectAll = [controller]() {
+        InscriptionApiController *c = controller;
+        c->assignPayerAvance(QStringLiteral("OUI"));
+        c->whenDone(c->selectAllMonths(), []() {});
     };
-    bar.onClearAll = [this]() { m_controller.clearSelectedMonths(); };
+    bar.onClearAll = [controller]() {
+        InscriptionApiController *c = controller;
+        c->clearSelectedMonths();
+    };
     m_monthBar->setInputs(bar);
 
     m_monthsLoading->setVisible(moisList.isEmpty());

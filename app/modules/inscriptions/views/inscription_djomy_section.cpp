@@ -38,9 +38,8 @@ QPushButton *djomySectionFilled(const QString &objectName, const QColor &fill)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:white; border:none; border-radius:10px;"
-                                         " font-weight:600; padding:8px 12px;}"
-                                         "QPushButton:disabled{background:%2; color:#FAFAFA;}")
+    W::letShrink(button);
+    button->setStyleSheet((QStringLiteral("QPushButton{background:%1; color:white; border:none; border-radius:10px; font-weight:600; padding:8px 12px;}QPushButton:disabled{background:%2; color:") + W::css(W::greyShade(50)) + QStringLiteral(";}"))
                               .arg(StyleSheetBuilder::css(fill), W::rgba(fill, 0.45)));
     return button;
 }
@@ -51,9 +50,8 @@ QPushButton *djomySectionOutlined(const QString &objectName, const QColor &ink)
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:white; color:%1; border:1px solid %1; border-radius:10px;"
-                                         " font-weight:600; padding:8px 12px;}"
-                                         "QPushButton:disabled{color:#9E9E9E; border-color:#BDBDBD;}")
+    W::letShrink(button);
+    button->setStyleSheet((QStringLiteral("QPushButton{background:white; color:%1; border:1px solid %1; border-radius:10px; font-weight:600; padding:8px 12px;}QPushButton:disabled{color:") + W::css(W::greyShade(500)) + QStringLiteral("; border-color:") + W::css(W::greyShade(400)) + QStringLiteral(";}"))
                               .arg(StyleSheetBuilder::css(ink)));
     return button;
 }
@@ -181,7 +179,7 @@ QWidget *InscriptionDjomySection::buildChoiceView()
     m_payerHint = W::plainLabel(QString(), view);
     m_payerHint->setWordWrap(true);
     m_payerHint->setMaximumHeight(m_payerHint->fontMetrics().lineSpacing() * 2 + 4);
-    m_payerHint->setStyleSheet(QStringLiteral("color:#757575; font-size:12px;"));
+    m_payerHint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:12px;")));
     layout->addWidget(m_payerHint);
 
     auto *amountBox = new QFrame(view);
@@ -218,7 +216,7 @@ QWidget *InscriptionDjomySection::buildChoiceView()
     layout->addWidget(m_parentLink);
     auto *help = W::plainLabel(djomySectionTr("scolarite_djomy_generate_parent_link_help"), view);
     help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color:#757575; font-size:11.5px;"));
+    help->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px;")));
     layout->addWidget(help);
     return view;
 }
@@ -258,14 +256,14 @@ QWidget *InscriptionDjomySection::buildPendingView()
     otp->setSpacing(8);
     auto *divider = new QFrame(m_otpBlock);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+    divider->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(300)) + QStringLiteral(";")));
     otp->addWidget(divider);
     auto *otpTitle = W::plainLabel(djomySectionTr("djomy_otp_title"), m_otpBlock);
     otpTitle->setStyleSheet(QStringLiteral("font-weight:700;"));
     otp->addWidget(otpTitle);
     auto *otpHelp = W::plainLabel(djomySectionTr("djomy_otp_help"), m_otpBlock);
     otpHelp->setWordWrap(true);
-    otpHelp->setStyleSheet(QStringLiteral("color:#757575; font-size:12px;"));
+    otpHelp->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:12px;")));
     otp->addWidget(otpHelp);
     auto *otpCaption = W::plainLabel(djomySectionTr("djomy_otp_code"), m_otpBlock);
     otp->addWidget(otpCaption);
@@ -273,7 +271,7 @@ QWidget *InscriptionDjomySection::buildPendingView()
     m_otp->setObjectName(QStringLiteral("djomy_otp"));
     m_otp->setInputMethodHints(Qt::ImhDigitsOnly);
     m_otp->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_otp));
-    m_otp->addAction(AppIcons::icon(QStringLiteral("lock"), QColor(0x75, 0x75, 0x75), 18), QLineEdit::LeadingPosition);
+    m_otp->addAction(AppIcons::icon(QStringLiteral("lock"), W::greyShade(600), 18), QLineEdit::LeadingPosition);
     m_otp->setMinimumHeight(38);
     W::bindField(m_otp, m_payment.djomyOtpController());
     otp->addWidget(m_otp);
@@ -324,9 +322,8 @@ QWidget *InscriptionDjomySection::buildPendingView()
     m_abandon->setFlat(true);
     m_abandon->setCursor(Qt::PointingHandCursor);
     m_abandon->setText(djomySectionTr("scolarite_djomy_abandon"));
-    m_abandon->setIcon(AppIcons::icon(QStringLiteral("close"), QColor(0x61, 0x61, 0x61), 16));
-    m_abandon->setStyleSheet(QStringLiteral("QPushButton{border:none; color:#616161; padding:6px 8px;}"
-                                            "QPushButton:disabled{color:#BDBDBD;}"));
+    m_abandon->setIcon(AppIcons::icon(QStringLiteral("close"), W::greyShade(700), 16));
+    m_abandon->setStyleSheet((QStringLiteral("QPushButton{border:none; color:") + W::css(W::greyShade(700)) + QStringLiteral("; padding:6px 8px;}QPushButton:disabled{color:") + W::css(W::greyShade(400)) + QStringLiteral(";}")));
     connect(m_abandon, &QPushButton::clicked, this, [this]() { m_payment.resetDjomyCollection(); });
     layout->addWidget(m_abandon, 0, Qt::AlignRight);
     return view;
@@ -409,9 +406,7 @@ void InscriptionDjomySection::rebuildChips()
                                         " border-radius:16px; padding:6px 12px;}")
                              .arg(W::rgba(m_accent, 0.15), StyleSheetBuilder::css(W::deepOrange().dark),
                                   W::rgba(m_accent, 0.4))
-                       : QStringLiteral("QPushButton{background:#F5F5F5; color:#424242; border:1px solid #E0E0E0;"
-                                        " border-radius:16px; padding:6px 12px;}"
-                                        "QPushButton:disabled{color:#9E9E9E;}"));
+                       : (QStringLiteral("QPushButton{background:") + W::css(W::greyShade(100)) + QStringLiteral("; color:") + W::css(W::greyShade(800)) + QStringLiteral("; border:1px solid ") + W::css(W::greyShade(300)) + QStringLiteral("; border-radius:16px; padding:6px 12px;}QPushButton:disabled{color:") + W::css(W::greyShade(500)) + QStringLiteral(";}")));
         connect(chip, &QPushButton::clicked, this, [this, code]() {
             // The chip keeps showing the controller's choice.
             m_chipCodes.clear();
@@ -421,6 +416,8 @@ void InscriptionDjomySection::rebuildChips()
         m_chips->addWidget(chip);
         chip->setVisible(true);
     }
+    // The rows the chips take depend on the width: tell the layout above.
+    m_chipsHolder->updateGeometry();
 }
 
 void InscriptionDjomySection::refreshChoice()
@@ -462,7 +459,7 @@ void InscriptionDjomySection::refreshChoice()
             m_payer->removeAction(action);
             action->deleteLater();
         }
-        m_payer->addAction(AppIcons::icon(payerIcon, QColor(0x75, 0x75, 0x75), 18), QLineEdit::LeadingPosition);
+        m_payer->addAction(AppIcons::icon(payerIcon, W::greyShade(600), 18), QLineEdit::LeadingPosition);
         m_payer->setProperty("iconName", payerIcon);
     }
 

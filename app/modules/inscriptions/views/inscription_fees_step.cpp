@@ -99,7 +99,7 @@ InscriptionEditBalancePanels::InscriptionEditBalancePanels(InscriptionApiControl
     type->addLayout(typeHead);
     auto *typeHint = W::plainLabel(feesStepTr("inscription_edit_type_changed_hint"), m_typePanel);
     typeHint->setWordWrap(true);
-    typeHint->setStyleSheet(QStringLiteral("font-size:12px; color:#424242;"));
+    typeHint->setStyleSheet((QStringLiteral("font-size:12px; color:") + W::css(W::greyShade(800)) + QStringLiteral(";")));
     type->addWidget(typeHint);
     m_typeRows = new QVBoxLayout;
     m_typeRows->setSpacing(0);
@@ -131,12 +131,15 @@ void InscriptionEditBalancePanels::refresh()
 
     const std::optional<FraisData> &frais = m_controller.fraisData();
     const double scolariteNet = frais && frais->fraisScolarite ? frais->fraisScolarite->montantNet.value_or(0) : 0;
+    const auto addRow = [](QVBoxLayout *rows, const QString &label, double amount) {
+        QWidget *row = W::snapRow(label, InscriptionAmountFormats::editRowGnf(amount));
+        rows->addWidget(row);
+        row->setVisible(true);
+    };
     W::clearLayout(m_balanceRows);
-    m_balanceRows->addWidget(W::snapRow(feesStepTr("inscription_edit_scolarite_total"), InscriptionAmountFormats::editRowGnf(scolariteNet)));
-    m_balanceRows->addWidget(W::snapRow(feesStepTr("inscription_edit_scolarite_paye"),
-                                        InscriptionAmountFormats::editRowGnf(m_controller.editingMontantDejaPaye())));
-    m_balanceRows->addWidget(W::snapRow(feesStepTr("inscription_edit_scolarite_restant"),
-                                        InscriptionAmountFormats::editRowGnf(m_controller.editProjectedRestant())));
+    addRow(m_balanceRows, feesStepTr("inscription_edit_scolarite_total"), scolariteNet);
+    addRow(m_balanceRows, feesStepTr("inscription_edit_scolarite_paye"), m_controller.editingMontantDejaPaye());
+    addRow(m_balanceRows, feesStepTr("inscription_edit_scolarite_restant"), m_controller.editProjectedRestant());
 
     const bool typeChanged = m_controller.editTypeChanged();
     m_typePanel->setVisible(typeChanged);
@@ -146,13 +149,12 @@ void InscriptionEditBalancePanels::refresh()
         if (frais && frais->fraisInscription)
             nouveau = frais->fraisInscription->montantNet.value_or(frais->fraisInscription->montant.value_or(0));
         const double delta = m_controller.editInscriptionFeeDelta();
-        m_typeRows->addWidget(W::snapRow(feesStepTr("inscription_edit_frais_inscription_paye"),
-                                         InscriptionAmountFormats::editRowGnf(m_controller.editingFraisInscriptionPaye())));
-        m_typeRows->addWidget(W::snapRow(feesStepTr("inscription_edit_frais_inscription_nouveau"),
-                                         InscriptionAmountFormats::editRowGnf(nouveau)));
-        m_typeRows->addWidget(W::snapRow(delta >= 0 ? feesStepTr("inscription_edit_frais_inscription_complement")
-                                                    : feesStepTr("inscription_edit_frais_inscription_remboursement"),
-                                         InscriptionAmountFormats::editRowGnf(std::abs(delta))));
+        addRow(m_typeRows, feesStepTr("inscription_edit_frais_inscription_paye"), m_controller.editingFraisInscriptionPaye());
+        addRow(m_typeRows, feesStepTr("inscription_edit_frais_inscription_nouveau"), nouveau);
+        addRow(m_typeRows,
+               delta >= 0 ? feesStepTr("inscription_edit_frais_inscription_complement")
+                          : feesStepTr("inscription_edit_frais_inscription_remboursement"),
+               std::abs(delta));
     }
 }
 
@@ -162,7 +164,7 @@ QString InscriptionEditBalancePanels::valueOf(const QString &key) const
     for (QLayout *rows : {static_cast<QLayout *>(m_balanceRows), static_cast<QLayout *>(m_typeRows)}) {
         for (int i = 0; i < rows->count(); ++i) {
             QWidget *row = rows->itemAt(i)->widget();
-            if (!row || !row->isVisibleTo(this))
+            if (!row || row->isHidden())
                 continue;
             const QList<QLabel *> labels = row->findChildren<QLabel *>();
             if (labels.size() >= 2 && labels.first()->text() == label)
@@ -178,7 +180,7 @@ QColor InscriptionFeesStep::themeAccent()
 {
     if (ThemeService *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
         return theme->navbarColor();
-    return QColor(0x1A, 0x52, 0x76);
+    return InscriptionFeesPalette::defaultAccent();
 }
 
 InscriptionFeesStep::InscriptionFeesStep(InscriptionApiController *controller, QWidget *parent)
@@ -234,7 +236,7 @@ InscriptionFeesStep::InscriptionFeesStep(InscriptionApiController *controller, Q
     auto *emptyText = W::plainLabel(feesStepTr("inscription_form_frais_select_class"), empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
-    emptyText->setStyleSheet(QStringLiteral("color:#757575;"));
+    emptyText->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral(";")));
     emptyLayout->addWidget(emptyText);
     m_emptyCard = empty;
     tableLayout->addWidget(empty);
@@ -356,19 +358,26 @@ void InscriptionFeesStep::refreshDiscounts()
     inputs.remiseType = m_controller->remiseType();
     inputs.accentColor = m_accent;
     QPointer<InscriptionApiController> controller(m_controller);
+    // Each callback first copies what it captured: the change it makes
+    // redraws the section, which replaces the callback while it runs.
     inputs.onRemiseTextChanged = [controller]() {
+        const QPointer<InscriptionApiController> c = controller;
         // In edit mode the controller's own listener recomputes after a pause.
-        if (controller && !controller->isEditMode())
-            controller->whenDone(controller->calculateFrais(), []() {});
+        if (c && !c->isEditMode())
+            c->whenDone(c->calculateFrais(), []() {});
     };
     inputs.onRemiseTypeChanged = [controller](const QString &type) {
-        if (!controller)
+        const QPointer<InscriptionApiController> c = controller;
+        const QString chosen = type;
+        if (!c)
             return;
-        controller->setRemiseType(type);
-        if (controller->isEditMode())
-            controller->whenDone(controller->recalculateFraisAfterProgrammeOrRemiseChange(QStringLiteral("remise_type")), []() {});
+        c->setRemiseType(chosen);
+        if (!c)
+            return;
+        if (c->isEditMode())
+            c->whenDone(c->recalculateFraisAfterProgrammeOrRemiseChange(QStringLiteral("remise_type")), []() {});
         else
-            controller->whenDone(controller->calculateFrais(), []() {});
+            c->whenDone(c->calculateFrais(), []() {});
     };
     m_discounts->setInputs(inputs);
 }
@@ -389,17 +398,22 @@ void InscriptionFeesStep::refreshSupplies()
     const QList<qint64> &ids = m_controller->fraisFournitureIds();
     inputs.selectedIds = QSet<qint64>(ids.begin(), ids.end());
     QPointer<InscriptionApiController> controller(m_controller);
+    // As above: the change redraws the section and replaces the callback.
     inputs.onToggle = [controller](const FraisFournitureOption &option) {
-        if (controller)
-            controller->toggleFraisFournitureId(option.id, !controller->fraisFournitureIds().contains(option.id));
+        const QPointer<InscriptionApiController> c = controller;
+        const qint64 id = option.id;
+        if (c)
+            c->toggleFraisFournitureId(id, !c->fraisFournitureIds().contains(id));
     };
     inputs.onSelectAll = [controller]() {
-        if (controller)
-            controller->selectAllFraisFourniture();
+        const QPointer<InscriptionApiController> c = controller;
+        if (c)
+            c->selectAllFraisFourniture();
     };
     inputs.onClearAll = [controller]() {
-        if (controller)
-            controller->clearFraisFournitureSelection();
+        const QPointer<InscriptionApiController> c = controller;
+        if (c)
+            c->clearFraisFournitureSelection();
     };
     inputs.subtitle = QStringLiteral("Cochez les frais que le parent souhaite payer");
     inputs.accentColor = m_accent;

@@ -11,44 +11,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizePolicy>
 
 namespace app {
 
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::orange()
+QString InscriptionFeesWidgets::css(const QColor &color)
 {
-    return {QColor(0xFF, 0x98, 0x00), QColor(0xF5, 0x7C, 0x00), QColor(0xE6, 0x51, 0x00)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::red()
-{
-    return {QColor(0xF4, 0x43, 0x36), QColor(0xD3, 0x2F, 0x2F), QColor(0xB7, 0x1C, 0x1C)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::green()
-{
-    return {QColor(0x4C, 0xAF, 0x50), QColor(0x38, 0x8E, 0x3C), QColor(0x1B, 0x5E, 0x20)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::blue()
-{
-    return {QColor(0x21, 0x96, 0xF3), QColor(0x19, 0x76, 0xD2), QColor(0x0D, 0x47, 0xA1)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::deepOrange()
-{
-    return {QColor(0xFF, 0x57, 0x22), QColor(0xE6, 0x4A, 0x19), QColor(0xBF, 0x36, 0x0C)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::teal()
-{
-    return {QColor(0x00, 0x96, 0x88), QColor(0x00, 0x79, 0x6B), QColor(0x00, 0x4D, 0x40)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::purple()
-{
-    return {QColor(0x9C, 0x27, 0xB0), QColor(0x7B, 0x1F, 0xA2), QColor(0x4A, 0x14, 0x8C)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::amber()
-{
-    return {QColor(0xFF, 0xC1, 0x07), QColor(0xFF, 0xA0, 0x00), QColor(0xFF, 0x6F, 0x00)};
-}
-InscriptionFeesWidgets::Family InscriptionFeesWidgets::grey()
-{
-    return {QColor(0x9E, 0x9E, 0x9E), QColor(0x61, 0x61, 0x61), QColor(0x21, 0x21, 0x21)};
+    return StyleSheetBuilder::css(color);
 }
 
 QString InscriptionFeesWidgets::rgba(const QColor &color, double alpha)
@@ -89,7 +58,7 @@ QWidget *InscriptionFeesWidgets::snapRow(const QString &label, const QString &va
     layout->setContentsMargins(0, 4, 0, 4);
     auto *caption = plainLabel(label, row);
     caption->setWordWrap(true);
-    caption->setStyleSheet(QStringLiteral("color:#424242;"));
+    caption->setStyleSheet((QStringLiteral("color:") + css(greyShade(800)) + QStringLiteral(";")));
     auto *amount = plainLabel(value, row);
     amount->setObjectName(QStringLiteral("snap_value"));
     amount->setStyleSheet(QStringLiteral("font-weight:600;"));
@@ -106,7 +75,7 @@ QWidget *InscriptionFeesWidgets::infoRow(const QString &label, const QString &va
     auto *caption = plainLabel(label, row);
     caption->setFixedWidth(120);
     caption->setWordWrap(true);
-    caption->setStyleSheet(QStringLiteral("color:#757575; font-size:12px;"));
+    caption->setStyleSheet((QStringLiteral("color:") + css(greyShade(600)) + QStringLiteral("; font-size:12px;")));
     auto *text = plainLabel(value, row);
     text->setObjectName(QStringLiteral("info_value"));
     text->setWordWrap(true);
@@ -153,6 +122,13 @@ void InscriptionFeesWidgets::clearLayout(QLayout *layout)
     }
 }
 
+void InscriptionFeesWidgets::letShrink(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    widget->setSizePolicy(policy);
+}
+
 void InscriptionFeesWidgets::styleSegment(QPushButton *segment, bool selected, const QColor &color, bool left)
 {
     const QString radius = left ? QStringLiteral("border-top-left-radius:10px; border-bottom-left-radius:10px;")
@@ -162,8 +138,7 @@ void InscriptionFeesWidgets::styleSegment(QPushButton *segment, bool selected, c
                                               " font-weight:700; padding:10px; %3}")
                                    .arg(rgba(color, 0.10), StyleSheetBuilder::css(color), radius));
     } else {
-        segment->setStyleSheet(QStringLiteral("QPushButton{background:#F5F5F5; border:1px solid #BDBDBD; color:#616161;"
-                                              " font-weight:400; padding:10px; %1}")
+        segment->setStyleSheet((QStringLiteral("QPushButton{background:") + css(greyShade(100)) + QStringLiteral("; border:1px solid ") + css(greyShade(400)) + QStringLiteral("; color:") + css(greyShade(700)) + QStringLiteral("; font-weight:400; padding:10px; %1}"))
                                    .arg(radius));
     }
     segment->setProperty("selected", selected);

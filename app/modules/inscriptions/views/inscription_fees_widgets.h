@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/constants/inscription_fees_palette.h"
+
 #include <QColor>
 #include <QString>
 
@@ -18,21 +20,19 @@ class TextController;
 // plain text.
 class InscriptionFeesWidgets {
 public:
-    // A colour family: its base, its dark (700) and darkest (900) shades.
-    struct Family {
-        QColor base;
-        QColor dark;
-        QColor darkest;
-    };
-    static Family orange();
-    static Family red();
-    static Family green();
-    static Family blue();
-    static Family deepOrange();
-    static Family teal();
-    static Family purple();
-    static Family amber();
-    static Family grey();
+    using Family = InscriptionFeesPalette::Family;
+    static Family orange() { return InscriptionFeesPalette::orange(); }
+    static Family red() { return InscriptionFeesPalette::red(); }
+    static Family green() { return InscriptionFeesPalette::green(); }
+    static Family blue() { return InscriptionFeesPalette::blue(); }
+    static Family deepOrange() { return InscriptionFeesPalette::deepOrange(); }
+    static Family teal() { return InscriptionFeesPalette::teal(); }
+    static Family purple() { return InscriptionFeesPalette::purple(); }
+    static Family amber() { return InscriptionFeesPalette::amber(); }
+    static Family grey() { return InscriptionFeesPalette::grey(); }
+    static QColor greyShade(int shade) { return InscriptionFeesPalette::greyShade(shade); }
+    // A colour as a style-sheet value.
+    static QString css(const QColor &color);
 
     // `color` with the opacity `alpha` (0..1) as a style-sheet colour.
     static QString rgba(const QColor &color, double alpha);
@@ -50,6 +50,9 @@ public:
     static void bindField(QLineEdit *field, TextController &text);
     // Removes and deletes (later) every item of a layout.
     static void clearLayout(QLayout *layout);
+    // Lets a button or field narrow below its text (a phone's width): the
+    // layout gives it its share, the text may be cut.
+    static void letShrink(QWidget *widget);
     // One of two joined segments: selected, it is tinted and outlined in
     // `color` with a bold label.
     static void styleSegment(QPushButton *segment, bool selected, const QColor &color, bool left);

@@ -89,10 +89,13 @@ QComboBox *paymentMeansCombo(const QString &objectName, const QString &icon, con
     auto *combo = new QComboBox;
     combo->setObjectName(objectName);
     combo->setMinimumHeight(38);
+    // Long account names must not widen the form.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setItemDelegate(new PaymentMeansBadgeDelegate(combo));
     combo->setProperty("leadingIcon", icon);
-    combo->setStyleSheet(QStringLiteral("QComboBox{border:1px solid #BDBDBD; border-radius:8px; padding:6px 10px;"
-                                        " background:white;} QComboBox:focus{border:1.5px solid %1;}")
+    combo->setStyleSheet((QStringLiteral("QComboBox{border:1px solid ") + W::css(W::greyShade(400)) + QStringLiteral("; border-radius:8px; padding:6px 10px; background:white;} QComboBox:focus{border:1.5px solid %1;}"))
                              .arg(StyleSheetBuilder::css(accent)));
     return combo;
 }
@@ -111,13 +114,14 @@ QWidget *paymentMeansLabelled(const QString &caption, const QString &icon, const
     glyph->setPixmap(AppIcons::pixmap(icon, accent, 16));
     row->addWidget(glyph);
     auto *label = W::plainLabel(caption, box);
-    label->setStyleSheet(QStringLiteral("font-size:12px; color:#616161;"));
+    label->setWordWrap(true);
+    label->setStyleSheet((QStringLiteral("font-size:12px; color:") + W::css(W::greyShade(700)) + QStringLiteral(";")));
     row->addWidget(label, 1);
     layout->addLayout(row);
     layout->addWidget(field);
     auto *errorLabel = W::plainLabel(QString(), box);
     errorLabel->setObjectName(field->objectName() + QStringLiteral("_error"));
-    errorLabel->setStyleSheet(QStringLiteral("color:#D32F2F; font-size:12px;"));
+    errorLabel->setStyleSheet((QStringLiteral("color:") + W::css(W::red().dark) + QStringLiteral("; font-size:12px;")));
     errorLabel->setWordWrap(true);
     errorLabel->hide();
     layout->addWidget(errorLabel);
@@ -138,7 +142,7 @@ InscriptionPaymentMeansSection::InscriptionPaymentMeansSection(InscriptionApiCon
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("payment_means_card"));
-    card->setStyleSheet(QStringLiteral("QFrame#payment_means_card{background:white; border:1px solid #E0E0E0; border-radius:12px;}"));
+    card->setStyleSheet((QStringLiteral("QFrame#payment_means_card{background:white; border:1px solid ") + W::css(W::greyShade(300)) + QStringLiteral("; border-radius:12px;}")));
     outer->addWidget(card);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -231,6 +235,8 @@ InscriptionPaymentMeansSection::InscriptionPaymentMeansSection(InscriptionApiCon
     m_warning = W::notice(W::orange(), QStringLiteral("alert-triangle"), paymentMeansTr("scolarite_payment_compte_sans_methode"));
     m_warning->setProperty("noticeName", QStringLiteral("compte_sans_methode"));
 
+    for (QWidget *control : {m_compteBox, m_meansBox, m_directBox, m_warning})
+        W::letShrink(control);
     m_controls->addWidget(m_compteBox, 3);
     m_controls->addWidget(m_meansBox, 2);
     m_controls->addWidget(m_directBox, 2);
@@ -258,7 +264,7 @@ InscriptionPaymentMeansSection::InscriptionPaymentMeansSection(InscriptionApiCon
     number->addWidget(m_number);
     auto *numberHint = W::plainLabel(paymentMeansTr("scolarite_payment_numero_paiement_hint"), m_numberCard);
     numberHint->setWordWrap(true);
-    numberHint->setStyleSheet(QStringLiteral("font-size:12px; color:#616161;"));
+    numberHint->setStyleSheet((QStringLiteral("font-size:12px; color:") + W::css(W::greyShade(700)) + QStringLiteral(";")));
     number->addWidget(numberHint);
     block->addWidget(m_numberCard);
 
@@ -353,7 +359,7 @@ void InscriptionPaymentMeansSection::rebuildMeansCombo()
             m_means->setItemData(m_means->count() - 1, W::green().dark, kBadgeColorRole);
         }
     }
-    m_means->addItem(AppIcons::icon(QStringLiteral("smartphone"), QColor(0x61, 0x61, 0x61), 16),
+    m_means->addItem(AppIcons::icon(QStringLiteral("smartphone"), W::greyShade(700), 16),
                      paymentMeansTr("inscription_paiement_manuel"), QVariant(qint64(P::kManualEntry)));
     const std::optional<qint64> value = m_controller.moyenPaiementDropdownValue();
     m_means->setCurrentIndex(value ? m_means->findData(QVariant(*value)) : -1);
