@@ -21,13 +21,14 @@
 #include <memory>
 
 using namespace app;
+
+namespace inscription_form_save_test {
+
 using testsupport::Envelope;
 using testsupport::FeatureFixture;
 using testsupport::InscriptionBackend;
 using testsupport::ScriptedAnswer;
 using Tone = WriteOutcome::Tone;
-
-namespace inscription_form_save_test {
 
 const QString kParentPhone = QStringLiteral("+224622112233");
 
@@ -163,9 +164,6 @@ QVariantMap editedDetail(bool withClass)
     return detail;
 }
 
-} // namespace inscription_form_save_test
-
-using namespace inscription_form_save_test;
 
 class InscriptionFormSaveTest : public QObject
 {
@@ -495,6 +493,48 @@ private Q_SLOTS:
         QCOMPARE(w.f.backend.requestsTo("POST", "/inscriptions").size(), 0);
     }
 
+    void anEditAsksForAnAccountOnlyWhenMoreIsCollected_data()
+    {
+        QTest::addColumn<QString>("avance");
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<bool>("means");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("not above what was paid: nothing asked") << "700 000" << false << false << "";
+        QTest::newRow("above, no account") << "900 000" << false << false << "inscription_form_compte_required";
+        QTest::newRow("above, no payment means") << "900 000" << true << false << "scolarite_payment_moyen_required";
+        QTest::newRow("above, account and means") << "900 000" << true << true << "";
+    }
+    void anEditAsksForAnAccountOnlyWhenMoreIsCollected()
+    {
+        QFETCH(QString, avance);
+        QFETCH(bool, account);
+        QFETCH(bool, means);
+        QFETCH(QString, refusal);
+        World w(kModifier);
+        w.f.backend.on(QStringLiteral("PUT"), QStringLiteral("/inscriptions/55"),
+                       ScriptedAnswer::json(200, Envelope().success(true)));
+        InscriptionApiController &c = *w.controller;
+        w.fillForm();
+        c.setIsEditMode(true);
+        c.setEditingInscriptionId(55);
+        c.setEditingMontantDejaPaye(700000);
+        c.avanceController()->setText(avance);
+        if (!account) {
+            c.setCompteJournalierInscriptionId(std::nullopt);
+            c.setCompteJournalierScolariteId(std::nullopt);
+        }
+        c.setPaiementManuelSansApi(means);
+
+        const bool updated = QCoro::waitFor(c.saveInscription());
+        QCOMPARE(updated, refusal.isEmpty());
+        QCOMPARE(w.f.backend.requestsTo("PUT", "/inscriptions/55").size(), refusal.isEmpty() ? 1 : 0);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(c.currentStep(), qint64(1));
+            QCOMPARE(w.f.ui.notices.last().message, AppTranslations::tr(refusal));
+            QCOMPARE(w.f.ui.notices.last().tone, Tone::Warning);
+        }
+    }
+
     void anEditRefusalIsShownRed()
     {
         inscription_form_save_test::World w(kModifier);
@@ -623,4 +663,7 @@ private Q_SLOTS:
 };
 
 TAVELO_TEST(InscriptionFormSaveTest)
+
+} // namespace inscription_form_save_test
+
 #include "inscription_form_save_test.moc"
