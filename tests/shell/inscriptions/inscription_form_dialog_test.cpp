@@ -447,7 +447,10 @@ private Q_SLOTS:
         InscriptionApiFormModal *modal = nullptr;
         QTRY_VERIFY((modal = window.findChild<InscriptionApiFormModal *>()));
         QTRY_COMPARE(window.findChild<QWidget *>(QStringLiteral("app_form_dialog"))->width(), 896);
-        modal->cancelButton()->click();
+        // Back navigation on the dialog's layer closes it without a result.
+        auto *layer = window.findChild<WindowOverlay *>(QStringLiteral("app_form_dialog_overlay"));
+        QVERIFY(layer);
+        QTest::keyClick(layer, Qt::Key_Escape);
         QVERIFY(!QCoro::waitFor(std::move(cancelled)).isValid());
         QVERIFY(c->elevePrenomController()->text().isEmpty());
 

@@ -64,6 +64,32 @@ private:
     QPointer<InscriptionApiFormModal> m_form;
 };
 
+// Back navigation (Escape) on the dialog's layer, which keeps the focus
+// when no field has it: the form's close, with its question.
+class BackNavigationGuard : public QObject {
+public:
+    BackNavigationGuard(QWidget *layer, InscriptionApiFormModal *form)
+        : QObject(form)
+        , m_form(form)
+    {
+        layer->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_form
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            QCoro::connect(m_form->requestClose(), m_form.data(), []() {});
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<InscriptionApiFormModal> m_form;
+};
+
 QCoro::Task<bool> askSaveConfirmation(QColor accent, std::optional<double> total, std::optional<QString> name)
 {
     InscriptionSaveConfirmDialog::Students students;
@@ -532,6 +558,7 @@ QCoro::Task<QVariant> InscriptionApiFormModal::open(QVariant arguments)
         if (host)
             new WindowSizeFollower(host->window(), content);
         QPointer<WindowOverlay> overlay(static_cast<WindowOverlay *>(dialog));
+        new BackNavigationGuard(dialog, content);
         QObject::connect(content, &InscriptionApiFormModal::closeRequested, content, [overlay](const QVariant &result) {
             if (overlay)
                 overlay->closeWith(result);
