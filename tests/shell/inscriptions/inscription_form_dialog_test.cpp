@@ -24,6 +24,7 @@
 #include "app/modules/inscriptions/views/inscription_form_rules.h"
 #include "app/modules/inscriptions/views/inscription_grades_section.h"
 #include "app/modules/inscriptions/views/inscription_infos_step.h"
+#include "app/modules/inscriptions/views/inscription_parent_section.h"
 #include "app/modules/inscriptions/views/inscription_step_indicator.h"
 #include "app/translations/app_locale.h"
 #include "app/translations/app_translations.h"
@@ -666,6 +667,31 @@ private Q_SLOTS:
         c.setSelectedCycle(QStringLiteral("Collège"));
         QTRY_COMPARE(classe->count(), 1);
         QCOMPARE(step.classeRepairs(), 3);
+    }
+
+    // The indicator moves back only; a pending step asks nothing. The
+    // information step lays its sections in a row from 960 px.
+    void indicatorAndInformationLayout()
+    {
+        ifdt::FormWorld w;
+        w.fill();
+        InscriptionApiController &c = *w.controller;
+        InscriptionApiFormModal modal(&c, QSize(1280, 800));
+        c.setCurrentStep(1);
+        modal.indicator()->node(2)->click();
+        QTest::qWait(20);
+        QCOMPARE(c.currentStep(), qint64(1));
+        modal.indicator()->node(0)->click();
+        QTRY_COMPARE(c.currentStep(), qint64(0));
+        QCOMPARE(modal.visibleStep(), static_cast<QWidget *>(modal.infosStep()));
+
+        InscriptionInfosStep step(&c);
+        step.resize(960, 900);
+        step.show();
+        QTRY_VERIFY(step.isRowLayout());
+        QCOMPARE(step.parentSection()->width(), 380);
+        step.resize(959, 900);
+        QTRY_VERIFY(!step.isRowLayout());
     }
 
     // Every field reports under itself; the option only for the lycée.
