@@ -344,6 +344,23 @@ private Q_SLOTS:
         QCOMPARE(w.find<QLabel>("djomy_pending_method")->text(), inscription_djomy_section_test::tr("scolarite_djomy_parent_link_method"));
         w.find<QPushButton>("djomy_copy_link")->click();
         QTRY_COMPARE(w.clipboard, QStringLiteral("https://pay.djomy.africa/p/TX-L"));
+
+        // The link was shared: polling runs and says so, until its window
+        // closes with the time-out message; the refresh button stays.
+        QVERIFY(w.host.djomyAutoRefreshActive());
+        QVERIFY(!w.find<QWidget>("djomy_polling_notice")->isHidden());
+        w.f.backend.on("GET", "/djomy/payments/{}/verify",
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{{"transaction_id", "TX-L"}, {"status", "PENDING"}})));
+        for (int minute = 0; minute < 31 && w.host.djomyAutoRefreshActive(); ++minute) {
+            w.timers.advance(std::chrono::minutes(1));
+            QTRY_VERIFY(!w.host.djomyPollInFlight());
+        }
+        QTRY_VERIFY(!w.host.djomyAutoRefreshActive());
+        QCOMPARE(w.host.djomyMessageKey(), QStringLiteral("scolarite_djomy_auto_refresh_timeout"));
+        QCOMPARE(w.section.view(), InscriptionDjomySection::View::Pending);
+        QVERIFY(w.find<QWidget>("djomy_polling_notice")->isHidden());
+        QCOMPARE(w.find<QLabel>("djomy_pending_notice")->text(), inscription_djomy_section_test::tr("scolarite_djomy_auto_refresh_timeout"));
+        QVERIFY(w.find<QPushButton>("djomy_refresh_status")->isEnabled());
     }
 
     void chipOfTheChosenMethodChangesNothingAnotherChangesTheCaption()

@@ -24,6 +24,8 @@
 #include "app/modules/inscriptions/views/inscription_frais_summary_cards.h"
 #include "app/modules/inscriptions/views/inscription_month_quick_actions.h"
 #include "app/modules/inscriptions/views/inscription_payment_means_section.h"
+#include "app/modules/inscriptions/views/inscription_remise_annuelle_banner.h"
+#include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/djomy/djomy_payment_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/translations/app_locale.h"
@@ -40,6 +42,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace app;
@@ -259,6 +262,16 @@ private Q_SLOTS:
         QCOMPARE(w.step->summaryCards()->inputs().avance, std::optional<double>(250000));
         QVERIFY(w.step->summaryCards()->inputs().payerAvance);
         QVERIFY(!w.step->summaryCards()->inputs().fraisFournitureMontant.has_value());
+        // The proposed advance under the field, in the form's own format.
+        QCOMPARE(w.find<QLabel>("avance_minimum")->text(),
+                 inscription_fees_step_test::tr("inscription_form_payment_minimum") + QStringLiteral(" 250 000 FGN ")
+                     + inscription_fees_step_test::tr("inscription_form_payment_advance_suffix"));
+        // The annual-discount banner follows the controller's rule.
+        QVERIFY(w.step->annualBanner()->parentWidget()->isHidden());
+        w.controller->setAppliquerRemiseAnnuelle(true);
+        QVERIFY(!w.step->annualBanner()->parentWidget()->isHidden());
+        w.controller->setAppliquerRemiseAnnuelle(false);
+        QVERIFY(w.step->annualBanner()->parentWidget()->isHidden());
 
         // A ticked supply reaches the cards; unticked, it leaves them.
         w.controller->toggleFraisFournitureId(3, true);
@@ -545,6 +558,40 @@ private Q_SLOTS:
         w.page.resize(480 + 28, 2400);
         QCoreApplication::processEvents();
         QVERIFY(means->sideBySide());
+    }
+
+    void accountsAskedOnFirstShowAndByTheRefreshButton()
+    {
+        World w;
+        auto *comptes = ServiceRegistry::instance().put<CompteJournalierApiService>(
+            std::make_unique<CompteJournalierApiService>(w.f.restContext(), w.f.database.get()));
+        QCoro::waitFor(comptes->onInit());
+        testsupport::PagedResource &resource = w.f.declare(QStringLiteral("/comptes-journaliers"), {"nom_compte"}, {});
+        resource.seed({QJsonObject{{"id", 4}, {"nom_compte", "Caisse"}, {"methode_paiement", "Espèces"},
+                                   {"numero_compte", "620000000"}, {"instance_id", 12}},
+                       QJsonObject{{"id", 5}, {"nom_compte", "Banque"}, {"methode_paiement", ""},
+                                   {"numero_compte", "700100"}, {"instance_id", 12}}});
+        // A fresh step over an empty list asks once, after the frame.
+        auto *step = new InscriptionFeesStep(w.controller.get(), &w.page);
+        QTRY_VERIFY(w.f.backend.count("GET", "/comptes-journaliers") >= 1);
+        QTRY_VERIFY(!w.controller->isLoadingComptes());
+        // The first page of up to 100 accounts.
+        const QUrlQuery asked = w.f.backend.requestsTo("GET", "/comptes-journaliers").first().query;
+        QCOMPARE(asked.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(asked.queryItemValue(QStringLiteral("per_page")), QStringLiteral("100"));
+        QTRY_COMPARE(w.controller->comptesJournaliers().size(), 2);
+        QCOMPARE(w.f.backend.count("GET", "/comptes-journaliers"), 1);
+        QComboBox *combo = step->findChild<QComboBox *>(QStringLiteral("compte_journalier"));
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Caisse (Espèces)"));
+        step->paymentMeans()->refresh();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.f.backend.count("GET", "/comptes-journaliers"), 1);
+        // The refresh button asks again.
+        step->findChild<QToolButton *>(QStringLiteral("comptes_refresh"))->click();
+        QTRY_COMPARE(w.f.backend.count("GET", "/comptes-journaliers"), 2);
+        QTRY_VERIFY(!w.controller->isLoadingComptes());
+        delete step;
     }
 
     void gatewayPanelCollectsTheFormsOneAmount()

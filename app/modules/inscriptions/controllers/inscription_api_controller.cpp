@@ -431,7 +431,7 @@ QCoro::Task<void> InscriptionApiController::loadComptesJournaliers(bool forceRef
     setIsLoadingComptes(true);
     try {
         CompteJournalierApiService &comptes = CompteJournalierApiService::ensureRegistered();
-        const QVariantMap result = co_await comptes.getAll(kComptesPerPage, 1);
+        const QVariantMap result = co_await comptes.getAll(1, kComptesPerPage);
         if (!alive)
             co_return;
         if (result.value(QStringLiteral("success")).toBool()) {

@@ -245,7 +245,7 @@ QWidget *InscriptionDjomySection::buildPendingView()
     m_pendingAmount->setObjectName(QStringLiteral("djomy_pending_amount"));
 
     m_pollingNotice = W::notice(W::blue(), QStringLiteral("refresh"), djomySectionTr("scolarite_djomy_auto_refresh_hint"));
-    m_pollingNotice->setAccessibleName(QStringLiteral("djomy_polling_notice"));
+    m_pollingNotice->setObjectName(QStringLiteral("djomy_polling_notice"));
     layout->addWidget(m_pollingNotice);
 
     // The one-time code.

@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <type_traits>
 
 namespace app {
 
@@ -35,16 +34,6 @@ constexpr int kBadgeColorRole = Qt::UserRole + 2;
 QString paymentMeansTr(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
-}
-
-// The controller's collection part, when it carries one.
-template<class Controller>
-InscriptionDjomyPaymentMixin *paymentMeansCollection(Controller &controller)
-{
-    if constexpr (std::is_base_of_v<InscriptionDjomyPaymentMixin, Controller>)
-        return &controller;
-    else
-        return nullptr;
 }
 
 // A menu entry with a small badge at its end ("2 API", "★").
@@ -268,10 +257,8 @@ InscriptionPaymentMeansSection::InscriptionPaymentMeansSection(InscriptionApiCon
     number->addWidget(numberHint);
     block->addWidget(m_numberCard);
 
-    if (InscriptionDjomyPaymentMixin *collection = paymentMeansCollection(m_controller)) {
-        m_gateway = new InscriptionDjomySection(*collection, m_accent, m_block);
-        block->addWidget(m_gateway);
-    }
+    m_gateway = new InscriptionDjomySection(m_controller, m_accent, m_block);
+    block->addWidget(m_gateway);
     layout->addWidget(m_block);
 
     const auto follow = [this](auto signal) { connect(&m_controller, signal, this, &InscriptionPaymentMeansSection::refresh); };
@@ -326,8 +313,7 @@ void InscriptionPaymentMeansSection::refresh()
     m_numberCard->setVisible(showNumber);
     m_number->setText(numero);
     arrange();
-    if (m_gateway)
-        m_gateway->refresh();
+    m_gateway->refresh();
 }
 
 void InscriptionPaymentMeansSection::rebuildCompteCombo()
