@@ -171,7 +171,7 @@ class InscriptionFormSaveTest : public QObject
 private Q_SLOTS:
     void offlineSaveIsKeptLocallyWithTheFormPayload()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.fillForm();
         w.f.goOffline();
 
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
     void onlineSaveSendsRepeatedMonthsAndTheFetchedNumbers()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.fillForm();
 
         QVERIFY(w.save());
@@ -240,7 +240,7 @@ private Q_SLOTS:
 
     void noAdvanceSendsNoMonthsAndNoAccounts()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.fillForm();
         w.controller->assignPayerAvance(QStringLiteral("NON"));
         w.controller->setCompteJournalierInscriptionId(std::nullopt);
@@ -260,7 +260,7 @@ private Q_SLOTS:
 
     void withoutTheCreateRightNothingIsSent()
     {
-        World w({QStringLiteral("afficher_inscription")});
+        inscription_form_save_test::World w({QStringLiteral("afficher_inscription")});
         w.fillForm();
 
         QVERIFY(!w.save());
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(qint64, step);
         QFETCH(QString, message);
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.fillForm();
         InscriptionApiController &c = *w.controller;
         if (change == "manuel") {
@@ -325,7 +325,7 @@ private Q_SLOTS:
 
     void aRefusalIsShownRedAndNeverSavedLocally()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.fillForm();
         w.backend.failNext(422);
 
@@ -346,7 +346,7 @@ private Q_SLOTS:
 
     void aSecondConfirmationWhileSavingIsRefused()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.fillForm();
         QCoro::Task<bool> first = w.controller->saveInscription();
         QVERIFY(w.controller->isSaving());
@@ -357,7 +357,7 @@ private Q_SLOTS:
 
     void numbersForAReceipt()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         InscriptionApiController &c = *w.controller;
         // Fetched once, then the field's own value.
         QCOMPARE(QCoro::waitFor(c.ensureMatriculeForReceipt()).value_or(QString()), QStringLiteral("MAT-2025-0042"));
@@ -381,7 +381,7 @@ private Q_SLOTS:
 
     void paidInstalmentsAreLockedWhenAnEditStarts()
     {
-        World w(kModifier);
+        inscription_form_save_test::World w(kModifier);
         InscriptionApiController &c = *w.controller;
         QCoro::waitFor(c.initializeForEdit(editedDetail(false)));
 
@@ -418,7 +418,7 @@ private Q_SLOTS:
 
     void partlyPaidInstalmentCountsWhatWasPaid()
     {
-        World w(kModifier);
+        inscription_form_save_test::World w(kModifier);
         InscriptionApiController &c = *w.controller;
         QVariantMap detail = editedDetail(false);
         QVariantMap scolarite = detail.value("scolarite").toMap();
@@ -440,7 +440,7 @@ private Q_SLOTS:
 
     void anEditSendsOnePut()
     {
-        World w(kModifier);
+        inscription_form_save_test::World w(kModifier);
         w.f.backend.on(QStringLiteral("PUT"), QStringLiteral("/inscriptions/55"),
                        ScriptedAnswer::json(200, Envelope().success(true).message("Inscription mise à jour")));
         InscriptionApiController &c = *w.controller;
@@ -478,7 +478,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, right);
         QFETCH(bool, withId);
-        World w(right ? kModifier : kCreer);
+        inscription_form_save_test::World w(right ? kModifier : kCreer);
         InscriptionApiController &c = *w.controller;
         w.fillForm();
         c.setIsEditMode(true);
@@ -537,7 +537,7 @@ private Q_SLOTS:
 
     void anEditRefusalIsShownRed()
     {
-        World w(kModifier);
+        inscription_form_save_test::World w(kModifier);
         w.f.backend.on(QStringLiteral("PUT"), QStringLiteral("/inscriptions/55"),
                        ScriptedAnswer::json(422, Envelope().success(false).message("La classe est pleine.")));
         InscriptionApiController &c = *w.controller;
@@ -579,7 +579,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, grades);
         QFETCH(QString, lastClasse);
         QFETCH(QString, expected);
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         if (grades.isNull())
             w.f.backend.on(QStringLiteral("GET"), QStringLiteral("/eleves/21/grades"),
                            ScriptedAnswer::json(404, Envelope().success(false).message("Aucune note")));
@@ -627,7 +627,7 @@ private Q_SLOTS:
 
     void reinscriptionOfALyceeStudentKeepsTheOption()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.f.goOffline();
         InscriptionApiController &c = *w.controller;
         c.setFormData(FormData::fromMap({}));
@@ -647,7 +647,7 @@ private Q_SLOTS:
 
     void reinscriptionWithoutEnrolmentLeavesTheClassEmpty()
     {
-        World w(kCreer);
+        inscription_form_save_test::World w(kCreer);
         w.f.goOffline();
         InscriptionApiController &c = *w.controller;
         c.setFormData(FormData::fromMap({}));

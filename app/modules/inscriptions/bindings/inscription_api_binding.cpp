@@ -6,6 +6,7 @@
 #include "app/modules/inscriptions/views/inscription_drafts_dialog.h"
 #include "app/modules/inscriptions/views/inscription_loading_indicator.h"
 #include "app/modules/inscriptions/views/inscription_matricule_dialog.h"
+#include "app/modules/inscriptions/views/inscription_api_form_modal.h"
 #include "app/services/comptes_journaliers/compte_journalier_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 
@@ -25,6 +26,7 @@ void InscriptionApiBinding::dependencies()
     if (!registry.isRegistered<InscriptionApiController>())
         registry.lazyPut<InscriptionApiController>([]() { return std::make_unique<InscriptionApiController>(); },
                                                    RegistryOptions{false, {}});
+    InscriptionApiFormModal::registerDialog();
 }
 
 } // namespace app
