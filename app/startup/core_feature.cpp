@@ -5,6 +5,7 @@
 #include "app/legacy/performance/performance_monitor.h"
 #include "app/legacy/preload/preload_service.h"
 #include "app/legacy/sync_optimized/optimized_sync_service.h"
+#include "app/modules/inscriptions/bindings/inscription_api_binding.h"
 #include "app/modules/inscriptions/controllers/inscription_reinscription_opener.h"
 #include "app/services/api/api_service.h"
 #include "app/services/auth_service.h"
@@ -190,6 +191,7 @@ FeatureModule coreFeature()
                             ServiceRegistry::instance().put<InscriptionApiService>(std::move(service));
                         InscriptionApiService::registerElevePort(*registered);
                         InscriptionReinscriptionOpener::ensureRegistered();
+                        InscriptionApiBinding::registerDialogs();
                     },
                     {}, StartupPlace::InscriptionApiService});
 

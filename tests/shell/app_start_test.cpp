@@ -10,13 +10,16 @@
 #include "app/startup/app_pages.h"
 #include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
+#include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/onboarding/controllers/onboarding_controller.h"
 #include "app/modules/splash/controllers/splash_controller.h"
 #include "app/legacy/cache/cache_manager.h"
 #include "app/legacy/cache/preferences_store.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/language/language_service.h"
+#include "app/services/inscriptions/inscription_eleve_port.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/shell/kit/widget_ui_port.h"
 #include "app/startup/startup_sequence.h"
 #include "app/translations/current_locale.h"
 
@@ -141,6 +144,13 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("ℹ️ JwtApiService déjà enregistré")));
         QVERIFY(log.contains(QStringLiteral("✅ LanguageService initialisé")));
         QVERIFY(registry.isRegistered<LanguageService>());
+
+        // The students' pages open the re-enrolment form without the
+        // enrolment route's binding: start-up registers the opener and the
+        // form dialog beside the enrolment service.
+        QVERIFY(log.contains(QStringLiteral("✅ InscriptionApiService initialisé")));
+        QVERIFY(registry.isRegistered<ReinscriptionFormOpener>());
+        QVERIFY(WidgetUiPort::hasDialog(InscriptionApiController::kFormDialog));
 
         // The legacy cache, queue and recovery client start offline, keep
         // their lists in the test's own settings, and the school and year

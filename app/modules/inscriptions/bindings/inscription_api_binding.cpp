@@ -18,15 +18,20 @@ void InscriptionApiBinding::dependencies()
 {
     InscriptionApiService::ensureRegistered();
     CompteJournalierApiService::ensureRegistered();
-    InscriptionDraftsDialog::registerDialog();
-    InscriptionMatriculeDialog::registerDialog();
-    InscriptionLoadingIndicator::install();
+    registerDialogs();
     InscriptionReinscriptionOpener::ensureRegistered();
     auto &registry = ServiceRegistry::instance();
     if (!registry.isRegistered<InscriptionApiController>())
         registry.lazyPut<InscriptionApiController>([]() { return std::make_unique<InscriptionApiController>(); },
                                                    RegistryOptions{false, {}});
+}
+
+void InscriptionApiBinding::registerDialogs()
+{
     InscriptionApiFormModal::registerDialog();
+    InscriptionDraftsDialog::registerDialog();
+    InscriptionMatriculeDialog::registerDialog();
+    InscriptionLoadingIndicator::install();
 }
 
 } // namespace app

@@ -11,6 +11,10 @@ class InscriptionApiBinding : public Binding
 {
 public:
     void dependencies() override;
+    // The enrolment dialogs (form, drafts, matricule) and the loading
+    // indicator. Start-up calls it too: the students' pages open the
+    // re-enrolment form without this binding having run.
+    static void registerDialogs();
 };
 
 } // namespace app
