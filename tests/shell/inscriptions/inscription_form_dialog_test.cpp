@@ -18,6 +18,7 @@
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_api_form_modal.h"
+#include "app/modules/inscriptions/views/inscription_confirmation_pay_now_bar.h"
 #include "app/modules/inscriptions/views/inscription_confirmation_step.h"
 #include "app/modules/inscriptions/views/inscription_fees_progress_bar.h"
 #include "app/modules/inscriptions/views/inscription_form_receipt_printer.h"
@@ -757,6 +758,15 @@ private Q_SLOTS:
                                             QCOMPARE(modal.indicator()->currentStep(), step);
                                             QCOMPARE(modal.gradesSection()->shown(),
                                                      InscriptionGradesSection::Shown::Panel);
+                                            if (step == 2) {
+                                                // The pay-now bar's white text stands on its accent
+                                                // band, not on the page's light tint.
+                                                auto *bar = modal.findChild<InscriptionConfirmationPayNowBar *>();
+                                                QVERIFY(bar);
+                                                const QImage band = bar->grab().toImage();
+                                                QVERIFY2(band.pixelColor(band.width() / 4, band.height() / 2).lightness() < 160,
+                                                         "pay-now band not painted");
+                                            }
                                         });
         }
         AnimationClock::setCurrent(previous);

@@ -205,7 +205,6 @@ void InscriptionConfirmationStep::refresh()
         const char *subtitle = edit ? "inscription_edit_confirm_complement"
                                     : (advance ? "inscription_confirm_payment_advance" : "inscription_confirm_no_advance");
         auto *bar = new InscriptionConfirmationPayNowBar(payNow, accent, t(subtitle));
-        bar->setObjectName(QStringLiteral("inscription_confirm_pay_now"));
         column->addWidget(bar);
     }
 
