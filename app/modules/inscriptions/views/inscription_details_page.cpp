@@ -136,6 +136,7 @@ InscriptionDetailsPage::InscriptionDetailsPage(InscriptionApiController &control
     , m_uuid(std::move(uuid))
 {
     setObjectName(QStringLiteral("inscription_details_page"));
+    setMinimumSize(1, 1);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(12);

@@ -66,6 +66,9 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("inscriptions_view"));
+    // The layout follows the window's width class; the window's size never
+    // waits on what the previous class needed.
+    setMinimumSize(1, 1);
     m_opener = new InscriptionFormOpener(controller, this, this);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
