@@ -20,6 +20,7 @@
 #include "app/startup/app_pages.h"
 #include "app/translations/app_locale.h"
 #include "app/translations/current_locale.h"
+#include "app/widgets/staggered_animation_container.h"
 #include "app/widgets/state_view.h"
 #include "app/widgets/window_overlay.h"
 
@@ -286,7 +287,7 @@ private Q_SLOTS:
         for (bool table : {false, true}) {
             auto *view = new InscriptionsApiView(*c);
             Host host(view);
-            QVERIFY(World::settle([&]() { return c->filteredInscriptions().size() == 15; }));
+            QVERIFY(World::settle([&]() { return c->filteredInscriptions().size() == 15 && c->canCreerInscription(); }));
             if (c->isTableView() != table)
                 c->toggleViewMode();
             testsupport::renderAtWidths(&host.window, table ? QStringLiteral("inscriptions_table")
@@ -306,6 +307,12 @@ private Q_SLOTS:
         auto *page = new InscriptionDetailsPage(*c, QStringLiteral("ins-3"));
         Host host(page);
         QVERIFY(World::settle([&]() { return page->state() == InscriptionDetailsPage::State::Content; }));
+        // The entrance animations run on the manual clock, once shown.
+        QTest::qWait(50);
+        for (int i = 0; i < 120; ++i)
+            w.clock.advance(16);
+        for (auto *wrap : page->findChildren<StaggeredAnimationContainer *>())
+            QCOMPARE(wrap->childOpacity(), 1.0);
         testsupport::renderAtWidths(&host.window, QStringLiteral("inscription_detail"), 844, [&](int) {
             QTest::qWait(20);
             QVERIFY(page->tabBar()->isVisible());

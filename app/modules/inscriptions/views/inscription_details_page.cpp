@@ -153,6 +153,7 @@ void InscriptionDetailsPage::clearBody()
 {
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = new QWidget(this);
@@ -165,6 +166,7 @@ void InscriptionDetailsPage::clearBody()
     m_initial = nullptr;
     m_chips = nullptr;
     m_actions = nullptr;
+    m_actionsWrapper = nullptr;
     m_edit = nullptr;
     m_delete = nullptr;
 }
@@ -261,7 +263,8 @@ void InscriptionDetailsPage::buildContent()
     const StaggeredAnimationContainer::Options step{0, 100, 600};
     column->addWidget(new StaggeredAnimationContainer(buildHeaderCard(eleve), step, m_body));
     m_actions = buildQuickActions();
-    column->addWidget(new StaggeredAnimationContainer(m_actions, {1, 100, 600}, m_body));
+    m_actionsWrapper = new StaggeredAnimationContainer(m_actions, {1, 100, 600}, m_body);
+    column->addWidget(m_actionsWrapper);
     refreshQuickActions();
 
     const QColor theme = InscriptionListRules::themeColor();
@@ -420,8 +423,8 @@ void InscriptionDetailsPage::refreshQuickActions()
     m_edit->setVisible(canEdit);
     m_delete->setVisible(canDelete);
     m_actions->setVisible(canEdit || canDelete);
-    if (m_actions->parentWidget())
-        m_actions->parentWidget()->setVisible(canEdit || canDelete);
+    if (m_actionsWrapper)
+        m_actionsWrapper->setVisible(canEdit || canDelete);
     auto *layout = static_cast<QBoxLayout *>(m_actions->layout());
     const int available = m_actions->width() > 0 ? m_actions->width() - 24 : width() - 56;
     layout->setDirection(available >= kDetailActionsOneRowWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

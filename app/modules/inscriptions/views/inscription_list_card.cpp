@@ -42,6 +42,7 @@ InscriptionListCard::InscriptionListCard(const QVariantMap &item, const Rights &
     , m_rights(rights)
 {
     setObjectName(QStringLiteral("inscriptions_card"));
+    setMinimumWidth(1);
     const QVariantMap eleve = InscriptionListRules::mapAt(item, QStringLiteral("eleve"));
     const QVariantMap parentMap = InscriptionListRules::mapAt(item, QStringLiteral("parent"));
     const QString name = InscriptionListRules::fullName(eleve);

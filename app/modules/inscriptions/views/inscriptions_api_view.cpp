@@ -290,6 +290,13 @@ void InscriptionsApiView::showEvent(QShowEvent *event)
 void InscriptionsApiView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Outside the signed-in frame (which takes them), the floating buttons
+    // stand in the bottom-right corner.
+    if (m_fab->parentWidget() == this) {
+        m_fab->adjustSize();
+        m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
+        m_fab->raise();
+    }
     scheduleRefresh(true);
 }
 

@@ -53,6 +53,8 @@ InscriptionsHeaderPanel::InscriptionsHeaderPanel(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("inscriptions_header_panel"));
+    // Its layout follows its own width: it must be free to shrink first.
+    setMinimumWidth(1);
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(16, 16, 16, 16);
     m_grid->setHorizontalSpacing(16);

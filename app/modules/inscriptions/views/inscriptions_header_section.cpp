@@ -117,6 +117,8 @@ InscriptionsHeaderSection::InscriptionsHeaderSection(QWidget *parent)
     searchLine->addWidget(m_clear);
     searchRow->addWidget(m_searchCard, 1);
     m_sort = new QComboBox(this);
+    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sort->setMinimumContentsLength(10);
     m_sort->setObjectName(QStringLiteral("inscriptions_sort"));
     for (const InscriptionListRules::SortChoice &choice : InscriptionListRules::sortChoices())
         m_sort->addItem(AppTranslations::tr(choice.key), choice.key);
