@@ -28,6 +28,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -102,6 +105,51 @@ private Q_SLOTS:
         QCOMPARE(view->table()->pageLabel()->text(), QStringLiteral("1 / 8"));
         QVERIFY(!view->table()->previousButton()->isEnabled());
         QVERIFY2(view->table()->rangeLabel()->text().startsWith(QStringLiteral("1 - 15")), qPrintable(view->table()->rangeLabel()->text()));
+    }
+
+    void typingScrollingAndSortingAskTheListOnce()
+    {
+        World w(kAllKeys, 40);
+        InscriptionApiController *c = w.makeController();
+        auto *view = new InscriptionsApiView(*c);
+        Host host(view, 1280, 500);
+        QVERIFY(World::settle([&]() { return c->filteredInscriptions().size() == 15 && !c->isLoading(); }));
+        QTest::qWait(200);
+
+        // Scrolled near the end: page 2 appended once.
+        w.f.backend.clearRequests();
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        QVERIFY(World::settle([&]() { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        bar->setValue(bar->maximum() - 1);
+        QVERIFY(World::settle([&]() { return c->inscriptions().size() == 30; }));
+        QTest::qWait(100);
+        QCOMPARE(w.listRequests(), 1);
+        QCOMPARE(c->currentPage(), 2);
+
+        // Fast typing: one reload, after the pause.
+        w.f.backend.clearRequests();
+        QTest::keyClicks(view->header()->searchField(), QStringLiteral("awa1"));
+        QCOMPARE(c->searchQuery(), QStringLiteral("awa1"));
+        QVERIFY(World::settle([&]() { return view->header()->clearButton()->isVisibleTo(view->header()); }));
+        QVERIFY(World::settle([&]() { return w.listRequests() == 1 && !c->isLoading(); }));
+        QTest::qWait(450);
+        QCOMPARE(w.listRequests(), 1);
+        QCOMPARE(w.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/inscriptions")).first().query.queryItemValue(
+                     QStringLiteral("search")),
+                 QStringLiteral("awa1"));
+
+        // The sort already shown asks nothing; another asks once.
+        w.f.backend.clearRequests();
+        QComboBox *sort = view->header()->sortControl();
+        QCOMPARE(sort->currentIndex(), 0);
+        Q_EMIT sort->activated(0);
+        QTest::qWait(100);
+        QCOMPARE(w.listRequests(), 0);
+        Q_EMIT sort->activated(3);
+        QVERIFY(World::settle([&]() { return w.listRequests() == 1; }));
+        QCOMPARE(c->sortField(), QStringLiteral("eleve.nom"));
+        QCOMPARE(c->sortDirection(), QStringLiteral("desc"));
     }
 
     void choosingACycleListsItsClassesAndResetReloadsOnce()
