@@ -127,7 +127,10 @@ private Q_SLOTS:
         QCOMPARE(w.listRequests(), 1);
         QCOMPARE(c->currentPage(), 2);
 
-        // Fast typing: one reload, after the pause.
+        // Fast typing: one reload, after the pause (from the top of the
+        // list: near its end the shorter list would also append a page).
+        bar->setValue(0);
+        QTest::qWait(50);
         w.f.backend.clearRequests();
         QTest::keyClicks(view->header()->searchField(), QStringLiteral("awa1"));
         QCOMPARE(c->searchQuery(), QStringLiteral("awa1"));
@@ -290,6 +293,34 @@ private Q_SLOTS:
         QVERIFY(page->editButton()->isVisibleTo(page->quickActions()));
         QVERIFY(page->deleteButton()->isVisibleTo(page->quickActions()));
         QCOMPARE(page->tabBar()->count(), 4);
+    }
+
+    void anEditFromTheDetailsLoadsFreshDetailsAndASaveReloadsThePage()
+    {
+        World w(kAllKeys, 3);
+        InscriptionApiController *c = w.makeController();
+        QVERIFY(World::settle([&]() { return c->canModifierInscription(); }));
+        auto *page = new InscriptionDetailsPage(*c, QStringLiteral("ins-1"));
+        Host host(page, 800);
+        QVERIFY(World::settle([&]() { return page->state() == InscriptionDetailsPage::State::Content; }));
+        const auto shows = [&]() { return w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/show/{}")); };
+        const int before = shows();
+
+        // The form closed without a save: fresh details for the form, the
+        // page's own data kept.
+        w.ui.dialogAnswer = QVariant(false);
+        QCoro::waitFor(page->openEdit());
+        QCOMPARE(w.ui.dialogs.last(), InscriptionApiController::kFormDialog);
+        QCOMPARE(shows(), before + 1);
+        QVERIFY(c->isEditMode());
+        QCOMPARE(page->state(), InscriptionDetailsPage::State::Content);
+
+        // Saved: the page asks again and shows the new details.
+        w.server[1]["eleve"] = QJsonObject{{"id", 901}, {"prenom", "Awa"}, {"nom", "Camara"}};
+        w.ui.dialogAnswer = QVariant(true);
+        QCoro::waitFor(page->openEdit());
+        QVERIFY(World::settle([&]() { return page->state() == InscriptionDetailsPage::State::Content && shows() == before + 3; }));
+        QCOMPARE(page->headerName()->text(), QStringLiteral("AWA CAMARA"));
     }
 
     void unknownUuidShowsTheNotFoundView()
