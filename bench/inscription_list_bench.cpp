@@ -143,6 +143,21 @@ void run()
     controller->onInit(1280);
     QCoro::waitFor(controller->loadInscriptions(true, false));
 
+    // The service's cache read alone, for comparison with the controller.
+    {
+        auto *service = registry.findOrNull<app::InscriptionApiService>();
+        for (const int page : {1, 334, 667}) {
+            app::InscriptionApiService::ListQuery query;
+            query.page = page;
+            query.sortBy = QStringLiteral("inscription.created_at");
+            query.sortDirection = QStringLiteral("desc");
+            QElapsedTimer timer;
+            timer.start();
+            for (int repeat = 0; repeat < 5; ++repeat)
+                QCoro::waitFor(service->getInscriptionsFromLocal(query));
+            std::printf("service cache read, no search, page %3d: %.2f ms\n", page, double(timer.nsecsElapsed()) / 1e6 / 5);
+        }
+    }
     pages(controller, "no search", QString());
     pages(controller, "name search \"prenom12\"", QStringLiteral("prenom12"));
     pages(controller, "matricule search \"m99\"", QStringLiteral("m99"));
