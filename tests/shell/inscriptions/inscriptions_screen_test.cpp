@@ -16,6 +16,7 @@
 #include "app/modules/inscriptions/views/inscription_list_table.h"
 #include "app/modules/inscriptions/views/inscriptions_api_view.h"
 #include "app/modules/inscriptions/views/inscriptions_header_section.h"
+#include "app/shell/layouts/screen_refresh_hooks.h"
 #include "app/shell/my_app.h"
 #include "app/startup/app_pages.h"
 #include "app/translations/app_locale.h"
@@ -242,6 +243,50 @@ private Q_SLOTS:
         Host pageHost(page);
         QVERIFY(World::settle([&]() { return page->state() == InscriptionDetailsPage::State::Locked; }));
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/show/{}")), 0);
+    }
+
+    void theListRefreshesWhenTheDetailsPageCloses()
+    {
+        World w(kAllKeys, 20);
+        QWidget window;
+        window.resize(1280, 844);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new QStackedWidget(&window);
+        column->addWidget(stack);
+        std::vector<RouteDefinition> routes = AppPages::routes();
+        Router router(stack, routes, QStringLiteral("/unknown"), []() { return new QLabel(); });
+        Router *previous = Router::current();
+        Router::setCurrent(&router);
+        MyApp::installAccessRule(router);
+        window.show();
+        WindowOverlay::setApplicationHost(&window);
+
+        router.offAllNamed(QStringLiteral("/inscriptions"));
+        QCOMPARE(router.currentRoute(), QStringLiteral("/inscriptions"));
+        auto *c = ServiceRegistry::instance().findOrNull<InscriptionApiController>();
+        QVERIFY(c);
+        QVERIFY(World::settle([&]() { return c->filteredInscriptions().size() == 15 && !c->isLoading(); }));
+        QVERIFY(ScreenRefreshHooks::has(QStringLiteral("/inscriptions")));
+
+        router.toNamed(QStringLiteral("/inscription-detail"), QStringLiteral("ins-4"));
+        QCOMPARE(router.currentRoute(), QStringLiteral("/inscription-detail"));
+        // Both pages share the route's controller.
+        QCOMPARE(ServiceRegistry::instance().findOrNull<InscriptionApiController>(), c);
+        auto *page = stack->currentWidget()->findChild<InscriptionDetailsPage *>();
+        QVERIFY(page);
+        QCOMPARE(page->uuid(), QStringLiteral("ins-4"));
+        QVERIFY(World::settle([&]() { return page->state() == InscriptionDetailsPage::State::Content; }));
+
+        w.f.backend.clearRequests();
+        router.back();
+        QCOMPARE(router.currentRoute(), QStringLiteral("/inscriptions"));
+        QVERIFY(World::settle([&]() { return w.listRequests() == 1; }));
+        QCOMPARE(w.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/inscriptions")).first().query.queryItemValue(
+                     QStringLiteral("page")),
+                 QStringLiteral("1"));
+        Router::setCurrent(previous);
+        WindowOverlay::setApplicationHost(nullptr);
     }
 
     void withoutTheCreateRightNoAddButtonsNorDrafts()
