@@ -560,8 +560,6 @@ void InscriptionApiController::onPhoneChanged()
         if (m_lastParentSearchKey && *m_lastParentSearchKey != *key)
             clearParentFieldsExceptPhone();
         m_phoneSearchKey = *key;
-        m_phoneSearchTimer.disconnect();
-        connect(&m_phoneSearchTimer, &QTimer::timeout, this, [this]() { searchParentByPhone(m_phoneSearchKey); });
         m_phoneSearchTimer.start(kParentSearchDelayMs);
         return;
     }

@@ -183,11 +183,7 @@ void InscriptionApiController::onRemiseChanged()
     if (m_suppressFormListeners || !m_selectedClasseId)
         return;
     if (m_isEditMode) {
-        m_remiseDebounceTimer.stop();
-        m_remiseDebounceTimer.disconnect();
-        connect(&m_remiseDebounceTimer, &QTimer::timeout, this,
-                [this]() { recalculateFraisAfterProgrammeOrRemiseChange(QStringLiteral("remise")); });
-        m_remiseDebounceTimer.start(kRemiseDebounceMs);
+        m_remiseDebounceTimer.start(kRemiseDebounceMs); // restarts the wait
         return;
     }
     calculateFrais();

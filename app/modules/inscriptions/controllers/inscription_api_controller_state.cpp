@@ -36,6 +36,9 @@ InscriptionApiController::InscriptionApiController(AppDatabase *database, QObjec
     m_phoneSearchTimer.setSingleShot(true);
     m_remiseDebounceTimer.setSingleShot(true);
     m_searchDebounceTimer.setSingleShot(true);
+    connect(&m_phoneSearchTimer, &QTimer::timeout, this, [this]() { searchParentByPhone(m_phoneSearchKey); });
+    connect(&m_remiseDebounceTimer, &QTimer::timeout, this,
+            [this]() { recalculateFraisAfterProgrammeOrRemiseChange(QStringLiteral("remise")); });
 }
 
 InscriptionApiController::~InscriptionApiController() = default;

@@ -61,13 +61,16 @@ void DjomyTimerSource::cancel(int id)
 
 QCoro::Task<void> DjomyTimerSource::sleep(std::chrono::milliseconds delay)
 {
-    DjomyTimerSignal done;
-    QPointer<DjomyTimerSignal> target(&done);
-    start(delay, false, [target]() {
-        if (target)
-            target->fire();
+    // On the heap: the timer fires from inside the source, and the waiting
+    // frame ends while the signal is still being sent.
+    QPointer<DjomyTimerSignal> done(new DjomyTimerSignal(this));
+    start(delay, false, [done]() {
+        if (done)
+            done->fire();
     });
-    co_await qCoro(&done, &DjomyTimerSignal::fired);
+    co_await qCoro(done.data(), &DjomyTimerSignal::fired);
+    if (done)
+        done->deleteLater();
 }
 
 ManualDjomyTimerSource::ManualDjomyTimerSource(QDateTime start, QObject *parent)
