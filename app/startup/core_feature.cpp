@@ -5,6 +5,7 @@
 #include "app/legacy/performance/performance_monitor.h"
 #include "app/legacy/preload/preload_service.h"
 #include "app/legacy/sync_optimized/optimized_sync_service.h"
+#include "app/modules/inscriptions/controllers/inscription_reinscription_opener.h"
 #include "app/services/api/api_service.h"
 #include "app/services/auth_service.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -188,6 +189,7 @@ FeatureModule coreFeature()
                         InscriptionApiService *registered =
                             ServiceRegistry::instance().put<InscriptionApiService>(std::move(service));
                         InscriptionApiService::registerElevePort(*registered);
+                        InscriptionReinscriptionOpener::ensureRegistered();
                     },
                     {}, StartupPlace::InscriptionApiService});
 

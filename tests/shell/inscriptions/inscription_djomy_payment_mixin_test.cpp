@@ -14,6 +14,7 @@
 #include "app/services/djomy/djomy_payment_api_service.h"
 #include "app/translations/app_translations.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -545,6 +546,22 @@ private Q_SLOTS:
         w.host.onDjomyApiExterneChanged(kProviderAccount);
         QTest::qWait(20);
         QCOMPARE(w.count("GET", "/djomy/config"), 1);
+    }
+
+    void runningTimersFireAndCancel()
+    {
+        DjomyTimerSource source;
+        int ticks = 0;
+        const int repeating = source.start(5ms, true, [&ticks]() { ++ticks; });
+        QTRY_VERIFY(ticks >= 2);
+        source.cancel(repeating);
+        const int seen = ticks;
+        QTest::qWait(30);
+        QCOMPARE(ticks, seen);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCoro::waitFor(source.sleep(20ms));
+        QVERIFY(elapsed.elapsed() >= 19);
     }
 
     void methodSuggestedFromTheDailyAccount_data()

@@ -442,6 +442,11 @@ public:
 
     QCoro::Task<void> printInscriptionReceipt(QVariantMap item);
 
+    // ---- List side and drafts: the dialogs the screens register ----
+
+    static inline const QString kMatriculeDialog = QStringLiteral("inscriptions/matricule");
+    static inline const QString kDraftsDialog = QStringLiteral("inscriptions/drafts");
+
 Q_SIGNALS:
     void isLoadingFormDataChanged();
     void formDataChanged();

@@ -18,27 +18,27 @@ namespace app {
 
 namespace inscription_edit_detail {
 
-using Mapper = InscriptionReinscriptionEleveMapper;
+using EditMapper = InscriptionReinscriptionEleveMapper;
 
-bool isMap(const QVariant &value)
+bool editIsMap(const QVariant &value)
 {
     return value.typeId() == QMetaType::QVariantMap;
 }
 
-bool isList(const QVariant &value)
+bool editIsList(const QVariant &value)
 {
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
 
-QString phoneOf(const QVariantMap &map, const QString &key)
+QString editPhoneOf(const QVariantMap &map, const QString &key)
 {
-    return toInternationalPhoneGn(std::optional<QString>(Mapper::textOf(map, key)));
+    return toInternationalPhoneGn(std::optional<QString>(EditMapper::textOf(map, key)));
 }
 
 // "1 500 000" and "1500000.0" alike; 0 when it does not read.
-double amountWithoutSpaces(const QVariant &value)
+double editAmountWithoutSpaces(const QVariant &value)
 {
-    QString text = Mapper::textOf(value);
+    QString text = EditMapper::textOf(value);
     text.remove(QLatin1Char(' '));
     bool ok = false;
     const double number = text.toDouble(&ok);
@@ -47,9 +47,9 @@ double amountWithoutSpaces(const QVariant &value)
 
 // Also without no-break spaces and with a decimal comma; none when it does
 // not read.
-std::optional<double> lenientAmount(const QVariant &value)
+std::optional<double> editLenientAmount(const QVariant &value)
 {
-    QString text = Mapper::textOf(value);
+    QString text = EditMapper::textOf(value);
     text.remove(QLatin1Char(' '));
     text.remove(QChar(0x00A0));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -58,26 +58,26 @@ std::optional<double> lenientAmount(const QVariant &value)
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-std::optional<qint64> integerOf(const QVariant &value)
+std::optional<qint64> editIntegerOf(const QVariant &value)
 {
     bool ok = false;
-    const qint64 number = Mapper::textOf(value).trimmed().toLongLong(&ok);
+    const qint64 number = EditMapper::textOf(value).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-QString wholeText(double amount)
+QString editWholeText(double amount)
 {
     return QString::number(amount, 'f', 0);
 }
 
 // The student's birth date into both fields; none when it does not read.
-bool applyBirthDate(InscriptionApiController &c, const QString &text)
+bool editApplyBirthDate(InscriptionApiController &c, const QString &text)
 {
-    const std::optional<QDate> date = Mapper::parseBirthDate(text);
+    const std::optional<QDate> date = EditMapper::parseBirthDate(text);
     if (!date)
         return false;
     c.setDateNaissance(*date);
-    c.dateNaissanceController()->setText(Mapper::formatBirthDate(*date));
+    c.dateNaissanceController()->setText(EditMapper::formatBirthDate(*date));
     return true;
 }
 
@@ -93,8 +93,8 @@ QCoro::Task<void> InscriptionApiController::initializeForReinscription(QVariantM
     try {
         resetForm();
 
-        if (Mapper::has(eleve, QStringLiteral("id"))) {
-            const QString id = Mapper::textOf(eleve, QStringLiteral("id"));
+        if (EditMapper::has(eleve, QStringLiteral("id"))) {
+            const QString id = EditMapper::textOf(eleve, QStringLiteral("id"));
             setSelectedEleveId(id);
             bool ok = false;
             const qint64 numericId = id.toLongLong(&ok);
@@ -105,47 +105,47 @@ QCoro::Task<void> InscriptionApiController::initializeForReinscription(QVariantM
             }
         }
 
-        m_eleveNomController->setText(Mapper::textOf(eleve, QStringLiteral("nom")));
-        m_elevePrenomController->setText(Mapper::textOf(eleve, QStringLiteral("prenom")));
-        m_matriculeController->setText(Mapper::textOf(eleve, QStringLiteral("matricule")));
-        setSelectedGenre(Mapper::genreFrom(eleve.value(QStringLiteral("genre"))));
-        m_pereController->setText(Mapper::textOf(eleve, QStringLiteral("pere")));
-        m_mereController->setText(Mapper::textOf(eleve, QStringLiteral("mere")));
-        const QString naissance = Mapper::textOf(eleve, QStringLiteral("date_naissance"));
-        if (!naissance.isEmpty() && !applyBirthDate(*this, naissance))
+        m_eleveNomController->setText(EditMapper::textOf(eleve, QStringLiteral("nom")));
+        m_elevePrenomController->setText(EditMapper::textOf(eleve, QStringLiteral("prenom")));
+        m_matriculeController->setText(EditMapper::textOf(eleve, QStringLiteral("matricule")));
+        setSelectedGenre(EditMapper::genreFrom(eleve.value(QStringLiteral("genre"))));
+        m_pereController->setText(EditMapper::textOf(eleve, QStringLiteral("pere")));
+        m_mereController->setText(EditMapper::textOf(eleve, QStringLiteral("mere")));
+        const QString naissance = EditMapper::textOf(eleve, QStringLiteral("date_naissance"));
+        if (!naissance.isEmpty() && !editApplyBirthDate(*this, naissance))
             qWarning().noquote() << "Erreur parsing date: " + naissance;
-        m_lieuNaissanceController->setText(Mapper::textOf(eleve, QStringLiteral("lieu_naissance")));
+        m_lieuNaissanceController->setText(EditMapper::textOf(eleve, QStringLiteral("lieu_naissance")));
 
-        const QVariantMap parent = isMap(eleve.value(QStringLiteral("utilisateur")))
+        const QVariantMap parent = editIsMap(eleve.value(QStringLiteral("utilisateur")))
                                        ? eleve.value(QStringLiteral("utilisateur")).toMap()
                                        : QVariantMap();
-        const QString telephone = phoneOf(eleve, QStringLiteral("telephone"));
-        QString telephone2 = phoneOf(eleve, QStringLiteral("telephone2"));
+        const QString telephone = editPhoneOf(eleve, QStringLiteral("telephone"));
+        QString telephone2 = editPhoneOf(eleve, QStringLiteral("telephone2"));
         if (telephone2.isEmpty())
-            telephone2 = !telephone.isEmpty() ? telephone : phoneOf(parent, QStringLiteral("telephone"));
+            telephone2 = !telephone.isEmpty() ? telephone : editPhoneOf(parent, QStringLiteral("telephone"));
         m_eleveTelephoneController->setText(telephone);
         m_eleveTelephone2Controller->setText(telephone2);
         bumpElevePhoneFieldRevision();
-        m_eleveAdresseController->setText(Mapper::textOf(eleve, QStringLiteral("adresse")));
-        m_eleveEmailController->setText(Mapper::textOf(eleve, QStringLiteral("email")));
+        m_eleveAdresseController->setText(EditMapper::textOf(eleve, QStringLiteral("adresse")));
+        m_eleveEmailController->setText(EditMapper::textOf(eleve, QStringLiteral("email")));
 
-        if (isMap(eleve.value(QStringLiteral("utilisateur")))) {
-            const QString parentPhone = phoneOf(parent, QStringLiteral("telephone"));
+        if (editIsMap(eleve.value(QStringLiteral("utilisateur")))) {
+            const QString parentPhone = editPhoneOf(parent, QStringLiteral("telephone"));
             withParentPhoneListenerSuppressed([&]() {
-                m_parentNomController->setText(Mapper::textOf(parent, QStringLiteral("nom")));
-                m_parentPrenomController->setText(Mapper::textOf(parent, QStringLiteral("prenom")));
-                m_parentEmailController->setText(Mapper::textOf(parent, QStringLiteral("email")));
-                m_parentAdresseController->setText(Mapper::textOf(parent, QStringLiteral("adresse")));
-                m_parentProfessionController->setText(Mapper::textOf(parent, QStringLiteral("profession")));
+                m_parentNomController->setText(EditMapper::textOf(parent, QStringLiteral("nom")));
+                m_parentPrenomController->setText(EditMapper::textOf(parent, QStringLiteral("prenom")));
+                m_parentEmailController->setText(EditMapper::textOf(parent, QStringLiteral("email")));
+                m_parentAdresseController->setText(EditMapper::textOf(parent, QStringLiteral("adresse")));
+                m_parentProfessionController->setText(EditMapper::textOf(parent, QStringLiteral("profession")));
                 m_parentTelephoneController->setText(parentPhone);
-                if (Mapper::has(parent, QStringLiteral("id")))
-                    setSelectedParentId(Mapper::textOf(parent, QStringLiteral("id")));
+                if (EditMapper::has(parent, QStringLiteral("id")))
+                    setSelectedParentId(EditMapper::textOf(parent, QStringLiteral("id")));
             });
             if (m_eleveTelephone2Controller->text().isEmpty() && !parentPhone.isEmpty()) {
                 m_eleveTelephone2Controller->setText(parentPhone);
                 bumpElevePhoneFieldRevision();
             }
-            const QString parentPrenom = Mapper::textOf(parent, QStringLiteral("prenom")).trimmed();
+            const QString parentPrenom = EditMapper::textOf(parent, QStringLiteral("prenom")).trimmed();
             if (m_pereController->text().trimmed().isEmpty() && !parentPrenom.isEmpty())
                 m_pereController->setText(parentPrenom);
             bumpParentPhoneFieldRevision();
@@ -162,29 +162,29 @@ QCoro::Task<void> InscriptionApiController::initializeForReinscription(QVariantM
         std::optional<QString> lastClasseId;
         std::optional<int> lastLevel;
         const QVariantList inscriptions = eleve.value(QStringLiteral("inscription")).toList();
-        if (isList(eleve.value(QStringLiteral("inscription"))) && !inscriptions.isEmpty()
-            && isMap(inscriptions.first())
-            && isMap(inscriptions.first().toMap().value(QStringLiteral("classe")))) {
+        if (editIsList(eleve.value(QStringLiteral("inscription"))) && !inscriptions.isEmpty()
+            && editIsMap(inscriptions.first())
+            && editIsMap(inscriptions.first().toMap().value(QStringLiteral("classe")))) {
             const QVariantMap inscription = inscriptions.first().toMap();
             const QVariantMap classe = inscription.value(QStringLiteral("classe")).toMap();
-            lastCycle = Mapper::has(classe, QStringLiteral("cycle")) ? Mapper::textOf(classe, QStringLiteral("cycle"))
+            lastCycle = EditMapper::has(classe, QStringLiteral("cycle")) ? EditMapper::textOf(classe, QStringLiteral("cycle"))
                                                                      : QStringLiteral("Primaire");
             setSelectedCycle(*lastCycle);
-            if (Mapper::has(classe, QStringLiteral("id")))
-                lastClasseId = Mapper::textOf(classe, QStringLiteral("id"));
-            if (Mapper::has(classe, QStringLiteral("nom")))
-                lastLevel = getClassLevel(Mapper::textOf(classe, QStringLiteral("nom")));
+            if (EditMapper::has(classe, QStringLiteral("id")))
+                lastClasseId = EditMapper::textOf(classe, QStringLiteral("id"));
+            if (EditMapper::has(classe, QStringLiteral("nom")))
+                lastLevel = getClassLevel(EditMapper::textOf(classe, QStringLiteral("nom")));
             co_await loadClassesByCycle(*lastCycle);
             if (!alive)
                 co_return;
-            if (*lastCycle == QLatin1String("Lycée") && Mapper::has(inscription, QStringLiteral("option")))
-                setSelectedOption(Mapper::textOf(inscription, QStringLiteral("option")));
+            if (*lastCycle == QStringLiteral("Lycée") && EditMapper::has(inscription, QStringLiteral("option")))
+                setSelectedOption(EditMapper::textOf(inscription, QStringLiteral("option")));
         }
 
         if (!m_eleveGrades.isEmpty()) {
             const QVariantMap classe = m_eleveGrades.first().classe.value_or(QVariantMap());
             const bool passe = m_eleveGrades.first().passeClasseSuperieure;
-            const QString gradesCycle = Mapper::textOf(classe, QStringLiteral("cycle"));
+            const QString gradesCycle = EditMapper::textOf(classe, QStringLiteral("cycle"));
             if (!gradesCycle.isEmpty()) {
                 setSelectedCycle(gradesCycle);
                 if (gradesCycle != lastCycle.value_or(QString())) {
@@ -194,12 +194,12 @@ QCoro::Task<void> InscriptionApiController::initializeForReinscription(QVariantM
                 }
             }
             std::optional<QString> classeId = lastClasseId;
-            if (Mapper::has(classe, QStringLiteral("id")))
-                classeId = Mapper::textOf(classe, QStringLiteral("id"));
+            if (EditMapper::has(classe, QStringLiteral("id")))
+                classeId = EditMapper::textOf(classe, QStringLiteral("id"));
             const std::optional<QString> cycle = !gradesCycle.isEmpty() ? std::optional<QString>(gradesCycle) : lastCycle;
             std::optional<int> level = lastLevel;
-            if (Mapper::has(classe, QStringLiteral("nom")))
-                level = getClassLevel(Mapper::textOf(classe, QStringLiteral("nom")));
+            if (EditMapper::has(classe, QStringLiteral("nom")))
+                level = getClassLevel(EditMapper::textOf(classe, QStringLiteral("nom")));
 
             if (passe && level && cycle) {
                 if (m_filteredClasses.isEmpty()) {
@@ -216,7 +216,7 @@ QCoro::Task<void> InscriptionApiController::initializeForReinscription(QVariantM
                     }
                     QList<QVariantMap> sameCycle;
                     for (const QVariantMap &candidate : std::as_const(m_classes)) {
-                        if (Mapper::textOf(candidate, QStringLiteral("cycle")) == *cycle)
+                        if (EditMapper::textOf(candidate, QStringLiteral("cycle")) == *cycle)
                             sameCycle << candidate;
                     }
                     if (!sameCycle.isEmpty()) {
@@ -229,7 +229,7 @@ QCoro::Task<void> InscriptionApiController::initializeForReinscription(QVariantM
                     }
                 }
                 if (next)
-                    setSelectedClasseId(Mapper::textOf(*next, QStringLiteral("id")));
+                    setSelectedClasseId(EditMapper::textOf(*next, QStringLiteral("id")));
                 else if (classeId)
                     setSelectedClasseId(*classeId);
             } else if (classeId) {
@@ -300,60 +300,60 @@ QCoro::Task<void> InscriptionApiController::initializeForEdit(QVariantMap detail
             || idValue.typeId() == QMetaType::UInt || idValue.typeId() == QMetaType::ULongLong)
             setEditingInscriptionId(idValue.toLongLong());
         else
-            setEditingInscriptionId(integerOf(idValue));
+            setEditingInscriptionId(editIntegerOf(idValue));
 
-        const QString type = Mapper::textOf(detail, QStringLiteral("type")).toLower();
+        const QString type = EditMapper::textOf(detail, QStringLiteral("type")).toLower();
         const bool reinscription = type == QLatin1String("reinscription");
         setForceAsReinscription(reinscription);
         setEditingOriginalType(reinscription ? QStringLiteral("reinscription") : QStringLiteral("inscription"));
 
         const QVariant scolariteValue = detail.value(QStringLiteral("scolarite"));
         const QVariant paiementsValue = detail.value(QStringLiteral("paiements_inscription"));
-        const QVariantList paiementsInscription = isList(paiementsValue) ? paiementsValue.toList() : QVariantList();
+        const QVariantList paiementsInscription = editIsList(paiementsValue) ? paiementsValue.toList() : QVariantList();
         setEditingPaymentDetails(QVariantMap{
-            {QStringLiteral("scolarite"), isMap(scolariteValue) ? scolariteValue : QVariant()},
+            {QStringLiteral("scolarite"), editIsMap(scolariteValue) ? scolariteValue : QVariant()},
             {QStringLiteral("paiements_inscription"), paiementsInscription}});
         double fraisInscriptionPaye = 0;
         for (const QVariant &paiement : paiementsInscription) {
-            if (isMap(paiement))
-                fraisInscriptionPaye += amountWithoutSpaces(paiement.toMap().value(QStringLiteral("montant")));
+            if (editIsMap(paiement))
+                fraisInscriptionPaye += editAmountWithoutSpaces(paiement.toMap().value(QStringLiteral("montant")));
         }
         setEditingFraisInscriptionPaye(fraisInscriptionPaye);
 
-        if (isMap(detail.value(QStringLiteral("eleve")))) {
+        if (editIsMap(detail.value(QStringLiteral("eleve")))) {
             const QVariantMap eleve = detail.value(QStringLiteral("eleve")).toMap();
-            if (Mapper::has(eleve, QStringLiteral("id")))
-                setSelectedEleveId(Mapper::textOf(eleve, QStringLiteral("id")));
-            m_eleveNomController->setText(Mapper::textOf(eleve, QStringLiteral("nom")));
-            m_elevePrenomController->setText(Mapper::textOf(eleve, QStringLiteral("prenom")));
-            m_matriculeController->setText(Mapper::textOf(eleve, QStringLiteral("matricule")));
-            setSelectedGenre(Mapper::genreFrom(eleve.value(QStringLiteral("genre"))));
-            if (Mapper::has(eleve, QStringLiteral("date_naissance")))
-                applyBirthDate(*this, Mapper::textOf(eleve, QStringLiteral("date_naissance")));
-            m_lieuNaissanceController->setText(Mapper::textOf(eleve, QStringLiteral("lieu_naissance")));
-            m_eleveTelephoneController->setText(phoneOf(eleve, QStringLiteral("telephone")));
-            m_eleveTelephone2Controller->setText(phoneOf(eleve, QStringLiteral("telephone2")));
-            m_eleveAdresseController->setText(Mapper::textOf(eleve, QStringLiteral("adresse")));
-            m_eleveEmailController->setText(Mapper::textOf(eleve, QStringLiteral("email")));
-            m_pereController->setText(Mapper::textOf(eleve, QStringLiteral("pere")));
-            m_mereController->setText(Mapper::textOf(eleve, QStringLiteral("mere")));
+            if (EditMapper::has(eleve, QStringLiteral("id")))
+                setSelectedEleveId(EditMapper::textOf(eleve, QStringLiteral("id")));
+            m_eleveNomController->setText(EditMapper::textOf(eleve, QStringLiteral("nom")));
+            m_elevePrenomController->setText(EditMapper::textOf(eleve, QStringLiteral("prenom")));
+            m_matriculeController->setText(EditMapper::textOf(eleve, QStringLiteral("matricule")));
+            setSelectedGenre(EditMapper::genreFrom(eleve.value(QStringLiteral("genre"))));
+            if (EditMapper::has(eleve, QStringLiteral("date_naissance")))
+                editApplyBirthDate(*this, EditMapper::textOf(eleve, QStringLiteral("date_naissance")));
+            m_lieuNaissanceController->setText(EditMapper::textOf(eleve, QStringLiteral("lieu_naissance")));
+            m_eleveTelephoneController->setText(editPhoneOf(eleve, QStringLiteral("telephone")));
+            m_eleveTelephone2Controller->setText(editPhoneOf(eleve, QStringLiteral("telephone2")));
+            m_eleveAdresseController->setText(EditMapper::textOf(eleve, QStringLiteral("adresse")));
+            m_eleveEmailController->setText(EditMapper::textOf(eleve, QStringLiteral("email")));
+            m_pereController->setText(EditMapper::textOf(eleve, QStringLiteral("pere")));
+            m_mereController->setText(EditMapper::textOf(eleve, QStringLiteral("mere")));
             bumpElevePhoneFieldRevision();
         }
 
-        if (isMap(detail.value(QStringLiteral("parent")))) {
+        if (editIsMap(detail.value(QStringLiteral("parent")))) {
             const QVariantMap parent = detail.value(QStringLiteral("parent")).toMap();
             withParentPhoneListenerSuppressed([&]() {
-                m_parentNomController->setText(Mapper::textOf(parent, QStringLiteral("nom")));
-                m_parentPrenomController->setText(Mapper::textOf(parent, QStringLiteral("prenom")));
-                m_parentEmailController->setText(Mapper::textOf(parent, QStringLiteral("email")));
-                m_parentAdresseController->setText(Mapper::textOf(parent, QStringLiteral("adresse")));
-                m_parentProfessionController->setText(Mapper::textOf(parent, QStringLiteral("profession")));
-                m_parentTelephoneController->setText(phoneOf(parent, QStringLiteral("telephone")));
-                if (Mapper::has(parent, QStringLiteral("id")))
-                    setSelectedParentId(Mapper::textOf(parent, QStringLiteral("id")));
+                m_parentNomController->setText(EditMapper::textOf(parent, QStringLiteral("nom")));
+                m_parentPrenomController->setText(EditMapper::textOf(parent, QStringLiteral("prenom")));
+                m_parentEmailController->setText(EditMapper::textOf(parent, QStringLiteral("email")));
+                m_parentAdresseController->setText(EditMapper::textOf(parent, QStringLiteral("adresse")));
+                m_parentProfessionController->setText(EditMapper::textOf(parent, QStringLiteral("profession")));
+                m_parentTelephoneController->setText(editPhoneOf(parent, QStringLiteral("telephone")));
+                if (EditMapper::has(parent, QStringLiteral("id")))
+                    setSelectedParentId(EditMapper::textOf(parent, QStringLiteral("id")));
             });
             bumpParentPhoneFieldRevision();
-            const QString parentPrenom = Mapper::textOf(parent, QStringLiteral("prenom")).trimmed();
+            const QString parentPrenom = EditMapper::textOf(parent, QStringLiteral("prenom")).trimmed();
             if (m_pereController->text().trimmed().isEmpty() && !parentPrenom.isEmpty())
                 m_pereController->setText(parentPrenom);
         }
@@ -364,12 +364,12 @@ QCoro::Task<void> InscriptionApiController::initializeForEdit(QVariantMap detail
                 co_return;
         }
 
-        const QVariantMap classe = isMap(detail.value(QStringLiteral("classe")))
+        const QVariantMap classe = editIsMap(detail.value(QStringLiteral("classe")))
                                        ? detail.value(QStringLiteral("classe")).toMap()
                                        : QVariantMap();
-        QString cycle = Mapper::textOf(classe, QStringLiteral("cycle")).trimmed();
+        QString cycle = EditMapper::textOf(classe, QStringLiteral("cycle")).trimmed();
         if (cycle.isEmpty())
-            cycle = Mapper::textOf(detail, QStringLiteral("section"));
+            cycle = EditMapper::textOf(detail, QStringLiteral("section"));
         if (!cycle.isEmpty()) {
             // The cycle first: its change clears the class.
             setSelectedCycle(cycle);
@@ -377,27 +377,27 @@ QCoro::Task<void> InscriptionApiController::initializeForEdit(QVariantMap detail
             if (!alive)
                 co_return;
         }
-        if (Mapper::has(classe, QStringLiteral("id")))
-            setSelectedClasseId(Mapper::textOf(classe, QStringLiteral("id")));
-        if (isMap(detail.value(QStringLiteral("groupe")))) {
+        if (EditMapper::has(classe, QStringLiteral("id")))
+            setSelectedClasseId(EditMapper::textOf(classe, QStringLiteral("id")));
+        if (editIsMap(detail.value(QStringLiteral("groupe")))) {
             const QVariantMap groupe = detail.value(QStringLiteral("groupe")).toMap();
-            if (Mapper::has(groupe, QStringLiteral("id")))
-                setSelectedGroupeId(Mapper::textOf(groupe, QStringLiteral("id")));
+            if (EditMapper::has(groupe, QStringLiteral("id")))
+                setSelectedGroupeId(EditMapper::textOf(groupe, QStringLiteral("id")));
         }
-        const QString option = Mapper::textOf(detail, QStringLiteral("option"));
+        const QString option = EditMapper::textOf(detail, QStringLiteral("option"));
         if (!option.trimmed().isEmpty())
             setSelectedOption(option);
 
-        if (isMap(scolariteValue)) {
+        if (editIsMap(scolariteValue)) {
             const QVariantMap scolarite = scolariteValue.toMap();
-            setEditingMontantDejaPaye(amountWithoutSpaces(scolarite.value(QStringLiteral("montant_payer"))));
+            setEditingMontantDejaPaye(editAmountWithoutSpaces(scolarite.value(QStringLiteral("montant_payer"))));
             const bool parTranche =
-                Mapper::textOf(scolarite, QStringLiteral("mode_paiement")).toLower() == QLatin1String("tranche");
+                EditMapper::textOf(scolarite, QStringLiteral("mode_paiement")).toLower() == QLatin1String("tranche");
             assignModalitePaiement(parTranche ? QStringLiteral("tranche") : QStringLiteral("mois"));
-            const double reduction = amountWithoutSpaces(scolarite.value(QStringLiteral("reduction")));
+            const double reduction = editAmountWithoutSpaces(scolarite.value(QStringLiteral("reduction")));
             if (reduction > 0) {
                 setRemiseType(QStringLiteral("montant"));
-                m_remiseController->setText(wholeText(reduction));
+                m_remiseController->setText(editWholeText(reduction));
             }
             applyPaidEcheancesFromScolarite(scolarite);
             m_pendingEditCompteJournalierId = resolveCompteJournalierIdFromDetails(scolarite, paiementsInscription);
@@ -431,7 +431,7 @@ void InscriptionApiController::applyPaidEcheancesFromScolarite(const QVariantMap
 {
     setPaidEcheanceKeys({});
     const QVariantList mois = scolarite.value(QStringLiteral("mois")).toList();
-    if (!isList(scolarite.value(QStringLiteral("mois"))) || mois.isEmpty())
+    if (!editIsList(scolarite.value(QStringLiteral("mois"))) || mois.isEmpty())
         return;
 
     static const QRegularExpression tranchePattern(QStringLiteral("tranche\\s*(\\d+)"),
@@ -441,17 +441,17 @@ void InscriptionApiController::applyPaidEcheancesFromScolarite(const QVariantMap
     QMap<QString, double> paidAmounts;
     int highestTranche = 0;
     for (const QVariant &element : mois) {
-        if (!isMap(element))
+        if (!editIsMap(element))
             continue;
         const QVariantMap echeance = element.toMap();
-        const QString label = Mapper::textOf(echeance, QStringLiteral("mois")).trimmed();
+        const QString label = EditMapper::textOf(echeance, QStringLiteral("mois")).trimmed();
         if (label.isEmpty())
             continue;
-        const double amount = lenientAmount(echeance.value(QStringLiteral("montant"))).value_or(0);
+        const double amount = editLenientAmount(echeance.value(QStringLiteral("montant"))).value_or(0);
         const QVariant restantValue = echeance.value(QStringLiteral("montant_restant"));
         double remaining = amount;
-        if (Mapper::textOf(restantValue).trimmed().isEmpty() == false) {
-            if (const std::optional<double> read = lenientAmount(restantValue))
+        if (EditMapper::textOf(restantValue).trimmed().isEmpty() == false) {
+            if (const std::optional<double> read = editLenientAmount(restantValue))
                 remaining = *read;
         }
         double paid = std::max(0.0, amount - remaining);
@@ -501,7 +501,7 @@ void InscriptionApiController::applyPaidEcheancesFromScolarite(const QVariantMap
     m_echeanceAmounts = paidAmounts;
 
     if (m_editingMontantDejaPaye > 0) {
-        m_avanceController->setText(wholeText(m_editingMontantDejaPaye));
+        m_avanceController->setText(editWholeText(m_editingMontantDejaPaye));
     } else {
         double total = 0;
         for (const double value : std::as_const(paidAmounts))
@@ -514,19 +514,19 @@ void InscriptionApiController::applyPaidEcheancesFromScolarite(const QVariantMap
 std::optional<qint64> InscriptionApiController::resolveCompteJournalierIdFromDetails(
     const QVariantMap &scolarite, const QVariantList &paiementsInscription)
 {
-    if (const auto direct = integerOf(scolarite.value(QStringLiteral("compte_journalier_id"))))
+    if (const auto direct = editIntegerOf(scolarite.value(QStringLiteral("compte_journalier_id"))))
         return direct;
     const auto lastOf = [](const QVariantList &paiements) -> std::optional<qint64> {
         for (auto it = paiements.crbegin(); it != paiements.crend(); ++it) {
-            if (!isMap(*it))
+            if (!editIsMap(*it))
                 continue;
-            if (const auto id = integerOf(it->toMap().value(QStringLiteral("compte_journalier_id"))))
+            if (const auto id = editIntegerOf(it->toMap().value(QStringLiteral("compte_journalier_id"))))
                 return id;
         }
         return std::nullopt;
     };
     const QVariant paiements = scolarite.value(QStringLiteral("paiements"));
-    if (isList(paiements)) {
+    if (editIsList(paiements)) {
         if (const auto id = lastOf(paiements.toList()))
             return id;
     }

@@ -1,7 +1,6 @@
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 
 #include "app/database/daos/cache_values.h"
-#include "app/modules/inscriptions/views/inscription_matricule_dialog.h"
 #include "app/services/eleves/eleve_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/services/session/jwt_api_service.h"
@@ -488,7 +487,7 @@ QCoro::Task<void> InscriptionApiController::promptEditMatricule(QVariantMap item
         {QStringLiteral("matricule"), listTextOf(eleve, "matricule")},
         {QStringLiteral("controller"), QVariant::fromValue<QObject *>(this)},
     };
-    const QVariant result = co_await ui().openDialog(InscriptionMatriculeDialog::kName, arguments);
+    const QVariant result = co_await ui().openDialog(kMatriculeDialog, arguments);
     if (!alive)
         co_return;
     const QVariantMap answer = result.toMap();

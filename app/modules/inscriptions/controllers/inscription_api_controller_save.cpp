@@ -15,64 +15,52 @@ namespace app {
 
 namespace inscription_save_detail {
 
-using Tone = WriteOutcome::Tone;
-constexpr std::chrono::milliseconds kOutcomeNoticeDuration{4000};
+using SaveTone = WriteOutcome::Tone;
+constexpr std::chrono::milliseconds kSaveNoticeDuration{4000};
 
-QString tr(const char *key)
+QString saveTr(const char *key)
 {
     return AppTranslations::tr(QString::fromLatin1(key));
 }
 
-QString trimmed(const TextController *field)
+QString saveTrimmed(const TextController *field)
 {
     return field->text().trimmed();
 }
 
-std::optional<QString> nonEmpty(const QString &text)
+std::optional<QString> saveNonEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-bool isBlank(const std::optional<QString> &value)
+bool saveIsBlank(const std::optional<QString> &value)
 {
     return !value || value->isEmpty();
 }
 
-QString textOf(const QVariant &value)
+QString saveTextOf(const QVariant &value)
 {
     return value.isValid() && !value.isNull() ? value.toString() : QString();
 }
 
-QString messageOr(const QVariantMap &answer, const QString &fallback)
+QString saveMessageOr(const QVariantMap &answer, const QString &fallback)
 {
-    const QString message = textOf(answer.value(QStringLiteral("message")));
+    const QString message = saveTextOf(answer.value(QStringLiteral("message")));
     return message.isEmpty() ? fallback : message;
 }
 
-QString whatOf(const std::exception &error)
+QString saveWhatOf(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
 }
 
-// The online collection's checks live with the collection; a host that does
-// not carry it yet has nothing to wait for.
-template<class Host>
-bool djomyCollectedOrWarn(Host &host)
+// The provider's transaction goes with the save only when the chosen
+// external account is the provider's.
+QString djomyTransactionIdFor(const InscriptionApiController &c)
 {
-    if constexpr (requires { host.ensureDjomyCollectedOrWarn(); })
-        return host.ensureDjomyCollectedOrWarn();
-    else
-        return true;
-}
-
-template<class Host>
-QString djomyTransactionIdFor(const Host &host)
-{
-    if constexpr (requires { host.selectedApiExterneInscriptionMap(); host.djomyTransactionId(); }) {
-        if (isDjomyApiMap(host.selectedApiExterneInscriptionMap()))
-            return host.djomyTransactionId().value_or(QString());
-    }
-    return {};
+    if (!isDjomyApiMap(c.selectedApiExterneInscriptionMap()))
+        return {};
+    return c.djomyTransactionId().value_or(QString());
 }
 
 // The service's inputs read from the form, once, right before the request.
@@ -83,31 +71,31 @@ InscriptionApiService::SaveInput saveInputFrom(const InscriptionApiController &c
     const bool avancePayee = c.payerAvance() == QLatin1String("OUI");
     const bool fournitures = !c.fraisFournitureIds().isEmpty();
     InscriptionApiService::SaveInput in;
-    in.nomParent = trimmed(c.parentNomController());
-    in.prenomParent = trimmed(c.parentPrenomController());
+    in.nomParent = saveTrimmed(c.parentNomController());
+    in.prenomParent = saveTrimmed(c.parentPrenomController());
     // Sent as shown: the service and the back end read the international form.
-    in.telephoneParent = trimmed(c.parentTelephoneController());
-    in.adresseParent = nonEmpty(trimmed(c.parentAdresseController()));
-    in.emailParent = nonEmpty(trimmed(c.parentEmailController()));
-    in.professionParent = nonEmpty(trimmed(c.parentProfessionController()));
-    in.nomEleve = trimmed(c.eleveNomController());
-    in.prenomEleve = trimmed(c.elevePrenomController());
+    in.telephoneParent = saveTrimmed(c.parentTelephoneController());
+    in.adresseParent = saveNonEmpty(saveTrimmed(c.parentAdresseController()));
+    in.emailParent = saveNonEmpty(saveTrimmed(c.parentEmailController()));
+    in.professionParent = saveNonEmpty(saveTrimmed(c.parentProfessionController()));
+    in.nomEleve = saveTrimmed(c.eleveNomController());
+    in.prenomEleve = saveTrimmed(c.elevePrenomController());
     in.genreEleve = c.selectedGenre();
-    in.pere = trimmed(c.pereController());
-    in.mere = trimmed(c.mereController());
-    in.matricule = trimmed(c.matriculeController());
+    in.pere = saveTrimmed(c.pereController());
+    in.mere = saveTrimmed(c.mereController());
+    in.matricule = saveTrimmed(c.matriculeController());
     if (!forUpdate)
-        in.numeroRecu = trimmed(c.numeroRecuController());
+        in.numeroRecu = saveTrimmed(c.numeroRecuController());
     if (c.selectedEleveId())
         in.eleveId = *c.selectedEleveId();
     in.dateNaissance = c.dateNaissance();
-    const QString lieu = trimmed(c.lieuNaissanceController());
+    const QString lieu = saveTrimmed(c.lieuNaissanceController());
     in.lieuNaissance = forUpdate && lieu.isEmpty() ? QVariant() : QVariant(lieu);
     in.telephoneEleve = normalizePhoneForApi(c.eleveTelephoneController()->text());
     const QString telephone2 = normalizePhoneForApi(c.eleveTelephone2Controller()->text());
-    in.telephone2Eleve = telephone2.isEmpty() ? trimmed(c.parentTelephoneController()) : telephone2;
-    in.adresseEleve = trimmed(c.eleveAdresseController());
-    in.emailEleve = trimmed(c.eleveEmailController());
+    in.telephone2Eleve = telephone2.isEmpty() ? saveTrimmed(c.parentTelephoneController()) : telephone2;
+    in.adresseEleve = saveTrimmed(c.eleveAdresseController());
+    in.emailEleve = saveTrimmed(c.eleveEmailController());
     in.photoBase64 = c.photoBase64();
     if (c.photoFile())
         in.photoPath = c.photoFile()->path;
@@ -170,23 +158,23 @@ using namespace inscription_save_detail;
 bool InscriptionApiController::validateIdentityDataForSave()
 {
     QStringList missing;
-    if (trimmed(m_parentNomController).isEmpty() || trimmed(m_parentPrenomController).isEmpty()
-        || trimmed(m_parentTelephoneController).isEmpty())
+    if (saveTrimmed(m_parentNomController).isEmpty() || saveTrimmed(m_parentPrenomController).isEmpty()
+        || saveTrimmed(m_parentTelephoneController).isEmpty())
         missing << QStringLiteral("inscription_parent_info");
-    if (trimmed(m_eleveNomController).isEmpty() || trimmed(m_elevePrenomController).isEmpty())
+    if (saveTrimmed(m_eleveNomController).isEmpty() || saveTrimmed(m_elevePrenomController).isEmpty())
         missing << QStringLiteral("inscription_form_confirmation_eleve");
-    if (m_isMatriculeManuel && trimmed(m_matriculeController).isEmpty())
+    if (m_isMatriculeManuel && saveTrimmed(m_matriculeController).isEmpty())
         missing << QStringLiteral("inscription_form_matricule_required");
-    if (isBlank(m_selectedClasseId))
+    if (saveIsBlank(m_selectedClasseId))
         missing << QStringLiteral("inscription_form_classe");
-    if (isBlank(m_selectedGroupeId))
+    if (saveIsBlank(m_selectedGroupeId))
         missing << QStringLiteral("inscription_form_groupe");
-    if (m_selectedCycle == QLatin1String("Lycée") && isBlank(m_selectedOption))
+    if (m_selectedCycle == QStringLiteral("Lycée") && saveIsBlank(m_selectedOption))
         missing << QStringLiteral("inscription_form_option");
     if (missing.isEmpty())
         return true;
     setCurrentStep(0);
-    ui().notify(AppTranslations::tr(missing.first()), tr("inscription_form_validation_error_title"), Tone::Warning);
+    ui().notify(AppTranslations::tr(missing.first()), saveTr("inscription_form_validation_error_title"), SaveTone::Warning);
     return false;
 }
 
@@ -202,7 +190,7 @@ bool InscriptionApiController::hasSelectedMoyenPaiement() const
 
 QCoro::Task<std::optional<QString>> InscriptionApiController::ensureNumeroRecuForReceipt(bool showFeedback)
 {
-    const QString current = trimmed(m_numeroRecuController);
+    const QString current = saveTrimmed(m_numeroRecuController);
     if (!current.isEmpty())
         co_return current;
     if (!m_inscriptionApiService)
@@ -217,26 +205,26 @@ QCoro::Task<std::optional<QString>> InscriptionApiController::ensureNumeroRecuFo
         const QVariant numero = map.contains(QStringLiteral("numero_recu")) && !map.value(QStringLiteral("numero_recu")).isNull()
                                     ? map.value(QStringLiteral("numero_recu"))
                                     : map.value(QStringLiteral("reference"));
-        const QString text = inscription_save_detail::textOf(numero).trimmed();
+        const QString text = saveTextOf(numero).trimmed();
         if (!text.isEmpty()) {
             m_numeroRecuController->setText(text);
             co_return text;
         }
     }
     if (showFeedback)
-        ui().notify(messageOr(answer, QStringLiteral("Impossible de générer la référence du reçu")),
-                    QStringLiteral("Erreur"), Tone::Error);
+        ui().notify(saveMessageOr(answer, QStringLiteral("Impossible de générer la référence du reçu")),
+                    QStringLiteral("Erreur"), SaveTone::Error);
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> InscriptionApiController::ensureMatriculeForReceipt(bool showFeedback)
 {
-    const QString current = trimmed(m_matriculeController);
+    const QString current = saveTrimmed(m_matriculeController);
     if (!current.isEmpty())
         co_return current;
     if (m_isMatriculeManuel) {
         if (showFeedback)
-            ui().notify(tr("inscription_form_matricule_required"), QStringLiteral("Validation"), Tone::Warning);
+            ui().notify(saveTr("inscription_form_matricule_required"), QStringLiteral("Validation"), SaveTone::Warning);
         co_return std::nullopt;
     }
     if (!m_inscriptionApiService)
@@ -247,15 +235,15 @@ QCoro::Task<std::optional<QString>> InscriptionApiController::ensureMatriculeFor
         co_return std::nullopt;
     const QVariant data = answer.value(QStringLiteral("data"));
     if (answer.value(QStringLiteral("success")).toBool() && data.typeId() == QMetaType::QVariantMap) {
-        const QString text = inscription_save_detail::textOf(data.toMap().value(QStringLiteral("matricule"))).trimmed();
+        const QString text = saveTextOf(data.toMap().value(QStringLiteral("matricule"))).trimmed();
         if (!text.isEmpty()) {
             m_matriculeController->setText(text);
             co_return text;
         }
     }
     if (showFeedback)
-        ui().notify(messageOr(answer, QStringLiteral("Impossible de générer le matricule pour le reçu")),
-                    QStringLiteral("Erreur"), Tone::Error);
+        ui().notify(saveMessageOr(answer, QStringLiteral("Impossible de générer le matricule pour le reçu")),
+                    QStringLiteral("Erreur"), SaveTone::Error);
     co_return std::nullopt;
 }
 
@@ -279,11 +267,11 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
         co_return false;
     }
     if (avancePayee) {
-        if (!djomyCollectedOrWarn(*this))
+        if (!ensureDjomyCollectedOrWarn())
             co_return false;
         if (!hasSelectedMoyenPaiement()) {
             setCurrentStep(1);
-            ui().notify(tr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), Tone::Warning);
+            ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
             co_return false;
         }
     }
@@ -310,27 +298,27 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
             const bool local = answer.value(QStringLiteral("pending")).toBool()
                                || !answer.value(QStringLiteral("synced"), true).toBool();
             const WriteOutcome outcome =
-                local ? WriteOutcome::keptOutcome(messageOr(answer, QStringLiteral("Inscription sauvée hors-ligne. Sync "
+                local ? WriteOutcome::keptOutcome(saveMessageOr(answer, QStringLiteral("Inscription sauvée hors-ligne. Sync "
                                                                                    "automatique au retour du réseau.")))
-                      : WriteOutcome::savedOutcome({}, messageOr(answer, QStringLiteral("Inscription effectuée avec succès")));
+                      : WriteOutcome::savedOutcome({}, saveMessageOr(answer, QStringLiteral("Inscription effectuée avec succès")));
             ui().notifyFor(outcome.message, local ? QStringLiteral("Enregistré localement") : QStringLiteral("Succès"),
-                           outcome.tone(), kOutcomeNoticeDuration);
+                           outcome.tone(), kSaveNoticeDuration);
             co_await clearEditingDraftAfterFinalize();
             if (!alive)
                 co_return true;
             resetForm();
             saved = true;
         } else {
-            const QString message = messageOr(answer, QStringLiteral("Erreur lors de l'inscription"));
+            const QString message = saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription"));
             setErrorMessage(message);
-            ui().notify(message, QStringLiteral("Erreur"), Tone::Error);
+            ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
         }
     } catch (const std::exception &error) {
         if (!alive)
             co_return false;
-        const QString message = QStringLiteral("Erreur: ") + whatOf(error);
+        const QString message = QStringLiteral("Erreur: ") + saveWhatOf(error);
         setErrorMessage(message);
-        ui().notify(message, QStringLiteral("Erreur"), Tone::Error);
+        ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
     }
     setIsSaving(false);
     co_return saved;
@@ -341,7 +329,7 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
     if (!ensureModifierInscription())
         co_return false;
     if (!m_editingInscriptionId) {
-        ui().notify(tr("inscription_edit_missing_id"), QStringLiteral("Erreur"), Tone::Error);
+        ui().notify(saveTr("inscription_edit_missing_id"), QStringLiteral("Erreur"), SaveTone::Error);
         co_return false;
     }
     if (!validateIdentityDataForSave())
@@ -370,14 +358,14 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
     if (aEncaisser > 0 || editInscriptionFeeDelta() > 0.5) {
         if (!m_compteJournalierScolariteId && !m_compteJournalierInscriptionId) {
             setCurrentStep(1);
-            ui().notify(tr("inscription_form_compte_required"), QStringLiteral("Validation"), Tone::Warning);
+            ui().notify(saveTr("inscription_form_compte_required"), QStringLiteral("Validation"), SaveTone::Warning);
             co_return false;
         }
-        if (!djomyCollectedOrWarn(*this))
+        if (!ensureDjomyCollectedOrWarn())
             co_return false;
         if (!hasSelectedMoyenPaiement()) {
             setCurrentStep(1);
-            ui().notify(tr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), Tone::Warning);
+            ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
             co_return false;
         }
     }
@@ -395,24 +383,24 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
         if (!alive)
             co_return false;
         if (answer.value(QStringLiteral("success")).toBool()) {
-            ui().notifyFor(messageOr(answer, tr("inscription_edit_success")), QStringLiteral("Succès"), Tone::Success,
-                           kOutcomeNoticeDuration);
+            ui().notifyFor(saveMessageOr(answer, saveTr("inscription_edit_success")), QStringLiteral("Succès"), SaveTone::Success,
+                           kSaveNoticeDuration);
             resetForm();
             co_await loadInscriptions(true);
             if (!alive)
                 co_return true;
             updated = true;
         } else {
-            const QString message = messageOr(answer, tr("inscription_edit_error"));
+            const QString message = saveMessageOr(answer, saveTr("inscription_edit_error"));
             setErrorMessage(message);
-            ui().notify(message, QStringLiteral("Erreur"), Tone::Error);
+            ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
         }
     } catch (const std::exception &error) {
         if (!alive)
             co_return false;
-        const QString message = QStringLiteral("Erreur: ") + whatOf(error);
+        const QString message = QStringLiteral("Erreur: ") + saveWhatOf(error);
         setErrorMessage(message);
-        ui().notify(message, QStringLiteral("Erreur"), Tone::Error);
+        ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
     }
     setIsSaving(false);
     co_return updated;

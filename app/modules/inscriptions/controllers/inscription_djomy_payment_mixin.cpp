@@ -44,9 +44,13 @@ int DjomyTimerSource::start(std::chrono::milliseconds interval, bool repeat, std
     timer->setSingleShot(!repeat);
     timer->setInterval(interval);
     QObject::connect(timer, &QTimer::timeout, this, [this, id, repeat, fire = std::move(fire)]() {
-        if (!repeat)
-            cancel(id);
-        fire();
+        if (repeat) {
+            fire();
+            return;
+        }
+        const std::function<void()> once = fire;
+        cancel(id);
+        once();
     });
     m_timers.insert(id, timer);
     timer->start();
@@ -55,8 +59,12 @@ int DjomyTimerSource::start(std::chrono::milliseconds interval, bool repeat, std
 
 void DjomyTimerSource::cancel(int id)
 {
-    if (QObject *timer = m_timers.take(id))
+    // Stopped at once: a timer deleted later could still fire meanwhile.
+    if (QTimer *timer = m_timers.take(id)) {
+        timer->stop();
+        timer->disconnect(this);
         timer->deleteLater();
+    }
 }
 
 QCoro::Task<void> DjomyTimerSource::sleep(std::chrono::milliseconds delay)

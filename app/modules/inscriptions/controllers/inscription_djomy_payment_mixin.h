@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace app {
 
 class DjomyPaymentApiService;
@@ -42,7 +44,7 @@ public:
     QCoro::Task<void> sleep(std::chrono::milliseconds delay);
 
 private:
-    QHash<int, QObject *> m_timers;
+    QHash<int, QTimer *> m_timers;
     int m_nextId = 1;
 };
 

@@ -1,13 +1,9 @@
 #include "app/modules/inscriptions/controllers/inscription_form_opener.h"
 
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
-#include "app/modules/inscriptions/views/inscription_drafts_dialog.h"
 #include "app/shell/kit/ui_port.h"
 #include "app/translations/app_translations.h"
-#include "app/widgets/window_overlay.h"
 
-#include <QHBoxLayout>
-#include <QProgressBar>
 
 #include <chrono>
 #include <exception>
@@ -25,29 +21,11 @@ QString openerText(const char *key)
 
 const QString kOpenerErrorTitle = QStringLiteral("Erreur");
 
-// A centred spinner over the window that a tap outside does not close.
-std::function<void()> showWindowSpinner()
+// The screens install the window's spinner (none in tests).
+InscriptionFormOpener::ProgressShower &defaultProgressShower()
 {
-    QWidget *host = WindowOverlay::defaultHost();
-    if (!host)
-        return {};
-    auto *overlay = new WindowOverlay(host, WindowOverlay::Kind::Dialog, QColor::fromRgba(0x8A000000), false);
-    overlay->setObjectName(QStringLiteral("inscription_loading_indicator"));
-    auto *spinner = new QProgressBar(overlay);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(120, 6);
-    QPointer<QProgressBar> bar(spinner);
-    overlay->setPlacement([bar](const QSize &window) {
-        if (bar)
-            bar->move((window.width() - bar->width()) / 2, (window.height() - bar->height()) / 2);
-    });
-    overlay->show();
-    QPointer<WindowOverlay> guard(overlay);
-    return [guard]() {
-        if (guard && !guard->isClosed())
-            guard->closeWith();
-    };
+    static InscriptionFormOpener::ProgressShower shower;
+    return shower;
 }
 
 } // namespace
@@ -58,7 +36,7 @@ InscriptionFormOpener::InscriptionFormOpener(InscriptionApiController &controlle
     , m_controller(&controller)
     , m_context(context)
     , m_hasContext(context != nullptr)
-    , m_showProgress(&showWindowSpinner)
+    , m_showProgress(defaultProgressShower())
 {
 }
 
@@ -97,6 +75,11 @@ void InscriptionFormOpener::closeLoading()
         close();
     }
     Q_EMIT loadingIndicatorChanged(false);
+}
+
+void InscriptionFormOpener::setDefaultProgressShower(ProgressShower shower)
+{
+    defaultProgressShower() = std::move(shower);
 }
 
 QVariant InscriptionFormOpener::formArguments(InscriptionApiController *controller)
@@ -174,7 +157,7 @@ QCoro::Task<void> InscriptionFormOpener::showInscriptionDraftsDialog()
     if (!self || !onScreen())
         co_return;
     const QVariant answer =
-        co_await controller->ui().openDialog(InscriptionDraftsDialog::kName, formArguments(controller));
+        co_await controller->ui().openDialog(InscriptionApiController::kDraftsDialog, formArguments(controller));
     if (!self || !onScreen())
         co_return;
     const qint64 id = answer.toMap().value(QStringLiteral("resume")).toLongLong();

@@ -31,8 +31,10 @@ public:
                                    QObject *parent = nullptr);
     ~InscriptionFormOpener() override;
 
-    // A spinner over the window by default; tests give their own or none.
+    // The installed default (the window's spinner, see
+    // InscriptionLoadingIndicator); tests give their own or none.
     void setProgressShower(ProgressShower shower) { m_showProgress = std::move(shower); }
+    static void setDefaultProgressShower(ProgressShower shower);
 
     // New enrolment; with `preserveForm` the form is not reset (a resumed
     // draft). Ends once the dialog is open; its answer is handled later.

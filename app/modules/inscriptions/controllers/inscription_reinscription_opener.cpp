@@ -77,17 +77,4 @@ void InscriptionReinscriptionOpener::ensureRegistered()
         registry.put<ReinscriptionFormOpener>(std::make_unique<InscriptionReinscriptionOpener>());
 }
 
-ServiceRow InscriptionReinscriptionOpener::startupRow()
-{
-    ServiceRow row;
-    row.typeName = QStringLiteral("InscriptionReinscriptionOpener");
-    row.isRegistered = []() { return ServiceRegistry::instance().isRegistered<ReinscriptionFormOpener>(); };
-    row.run = []() -> QCoro::Task<> {
-        ensureRegistered();
-        co_return;
-    };
-    row.place = StartupPlace::InscriptionApiService;
-    return row;
-}
-
 } // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/services/inscriptions/inscription_eleve_port.h"
-#include "app/shell/service_row.h"
 
 #include <QPointer>
 
@@ -10,7 +10,6 @@
 namespace app {
 
 class AppDatabase;
-class InscriptionApiController;
 
 // The re-enrolment form as the students pages open it: the enrolment
 // controller of the enrolment route when one is registered, else one of
@@ -32,8 +31,6 @@ public:
 
     // Registers one in the service registry unless one is.
     static void ensureRegistered();
-    // The start-up row that does it.
-    static ServiceRow startupRow();
 
 private:
     InscriptionApiController *controllerForForm();

@@ -70,7 +70,9 @@ InscriptionDraftsDialog::InscriptionDraftsDialog(QWidget *parent)
     column->addWidget(title);
 
     m_pages = new QStackedWidget(this);
-    m_pages->setFixedWidth(420);
+    // 420 wide, narrower on a phone.
+    m_pages->setMaximumWidth(420);
+    m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     column->addWidget(m_pages);
 
     auto *loading = new QWidget(m_pages);
@@ -183,6 +185,7 @@ void InscriptionDraftsDialog::rebuild()
                                                                     : label.toString(),
                                  entry);
         title->setObjectName(QStringLiteral("inscription_draft_title"));
+        title->setWordWrap(true);
         title->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("font-weight:600;color:{textPrimary};")));
         texts->addWidget(title);
         const QString updated = draft.value(QStringLiteral("updated_at")).toString();
@@ -191,6 +194,7 @@ void InscriptionDraftsDialog::rebuild()
                                                             + InscriptionDraftPayload::formatDate(updated),
                                     entry);
         subtitle->setObjectName(QStringLiteral("inscription_draft_subtitle"));
+        subtitle->setWordWrap(true);
         subtitle->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
@@ -204,6 +208,8 @@ void InscriptionDraftsDialog::rebuild()
         row->addWidget(bin);
         m_list->addWidget(entry);
     }
+    // The list takes only the height it needs.
+    m_list->addStretch(1);
     m_pages->setCurrentIndex(2);
 }
 
@@ -248,7 +254,7 @@ QCoro::Task<QVariant> InscriptionDraftsDialog::open(QVariant arguments)
 
 void InscriptionDraftsDialog::registerDialog()
 {
-    WidgetUiPort::registerDialog(kName, &InscriptionDraftsDialog::open);
+    WidgetUiPort::registerDialog(InscriptionApiController::kDraftsDialog, &InscriptionDraftsDialog::open);
 }
 
 } // namespace app

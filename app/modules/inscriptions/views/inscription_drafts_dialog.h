@@ -21,8 +21,6 @@ class InscriptionDraftsDialog : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString kName = QStringLiteral("inscriptions/drafts");
-
     explicit InscriptionDraftsDialog(QWidget *parent = nullptr);
 
     void setLoading(bool loading);
@@ -35,7 +33,8 @@ public:
     void activateEntry(int index);
     void deleteEntry(int index);
 
-    // Opens the dialog over the window; `arguments`: {`controller`: the
+    // Registered as `InscriptionApiController::kDraftsDialog`. Opens the
+    // dialog over the window; `arguments`: {`controller`: the
     // enrolment controller}. Deletions run while it stays open; the result
     // is {`resume`: id} when a draft was tapped, none when closed.
     static QCoro::Task<QVariant> open(QVariant arguments);

@@ -47,7 +47,7 @@ QCoro::Task<QVariant> InscriptionMatriculeDialog::open(QVariant arguments)
 
 void InscriptionMatriculeDialog::registerDialog()
 {
-    WidgetUiPort::registerDialog(kName, &InscriptionMatriculeDialog::open);
+    WidgetUiPort::registerDialog(InscriptionApiController::kMatriculeDialog, &InscriptionMatriculeDialog::open);
 }
 
 } // namespace app

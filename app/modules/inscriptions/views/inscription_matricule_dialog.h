@@ -12,11 +12,11 @@ namespace app {
 class InscriptionMatriculeDialog
 {
 public:
-    static inline const QString kName = QStringLiteral("inscriptions/matricule");
 
     // `arguments`: {`eleve_id`, `inscription_id`, `name` (the help line's),
     // `matricule` (the current one), `controller`}. The result map of a
     // save, or none when cancelled.
+    // Registered as `InscriptionApiController::kMatriculeDialog`.
     static QCoro::Task<QVariant> open(QVariant arguments);
     static void registerDialog();
 };
