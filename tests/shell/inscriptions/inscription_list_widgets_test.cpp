@@ -26,9 +26,6 @@ QVariantMap widgetRow(int i)
             {QStringLiteral("parent"), QVariantMap{}}};
 }
 
-} // namespace inscription_list_widgets_test
-
-using namespace inscription_list_widgets_test;
 
 class InscriptionListWidgetsTest : public QObject
 {
@@ -97,5 +94,8 @@ private Q_SLOTS:
     }
 };
 
+} // namespace inscription_list_widgets_test
+
+using InscriptionListWidgetsTest = inscription_list_widgets_test::InscriptionListWidgetsTest;
 TAVELO_TEST(InscriptionListWidgetsTest)
 #include "inscription_list_widgets_test.moc"

@@ -39,9 +39,10 @@
 #include <QToolButton>
 
 using namespace app;
-using inscriptions_screen_world::World;
 
 namespace inscriptions_screen_test {
+
+using World = inscriptions_screen_world::World;
 
 const QStringList kAllKeys{QStringLiteral("afficher_inscription"), QStringLiteral("créer_inscription"),
                            QStringLiteral("modifier_inscription"), QStringLiteral("supprimer_inscription"),
@@ -73,9 +74,6 @@ QStringList valuesOf(const QWidget *root)
     return out;
 }
 
-} // namespace inscriptions_screen_test
-
-using namespace inscriptions_screen_test;
 
 class InscriptionsScreenTest : public QObject
 {
@@ -444,5 +442,8 @@ private Q_SLOTS:
     }
 };
 
+} // namespace inscriptions_screen_test
+
+using InscriptionsScreenTest = inscriptions_screen_test::InscriptionsScreenTest;
 TAVELO_TEST(InscriptionsScreenTest)
 #include "inscriptions_screen_test.moc"
