@@ -1,4 +1,5 @@
 #include "app/database/daos/inscription_dao.h"
+#include "app/database/daos/paged_keys.h"
 #include "app/database/daos/paged_select.h"
 
 #include "app/utils/json_reader.h"
@@ -52,6 +53,7 @@ const SyncedTableConfig &InscriptionDao::tableConfig()
 
 InscriptionDao::InscriptionDao(AppDatabase &owner)
     : m_table(owner, tableConfig())
+    , m_pageKeys(std::make_shared<PagedKeys>())
 {
 }
 
@@ -213,6 +215,11 @@ QCoro::Task<ListPage> InscriptionDao::queryPage(Query query) const
     select.order = field + QLatin1Char(' ') + direction;
     select.page = query.page;
     select.pageSize = query.perPage;
+    // The matches' ids are chosen and sorted first and only the page's rows
+    // read (a sort never carries the cached JSON); the next pages of the same
+    // query reuse those ids while the file is unchanged.
+    select.key = QStringLiteral("id");
+    select.keys = m_pageKeys.get();
     SqliteConnection *db = co_await m_table.connection();
     ListPage page = select.run(*db);
     for (QVariantMap &row : page.items)

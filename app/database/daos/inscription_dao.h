@@ -5,7 +5,11 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
 namespace app {
+
+class PagedKeys;
 
 // The enrolment list cache (inscriptions): the back end's items kept whole
 // as JSON beside filter columns, plus the provisional rows of enrolments
@@ -71,6 +75,8 @@ public:
 
 private:
     SyncedTable m_table;
+    // The matches' ids of the last query, kept for its next pages.
+    std::shared_ptr<PagedKeys> m_pageKeys;
 };
 
 } // namespace app

@@ -23,9 +23,6 @@ QVariantMap rowOfClass(const QVariant &classeId)
 
 const QString kOrigin = QStringLiteral("https://ecole.example.org");
 
-} // namespace inscription_list_rules_test
-
-using namespace inscription_list_rules_test;
 
 class InscriptionListRulesTest : public QObject
 {
@@ -276,5 +273,8 @@ private Q_SLOTS:
     }
 };
 
+} // namespace inscription_list_rules_test
+
+using InscriptionListRulesTest = inscription_list_rules_test::InscriptionListRulesTest;
 TAVELO_TEST(InscriptionListRulesTest)
 #include "inscription_list_rules_test.moc"

@@ -1,5 +1,7 @@
 #include "app/modules/inscriptions/views/inscription_details_page.h"
 
+#include "app/core/constants/inscription_list_metrics.h"
+#include "app/core/constants/inscription_palette.h"
 #include "app/modules/eleves/views/eleve_detail_progress_overlay.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/views/inscription_detail_formats.h"
@@ -31,8 +33,6 @@ namespace {
 
 using F = InscriptionDetailFormats;
 
-const QColor kDetailTuitionGreen(0x16, 0xA3, 0x4A);
-constexpr int kDetailActionsOneRowWidth = 420;
 
 QString detailText(const QVariantMap &map, const QString &key)
 {
@@ -54,12 +54,12 @@ QWidget *detailInfoRow(const QString &icon, const QString &label, const QString 
     box->setFixedSize(30, 30);
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(AppIcons::pixmap(icon, color, 16));
-    box->setStyleSheet(QStringLiteral("background: white; border: 1px solid #E5E7EB; border-radius: 8px;"));
+    box->setStyleSheet(InscriptionPalette::css(QStringLiteral("background: white; border: 1px solid {border}; border-radius: 8px;")));
     line->addWidget(box);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
     auto *caption = new QLabel(label, row);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    caption->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {muted}; font-size: 11px;")));
     texts->addWidget(caption);
     auto *text = new QLabel(value, row);
     text->setObjectName(QStringLiteral("inscription_detail_value"));
@@ -85,8 +85,8 @@ QWidget *detailSectionCard(const QString &title, const QString &icon, const QCol
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("inscription_detail_card"));
     card->setProperty("cardTitle", title);
-    card->setStyleSheet(QStringLiteral("#inscription_detail_card { background: white; border: 1px solid #E5E7EB;"
-                                       " border-radius: 12px; }"));
+    card->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscription_detail_card { background: white; border: 1px solid {border};"
+                                       " border-radius: 12px; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
@@ -136,6 +136,7 @@ InscriptionDetailsPage::InscriptionDetailsPage(InscriptionApiController &control
     , m_uuid(std::move(uuid))
 {
     setObjectName(QStringLiteral("inscription_details_page"));
+    setMinimumSize(1, 1);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(12);
@@ -152,6 +153,7 @@ void InscriptionDetailsPage::clearBody()
 {
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = new QWidget(this);
@@ -164,6 +166,7 @@ void InscriptionDetailsPage::clearBody()
     m_initial = nullptr;
     m_chips = nullptr;
     m_actions = nullptr;
+    m_actionsWrapper = nullptr;
     m_edit = nullptr;
     m_delete = nullptr;
 }
@@ -260,7 +263,8 @@ void InscriptionDetailsPage::buildContent()
     const StaggeredAnimationContainer::Options step{0, 100, 600};
     column->addWidget(new StaggeredAnimationContainer(buildHeaderCard(eleve), step, m_body));
     m_actions = buildQuickActions();
-    column->addWidget(new StaggeredAnimationContainer(m_actions, {1, 100, 600}, m_body));
+    m_actionsWrapper = new StaggeredAnimationContainer(m_actions, {1, 100, 600}, m_body);
+    column->addWidget(m_actionsWrapper);
     refreshQuickActions();
 
     const QColor theme = InscriptionListRules::themeColor();
@@ -273,9 +277,9 @@ void InscriptionDetailsPage::buildContent()
     m_tabBar->addTab(AppIcons::icon(QStringLiteral("school"), theme, 18), t("eleve_detail_tab_academic"));
     m_tabBar->addTab(AppIcons::icon(QStringLiteral("users"), theme, 18), t("eleve_detail_tab_parent"));
     m_tabBar->addTab(AppIcons::icon(QStringLiteral("wallet"), theme, 18), t("inscription_details_tuition_fees"));
-    m_tabBar->setStyleSheet(QStringLiteral("QTabBar::tab { height: 56px; padding: 0 14px; color: #6B7280; }"
+    m_tabBar->setStyleSheet(InscriptionPalette::css(QStringLiteral("QTabBar::tab { height: 56px; padding: 0 14px; color: {muted}; }"
                                            "QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }")
-                                .arg(theme.name()));
+                                .arg(theme.name())));
     column->addWidget(new StaggeredAnimationContainer(m_tabBar, {2, 100, 600}, m_body));
 
     m_tabs = new QStackedWidget(m_body);
@@ -298,8 +302,8 @@ QWidget *InscriptionDetailsPage::buildHeaderCard(const QVariantMap &eleve)
     const QColor theme = InscriptionListRules::themeColor();
     auto *card = new QFrame(m_body);
     card->setObjectName(QStringLiteral("inscription_details_header"));
-    card->setStyleSheet(QStringLiteral("#inscription_details_header { background: white; border-radius: 16px;"
-                                       " border: 1px solid #EEF0F3; }"));
+    card->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscription_details_header { background: white; border-radius: 16px;"
+                                       " border: 1px solid {line}; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 12);
     auto *band = new QFrame(card);
@@ -316,8 +320,8 @@ QWidget *InscriptionDetailsPage::buildHeaderCard(const QVariantMap &eleve)
     auto *back = new QPushButton(card);
     back->setObjectName(QStringLiteral("inscription_details_back"));
     back->setFixedSize(36, 36);
-    back->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), QColor(0x37, 0x41, 0x51), 18));
-    back->setStyleSheet(QStringLiteral("background: #F3F4F6; border: none; border-radius: 8px;"));
+    back->setIcon(AppIcons::icon(QStringLiteral("arrow-left"), InscriptionPalette::slate(), 18));
+    back->setStyleSheet(InscriptionPalette::css(QStringLiteral("background: {fill}; border: none; border-radius: 8px;")));
     connect(back, &QPushButton::clicked, this, [this]() { closePage(QVariant()); });
     row->addWidget(back, 0, Qt::AlignTop);
 
@@ -355,11 +359,11 @@ QWidget *InscriptionDetailsPage::buildHeaderCard(const QVariantMap &eleve)
     m_chips->setObjectName(QStringLiteral("inscription_details_chips"));
     auto *flow = new FlowLayout(m_chips, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(detailChip(QStringLiteral("check"), t("eleve_view_inscrit"), QColor(0xDC, 0xFC, 0xE7),
-                               QColor(0x16, 0x65, 0x34), m_chips));
+    flow->addWidget(detailChip(QStringLiteral("check"), t("eleve_view_inscrit"), InscriptionPalette::greenSoft(),
+                               InscriptionPalette::greenDark(), m_chips));
     const QString matricule = detailText(eleve, QStringLiteral("matricule"));
     if (!matricule.isEmpty())
-        flow->addWidget(detailChip(QStringLiteral("hash"), matricule, QColor(0xFF, 0xF7, 0xED), QColor(0xEA, 0x58, 0x0C),
+        flow->addWidget(detailChip(QStringLiteral("hash"), matricule, InscriptionPalette::orangeSoft(), InscriptionPalette::orange(),
                                    m_chips));
     const QString classLabel = F::classChipLabel(m_detail);
     if (!classLabel.isEmpty()) {
@@ -369,7 +373,7 @@ QWidget *InscriptionDetailsPage::buildHeaderCard(const QVariantMap &eleve)
     }
     const QString year = detailText(F::mapAt(m_detail, QStringLiteral("annee")), QStringLiteral("nom"));
     if (!year.isEmpty())
-        flow->addWidget(detailChip(QStringLiteral("calendar"), year, QColor(0xF3, 0xF4, 0xF6), QColor(0x37, 0x41, 0x51),
+        flow->addWidget(detailChip(QStringLiteral("calendar"), year, InscriptionPalette::fill(), InscriptionPalette::slate(),
                                    m_chips));
     texts->addWidget(m_chips);
     row->addLayout(texts, 1);
@@ -381,8 +385,8 @@ QWidget *InscriptionDetailsPage::buildQuickActions()
 {
     auto *card = new QFrame(m_body);
     card->setObjectName(QStringLiteral("inscription_details_actions"));
-    card->setStyleSheet(QStringLiteral("#inscription_details_actions { background: white; border-radius: 12px;"
-                                       " border: 1px solid #EEF0F3; }"));
+    card->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscription_details_actions { background: white; border-radius: 12px;"
+                                       " border: 1px solid {line}; }")));
     auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, card);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
@@ -393,12 +397,12 @@ QWidget *InscriptionDetailsPage::buildQuickActions()
     m_edit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                          " font-weight: 600; }")
                               .arg(theme.name()));
-    m_delete = new QPushButton(AppIcons::icon(QStringLiteral("trash"), QColor(0x99, 0x1B, 0x1B), 16),
+    m_delete = new QPushButton(AppIcons::icon(QStringLiteral("trash"), InscriptionPalette::redDark(), 16),
                                t("inscription_delete_action"), card);
     m_delete->setObjectName(QStringLiteral("inscription_details_delete"));
     m_delete->setMinimumHeight(40);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #991B1B; border: 1px solid #FCA5A5;"
-                                           " border-radius: 10px; font-weight: 600; }"));
+    m_delete->setStyleSheet(InscriptionPalette::css(QStringLiteral("QPushButton { background: white; color: {red-dark}; border: 1px solid {red-border};"
+                                           " border-radius: 10px; font-weight: 600; }")));
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_delete, 1);
     connect(m_edit, &QPushButton::clicked, this, [this]() { QCoro::connect(openEdit(), this, []() {}); });
@@ -419,12 +423,12 @@ void InscriptionDetailsPage::refreshQuickActions()
     m_edit->setVisible(canEdit);
     m_delete->setVisible(canDelete);
     m_actions->setVisible(canEdit || canDelete);
-    if (m_actions->parentWidget())
-        m_actions->parentWidget()->setVisible(canEdit || canDelete);
+    if (m_actionsWrapper)
+        m_actionsWrapper->setVisible(canEdit || canDelete);
     auto *layout = static_cast<QBoxLayout *>(m_actions->layout());
     const int available = m_actions->width() > 0 ? m_actions->width() - 24 : width() - 56;
-    layout->setDirection(available >= kDetailActionsOneRowWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    layout->setSpacing(available >= kDetailActionsOneRowWidth ? 10 : 8);
+    layout->setDirection(InscriptionListMetrics::actionsInOneRow(available) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    layout->setSpacing(InscriptionListMetrics::actionsInOneRow(available) ? 10 : 8);
 }
 
 void InscriptionDetailsPage::resizeEvent(QResizeEvent *event)
@@ -553,11 +557,11 @@ QWidget *InscriptionDetailsPage::buildFeesSection()
     column->setSpacing(12);
     const QVariant tuition = m_detail.value(QStringLiteral("scolarite"));
     const auto row = [&](const QString &icon, const char *key, const QString &value) {
-        return detailInfoRow(icon, t(key), value, kDetailTuitionGreen, box);
+        return detailInfoRow(icon, t(key), value, InscriptionPalette::green(), box);
     };
     if (tuition.typeId() != QMetaType::QVariantMap) {
         column->addWidget(detailSectionCard(t("inscription_details_tuition_fees"), QStringLiteral("wallet"),
-                                            kDetailTuitionGreen,
+                                            InscriptionPalette::green(),
                                             {row(QStringLiteral("info"), "inscription_details_status",
                                                  t("inscription_details_data_unavailable"))},
                                             box));
@@ -565,7 +569,7 @@ QWidget *InscriptionDetailsPage::buildFeesSection()
     }
     const QVariantMap s = tuition.toMap();
     column->addWidget(detailSectionCard(
-        t("inscription_details_tuition_fees"), QStringLiteral("wallet"), kDetailTuitionGreen,
+        t("inscription_details_tuition_fees"), QStringLiteral("wallet"), InscriptionPalette::green(),
         {row(QStringLiteral("wallet"), "inscription_details_total_amount",
              F::formatCurrency(s.value(QStringLiteral("montant_total")))),
          row(QStringLiteral("tag"), "inscription_details_reduction", F::formatCurrency(s.value(QStringLiteral("reduction")))),
@@ -589,8 +593,8 @@ QWidget *InscriptionDetailsPage::buildFeesSection()
             const QVariantMap p = entry.toMap();
             auto *tile = new QFrame(box);
             tile->setObjectName(QStringLiteral("inscription_details_payment"));
-            tile->setStyleSheet(QStringLiteral("#inscription_details_payment { background: white; border: 1px solid"
-                                               " #E5E7EB; border-radius: 10px; }"));
+            tile->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscription_details_payment { background: white; border: 1px solid"
+                                               " {border}; border-radius: 10px; }")));
             auto *line = new QHBoxLayout(tile);
             line->setContentsMargins(12, 8, 12, 8);
             auto *texts = new QVBoxLayout();
@@ -639,10 +643,10 @@ QWidget *InscriptionDetailsPage::buildFeesSection()
             auto *chip = new QLabel((paid ? QStringLiteral("✓ ") : QStringLiteral("… ")) + text, chips);
             chip->setObjectName(QStringLiteral("inscription_details_month"));
             chip->setProperty("paid", paid);
-            chip->setStyleSheet(paid ? QStringLiteral("background: #DCFCE7; color: #166534; border-radius: 10px;"
+            chip->setStyleSheet(InscriptionPalette::css(paid ? QStringLiteral("background: {green-soft}; color: {green-dark}; border-radius: 10px;"
                                                       " padding: 4px 10px; font-weight: 600;")
-                                     : QStringLiteral("background: #FFF7ED; color: #C2410C; border-radius: 10px;"
-                                                      " padding: 4px 10px; font-weight: 600;"));
+                                     : QStringLiteral("background: {orange-soft}; color: {orange-dark}; border-radius: 10px;"
+                                                      " padding: 4px 10px; font-weight: 600;")));
             flow->addWidget(chip);
         }
         column->addWidget(chips);

@@ -99,6 +99,7 @@ private:
     QLabel *m_initial = nullptr;
     QWidget *m_chips = nullptr;
     QWidget *m_actions = nullptr;
+    QWidget *m_actionsWrapper = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscription_list_card.h"
 
+#include "app/core/constants/inscription_palette.h"
 #include "app/modules/inscriptions/views/inscription_avatar.h"
 #include "app/modules/inscriptions/views/inscription_list_rules.h"
 #include "app/translations/app_translations.h"
@@ -29,7 +30,7 @@ QLabel *cardInfoLine(const QString &icon, const QColor &color, const QString &te
     row->addWidget(iconLabel);
     auto *label = new QLabel(text, line);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #374151; font-size: 12px;"));
+    label->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {slate}; font-size: 12px;")));
     row->addWidget(label, 1);
     column->addWidget(line);
     return label;
@@ -42,6 +43,7 @@ InscriptionListCard::InscriptionListCard(const QVariantMap &item, const Rights &
     , m_rights(rights)
 {
     setObjectName(QStringLiteral("inscriptions_card"));
+    setMinimumWidth(1);
     const QVariantMap eleve = InscriptionListRules::mapAt(item, QStringLiteral("eleve"));
     const QVariantMap parentMap = InscriptionListRules::mapAt(item, QStringLiteral("parent"));
     const QString name = InscriptionListRules::fullName(eleve);
@@ -75,17 +77,17 @@ InscriptionListCard::InscriptionListCard(const QVariantMap &item, const Rights &
     top->addWidget(m_cycle);
     column->addLayout(top);
 
-    m_parent = cardInfoLine(QStringLiteral("users"), QColor(0x8B, 0x5C, 0xF6),
+    m_parent = cardInfoLine(QStringLiteral("users"), InscriptionPalette::violet(),
                             InscriptionListRules::parentName(parentMap).value_or(t("common_not_available")),
                             QStringLiteral("inscriptions_card_parent"), column, this);
-    m_phone = cardInfoLine(QStringLiteral("phone"), QColor(0x25, 0x63, 0xEB),
+    m_phone = cardInfoLine(QStringLiteral("phone"), InscriptionPalette::blue(),
                            InscriptionListRules::parentPhone(parentMap, eleve).value_or(t("common_not_available")),
                            QStringLiteral("inscriptions_card_phone"), column, this);
 
     auto *footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("inscriptions_card_footer"));
-    footer->setStyleSheet(QStringLiteral("#inscriptions_card_footer { background: #F3F4F6;"
-                                         " border-bottom-right-radius: 14px; }"));
+    footer->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscriptions_card_footer { background: {fill};"
+                                         " border-bottom-right-radius: 14px; }")));
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(8, 6, 8, 6);
     footerRow->setSpacing(6);
@@ -96,14 +98,14 @@ InscriptionListCard::InscriptionListCard(const QVariantMap &item, const Rights &
             classParts << part;
     }
     auto *schoolIcon = new QLabel(footer);
-    schoolIcon->setPixmap(AppIcons::pixmap(QStringLiteral("school"), QColor(0x6B, 0x72, 0x80), 14));
+    schoolIcon->setPixmap(AppIcons::pixmap(QStringLiteral("school"), InscriptionPalette::muted(), 14));
     footerRow->addWidget(schoolIcon);
     m_classe = new QLabel(classParts.isEmpty() ? t("common_not_available") : classParts.join(QStringLiteral(" • ")),
                           footer);
     m_classe->setObjectName(QStringLiteral("inscriptions_card_class"));
     footerRow->addWidget(m_classe, 1);
     auto *badgeIcon = new QLabel(footer);
-    badgeIcon->setPixmap(AppIcons::pixmap(QStringLiteral("hash"), QColor(0x6B, 0x72, 0x80), 14));
+    badgeIcon->setPixmap(AppIcons::pixmap(QStringLiteral("hash"), InscriptionPalette::muted(), 14));
     footerRow->addWidget(badgeIcon);
     const QVariant matricule = eleve.value(QStringLiteral("matricule"));
     const QString matriculeText = matricule.isNull() || !matricule.isValid() ? QString() : matricule.toString();
@@ -124,17 +126,17 @@ InscriptionListCard::InscriptionListCard(const QVariantMap &item, const Rights &
         return button;
     };
     if (rights.afficher) {
-        m_details = action(QStringLiteral("inscriptions_card_details"), QStringLiteral("eye"), QColor(0x25, 0x63, 0xEB));
+        m_details = action(QStringLiteral("inscriptions_card_details"), QStringLiteral("eye"), InscriptionPalette::blue());
         m_details->setToolTip(t("inscriptions_view_details"));
         connect(m_details, &QToolButton::clicked, this, &InscriptionListCard::detailsRequested);
     }
     if (rights.modifier) {
-        m_edit = action(QStringLiteral("inscriptions_card_edit"), QStringLiteral("edit"), QColor(0xEA, 0x58, 0x0C));
+        m_edit = action(QStringLiteral("inscriptions_card_edit"), QStringLiteral("edit"), InscriptionPalette::orange());
         m_edit->setToolTip(t("inscription_edit_action"));
         connect(m_edit, &QToolButton::clicked, this, &InscriptionListCard::editRequested);
     }
     if (rights.imprimer) {
-        m_receipt = action(QStringLiteral("inscriptions_card_receipt"), QStringLiteral("notes"), QColor(0x0D, 0x94, 0x88));
+        m_receipt = action(QStringLiteral("inscriptions_card_receipt"), QStringLiteral("notes"), InscriptionPalette::teal());
         m_receipt->setToolTip(t("inscriptions_print_receipt"));
         connect(m_receipt, &QToolButton::clicked, this, &InscriptionListCard::receiptRequested);
     }
@@ -156,7 +158,7 @@ void InscriptionListCard::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, 14, 14);
     painter.fillPath(path, Qt::white);
-    painter.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1));
+    painter.setPen(QPen(InscriptionPalette::border(), 1));
     painter.drawPath(path);
     painter.setClipPath(path);
     painter.fillRect(QRectF(box.left(), box.top(), 5, box.height()), m_color);

@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscription_list_rules.h"
 
+#include "app/core/constants/inscription_palette.h"
 #include "app/core/service_registry.h"
 #include "app/services/config_app/theme_service.h"
 #include "app/services/http/backend_origin.h"
@@ -165,10 +166,7 @@ QString InscriptionListRules::formatDateTime(const QString &iso)
 
 QColor InscriptionListRules::avatarColor(const QString &name)
 {
-    static const QRgb palette[] = {0xFF3B82F6, 0xFF0D9488, 0xFFEA580C, 0xFF8B5CF6, 0xFFDB2777, 0xFF2563EB};
-    if (name.isEmpty())
-        return QColor::fromRgba(0xFF64748B);
-    return QColor::fromRgba(palette[name.at(0).unicode() % 6]);
+    return InscriptionPalette::avatar(name);
 }
 
 QString InscriptionListRules::avatarInitial(const QString &name)
@@ -338,7 +336,7 @@ QColor InscriptionListRules::themeColor()
 {
     if (auto *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
         return theme->navbarColor();
-    return QColor::fromRgba(0xFF1A5276);
+    return InscriptionPalette::schoolDefault();
 }
 
 } // namespace app

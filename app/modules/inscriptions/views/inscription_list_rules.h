@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/constants/inscription_list_metrics.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -32,19 +34,17 @@ public:
     static int activeFiltersCount(const QString &searchQuery, const std::optional<QString> &cycle,
                                   std::optional<qint64> classe, std::optional<qint64> groupe);
 
-    // Window classes of the screen.
-    static bool isVeryNarrow(double w) { return w < 360; }
-    static bool isNarrow(double w) { return w < 600; }
-    static bool isShort(double h) { return h < 600; }
-    static bool isDesktop(double w) { return w >= 1000; }
-    static bool isCompactPanel(double p) { return p < 720; }
-    static bool isWidePanel(double p) { return p >= 1100; }
-    // Body classes: cards whatever the switch says up to 600; the wide table
-    // (cycle column, larger sizes) above 1024.
-    static bool forcesCards(double w) { return w <= 600; }
-    static bool isWideTable(double w) { return w > 1024; }
-    static int cardSideInset(double w) { return w >= 600 ? 24 : 12; }
-    static int cardRise(double w) { return w >= 1000 ? 50 : 24; }
+    // Window classes of the screen (InscriptionListMetrics).
+    static bool isVeryNarrow(double w) { return InscriptionListMetrics::isVeryNarrow(w); }
+    static bool isNarrow(double w) { return InscriptionListMetrics::isNarrow(w); }
+    static bool isShort(double h) { return InscriptionListMetrics::isShort(h); }
+    static bool isDesktop(double w) { return InscriptionListMetrics::isDesktop(w); }
+    static bool isCompactPanel(double p) { return InscriptionListMetrics::isCompactPanel(p); }
+    static bool isWidePanel(double p) { return InscriptionListMetrics::isWidePanel(p); }
+    static bool forcesCards(double w) { return InscriptionListMetrics::forcesCards(w); }
+    static bool isWideTable(double w) { return InscriptionListMetrics::isWideTable(w); }
+    static int cardSideInset(double w) { return InscriptionListMetrics::cardSideInset(w); }
+    static int cardRise(double w) { return InscriptionListMetrics::cardRise(w); }
     // Columns of cards for the width A the cards may take: a card is never
     // narrower than 300 unless alone; at most 8.
     static int cardColumns(double available);

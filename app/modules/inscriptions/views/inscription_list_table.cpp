@@ -1,5 +1,7 @@
 #include "app/modules/inscriptions/views/inscription_list_table.h"
 
+#include "app/core/constants/inscription_list_metrics.h"
+#include "app/core/constants/inscription_palette.h"
 #include "app/modules/inscriptions/views/inscription_avatar.h"
 #include "app/modules/inscriptions/views/inscription_list_rules.h"
 #include "app/translations/app_translations.h"
@@ -15,8 +17,6 @@
 namespace app {
 
 namespace {
-
-constexpr int kTableFooterOneLineWidth = 520;
 
 QLabel *inscriptionTableTag(const QString &text, const QColor &color, bool mono, QWidget *parent)
 {
@@ -98,9 +98,9 @@ InscriptionListTable::InscriptionListTable(QWidget *parent)
     connect(m_previous, &QToolButton::clicked, this, &InscriptionListTable::previousRequested);
     connect(m_next, &QToolButton::clicked, this, &InscriptionListTable::nextRequested);
 
-    setStyleSheet(QStringLiteral("#inscriptions_table { background: white; border-radius: 16px; }"
-                                 "#inscriptions_table_footer { background: #FAFAFB; border-top: 1px solid #E5E7EB;"
-                                 " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }"));
+    setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscriptions_table { background: white; border-radius: 16px; }"
+                                 "#inscriptions_table_footer { background: {footer}; border-top: 1px solid {border};"
+                                 " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }")));
     setPaging(1, 1, 0);
     rebuildHeader();
 }
@@ -188,10 +188,10 @@ QFrame *InscriptionListTable::buildRow(const QVariantMap &item, int index)
     const QColor accent = InscriptionListRules::themeColor();
     QColor tint = accent;
     tint.setAlphaF(0.03);
-    frame->setStyleSheet(QStringLiteral("#inscriptions_table_row { background: %1; border-bottom: 1px solid #EEF0F3; }"
+    frame->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscriptions_table_row { background: %1; border-bottom: 1px solid {line}; }"
                                         "#inscriptions_table_row:hover { background: %2; }")
                              .arg(index % 2 ? tint.name(QColor::HexArgb) : QStringLiteral("white"),
-                                  tint.name(QColor::HexArgb)));
+                                  tint.name(QColor::HexArgb))));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(m_wide ? 20 : 16, m_wide ? 14 : 12, m_wide ? 20 : 16, m_wide ? 14 : 12);
     row->setSpacing(0);
@@ -234,9 +234,9 @@ QFrame *InscriptionListTable::buildRow(const QVariantMap &item, int index)
         lineRow->addWidget(AppIcons::label(icon, QStringLiteral("textMuted"), small + 1, line));
         auto *label = new QLabel(text, line);
         label->setObjectName(objectName);
-        label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: %1px; %2")
+        label->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {muted}; font-size: %1px; %2")
                                  .arg(small)
-                                 .arg(italic ? QStringLiteral("font-style: italic;") : QString()));
+                                 .arg(italic ? QStringLiteral("font-style: italic;") : QString())));
         lineRow->addWidget(label, 1);
         studentColumn->addWidget(line);
     };
@@ -248,17 +248,17 @@ QFrame *InscriptionListTable::buildRow(const QVariantMap &item, int index)
 
     const QVariant matricule = eleve.value(QStringLiteral("matricule"));
     row->addWidget(inscriptionTableCell(inscriptionTableTag(inscriptionTableOrNa(matricule.isNull() ? QString() : matricule.toString()),
-                                           QColor(0xEA, 0x58, 0x0C), true, frame),
+                                           InscriptionPalette::orange(), true, frame),
                              frame),
                    2);
     row->addWidget(inscriptionTableCell(inscriptionTableTag(inscriptionTableOrNa(InscriptionListRules::textAt(item, QStringLiteral("classe"),
                                                                              QStringLiteral("nom"))),
-                                           QColor(0x0D, 0x94, 0x88), false, frame),
+                                           InscriptionPalette::teal(), false, frame),
                              frame),
                    2);
     row->addWidget(inscriptionTableCell(inscriptionTableTag(inscriptionTableOrNa(InscriptionListRules::textAt(item, QStringLiteral("groupe"),
                                                                              QStringLiteral("nom"))),
-                                           QColor(0xEA, 0x58, 0x0C), false, frame),
+                                           InscriptionPalette::orange(), false, frame),
                              frame),
                    2);
     if (m_wide) {
@@ -301,7 +301,7 @@ QFrame *InscriptionListTable::buildRow(const QVariantMap &item, int index)
     };
     if (m_rights.afficher) {
         button(QStringLiteral("inscriptions_row_details"), QStringLiteral("eye"), t("inscriptions_view_details"),
-               QColor(0x25, 0x63, 0xEB), &InscriptionListTable::detailsRequested);
+               InscriptionPalette::blue(), &InscriptionListTable::detailsRequested);
     } else {
         // The other buttons keep their places.
         auto *spacer = new QWidget(actions);
@@ -311,12 +311,12 @@ QFrame *InscriptionListTable::buildRow(const QVariantMap &item, int index)
     }
     if (m_rights.imprimer)
         button(QStringLiteral("inscriptions_row_receipt"), QStringLiteral("notes"), t("inscriptions_print_receipt"),
-               QColor(0x0D, 0x94, 0x88), &InscriptionListTable::receiptRequested);
+               InscriptionPalette::teal(), &InscriptionListTable::receiptRequested);
     if (m_rights.modifier) {
         button(QStringLiteral("inscriptions_row_matricule"), QStringLiteral("hash"), t("eleve_matricule_edit_action"),
-               QColor(0x8B, 0x5C, 0xF6), &InscriptionListTable::matriculeRequested);
+               InscriptionPalette::violet(), &InscriptionListTable::matriculeRequested);
         button(QStringLiteral("inscriptions_row_edit"), QStringLiteral("edit"), t("inscription_edit_action"),
-               QColor(0xEA, 0x58, 0x0C), &InscriptionListTable::editRequested);
+               InscriptionPalette::orange(), &InscriptionListTable::editRequested);
     }
     actionRow->addStretch(1);
     row->addWidget(actions);
@@ -358,7 +358,7 @@ void InscriptionListTable::resizeEvent(QResizeEvent *event)
 void InscriptionListTable::placeFooter()
 {
     auto *layout = static_cast<QBoxLayout *>(m_footer->layout());
-    const bool oneLine = width() >= kTableFooterOneLineWidth;
+    const bool oneLine = InscriptionListMetrics::footerOnOneLine(width());
     layout->setDirection(oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     layout->setContentsMargins(m_wide ? 20 : 14, m_wide ? 12 : 10, m_wide ? 20 : 14, m_wide ? 12 : 10);
 }

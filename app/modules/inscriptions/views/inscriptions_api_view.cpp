@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscriptions_api_view.h"
 
+#include "app/core/constants/inscription_palette.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/modules/inscriptions/controllers/inscription_form_opener.h"
 #include "app/modules/inscriptions/views/inscription_filters_sheet.h"
@@ -66,6 +67,9 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("inscriptions_view"));
+    // The layout follows the window's width class; the window's size never
+    // waits on what the previous class needed.
+    setMinimumSize(1, 1);
     m_opener = new InscriptionFormOpener(controller, this, this);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +83,7 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("inscriptions_pinned_line"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    line->setStyleSheet(InscriptionPalette::css(QStringLiteral("background: {border};")));
     m_outer->addWidget(line);
 
     m_scroll = new QScrollArea(this);
@@ -152,7 +156,7 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     fabColumn->setContentsMargins(0, 0, 0, 0);
     fabColumn->setSpacing(12);
     m_fabMultiple = inscriptionFabButton(QStringLiteral("inscriptions_fab_multiple"), QStringLiteral("users"),
-                                         QColor(0xEA, 0x58, 0x0C), 40, m_fab);
+                                         InscriptionPalette::orange(), 40, m_fab);
     m_fabMultiple->setToolTip(t("inscription_multiple_title"));
     m_fabAdd = inscriptionFabButton(QStringLiteral("inscriptions_fab_add"), QStringLiteral("user-plus"),
                                     InscriptionListRules::themeColor(), 56, m_fab);
@@ -287,6 +291,13 @@ void InscriptionsApiView::showEvent(QShowEvent *event)
 void InscriptionsApiView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Outside the signed-in frame (which takes them), the floating buttons
+    // stand in the bottom-right corner.
+    if (m_fab->parentWidget() == this) {
+        m_fab->adjustSize();
+        m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
+        m_fab->raise();
+    }
     scheduleRefresh(true);
 }
 

@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscriptions_header_panel.h"
 
+#include "app/core/constants/inscription_palette.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
 
@@ -53,6 +54,8 @@ InscriptionsHeaderPanel::InscriptionsHeaderPanel(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("inscriptions_header_panel"));
+    // Its layout follows its own width: it must be free to shrink first.
+    setMinimumWidth(1);
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(16, 16, 16, 16);
     m_grid->setHorizontalSpacing(16);
@@ -113,24 +116,24 @@ InscriptionsHeaderPanel::InscriptionsHeaderPanel(QWidget *parent)
     m_kpiGrid = new QGridLayout(m_kpis);
     m_kpiGrid->setContentsMargins(0, 0, 0, 0);
     m_kpiGrid->setSpacing(10);
-    kpiCard(QStringLiteral("user-plus"), t("inscriptions_total"), QColor(0x25, 0x63, 0xEB), &m_total, &m_totalCard);
-    kpiCard(QStringLiteral("filter"), t("inscriptions_filtered"), QColor(0x16, 0xA3, 0x4A), &m_filtered,
+    kpiCard(QStringLiteral("user-plus"), t("inscriptions_total"), InscriptionPalette::blue(), &m_total, &m_totalCard);
+    kpiCard(QStringLiteral("filter"), t("inscriptions_filtered"), InscriptionPalette::green(), &m_filtered,
             &m_filteredCard);
-    kpiCard(QStringLiteral("layers"), t("inscriptions_kpi_classes"), QColor(0xEA, 0x58, 0x0C), &m_classes,
+    kpiCard(QStringLiteral("layers"), t("inscriptions_kpi_classes"), InscriptionPalette::orange(), &m_classes,
             &m_classesCard);
     m_total->setObjectName(QStringLiteral("inscriptions_kpi_total"));
     m_filtered->setObjectName(QStringLiteral("inscriptions_kpi_filtered"));
     m_classes->setObjectName(QStringLiteral("inscriptions_kpi_classes"));
     m_percent = new QLabel(m_filteredCard);
     m_percent->setObjectName(QStringLiteral("inscriptions_kpi_filtered_pct"));
-    m_percent->setStyleSheet(QStringLiteral("color: #16A34A; font-weight: 600; font-size: 12px;"));
+    m_percent->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {green}; font-weight: 600; font-size: 12px;")));
     m_bar = new QProgressBar(m_filteredCard);
     m_bar->setObjectName(QStringLiteral("inscriptions_kpi_filtered_bar"));
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(4);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E5E7EB; border: none; border-radius: 2px; }"
-                                        "QProgressBar::chunk { background: #16A34A; border-radius: 2px; }"));
+    m_bar->setStyleSheet(InscriptionPalette::css(QStringLiteral("QProgressBar { background: {border}; border: none; border-radius: 2px; }"
+                                        "QProgressBar::chunk { background: {green}; border-radius: 2px; }")));
     auto *line = new QHBoxLayout();
     line->addWidget(m_filtered);
     line->addWidget(m_percent);
@@ -161,10 +164,10 @@ QWidget *InscriptionsHeaderPanel::kpiCard(const QString &icon, const QString &la
     auto *column = new QVBoxLayout();
     column->setSpacing(0);
     auto *caption = new QLabel(label, card);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    caption->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {muted}; font-size: 11px;")));
     column->addWidget(caption);
     *value = new QLabel(QStringLiteral("0"), card);
-    (*value)->setStyleSheet(QStringLiteral("color: #111827; font-size: 20px; font-weight: 700;"));
+    (*value)->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {ink}; font-size: 20px; font-weight: 700;")));
     // The filtered figure's line also holds its share and bar.
     if (cardOut != &m_filteredCard)
         column->addWidget(*value);
@@ -190,14 +193,14 @@ void InscriptionsHeaderPanel::refreshChips()
 {
     const QColor theme = InscriptionListRules::themeColor();
     styleInscriptionChip(m_filters, QStringLiteral("filter"), t("common_filters"), m_state.activeFilters > 0,
-                         QColor(0xEA, 0x58, 0x0C), m_compact);
+                         InscriptionPalette::orange(), m_compact);
     styleInscriptionChip(m_view, m_state.tableView ? QStringLiteral("grid") : QStringLiteral("list"),
                          m_state.tableView ? t("users_tool_grid") : t("users_tool_list"), m_state.tableView, theme,
                          m_compact);
     QString drafts = t("inscription_drafts_title");
     if (m_state.drafts >= 1)
         drafts += QStringLiteral(" (") + QString::number(m_state.drafts) + QLatin1Char(')');
-    styleInscriptionChip(m_drafts, QStringLiteral("inbox"), drafts, m_state.drafts > 0, QColor(0x60, 0x7D, 0x8B),
+    styleInscriptionChip(m_drafts, QStringLiteral("inbox"), drafts, m_state.drafts > 0, InscriptionPalette::blueGrey(),
                          m_compact);
     m_drafts->setVisible(m_state.canCreer);
     styleInscriptionChip(m_refresh, QStringLiteral("refresh"), t("inscriptions_refresh"), false, theme, m_compact);

@@ -1,5 +1,6 @@
 #include "app/modules/inscriptions/views/inscriptions_header_section.h"
 
+#include "app/core/constants/inscription_palette.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
 
@@ -46,8 +47,8 @@ InscriptionsHeaderSection::InscriptionsHeaderSection(QWidget *parent)
     // Collapsed bar.
     m_bar = new QFrame(this);
     m_bar->setObjectName(QStringLiteral("inscriptions_collapsed_bar"));
-    m_bar->setStyleSheet(QStringLiteral("#inscriptions_collapsed_bar { background: white; border: 1px solid #E5E7EB;"
-                                        " border-radius: 12px; }"));
+    m_bar->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscriptions_collapsed_bar { background: white; border: 1px solid {border};"
+                                        " border-radius: 12px; }")));
     auto *barRow = new QHBoxLayout(m_bar);
     barRow->setContentsMargins(6, 4, 6, 4);
     barRow->setSpacing(2);
@@ -62,15 +63,15 @@ InscriptionsHeaderSection::InscriptionsHeaderSection(QWidget *parent)
     m_barFilters->setToolTip(t("common_filters"));
     m_dot = inscriptionBadge(m_barFilters, QStringLiteral("inscriptions_bar_filters_dot"));
     m_dot->setGeometry(24, 4, 8, 8);
-    m_dot->setStyleSheet(QStringLiteral("background: #EA580C; border-radius: 4px;"));
+    m_dot->setStyleSheet(InscriptionPalette::css(QStringLiteral("background: {orange}; border-radius: 4px;")));
     m_barView = inscriptionBarButton(QStringLiteral("inscriptions_bar_view"), m_bar);
     m_barDrafts = inscriptionBarButton(QStringLiteral("inscriptions_bar_drafts"), m_bar);
     m_barDrafts->setToolTip(t("inscription_drafts_title"));
     AppIcons::setButtonIcon(m_barDrafts, QStringLiteral("inbox"), QStringLiteral("textSecondary"), 18);
     m_draftsBadge = inscriptionBadge(m_barDrafts, QStringLiteral("inscriptions_bar_drafts_badge"));
     m_draftsBadge->setGeometry(18, 0, 16, 14);
-    m_draftsBadge->setStyleSheet(
-        QStringLiteral("background: #607D8B; color: white; border-radius: 7px; font-size: 9px; font-weight: 700;"));
+    m_draftsBadge->setStyleSheet(InscriptionPalette::css(
+        QStringLiteral("background: {blue-grey}; color: white; border-radius: 7px; font-size: 9px; font-weight: 700;")));
     m_barRefresh = inscriptionBarButton(QStringLiteral("inscriptions_bar_refresh"), m_bar);
     m_barRefresh->setToolTip(t("inscriptions_refresh"));
     for (QToolButton *b : {m_barFilters, m_barView, m_barDrafts, m_barRefresh})
@@ -82,17 +83,17 @@ InscriptionsHeaderSection::InscriptionsHeaderSection(QWidget *parent)
 
     m_error = new QFrame(this);
     m_error->setObjectName(QStringLiteral("inscriptions_error_box"));
-    m_error->setStyleSheet(QStringLiteral("#inscriptions_error_box { background: #FEF2F2; border: 1px solid #DC2626;"
-                                          " border-radius: 10px; }"));
+    m_error->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscriptions_error_box { background: {red-soft}; border: 1px solid {red};"
+                                          " border-radius: 10px; }")));
     auto *errorRow = new QHBoxLayout(m_error);
     errorRow->setContentsMargins(12, 8, 12, 8);
     auto *errorIcon = new QLabel(m_error);
-    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("alert-circle"), QColor(0xDC, 0x26, 0x26), 18));
+    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("alert-circle"), InscriptionPalette::red(), 18));
     errorRow->addWidget(errorIcon);
     m_errorText = new QLabel(m_error);
     m_errorText->setObjectName(QStringLiteral("inscriptions_error_text"));
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_errorText->setStyleSheet(InscriptionPalette::css(QStringLiteral("color: {red};")));
     errorRow->addWidget(m_errorText, 1);
     column->addWidget(m_error);
 
@@ -100,9 +101,9 @@ InscriptionsHeaderSection::InscriptionsHeaderSection(QWidget *parent)
     searchRow->setSpacing(8);
     m_searchCard = new QFrame(this);
     m_searchCard->setObjectName(QStringLiteral("inscriptions_search_card"));
-    m_searchCard->setStyleSheet(QStringLiteral("#inscriptions_search_card { background: white; border: 1px solid"
-                                               " #E5E7EB; border-radius: 12px; }"
-                                               "QLineEdit { border: none; background: transparent; }"));
+    m_searchCard->setStyleSheet(InscriptionPalette::css(QStringLiteral("#inscriptions_search_card { background: white; border: 1px solid"
+                                               " {border}; border-radius: 12px; }"
+                                               "QLineEdit { border: none; background: transparent; }")));
     auto *searchLine = new QHBoxLayout(m_searchCard);
     searchLine->setContentsMargins(10, 0, 4, 0);
     searchLine->addWidget(AppIcons::label(QStringLiteral("search"), QStringLiteral("textMuted"), 16, m_searchCard));
@@ -117,6 +118,8 @@ InscriptionsHeaderSection::InscriptionsHeaderSection(QWidget *parent)
     searchLine->addWidget(m_clear);
     searchRow->addWidget(m_searchCard, 1);
     m_sort = new QComboBox(this);
+    m_sort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sort->setMinimumContentsLength(10);
     m_sort->setObjectName(QStringLiteral("inscriptions_sort"));
     for (const InscriptionListRules::SortChoice &choice : InscriptionListRules::sortChoices())
         m_sort->addItem(AppTranslations::tr(choice.key), choice.key);
@@ -162,23 +165,23 @@ void InscriptionsHeaderSection::setState(const State &state)
     m_bar->setVisible(barShown);
     m_bar->setMinimumHeight(state.veryNarrow ? 38 : 44);
     m_toggle->setIcon(AppIcons::icon(state.headerVisible ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                                     QColor(0x37, 0x41, 0x51), 18));
+                                     InscriptionPalette::slate(), 18));
     m_toggle->setToolTip(state.headerVisible ? t("scolarite_view_header_hide") : t("scolarite_view_header_show"));
     QString count = t("inscriptions_header_count");
     count.replace(QStringLiteral("{count}"), QString::number(state.total));
     m_count->setText(count);
     const bool filtered = state.panel.activeFilters > 0;
-    m_barFilters->setIcon(AppIcons::icon(QStringLiteral("filter"), filtered ? QColor(0xEA, 0x58, 0x0C) : QColor(0x37, 0x41, 0x51), 18));
+    m_barFilters->setIcon(AppIcons::icon(QStringLiteral("filter"), filtered ? InscriptionPalette::orange() : InscriptionPalette::slate(), 18));
     m_dot->setVisible(filtered);
     m_barView->setIcon(AppIcons::icon(state.panel.tableView ? QStringLiteral("grid") : QStringLiteral("list"),
-                                      QColor(0x37, 0x41, 0x51), 18));
+                                      InscriptionPalette::slate(), 18));
     m_barView->setToolTip(state.panel.tableView ? t("common_grid_mode") : t("common_list_mode"));
     m_barDrafts->setVisible(state.panel.canCreer);
     m_draftsBadge->setText(QString::number(state.panel.drafts));
     m_draftsBadge->setVisible(state.panel.drafts > 0);
     m_barRefresh->setEnabled(!state.panel.loading);
     m_barRefresh->setIcon(AppIcons::icon(state.panel.loading ? QStringLiteral("clock") : QStringLiteral("refresh"),
-                                         QColor(0x37, 0x41, 0x51), 18));
+                                         InscriptionPalette::slate(), 18));
 
     m_panel->setVisible(state.headerVisible);
     m_panel->setState(state.panel);
