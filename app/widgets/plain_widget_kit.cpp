@@ -2,6 +2,7 @@
 
 #include "app/widgets/text_controller.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,6 +27,24 @@ void PlainWidgetKit::bindField(QLineEdit *field, TextController &text)
         if (guarded && guarded->text() != value)
             guarded->setText(value);
     });
+}
+
+PlainWidgetKit::LabelValueRow PlainWidgetKit::labelValueRow(const QString &label, const QString &value,
+                                                           int captionWidth, int verticalMargin)
+{
+    LabelValueRow parts;
+    parts.row = new QWidget;
+    auto *layout = new QHBoxLayout(parts.row);
+    layout->setContentsMargins(0, verticalMargin, 0, verticalMargin);
+    parts.caption = plainLabel(label, parts.row);
+    parts.caption->setFixedWidth(captionWidth);
+    parts.caption->setWordWrap(true);
+    parts.value = plainLabel(value, parts.row);
+    parts.value->setWordWrap(true);
+    parts.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(parts.caption, 0, Qt::AlignTop);
+    layout->addWidget(parts.value, 1);
+    return parts;
 }
 
 void PlainWidgetKit::clearLayout(QLayout *layout)

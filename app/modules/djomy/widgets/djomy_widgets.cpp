@@ -100,20 +100,11 @@ void DjomyWidgets::restyleBadge(QLabel *badge, const QString &status, bool compa
 
 QWidget *DjomyWidgets::detailRow(const QString &label, const QString &value)
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *name = plainLabel(label, row);
-    name->setFixedWidth(140);
-    name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size:13px; color:%1;").arg(StyleSheetBuilder::css(DjomyPalette::mutedText())));
-    auto *shown = plainLabel(value, row);
-    shown->setWordWrap(true);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setStyleSheet(QStringLiteral("font-size:13px; font-weight:500;"));
-    layout->addWidget(name, 0, Qt::AlignTop);
-    layout->addWidget(shown, 1);
-    return row;
+    const PlainWidgetKit::LabelValueRow parts = PlainWidgetKit::labelValueRow(label, value, 140, 0);
+    parts.caption->setStyleSheet(
+        QStringLiteral("font-size:13px; color:%1;").arg(StyleSheetBuilder::css(DjomyPalette::mutedText())));
+    parts.value->setStyleSheet(QStringLiteral("font-size:13px; font-weight:500;"));
+    return parts.row;
 }
 
 QFrame *DjomyWidgets::tintedBox(const QColor &fill, const QColor &border, QVBoxLayout **body)

@@ -70,21 +70,11 @@ QWidget *InscriptionFeesWidgets::snapRow(const QString &label, const QString &va
 
 QWidget *InscriptionFeesWidgets::infoRow(const QString &label, const QString &value)
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    auto *caption = plainLabel(label, row);
-    caption->setFixedWidth(120);
-    caption->setWordWrap(true);
-    caption->setStyleSheet((QStringLiteral("color:") + css(greyShade(600)) + QStringLiteral("; font-size:12px;")));
-    auto *text = plainLabel(value, row);
-    text->setObjectName(QStringLiteral("info_value"));
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setStyleSheet(QStringLiteral("font-weight:600;"));
-    layout->addWidget(caption, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
-    return row;
+    const PlainWidgetKit::LabelValueRow parts = PlainWidgetKit::labelValueRow(label, value, 120, 3);
+    parts.caption->setStyleSheet((QStringLiteral("color:") + css(greyShade(600)) + QStringLiteral("; font-size:12px;")));
+    parts.value->setObjectName(QStringLiteral("info_value"));
+    parts.value->setStyleSheet(QStringLiteral("font-weight:600;"));
+    return parts.row;
 }
 
 QLabel *InscriptionFeesWidgets::plainLabel(const QString &text, QWidget *parent)
