@@ -5,6 +5,7 @@
 #include "app/modules/djomy/utils/djomy_presentation.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/plain_widget_kit.h"
 #include "app/widgets/snackbar_helper.h"
 #include "app/widgets/text_controller.h"
 
@@ -99,20 +100,11 @@ void DjomyWidgets::restyleBadge(QLabel *badge, const QString &status, bool compa
 
 QWidget *DjomyWidgets::detailRow(const QString &label, const QString &value)
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *name = plainLabel(label, row);
-    name->setFixedWidth(140);
-    name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size:13px; color:%1;").arg(StyleSheetBuilder::css(DjomyPalette::mutedText())));
-    auto *shown = plainLabel(value, row);
-    shown->setWordWrap(true);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setStyleSheet(QStringLiteral("font-size:13px; font-weight:500;"));
-    layout->addWidget(name, 0, Qt::AlignTop);
-    layout->addWidget(shown, 1);
-    return row;
+    const PlainWidgetKit::LabelValueRow parts = PlainWidgetKit::labelValueRow(label, value, 140, 0);
+    parts.caption->setStyleSheet(
+        QStringLiteral("font-size:13px; color:%1;").arg(StyleSheetBuilder::css(DjomyPalette::mutedText())));
+    parts.value->setStyleSheet(QStringLiteral("font-size:13px; font-weight:500;"));
+    return parts.row;
 }
 
 QFrame *DjomyWidgets::tintedBox(const QColor &fill, const QColor &border, QVBoxLayout **body)
@@ -133,10 +125,7 @@ QFrame *DjomyWidgets::tintedBox(const QColor &fill, const QColor &border, QVBoxL
 
 QLabel *DjomyWidgets::plainLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
+    return PlainWidgetKit::plainLabel(text, parent);
 }
 
 QPushButton *DjomyWidgets::filledButton(const QString &icon, const QString &text, const QColor &fill)
@@ -166,13 +155,7 @@ QPushButton *DjomyWidgets::outlinedButton(const QString &icon, const QString &te
 
 void DjomyWidgets::bindField(QLineEdit *field, TextController &text)
 {
-    field->setText(text.text());
-    QPointer<QLineEdit> guarded(field);
-    QObject::connect(field, &QLineEdit::textEdited, &text, [&text](const QString &typed) { text.setText(typed); });
-    QObject::connect(&text, &TextController::textChanged, field, [guarded](const QString &value) {
-        if (guarded && guarded->text() != value)
-            guarded->setText(value);
-    });
+    PlainWidgetKit::bindField(field, text);
 }
 
 void DjomyWidgets::copyWithNotice(const QString &text, const QString &title, const QString &notice)
@@ -184,17 +167,7 @@ void DjomyWidgets::copyWithNotice(const QString &text, const QString &title, con
 
 void DjomyWidgets::clearLayout(QLayout *layout)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Hidden at once, deleted later: the press that asked for the
-        // rebuild may come from one of them.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
+    PlainWidgetKit::clearLayout(layout);
 }
 
 void DjomyWidgets::setBusy(QPushButton *button, bool busy, const QString &busyText, const QString &idleText,

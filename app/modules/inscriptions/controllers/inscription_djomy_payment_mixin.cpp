@@ -532,6 +532,69 @@ QString InscriptionDjomyPaymentMixin::djomyReference(const QString &infix) const
     return djomyReferencePrefix() + infix + QString::number(djomyTimerSource().now().toMSecsSinceEpoch());
 }
 
+DjomyPaymentRequest InscriptionDjomyPaymentMixin::djomyRequest(qint64 apiExterneId, const QString &referenceInfix,
+                                                               const QString &payerNumber, double amount,
+                                                               const QVariantMap &metadata) const
+{
+    DjomyPaymentRequest request;
+    request.apiExterneId = apiExterneId;
+    request.description = djomyDescription();
+    request.merchantPaymentReference = djomyReference(referenceInfix);
+    request.payerNumber = payerNumber;
+    request.amount = amount;
+    request.contextType = QStringLiteral("inscription");
+    request.metadata = metadata;
+    return request;
+}
+
+DjomyPaymentRequest InscriptionDjomyPaymentMixin::djomyGatewayRequest(qint64 apiExterneId, const QString &channel,
+                                                                      const QString &referenceInfix,
+                                                                      const QString &payerNumber, double amount) const
+{
+    QVariantMap metadata = buildDjomyMetadata();
+    metadata.insert(QStringLiteral("channel"), channel);
+    return djomyRequest(apiExterneId, referenceInfix, payerNumber, amount, metadata);
+}
+
+bool InscriptionDjomyPaymentMixin::djomyMayStartCollection() const
+{
+    // A second press while a start runs, or after the amount was collected,
+    // starts nothing: the payer would be charged twice.
+    return isDjomyPaymentSelected() && !djomyTransactionPending() && !m_djomyInitiating && !isDjomyCollected();
+}
+
+bool InscriptionDjomyPaymentMixin::djomyAmountValidOrWarn(double amount)
+{
+    if (amount > 0)
+        return true;
+    setDjomyMessageKey(QStringLiteral("scolarite_payment_amount_invalid"));
+    return false;
+}
+
+void InscriptionDjomyPaymentMixin::keepDjomyTransaction(const QVariantMap &data, const QString &defaultStatus)
+{
+    setDjomyTransactionData(data);
+    const QString status = djomyText(data, QStringLiteral("status")).value_or(QString());
+    setDjomyStatus(status.isEmpty() ? defaultStatus : status);
+}
+
+void InscriptionDjomyPaymentMixin::showDjomyError(const QString &message, const QString &fallbackKey)
+{
+    if (!message.isEmpty())
+        setDjomyMessage(message);
+    else
+        setDjomyMessageKey(fallbackKey);
+}
+
+void InscriptionDjomyPaymentMixin::reportDjomyRefusal(const QVariantMap &answer, const QString &fallbackKey)
+{
+    const QString message = djomyMessageOf(answer);
+    if (isDjomyProviderUnavailable(message))
+        markDjomyProviderUnavailable(message);
+    else
+        showDjomyError(message, fallbackKey);
+}
+
 // ---- Account, configuration, method, payer ----
 
 void InscriptionDjomyPaymentMixin::onDjomyApiExterneChanged(std::optional<qint64> id)
@@ -681,15 +744,11 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::initiateDjomyPayment()
 {
     const Guard alive = guard();
     const std::optional<qint64> account = selectedApiExterneInscription();
-    // A second press while a start runs, or after the amount was collected,
-    // starts nothing: the payer would be charged twice.
-    if (!account || !isDjomyPaymentSelected() || djomyTransactionPending() || m_djomyInitiating || isDjomyCollected())
+    if (!account || !djomyMayStartCollection())
         co_return;
     const double amount = djomyAmountToCollect();
-    if (!(amount > 0)) {
-        setDjomyMessageKey(QStringLiteral("scolarite_payment_amount_invalid"));
+    if (!djomyAmountValidOrWarn(amount))
         co_return;
-    }
     const QString payer = m_djomyPayerPhone.text().trimmed();
     if (djomyDigitCount(payer) < 8) {
         setDjomyMessageKey(QStringLiteral("djomy_payer_format"));
@@ -709,23 +768,14 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::initiateDjomyPayment()
 
     setDjomyInitiating(true);
     resetDjomyCollection();
-    DjomyPaymentRequest request;
-    request.apiExterneId = *account;
-    request.description = djomyDescription();
-    request.merchantPaymentReference = djomyReference(QStringLiteral("-"));
-    request.payerNumber = payer;
+    DjomyPaymentRequest request = djomyRequest(*account, QStringLiteral("-"), payer, amount, buildDjomyMetadata());
     request.paymentMethod = m_djomySelectedMethod;
-    request.amount = amount;
-    request.contextType = QStringLiteral("inscription");
-    request.metadata = buildDjomyMetadata();
     try {
         const QVariantMap answer = co_await djomyService().createDirectPayment(request);
         if (!alive)
             co_return;
         if (const std::optional<QVariantMap> data = djomySucceededData(answer)) {
-            setDjomyTransactionData(*data);
-            const QString status = djomyText(*data, QStringLiteral("status")).value_or(QString());
-            setDjomyStatus(status.isEmpty() ? QStringLiteral("PENDING") : status);
+            keepDjomyTransaction(*data, QStringLiteral("PENDING"));
             const QVariant requiresOtp = data->value(QStringLiteral("requires_otp"));
             if (requiresOtp.typeId() == QMetaType::Bool && requiresOtp.toBool()) {
                 setDjomyMessageKey(QStringLiteral("djomy_payment_pending_otp"));
@@ -738,13 +788,7 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::initiateDjomyPayment()
                     co_return;
             }
         } else {
-            const QString message = djomyMessageOf(answer);
-            if (isDjomyProviderUnavailable(message))
-                markDjomyProviderUnavailable(message);
-            else if (!message.isEmpty())
-                setDjomyMessage(message);
-            else
-                setDjomyMessageKey(QStringLiteral("djomy_payment_failed"));
+            reportDjomyRefusal(answer, QStringLiteral("djomy_payment_failed"));
         }
     } catch (...) {
         if (!alive)
@@ -775,13 +819,7 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::confirmDjomyOtp()
         if (answer.value(QStringLiteral("success")).toBool()) {
             applyDjomyStatus(answer.value(QStringLiteral("data")), false);
         } else {
-            const QString message = djomyMessageOf(answer);
-            if (isDjomyProviderUnavailable(message))
-                markDjomyProviderUnavailable(message);
-            else if (!message.isEmpty())
-                setDjomyMessage(message);
-            else
-                setDjomyMessageKey(QStringLiteral("djomy_otp_failed"));
+            reportDjomyRefusal(answer, QStringLiteral("djomy_otp_failed"));
         }
     } catch (...) {
         if (!alive)
@@ -814,10 +852,7 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::refreshDjomyStatus(bool silent)
                     stopDjomyStatusPolling();
                     markDjomyProviderUnavailable(message);
                 } else if (!silent) {
-                    if (!message.isEmpty())
-                        setDjomyMessage(message);
-                    else
-                        setDjomyMessageKey(QStringLiteral("djomy_verify_failed"));
+                    showDjomyError(message, QStringLiteral("djomy_verify_failed"));
                 }
             }
         }
@@ -995,25 +1030,15 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::initiateDjomyGatewayPayment(qint
     const Guard alive = guard();
     setDjomyInitiating(true);
     resetDjomyCollection();
-    QVariantMap metadata = buildDjomyMetadata();
-    metadata.insert(QStringLiteral("channel"), QStringLiteral("card"));
-    DjomyPaymentRequest request;
-    request.apiExterneId = apiExterneId;
+    DjomyPaymentRequest request = djomyGatewayRequest(apiExterneId, QStringLiteral("card"), QStringLiteral("-CARD-"),
+                                                      payerNumber, amount);
     request.allowedPaymentMethods = {QStringLiteral("CARD")};
-    request.description = djomyDescription();
-    request.merchantPaymentReference = djomyReference(QStringLiteral("-CARD-"));
-    request.payerNumber = payerNumber;
-    request.amount = amount;
-    request.contextType = QStringLiteral("inscription");
-    request.metadata = metadata;
     try {
         const QVariantMap answer = co_await djomyService().createGatewayPayment(request);
         if (!alive)
             co_return;
         if (const std::optional<QVariantMap> data = djomySucceededData(answer)) {
-            setDjomyTransactionData(*data);
-            const QString status = djomyText(*data, QStringLiteral("status")).value_or(QString());
-            setDjomyStatus(status.isEmpty() ? QStringLiteral("CREATED") : status);
+            keepDjomyTransaction(*data, QStringLiteral("CREATED"));
             setDjomyMessageKey(QStringLiteral("scolarite_djomy_card_pending"));
             if (djomyRedirectUrl()) {
                 co_await openDjomyPaymentPortal();
@@ -1023,13 +1048,7 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::initiateDjomyGatewayPayment(qint
                 setDjomyMessageKey(QStringLiteral("djomy_no_redirect"));
             }
         } else {
-            const QString message = djomyMessageOf(answer);
-            if (isDjomyProviderUnavailable(message))
-                markDjomyProviderUnavailable(message);
-            else if (!message.isEmpty())
-                setDjomyMessage(message);
-            else
-                setDjomyMessageKey(QStringLiteral("djomy_payment_failed"));
+            reportDjomyRefusal(answer, QStringLiteral("djomy_payment_failed"));
         }
     } catch (...) {
         if (!alive)
@@ -1043,13 +1062,11 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::generateDjomyPaymentLinkForParen
 {
     const Guard alive = guard();
     const std::optional<qint64> account = selectedApiExterneInscription();
-    if (!account || !isDjomyPaymentSelected() || djomyTransactionPending() || m_djomyInitiating || isDjomyCollected())
+    if (!account || !djomyMayStartCollection())
         co_return;
     const double amount = djomyAmountToCollect();
-    if (!(amount > 0)) {
-        setDjomyMessageKey(QStringLiteral("scolarite_payment_amount_invalid"));
+    if (!djomyAmountValidOrWarn(amount))
         co_return;
-    }
     suggestDjomyPayerPhoneFromParent();
     const QString payer = m_djomyPayerPhone.text().trimmed();
     if (djomyDigitCount(payer) < 8) {
@@ -1061,25 +1078,15 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::generateDjomyPaymentLinkForParen
     QStringList allowed;
     for (const QString &code : djomyAvailableMethods())
         allowed << code.toUpper();
-    QVariantMap metadata = buildDjomyMetadata();
-    metadata.insert(QStringLiteral("channel"), QStringLiteral("parent_link"));
-    DjomyPaymentRequest request;
-    request.apiExterneId = *account;
+    DjomyPaymentRequest request =
+        djomyGatewayRequest(*account, QStringLiteral("parent_link"), QStringLiteral("-LINK-"), payer, amount);
     request.allowedPaymentMethods = allowed;
-    request.description = djomyDescription();
-    request.merchantPaymentReference = djomyReference(QStringLiteral("-LINK-"));
-    request.payerNumber = payer;
-    request.amount = amount;
-    request.contextType = QStringLiteral("inscription");
-    request.metadata = metadata;
     try {
         const QVariantMap answer = co_await djomyService().createGatewayPayment(request);
         if (!alive)
             co_return;
         if (const std::optional<QVariantMap> data = djomySucceededData(answer)) {
-            setDjomyTransactionData(*data);
-            const QString status = djomyText(*data, QStringLiteral("status")).value_or(QString());
-            setDjomyStatus(status.isEmpty() ? QStringLiteral("CREATED") : status);
+            keepDjomyTransaction(*data, QStringLiteral("CREATED"));
             setDjomyParentLinkMode(true);
             if (djomyRedirectUrl()) {
                 setDjomyMessageKey(QStringLiteral("scolarite_djomy_parent_link_ready"));
@@ -1092,13 +1099,7 @@ QCoro::Task<void> InscriptionDjomyPaymentMixin::generateDjomyPaymentLinkForParen
                 setDjomyParentLinkMode(false);
             }
         } else {
-            const QString message = djomyMessageOf(answer);
-            if (isDjomyProviderUnavailable(message))
-                markDjomyProviderUnavailable(message);
-            else if (!message.isEmpty())
-                setDjomyMessage(message);
-            else
-                setDjomyMessageKey(QStringLiteral("djomy_payment_failed"));
+            reportDjomyRefusal(answer, QStringLiteral("djomy_payment_failed"));
         }
     } catch (...) {
         if (!alive)

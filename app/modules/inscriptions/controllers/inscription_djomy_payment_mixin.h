@@ -24,6 +24,7 @@ class QTimer;
 namespace app {
 
 class DjomyPaymentApiService;
+struct DjomyPaymentRequest;
 
 // The time the online collection runs on: the clock of the polling window and
 // the payment reference, and the timers of the polling and of the pause after
@@ -264,6 +265,21 @@ private:
     void setDjomySelectedMethod(const QString &code);
     QString djomyDescription() const;
     QString djomyReference(const QString &infix) const;
+    // A request of this enrolment: description, reference, payer, amount.
+    DjomyPaymentRequest djomyRequest(qint64 apiExterneId, const QString &referenceInfix, const QString &payerNumber,
+                                     double amount, const QVariantMap &metadata) const;
+    // The same for the hosted page, the metadata marked with `channel`.
+    DjomyPaymentRequest djomyGatewayRequest(qint64 apiExterneId, const QString &channel,
+                                            const QString &referenceInfix, const QString &payerNumber,
+                                            double amount) const;
+    bool djomyMayStartCollection() const;
+    bool djomyAmountValidOrWarn(double amount);
+    // Keeps a created transaction; `defaultStatus` when it names none.
+    void keepDjomyTransaction(const QVariantMap &data, const QString &defaultStatus);
+    // The back end's message, else the text of `fallbackKey`.
+    void showDjomyError(const QString &message, const QString &fallbackKey);
+    // A refused call: the provider marked unavailable, or why it failed.
+    void reportDjomyRefusal(const QVariantMap &answer, const QString &fallbackKey);
 
     TextController m_djomyPayerPhone;
     TextController m_djomyOtp;

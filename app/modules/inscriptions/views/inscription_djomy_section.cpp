@@ -32,13 +32,20 @@ QString djomySectionTr(const char *key)
     return AppTranslations::tr(QString::fromLatin1(key));
 }
 
-QPushButton *djomySectionFilled(const QString &objectName, const QColor &fill)
+// The frame both button faces share; the caller styles it.
+QPushButton *djomySectionButton(const QString &objectName)
 {
     auto *button = new QPushButton;
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     W::letShrink(button);
+    return button;
+}
+
+QPushButton *djomySectionFilled(const QString &objectName, const QColor &fill)
+{
+    auto *button = djomySectionButton(objectName);
     button->setStyleSheet((QStringLiteral("QPushButton{background:%1; color:white; border:none; border-radius:10px; font-weight:600; padding:8px 12px;}QPushButton:disabled{background:%2; color:") + W::css(W::greyShade(50)) + QStringLiteral(";}"))
                               .arg(StyleSheetBuilder::css(fill), W::rgba(fill, 0.45)));
     return button;
@@ -46,14 +53,39 @@ QPushButton *djomySectionFilled(const QString &objectName, const QColor &fill)
 
 QPushButton *djomySectionOutlined(const QString &objectName, const QColor &ink)
 {
-    auto *button = new QPushButton;
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
-    W::letShrink(button);
+    auto *button = djomySectionButton(objectName);
     button->setStyleSheet((QStringLiteral("QPushButton{background:white; color:%1; border:1px solid %1; border-radius:10px; font-weight:600; padding:8px 12px;}QPushButton:disabled{color:") + W::css(W::greyShade(500)) + QStringLiteral("; border-color:") + W::css(W::greyShade(400)) + QStringLiteral(";}"))
                               .arg(StyleSheetBuilder::css(ink)));
     return button;
+}
+
+// One of the section's views: a column without margins, its layout
+// returned through `layout`.
+QWidget *djomySectionView(const QString &objectName, QVBoxLayout **layout)
+{
+    auto *view = new QWidget;
+    view->setObjectName(objectName);
+    *layout = new QVBoxLayout(view);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(10);
+    return view;
+}
+
+// An info row added to `layout`; returns its value label, named `objectName`.
+QLabel *djomySectionInfoRow(QVBoxLayout *layout, const char *key, const char *objectName)
+{
+    QWidget *row = W::infoRow(djomySectionTr(key), QString());
+    auto *value = row->findChild<QLabel *>(QStringLiteral("info_value"));
+    value->setObjectName(QString::fromLatin1(objectName));
+    layout->addWidget(row);
+    return value;
+}
+
+// A grey help line of `fontSize` px.
+QString djomySectionHelpStyle(const char *fontSize)
+{
+    return QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:")
+           + QString::fromLatin1(fontSize) + QStringLiteral("px;");
 }
 
 // Puts one notice into `slot`, replacing the one there.
@@ -147,11 +179,8 @@ QWidget *InscriptionDjomySection::buildHeader()
 
 QWidget *InscriptionDjomySection::buildChoiceView()
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("djomy_choice"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = nullptr;
+    QWidget *view = djomySectionView(QStringLiteral("djomy_choice"), &layout);
 
     auto *caption = W::plainLabel(djomySectionTr("djomy_payment_method"), view);
     caption->setStyleSheet(QStringLiteral("font-weight:600;"));
@@ -179,7 +208,7 @@ QWidget *InscriptionDjomySection::buildChoiceView()
     m_payerHint = W::plainLabel(QString(), view);
     m_payerHint->setWordWrap(true);
     m_payerHint->setMaximumHeight(m_payerHint->fontMetrics().lineSpacing() * 2 + 4);
-    m_payerHint->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:12px;")));
+    m_payerHint->setStyleSheet(djomySectionHelpStyle("12"));
     layout->addWidget(m_payerHint);
 
     auto *amountBox = new QFrame(view);
@@ -216,33 +245,22 @@ QWidget *InscriptionDjomySection::buildChoiceView()
     layout->addWidget(m_parentLink);
     auto *help = W::plainLabel(djomySectionTr("scolarite_djomy_generate_parent_link_help"), view);
     help->setWordWrap(true);
-    help->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:11.5px;")));
+    help->setStyleSheet(djomySectionHelpStyle("11.5"));
     layout->addWidget(help);
     return view;
 }
 
 QWidget *InscriptionDjomySection::buildPendingView()
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("djomy_pending"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = nullptr;
+    QWidget *view = djomySectionView(QStringLiteral("djomy_pending"), &layout);
 
     layout->addWidget(W::notice(W::orange(), QStringLiteral("clock"), QString(), &m_pendingNotice));
     m_pendingNotice->setObjectName(QStringLiteral("djomy_pending_notice"));
 
-    auto addRow = [&](const char *key, QLabel **value) {
-        QWidget *row = W::infoRow(djomySectionTr(key), QString());
-        *value = row->findChild<QLabel *>(QStringLiteral("info_value"));
-        layout->addWidget(row);
-    };
-    addRow("djomy_transaction_id", &m_pendingTransaction);
-    addRow("djomy_payment_method", &m_pendingMethod);
-    addRow("scolarite_djomy_amount_to_collect", &m_pendingAmount);
-    m_pendingTransaction->setObjectName(QStringLiteral("djomy_pending_transaction"));
-    m_pendingMethod->setObjectName(QStringLiteral("djomy_pending_method"));
-    m_pendingAmount->setObjectName(QStringLiteral("djomy_pending_amount"));
+    m_pendingTransaction = djomySectionInfoRow(layout, "djomy_transaction_id", "djomy_pending_transaction");
+    m_pendingMethod = djomySectionInfoRow(layout, "djomy_payment_method", "djomy_pending_method");
+    m_pendingAmount = djomySectionInfoRow(layout, "scolarite_djomy_amount_to_collect", "djomy_pending_amount");
 
     m_pollingNotice = W::notice(W::blue(), QStringLiteral("refresh"), djomySectionTr("scolarite_djomy_auto_refresh_hint"));
     m_pollingNotice->setObjectName(QStringLiteral("djomy_polling_notice"));
@@ -263,7 +281,7 @@ QWidget *InscriptionDjomySection::buildPendingView()
     otp->addWidget(otpTitle);
     auto *otpHelp = W::plainLabel(djomySectionTr("djomy_otp_help"), m_otpBlock);
     otpHelp->setWordWrap(true);
-    otpHelp->setStyleSheet((QStringLiteral("color:") + W::css(W::greyShade(600)) + QStringLiteral("; font-size:12px;")));
+    otpHelp->setStyleSheet(djomySectionHelpStyle("12"));
     otp->addWidget(otpHelp);
     auto *otpCaption = W::plainLabel(djomySectionTr("djomy_otp_code"), m_otpBlock);
     otp->addWidget(otpCaption);
@@ -331,21 +349,12 @@ QWidget *InscriptionDjomySection::buildPendingView()
 
 QWidget *InscriptionDjomySection::buildCollectedView()
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("djomy_collected"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = nullptr;
+    QWidget *view = djomySectionView(QStringLiteral("djomy_collected"), &layout);
     layout->addWidget(W::notice(W::green(), QStringLiteral("check"), djomySectionTr("scolarite_djomy_collected")));
-    auto addRow = [&](const char *key, QLabel **value, const char *name) {
-        QWidget *row = W::infoRow(djomySectionTr(key), QString());
-        *value = row->findChild<QLabel *>(QStringLiteral("info_value"));
-        (*value)->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(row);
-    };
-    addRow("djomy_paid_amount", &m_paidAmount, "djomy_paid_amount");
-    addRow("djomy_transaction_id", &m_paidTransaction, "djomy_paid_transaction");
-    addRow("djomy_payment_method", &m_paidMethod, "djomy_paid_method");
+    m_paidAmount = djomySectionInfoRow(layout, "djomy_paid_amount", "djomy_paid_amount");
+    m_paidTransaction = djomySectionInfoRow(layout, "djomy_transaction_id", "djomy_paid_transaction");
+    m_paidMethod = djomySectionInfoRow(layout, "djomy_payment_method", "djomy_paid_method");
     return view;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/plain_widget_kit.h"
 #include "app/widgets/text_controller.h"
 
 #include <QFrame>
@@ -69,57 +70,26 @@ QWidget *InscriptionFeesWidgets::snapRow(const QString &label, const QString &va
 
 QWidget *InscriptionFeesWidgets::infoRow(const QString &label, const QString &value)
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    auto *caption = plainLabel(label, row);
-    caption->setFixedWidth(120);
-    caption->setWordWrap(true);
-    caption->setStyleSheet((QStringLiteral("color:") + css(greyShade(600)) + QStringLiteral("; font-size:12px;")));
-    auto *text = plainLabel(value, row);
-    text->setObjectName(QStringLiteral("info_value"));
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setStyleSheet(QStringLiteral("font-weight:600;"));
-    layout->addWidget(caption, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
-    return row;
+    const PlainWidgetKit::LabelValueRow parts = PlainWidgetKit::labelValueRow(label, value, 120, 3);
+    parts.caption->setStyleSheet((QStringLiteral("color:") + css(greyShade(600)) + QStringLiteral("; font-size:12px;")));
+    parts.value->setObjectName(QStringLiteral("info_value"));
+    parts.value->setStyleSheet(QStringLiteral("font-weight:600;"));
+    return parts.row;
 }
 
 QLabel *InscriptionFeesWidgets::plainLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
+    return PlainWidgetKit::plainLabel(text, parent);
 }
 
 void InscriptionFeesWidgets::bindField(QLineEdit *field, TextController &text)
 {
-    field->setText(text.text());
-    QPointer<QLineEdit> guarded(field);
-    QObject::connect(field, &QLineEdit::textEdited, &text, [&text](const QString &typed) { text.setText(typed); });
-    QObject::connect(&text, &TextController::textChanged, field, [guarded](const QString &value) {
-        if (guarded && guarded->text() != value)
-            guarded->setText(value);
-    });
+    PlainWidgetKit::bindField(field, text);
 }
 
 void InscriptionFeesWidgets::clearLayout(QLayout *layout)
 {
-    if (!layout)
-        return;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Hidden now, deleted later: the press that asked for the rebuild
-        // may come from one of them.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
+    PlainWidgetKit::clearLayout(layout);
 }
 
 void InscriptionFeesWidgets::letShrink(QWidget *widget)
