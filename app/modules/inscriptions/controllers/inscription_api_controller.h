@@ -573,6 +573,11 @@ private:
     void syncFraisFournitureCatalog(bool enabled, const std::optional<QList<FraisFournitureOption>> &options);
     double catalogueFraisFournitureTotal() const;
 
+    // ---- Save and update: the checks and error report both share ----
+    bool validateFormForSave(bool avancePayee);
+    bool ensurePaymentReadyForSave();
+    void reportSaveError(const QString &message);
+
     // ---- Re-enrolment and edit ----
     static int getClassLevel(const QString &classeName);
     std::optional<QVariantMap> findNextClass(int level, const QString &cycle) const;

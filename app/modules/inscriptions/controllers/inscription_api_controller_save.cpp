@@ -188,6 +188,39 @@ bool InscriptionApiController::hasSelectedMoyenPaiement() const
     return !methode.isEmpty() && m_moyenPaiementDirect && *m_moyenPaiementDirect == methode;
 }
 
+// Checks shared by the new enrolment and the edit, in this order: the
+// identity step, then the advance chosen on the fees step.
+bool InscriptionApiController::validateFormForSave(bool avancePayee)
+{
+    if (!validateIdentityDataForSave())
+        return false;
+    if (avancePayee && !validateFeesAvanceSelection()) {
+        setCurrentStep(1);
+        return false;
+    }
+    return true;
+}
+
+// Money is about to be taken: the online collection must be done and a
+// payment means chosen.
+bool InscriptionApiController::ensurePaymentReadyForSave()
+{
+    if (!ensureDjomyCollectedOrWarn())
+        return false;
+    if (!hasSelectedMoyenPaiement()) {
+        setCurrentStep(1);
+        ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
+        return false;
+    }
+    return true;
+}
+
+void InscriptionApiController::reportSaveError(const QString &message)
+{
+    setErrorMessage(message);
+    ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+}
+
 QCoro::Task<std::optional<QString>> InscriptionApiController::ensureNumeroRecuForReceipt(bool showFeedback)
 {
     const QString current = saveTrimmed(m_numeroRecuController);
@@ -259,22 +292,11 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
     // behind the list's create button: the right is checked here too.
     if (!ensureCreerInscription())
         co_return false;
-    if (!validateIdentityDataForSave())
-        co_return false;
     const bool avancePayee = m_payerAvance == QLatin1String("OUI");
-    if (avancePayee && !validateFeesAvanceSelection()) {
-        setCurrentStep(1);
+    if (!validateFormForSave(avancePayee))
         co_return false;
-    }
-    if (avancePayee) {
-        if (!ensureDjomyCollectedOrWarn())
-            co_return false;
-        if (!hasSelectedMoyenPaiement()) {
-            setCurrentStep(1);
-            ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
-            co_return false;
-        }
-    }
+    if (avancePayee && !ensurePaymentReadyForSave())
+        co_return false;
     if (!m_inscriptionApiService)
         co_return false;
 
@@ -309,16 +331,12 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
             resetForm();
             saved = true;
         } else {
-            const QString message = saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription"));
-            setErrorMessage(message);
-            ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+            reportSaveError(saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription")));
         }
     } catch (const std::exception &error) {
         if (!alive)
             co_return false;
-        const QString message = QStringLiteral("Erreur: ") + saveWhatOf(error);
-        setErrorMessage(message);
-        ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+        reportSaveError(QStringLiteral("Erreur: ") + saveWhatOf(error));
     }
     setIsSaving(false);
     co_return saved;
@@ -332,13 +350,9 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
         ui().notify(saveTr("inscription_edit_missing_id"), QStringLiteral("Erreur"), SaveTone::Error);
         co_return false;
     }
-    if (!validateIdentityDataForSave())
-        co_return false;
     const bool avancePayee = m_payerAvance == QLatin1String("OUI");
-    if (avancePayee && !validateFeesAvanceSelection()) {
-        setCurrentStep(1);
+    if (!validateFormForSave(avancePayee))
         co_return false;
-    }
 
     double nouvelleAvance = 0;
     if (avancePayee) {
@@ -361,13 +375,8 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
             ui().notify(saveTr("inscription_form_compte_required"), QStringLiteral("Validation"), SaveTone::Warning);
             co_return false;
         }
-        if (!ensureDjomyCollectedOrWarn())
+        if (!ensurePaymentReadyForSave())
             co_return false;
-        if (!hasSelectedMoyenPaiement()) {
-            setCurrentStep(1);
-            ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
-            co_return false;
-        }
     }
     if (!m_inscriptionApiService)
         co_return false;
@@ -391,16 +400,12 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
                 co_return true;
             updated = true;
         } else {
-            const QString message = saveMessageOr(answer, saveTr("inscription_edit_error"));
-            setErrorMessage(message);
-            ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+            reportSaveError(saveMessageOr(answer, saveTr("inscription_edit_error")));
         }
     } catch (const std::exception &error) {
         if (!alive)
             co_return false;
-        const QString message = QStringLiteral("Erreur: ") + saveWhatOf(error);
-        setErrorMessage(message);
-        ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+        reportSaveError(QStringLiteral("Erreur: ") + saveWhatOf(error));
     }
     setIsSaving(false);
     co_return updated;
