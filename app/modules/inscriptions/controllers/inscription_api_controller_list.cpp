@@ -105,15 +105,7 @@ QCoro::Task<void> InscriptionApiController::loadInscriptions(bool refresh, bool 
     try {
         if (!service)
             throw std::runtime_error("service des inscriptions indisponible");
-        InscriptionApiService::ListQuery query;
-        query.page = int(m_currentPage);
-        query.classeId = m_selectedClasseFilter;
-        query.cycle = m_selectedCycleFilter.value_or(QString());
-        query.groupeId = m_selectedGroupeFilter;
-        query.parentId = resolvedParentIdForList();
-        query.search = m_searchQuery;
-        query.sortBy = m_sortField;
-        query.sortDirection = m_sortDirection;
+        InscriptionApiService::ListQuery query = listQueryForCurrentPage();
 
         if (!isServiceOnline()) {
             const QVariantMap local = co_await service->getInscriptionsFromLocal(query);
@@ -305,6 +297,21 @@ void InscriptionApiController::previousPage()
     loadInscriptions();
 }
 
+// The page, filters, search and sort the list shows now.
+InscriptionApiService::ListQuery InscriptionApiController::listQueryForCurrentPage() const
+{
+    InscriptionApiService::ListQuery query;
+    query.page = int(m_currentPage);
+    query.classeId = m_selectedClasseFilter;
+    query.cycle = m_selectedCycleFilter.value_or(QString());
+    query.groupeId = m_selectedGroupeFilter;
+    query.parentId = resolvedParentIdForList();
+    query.search = m_searchQuery;
+    query.sortBy = m_sortField;
+    query.sortDirection = m_sortDirection;
+    return query;
+}
+
 QCoro::Task<void> InscriptionApiController::loadMoreInscriptions()
 {
     if (m_isLoadingMore || m_isLoading || m_currentPage >= m_lastPage)
@@ -317,15 +324,7 @@ QCoro::Task<void> InscriptionApiController::loadMoreInscriptions()
     setIsLoadingMore(true);
     setCurrentPage(m_currentPage + 1);
     try {
-        InscriptionApiService::ListQuery query;
-        query.page = int(m_currentPage);
-        query.classeId = m_selectedClasseFilter;
-        query.cycle = m_selectedCycleFilter.value_or(QString());
-        query.groupeId = m_selectedGroupeFilter;
-        query.parentId = resolvedParentIdForList();
-        query.search = m_searchQuery;
-        query.sortBy = m_sortField;
-        query.sortDirection = m_sortDirection;
+        InscriptionApiService::ListQuery query = listQueryForCurrentPage();
         query.skipPush = true;
         const QVariantMap answer = co_await service->getInscriptions(query);
         if (!alive)
