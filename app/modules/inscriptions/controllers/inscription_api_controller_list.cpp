@@ -1,6 +1,7 @@
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 
 #include "app/database/daos/cache_values.h"
+#include "app/modules/eleves/controllers/eleve_matricule_notice.h"
 #include "app/services/eleves/eleve_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/services/session/jwt_api_service.h"
@@ -489,12 +490,7 @@ QCoro::Task<void> InscriptionApiController::promptEditMatricule(QVariantMap item
     const QVariant result = co_await ui().openDialog(kMatriculeDialog, arguments);
     if (!alive)
         co_return;
-    const QVariantMap answer = result.toMap();
-    if (!answer.value(QStringLiteral("success")).toBool())
-        co_return;
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    ui().notify(message.isEmpty() ? listText("eleve_matricule_edit_success") : message,
-                listText("eleve_matricule_edit_title"), Tone::Success);
+    notifyMatriculeDialogResult(ui(), result);
 }
 
 QCoro::Task<QVariantMap> InscriptionApiController::updateEleveMatricule(qint64 eleveId, QVariant inscriptionId,
