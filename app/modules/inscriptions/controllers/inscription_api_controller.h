@@ -577,6 +577,9 @@ private:
     bool validateFormForSave(bool avancePayee);
     bool ensurePaymentReadyForSave();
     void reportSaveError(const QString &message);
+    QCoro::Task<bool> runSaveRequest(QCoro::Task<bool> (InscriptionApiController::*request)());
+    QCoro::Task<bool> sendNewInscription();
+    QCoro::Task<bool> sendInscriptionUpdate();
 
     // ---- Re-enrolment and edit ----
     static int getClassLevel(const QString &classeName);

@@ -300,46 +300,41 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
     if (!m_inscriptionApiService)
         co_return false;
 
-    setIsSaving(true);
-    setErrorMessage(QString());
-    const auto alive = guard();
-    bool saved = false;
-    try {
-        co_await ensureMatriculeForReceipt(false);
-        if (!alive)
-            co_return false;
-        co_await ensureNumeroRecuForReceipt(false);
-        if (!alive)
-            co_return false;
-        // Read once, after the numbers and before the request.
-        InscriptionApiService::SaveInput input = saveInputFrom(*this, false);
-        const QVariantMap answer = co_await m_inscriptionApiService->saveInscription(std::move(input));
-        if (!alive)
-            co_return false;
-        if (answer.value(QStringLiteral("success")).toBool()) {
-            const bool local = answer.value(QStringLiteral("pending")).toBool()
-                               || !answer.value(QStringLiteral("synced"), true).toBool();
-            const WriteOutcome outcome =
-                local ? WriteOutcome::keptOutcome(saveMessageOr(answer, QStringLiteral("Inscription sauvée hors-ligne. Sync "
-                                                                                   "automatique au retour du réseau.")))
-                      : WriteOutcome::savedOutcome({}, saveMessageOr(answer, QStringLiteral("Inscription effectuée avec succès")));
-            ui().notifyFor(outcome.message, local ? QStringLiteral("Enregistré localement") : QStringLiteral("Succès"),
-                           outcome.tone(), kSaveNoticeDuration);
-            co_await clearEditingDraftAfterFinalize();
-            if (!alive)
-                co_return true;
-            resetForm();
-            saved = true;
-        } else {
-            reportSaveError(saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription")));
-        }
-    } catch (const std::exception &error) {
-        if (!alive)
-            co_return false;
-        reportSaveError(QStringLiteral("Erreur: ") + saveWhatOf(error));
-    }
-    setIsSaving(false);
+    const bool saved = co_await runSaveRequest(&InscriptionApiController::sendNewInscription);
     co_return saved;
+}
+
+QCoro::Task<bool> InscriptionApiController::sendNewInscription()
+{
+    const auto alive = guard();
+    co_await ensureMatriculeForReceipt(false);
+    if (!alive)
+        co_return false;
+    co_await ensureNumeroRecuForReceipt(false);
+    if (!alive)
+        co_return false;
+    // Read once, after the numbers and before the request.
+    InscriptionApiService::SaveInput input = saveInputFrom(*this, false);
+    const QVariantMap answer = co_await m_inscriptionApiService->saveInscription(std::move(input));
+    if (!alive)
+        co_return false;
+    if (!answer.value(QStringLiteral("success")).toBool()) {
+        reportSaveError(saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription")));
+        co_return false;
+    }
+    const bool local = answer.value(QStringLiteral("pending")).toBool()
+                       || !answer.value(QStringLiteral("synced"), true).toBool();
+    const WriteOutcome outcome =
+        local ? WriteOutcome::keptOutcome(saveMessageOr(answer, QStringLiteral("Inscription sauvée hors-ligne. Sync "
+                                                                           "automatique au retour du réseau.")))
+              : WriteOutcome::savedOutcome({}, saveMessageOr(answer, QStringLiteral("Inscription effectuée avec succès")));
+    ui().notifyFor(outcome.message, local ? QStringLiteral("Enregistré localement") : QStringLiteral("Succès"),
+                   outcome.tone(), kSaveNoticeDuration);
+    co_await clearEditingDraftAfterFinalize();
+    if (!alive)
+        co_return true;
+    resetForm();
+    co_return true;
 }
 
 QCoro::Task<bool> InscriptionApiController::updateInscription()
@@ -381,34 +376,49 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
     if (!m_inscriptionApiService)
         co_return false;
 
+    const bool updated = co_await runSaveRequest(&InscriptionApiController::sendInscriptionUpdate);
+    co_return updated;
+}
+
+QCoro::Task<bool> InscriptionApiController::sendInscriptionUpdate()
+{
+    const auto alive = guard();
+    InscriptionApiService::SaveInput input = saveInputFrom(*this, true);
+    const QVariantMap answer = co_await m_inscriptionApiService->updateInscription(*m_editingInscriptionId,
+                                                                                   std::move(input));
+    if (!alive)
+        co_return false;
+    if (!answer.value(QStringLiteral("success")).toBool()) {
+        reportSaveError(saveMessageOr(answer, saveTr("inscription_edit_error")));
+        co_return false;
+    }
+    ui().notifyFor(saveMessageOr(answer, saveTr("inscription_edit_success")), QStringLiteral("Succès"), SaveTone::Success,
+                   kSaveNoticeDuration);
+    resetForm();
+    co_await loadInscriptions(true);
+    co_return true;
+}
+
+// One request with the saving flag up and the last error cleared; what it
+// throws is shown and kept as the error. Nothing is touched once the
+// controller is gone.
+QCoro::Task<bool> InscriptionApiController::runSaveRequest(QCoro::Task<bool> (InscriptionApiController::*request)())
+{
     setIsSaving(true);
     setErrorMessage(QString());
     const auto alive = guard();
-    bool updated = false;
+    bool saved = false;
     try {
-        InscriptionApiService::SaveInput input = saveInputFrom(*this, true);
-        const QVariantMap answer = co_await m_inscriptionApiService->updateInscription(*m_editingInscriptionId,
-                                                                                       std::move(input));
+        saved = co_await (this->*request)();
         if (!alive)
-            co_return false;
-        if (answer.value(QStringLiteral("success")).toBool()) {
-            ui().notifyFor(saveMessageOr(answer, saveTr("inscription_edit_success")), QStringLiteral("Succès"), SaveTone::Success,
-                           kSaveNoticeDuration);
-            resetForm();
-            co_await loadInscriptions(true);
-            if (!alive)
-                co_return true;
-            updated = true;
-        } else {
-            reportSaveError(saveMessageOr(answer, saveTr("inscription_edit_error")));
-        }
+            co_return saved;
     } catch (const std::exception &error) {
         if (!alive)
             co_return false;
         reportSaveError(QStringLiteral("Erreur: ") + saveWhatOf(error));
     }
     setIsSaving(false);
-    co_return updated;
+    co_return saved;
 }
 
 } // namespace app
