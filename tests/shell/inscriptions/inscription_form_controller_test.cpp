@@ -8,6 +8,7 @@
 // locks, supplies), overlapping fee computations keeping the later
 // request's fees, and the amount collected online in edit mode.
 #include "tests/shell/inscriptions/inscription_controller_access.h"
+#include "tests/shell/inscriptions/inscription_controller_world.h"
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -42,11 +43,8 @@ struct World
     explicit World(const QStringList &keys = kAllKeys)
     {
         f.signIn(keys);
-        InscriptionApiService::Options options;
-        const QString path = f.dir.filePath(QStringLiteral("prefs.ini"));
-        options.openPreferences = [path]() { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
-        service = ServiceRegistry::instance().put<InscriptionApiService>(
-            std::make_unique<InscriptionApiService>(f.restContext(), f.database.get(), options));
+        // Not started: the tests drive the loads themselves.
+        service = inscription_controller_world::putInscriptionService(f, false);
         f.putService<CompteJournalierApiService>();
         f.putService<ParametreAppApiService>();
         controller = std::make_unique<InscriptionApiController>(f.database.get());

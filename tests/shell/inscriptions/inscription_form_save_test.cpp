@@ -3,6 +3,7 @@
 // the multipart request online, refusals, the edit's PUT, and the form
 // filled for a re-enrolment or an edit.
 #include "tests/services/inscriptions/inscription_backend.h"
+#include "tests/shell/inscriptions/inscription_controller_world.h"
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -40,26 +41,13 @@ public:
     explicit World(const QStringList &keys)
     {
         f.signIn(keys);
-        InscriptionApiService::Options options;
-        const QString prefs = f.dir.filePath(QStringLiteral("prefs.ini"));
-        options.openPreferences = [prefs]() { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); };
-        auto made = std::make_unique<InscriptionApiService>(f.restContext(), f.database.get(), options);
-        QCoro::waitFor(made->onInit());
-        service = ServiceRegistry::instance().put<InscriptionApiService>(std::move(made));
-        ServiceRegistry::instance().put<EleveApiService>(
-            std::make_unique<EleveApiService>(f.restContext(), f.database.get()));
+        service = inscription_controller_world::putEnrolmentServices(f);
         f.backend.on(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-matricule"),
                      ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{{"matricule", "MAT-2025-0042"}})));
         f.backend.on(QStringLiteral("GET"), QStringLiteral("/inscriptions/next-numero-recu"),
                      ScriptedAnswer::json(200, Envelope().success(true).data(QJsonObject{{"numero_recu", "REC-7"}})));
         controller = std::make_unique<InscriptionApiController>(f.database.get());
-        controller->setUiPort(&f.ui);
-        controller->onInit(1280);
-        QCoro::waitFor(controller->refreshInscriptionPermissions());
-        // The start's loads settle before the test looks.
-        QTest::qWait(150);
-        f.ui.notices.clear();
-        f.backend.clearRequests();
+        inscription_controller_world::startController(f, *controller);
     }
 
     // A complete new enrolment: two months paid ahead on daily account 3,

@@ -5,6 +5,7 @@
 // establishment 12, the enrolment and students services on them, and the
 // controller started as its route starts it. The list answers are scripted
 // per test.
+#include "tests/shell/inscriptions/inscription_controller_world.h"
 #include "tests/support/feature_fixture.h"
 
 #include "app/core/service_registry.h"
@@ -59,9 +60,7 @@ public:
         f.signIn(keys);
         // Until a test scripts it, the list is empty.
         f.backend.on("GET", "/inscriptions", page({}, 1, 0));
-        auto service = std::make_unique<app::InscriptionApiService>(f.restContext(), f.database.get());
-        QCoro::waitFor(service->onInit());
-        inscriptions = app::ServiceRegistry::instance().put<app::InscriptionApiService>(std::move(service));
+        inscriptions = inscription_controller_world::putInscriptionService(f);
         eleves = f.putService<app::EleveApiService>();
         controller = std::make_unique<app::InscriptionApiController>(f.database.get());
         if (start)

@@ -2,6 +2,7 @@
 // missing uuid, fresh details from the fake back end turned into the
 // receipt's inputs, one print at a time, and the failures' messages.
 #include "tests/services/inscriptions/inscription_backend.h"
+#include "tests/shell/inscriptions/inscription_controller_world.h"
 #include "tests/support/feature_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -53,25 +54,13 @@ public:
     explicit World(const QStringList &keys)
     {
         f.signIn(keys);
-        InscriptionApiService::Options options;
-        const QString prefs = f.dir.filePath(QStringLiteral("prefs.ini"));
-        options.openPreferences = [prefs]() { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); };
-        auto made = std::make_unique<InscriptionApiService>(f.restContext(), f.database.get(), options);
-        QCoro::waitFor(made->onInit());
-        ServiceRegistry::instance().put<InscriptionApiService>(std::move(made));
-        ServiceRegistry::instance().put<EleveApiService>(
-            std::make_unique<EleveApiService>(f.restContext(), f.database.get()));
+        inscription_controller_world::putEnrolmentServices(f);
         controller = std::make_unique<InscriptionApiController>(f.database.get());
-        controller->setUiPort(&f.ui);
         controller->setReceiptPrinter([this](InscriptionReceiptInputs inputs) -> QCoro::Task<void> {
             printed.append(inputs);
             co_return;
         });
-        controller->onInit(1280);
-        QCoro::waitFor(controller->refreshInscriptionPermissions());
-        QTest::qWait(150);
-        f.ui.notices.clear();
-        f.backend.clearRequests();
+        inscription_controller_world::startController(f, *controller);
     }
 
     void answerDetails(const ScriptedAnswer &answer)

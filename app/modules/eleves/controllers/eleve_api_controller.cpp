@@ -5,6 +5,7 @@
 #include "app/documents/file_saver.h"
 #include "app/modules/eleves/controllers/eleve_dossier_rules.h"
 #include "app/modules/eleves/controllers/eleve_list_source.h"
+#include "app/modules/eleves/controllers/eleve_matricule_notice.h"
 #include "app/services/eleves/eleve_inscription_port.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/shell/kit/write_notices.h"
@@ -1682,12 +1683,7 @@ QCoro::Task<void> EleveApiController::promptEditMatricule(Eleve eleve)
     const QVariant result = co_await ui().openDialog(kMatriculeDialog, arguments);
     if (!alive)
         co_return;
-    const QVariantMap answer = result.toMap();
-    if (!answer.value(QStringLiteral("success")).toBool())
-        co_return;
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    ui().notify(message.isEmpty() ? eleveText("eleve_matricule_edit_success") : message,
-                eleveText("eleve_matricule_edit_title"), WriteOutcome::Tone::Success);
+    notifyMatriculeDialogResult(ui(), result);
 }
 
 QCoro::Task<QVariantMap> EleveApiController::updateMatricule(Eleve eleve, qint64 id, QString matricule)

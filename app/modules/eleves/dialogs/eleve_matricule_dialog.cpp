@@ -170,17 +170,24 @@ QCoro::Task<QVariant> EleveMatriculeDialog::open(QVariant arguments)
     const qint64 id = map.value(QStringLiteral("id")).toLongLong();
     QPointer<EleveApiController> controller =
         qobject_cast<EleveApiController *>(map.value(QStringLiteral("controller")).value<QObject *>());
+    Save save = [eleve, id, controller](QString matricule) -> QCoro::Task<QVariantMap> {
+        if (!controller)
+            co_return QVariantMap{{QStringLiteral("success"), false}};
+        const QVariantMap result = co_await controller->updateMatricule(eleve, id, std::move(matricule));
+        co_return result;
+    };
+    const QVariant result =
+        co_await showOverWindow([eleve, save]() { return new EleveMatriculeDialog(eleve, save); });
+    co_return result;
+}
+
+QCoro::Task<QVariant> EleveMatriculeDialog::showOverWindow(std::function<EleveMatriculeDialog *()> make)
+{
     AppFormDialog::Options options;
     options.maxWidth = 440;
     options.barrierDismissible = false;
-    const std::function<QWidget *(QWidget *)> builder = [eleve, id, controller](QWidget *dialog) -> QWidget * {
-        Save save = [eleve, id, controller](QString matricule) -> QCoro::Task<QVariantMap> {
-            if (!controller)
-                co_return QVariantMap{{QStringLiteral("success"), false}};
-            const QVariantMap result = co_await controller->updateMatricule(eleve, id, std::move(matricule));
-            co_return result;
-        };
-        auto *content = new EleveMatriculeDialog(eleve, std::move(save));
+    const std::function<QWidget *(QWidget *)> builder = [make](QWidget *dialog) -> QWidget * {
+        EleveMatriculeDialog *content = make();
         QPointer<WindowOverlay> overlay(static_cast<WindowOverlay *>(dialog));
         QObject::connect(content, &EleveMatriculeDialog::closeRequested, content, [overlay](const QVariant &result) {
             if (overlay)

@@ -39,6 +39,9 @@ public:
     // Opens the dialog over the window; `arguments`: {`eleve`, `id`,
     // `controller`: the list's controller}. The result map, or none.
     static QCoro::Task<QVariant> open(QVariant arguments);
+    // Shows the dialog `make` builds over the window (440 px, closed only by
+    // its buttons); the result map, or none. The enrolment list opens it too.
+    static QCoro::Task<QVariant> showOverWindow(std::function<EleveMatriculeDialog *()> make);
     static void registerDialog();
 
 Q_SIGNALS:

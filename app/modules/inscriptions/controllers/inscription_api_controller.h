@@ -7,6 +7,7 @@
 #include "app/documents/receipts/inscription_receipt_inputs.h"
 #include "app/modules/inscriptions/controllers/inscription_djomy_payment_mixin.h"
 #include "app/services/config_app/picked_file.h"
+#include "app/services/inscriptions/inscription_api_service.h"
 #include "app/widgets/text_controller.h"
 
 #include <QCoroTask>
@@ -26,7 +27,6 @@ namespace app {
 
 class AppDatabase;
 class EleveApiService;
-class InscriptionApiService;
 class InscriptionDraftDao;
 
 // The controller behind the enrolment screens: the list "/inscriptions",
@@ -573,6 +573,14 @@ private:
     void syncFraisFournitureCatalog(bool enabled, const std::optional<QList<FraisFournitureOption>> &options);
     double catalogueFraisFournitureTotal() const;
 
+    // ---- Save and update: the checks and error report both share ----
+    bool validateFormForSave(bool avancePayee);
+    bool ensurePaymentReadyForSave();
+    void reportSaveError(const QString &message);
+    QCoro::Task<bool> runSaveRequest(QCoro::Task<bool> (InscriptionApiController::*request)());
+    QCoro::Task<bool> sendNewInscription();
+    QCoro::Task<bool> sendInscriptionUpdate();
+
     // ---- Re-enrolment and edit ----
     static int getClassLevel(const QString &classeName);
     std::optional<QVariantMap> findNextClass(int level, const QString &cycle) const;
@@ -583,6 +591,7 @@ private:
     // ---- List ----
     void filterInscriptions();
     std::optional<qint64> resolvedParentIdForList() const;
+    InscriptionApiService::ListQuery listQueryForCurrentPage() const;
     void appendInscriptionsWithoutDuplicates(const QList<QVariantMap> &rows);
     static std::optional<QString> inscriptionRowId(const QVariantMap &row);
 

@@ -1,6 +1,7 @@
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 
 #include "app/database/daos/cache_values.h"
+#include "app/modules/eleves/controllers/eleve_matricule_notice.h"
 #include "app/services/eleves/eleve_api_service.h"
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/services/session/jwt_api_service.h"
@@ -105,15 +106,7 @@ QCoro::Task<void> InscriptionApiController::loadInscriptions(bool refresh, bool 
     try {
         if (!service)
             throw std::runtime_error("service des inscriptions indisponible");
-        InscriptionApiService::ListQuery query;
-        query.page = int(m_currentPage);
-        query.classeId = m_selectedClasseFilter;
-        query.cycle = m_selectedCycleFilter.value_or(QString());
-        query.groupeId = m_selectedGroupeFilter;
-        query.parentId = resolvedParentIdForList();
-        query.search = m_searchQuery;
-        query.sortBy = m_sortField;
-        query.sortDirection = m_sortDirection;
+        InscriptionApiService::ListQuery query = listQueryForCurrentPage();
 
         if (!isServiceOnline()) {
             const QVariantMap local = co_await service->getInscriptionsFromLocal(query);
@@ -305,6 +298,21 @@ void InscriptionApiController::previousPage()
     loadInscriptions();
 }
 
+// The page, filters, search and sort the list shows now.
+InscriptionApiService::ListQuery InscriptionApiController::listQueryForCurrentPage() const
+{
+    InscriptionApiService::ListQuery query;
+    query.page = int(m_currentPage);
+    query.classeId = m_selectedClasseFilter;
+    query.cycle = m_selectedCycleFilter.value_or(QString());
+    query.groupeId = m_selectedGroupeFilter;
+    query.parentId = resolvedParentIdForList();
+    query.search = m_searchQuery;
+    query.sortBy = m_sortField;
+    query.sortDirection = m_sortDirection;
+    return query;
+}
+
 QCoro::Task<void> InscriptionApiController::loadMoreInscriptions()
 {
     if (m_isLoadingMore || m_isLoading || m_currentPage >= m_lastPage)
@@ -317,15 +325,7 @@ QCoro::Task<void> InscriptionApiController::loadMoreInscriptions()
     setIsLoadingMore(true);
     setCurrentPage(m_currentPage + 1);
     try {
-        InscriptionApiService::ListQuery query;
-        query.page = int(m_currentPage);
-        query.classeId = m_selectedClasseFilter;
-        query.cycle = m_selectedCycleFilter.value_or(QString());
-        query.groupeId = m_selectedGroupeFilter;
-        query.parentId = resolvedParentIdForList();
-        query.search = m_searchQuery;
-        query.sortBy = m_sortField;
-        query.sortDirection = m_sortDirection;
+        InscriptionApiService::ListQuery query = listQueryForCurrentPage();
         query.skipPush = true;
         const QVariantMap answer = co_await service->getInscriptions(query);
         if (!alive)
@@ -490,12 +490,7 @@ QCoro::Task<void> InscriptionApiController::promptEditMatricule(QVariantMap item
     const QVariant result = co_await ui().openDialog(kMatriculeDialog, arguments);
     if (!alive)
         co_return;
-    const QVariantMap answer = result.toMap();
-    if (!answer.value(QStringLiteral("success")).toBool())
-        co_return;
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    ui().notify(message.isEmpty() ? listText("eleve_matricule_edit_success") : message,
-                listText("eleve_matricule_edit_title"), Tone::Success);
+    notifyMatriculeDialogResult(ui(), result);
 }
 
 QCoro::Task<QVariantMap> InscriptionApiController::updateEleveMatricule(qint64 eleveId, QVariant inscriptionId,

@@ -188,6 +188,39 @@ bool InscriptionApiController::hasSelectedMoyenPaiement() const
     return !methode.isEmpty() && m_moyenPaiementDirect && *m_moyenPaiementDirect == methode;
 }
 
+// Checks shared by the new enrolment and the edit, in this order: the
+// identity step, then the advance chosen on the fees step.
+bool InscriptionApiController::validateFormForSave(bool avancePayee)
+{
+    if (!validateIdentityDataForSave())
+        return false;
+    if (avancePayee && !validateFeesAvanceSelection()) {
+        setCurrentStep(1);
+        return false;
+    }
+    return true;
+}
+
+// Money is about to be taken: the online collection must be done and a
+// payment means chosen.
+bool InscriptionApiController::ensurePaymentReadyForSave()
+{
+    if (!ensureDjomyCollectedOrWarn())
+        return false;
+    if (!hasSelectedMoyenPaiement()) {
+        setCurrentStep(1);
+        ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
+        return false;
+    }
+    return true;
+}
+
+void InscriptionApiController::reportSaveError(const QString &message)
+{
+    setErrorMessage(message);
+    ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+}
+
 QCoro::Task<std::optional<QString>> InscriptionApiController::ensureNumeroRecuForReceipt(bool showFeedback)
 {
     const QString current = saveTrimmed(m_numeroRecuController);
@@ -259,69 +292,49 @@ QCoro::Task<bool> InscriptionApiController::saveInscription()
     // behind the list's create button: the right is checked here too.
     if (!ensureCreerInscription())
         co_return false;
-    if (!validateIdentityDataForSave())
-        co_return false;
     const bool avancePayee = m_payerAvance == QLatin1String("OUI");
-    if (avancePayee && !validateFeesAvanceSelection()) {
-        setCurrentStep(1);
+    if (!validateFormForSave(avancePayee))
         co_return false;
-    }
-    if (avancePayee) {
-        if (!ensureDjomyCollectedOrWarn())
-            co_return false;
-        if (!hasSelectedMoyenPaiement()) {
-            setCurrentStep(1);
-            ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
-            co_return false;
-        }
-    }
+    if (avancePayee && !ensurePaymentReadyForSave())
+        co_return false;
     if (!m_inscriptionApiService)
         co_return false;
 
-    setIsSaving(true);
-    setErrorMessage(QString());
-    const auto alive = guard();
-    bool saved = false;
-    try {
-        co_await ensureMatriculeForReceipt(false);
-        if (!alive)
-            co_return false;
-        co_await ensureNumeroRecuForReceipt(false);
-        if (!alive)
-            co_return false;
-        // Read once, after the numbers and before the request.
-        InscriptionApiService::SaveInput input = saveInputFrom(*this, false);
-        const QVariantMap answer = co_await m_inscriptionApiService->saveInscription(std::move(input));
-        if (!alive)
-            co_return false;
-        if (answer.value(QStringLiteral("success")).toBool()) {
-            const bool local = answer.value(QStringLiteral("pending")).toBool()
-                               || !answer.value(QStringLiteral("synced"), true).toBool();
-            const WriteOutcome outcome =
-                local ? WriteOutcome::keptOutcome(saveMessageOr(answer, QStringLiteral("Inscription sauvée hors-ligne. Sync "
-                                                                                   "automatique au retour du réseau.")))
-                      : WriteOutcome::savedOutcome({}, saveMessageOr(answer, QStringLiteral("Inscription effectuée avec succès")));
-            ui().notifyFor(outcome.message, local ? QStringLiteral("Enregistré localement") : QStringLiteral("Succès"),
-                           outcome.tone(), kSaveNoticeDuration);
-            co_await clearEditingDraftAfterFinalize();
-            if (!alive)
-                co_return true;
-            resetForm();
-            saved = true;
-        } else {
-            const QString message = saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription"));
-            setErrorMessage(message);
-            ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
-        }
-    } catch (const std::exception &error) {
-        if (!alive)
-            co_return false;
-        const QString message = QStringLiteral("Erreur: ") + saveWhatOf(error);
-        setErrorMessage(message);
-        ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
-    }
-    setIsSaving(false);
+    const bool saved = co_await runSaveRequest(&InscriptionApiController::sendNewInscription);
     co_return saved;
+}
+
+QCoro::Task<bool> InscriptionApiController::sendNewInscription()
+{
+    const auto alive = guard();
+    co_await ensureMatriculeForReceipt(false);
+    if (!alive)
+        co_return false;
+    co_await ensureNumeroRecuForReceipt(false);
+    if (!alive)
+        co_return false;
+    // Read once, after the numbers and before the request.
+    InscriptionApiService::SaveInput input = saveInputFrom(*this, false);
+    const QVariantMap answer = co_await m_inscriptionApiService->saveInscription(std::move(input));
+    if (!alive)
+        co_return false;
+    if (!answer.value(QStringLiteral("success")).toBool()) {
+        reportSaveError(saveMessageOr(answer, QStringLiteral("Erreur lors de l'inscription")));
+        co_return false;
+    }
+    const bool local = answer.value(QStringLiteral("pending")).toBool()
+                       || !answer.value(QStringLiteral("synced"), true).toBool();
+    const WriteOutcome outcome =
+        local ? WriteOutcome::keptOutcome(saveMessageOr(answer, QStringLiteral("Inscription sauvée hors-ligne. Sync "
+                                                                           "automatique au retour du réseau.")))
+              : WriteOutcome::savedOutcome({}, saveMessageOr(answer, QStringLiteral("Inscription effectuée avec succès")));
+    ui().notifyFor(outcome.message, local ? QStringLiteral("Enregistré localement") : QStringLiteral("Succès"),
+                   outcome.tone(), kSaveNoticeDuration);
+    co_await clearEditingDraftAfterFinalize();
+    if (!alive)
+        co_return true;
+    resetForm();
+    co_return true;
 }
 
 QCoro::Task<bool> InscriptionApiController::updateInscription()
@@ -332,13 +345,9 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
         ui().notify(saveTr("inscription_edit_missing_id"), QStringLiteral("Erreur"), SaveTone::Error);
         co_return false;
     }
-    if (!validateIdentityDataForSave())
-        co_return false;
     const bool avancePayee = m_payerAvance == QLatin1String("OUI");
-    if (avancePayee && !validateFeesAvanceSelection()) {
-        setCurrentStep(1);
+    if (!validateFormForSave(avancePayee))
         co_return false;
-    }
 
     double nouvelleAvance = 0;
     if (avancePayee) {
@@ -361,49 +370,55 @@ QCoro::Task<bool> InscriptionApiController::updateInscription()
             ui().notify(saveTr("inscription_form_compte_required"), QStringLiteral("Validation"), SaveTone::Warning);
             co_return false;
         }
-        if (!ensureDjomyCollectedOrWarn())
+        if (!ensurePaymentReadyForSave())
             co_return false;
-        if (!hasSelectedMoyenPaiement()) {
-            setCurrentStep(1);
-            ui().notify(saveTr("scolarite_payment_moyen_required"), QStringLiteral("Validation"), SaveTone::Warning);
-            co_return false;
-        }
     }
     if (!m_inscriptionApiService)
         co_return false;
 
+    const bool updated = co_await runSaveRequest(&InscriptionApiController::sendInscriptionUpdate);
+    co_return updated;
+}
+
+QCoro::Task<bool> InscriptionApiController::sendInscriptionUpdate()
+{
+    const auto alive = guard();
+    InscriptionApiService::SaveInput input = saveInputFrom(*this, true);
+    const QVariantMap answer = co_await m_inscriptionApiService->updateInscription(*m_editingInscriptionId,
+                                                                                   std::move(input));
+    if (!alive)
+        co_return false;
+    if (!answer.value(QStringLiteral("success")).toBool()) {
+        reportSaveError(saveMessageOr(answer, saveTr("inscription_edit_error")));
+        co_return false;
+    }
+    ui().notifyFor(saveMessageOr(answer, saveTr("inscription_edit_success")), QStringLiteral("Succès"), SaveTone::Success,
+                   kSaveNoticeDuration);
+    resetForm();
+    co_await loadInscriptions(true);
+    co_return true;
+}
+
+// One request with the saving flag up and the last error cleared; what it
+// throws is shown and kept as the error. Nothing is touched once the
+// controller is gone.
+QCoro::Task<bool> InscriptionApiController::runSaveRequest(QCoro::Task<bool> (InscriptionApiController::*request)())
+{
     setIsSaving(true);
     setErrorMessage(QString());
     const auto alive = guard();
-    bool updated = false;
+    bool saved = false;
     try {
-        InscriptionApiService::SaveInput input = saveInputFrom(*this, true);
-        const QVariantMap answer = co_await m_inscriptionApiService->updateInscription(*m_editingInscriptionId,
-                                                                                       std::move(input));
+        saved = co_await (this->*request)();
         if (!alive)
-            co_return false;
-        if (answer.value(QStringLiteral("success")).toBool()) {
-            ui().notifyFor(saveMessageOr(answer, saveTr("inscription_edit_success")), QStringLiteral("Succès"), SaveTone::Success,
-                           kSaveNoticeDuration);
-            resetForm();
-            co_await loadInscriptions(true);
-            if (!alive)
-                co_return true;
-            updated = true;
-        } else {
-            const QString message = saveMessageOr(answer, saveTr("inscription_edit_error"));
-            setErrorMessage(message);
-            ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
-        }
+            co_return saved;
     } catch (const std::exception &error) {
         if (!alive)
             co_return false;
-        const QString message = QStringLiteral("Erreur: ") + saveWhatOf(error);
-        setErrorMessage(message);
-        ui().notify(message, QStringLiteral("Erreur"), SaveTone::Error);
+        reportSaveError(QStringLiteral("Erreur: ") + saveWhatOf(error));
     }
     setIsSaving(false);
-    co_return updated;
+    co_return saved;
 }
 
 } // namespace app

@@ -21,20 +21,17 @@ QVariant draftIntOrNull(const std::optional<qint64> &value)
     return value ? QVariant(*value) : QVariant();
 }
 
-QString draftTextOf(const QVariantMap &map, const char *key, const QString &fallback = QString())
-{
-    const QVariant value = map.value(QString::fromLatin1(key));
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    return value.toString();
-}
-
 std::optional<QString> draftOptionalText(const QVariantMap &map, const char *key)
 {
     const QVariant value = map.value(QString::fromLatin1(key));
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     return value.toString();
+}
+
+QString draftTextOf(const QVariantMap &map, const char *key, const QString &fallback = QString())
+{
+    return draftOptionalText(map, key).value_or(fallback);
 }
 
 std::optional<qint64> draftOptionalInt(const QVariantMap &map, const char *key)

@@ -3,8 +3,6 @@
 #include "app/modules/eleves/dialogs/eleve_matricule_dialog.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
 #include "app/shell/kit/widget_ui_port.h"
-#include "app/widgets/app_form_dialog.h"
-#include "app/widgets/window_overlay.h"
 
 #include <QPointer>
 
@@ -21,27 +19,17 @@ QCoro::Task<QVariant> InscriptionMatriculeDialog::open(QVariant arguments)
     const QString matricule = map.value(QStringLiteral("matricule")).toString();
     QPointer<InscriptionApiController> controller =
         qobject_cast<InscriptionApiController *>(map.value(QStringLiteral("controller")).value<QObject *>());
-    AppFormDialog::Options options;
-    options.maxWidth = 440;
-    options.barrierDismissible = false;
-    const std::function<QWidget *(QWidget *)> builder = [=](QWidget *dialog) -> QWidget * {
-        EleveMatriculeDialog::Save save = [eleveId, inscriptionId,
-                                           controller](QString text) -> QCoro::Task<QVariantMap> {
-            if (!controller)
-                co_return QVariantMap{{QStringLiteral("success"), false}};
-            const QVariantMap result = co_await controller->updateEleveMatricule(eleveId, inscriptionId, text);
-            co_return result;
-        };
-        auto *content = new EleveMatriculeDialog(name, matricule, std::move(save));
-        content->setObjectName(QStringLiteral("inscription_matricule_dialog"));
-        QPointer<WindowOverlay> overlay(static_cast<WindowOverlay *>(dialog));
-        QObject::connect(content, &EleveMatriculeDialog::closeRequested, content, [overlay](const QVariant &result) {
-            if (overlay)
-                overlay->closeWith(result);
-        });
-        return content;
+    EleveMatriculeDialog::Save save = [eleveId, inscriptionId, controller](QString text) -> QCoro::Task<QVariantMap> {
+        if (!controller)
+            co_return QVariantMap{{QStringLiteral("success"), false}};
+        const QVariantMap result = co_await controller->updateEleveMatricule(eleveId, inscriptionId, text);
+        co_return result;
     };
-    const QVariant result = co_await showAppFormDialog(builder, options, nullptr);
+    const QVariant result = co_await EleveMatriculeDialog::showOverWindow([name, matricule, save]() {
+        auto *content = new EleveMatriculeDialog(name, matricule, save);
+        content->setObjectName(QStringLiteral("inscription_matricule_dialog"));
+        return content;
+    });
     co_return result;
 }
 
