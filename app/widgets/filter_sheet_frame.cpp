@@ -1,7 +1,9 @@
 #include "app/widgets/filter_sheet_frame.h"
 
 #include "app/core/constants/responsive_layout.h"
+#include "app/core/constants/theme_tokens.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/window_overlay.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -89,6 +91,29 @@ QComboBox *FilterSheetFrame::choice(const QString &name, const QString &labelNam
     column->addWidget(box);
     *labelOut = label;
     return combo;
+}
+
+WindowOverlay *FilterSheetFrame::overlayFor(QWidget *host, const QString &name)
+{
+    QWidget *window = host ? host->window() : WindowOverlay::defaultHost();
+    if (!window)
+        return nullptr;
+    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Sheet, ThemeTokens::current().barrier, true);
+    overlay->setObjectName(name);
+    return overlay;
+}
+
+void FilterSheetFrame::show(WindowOverlay *overlay, QWidget *sheet, const std::function<void(const QSize &)> &place)
+{
+    overlay->setPlacement(place);
+    overlay->show();
+    sheet->show();
+}
+
+void FilterSheetFrame::close(WindowOverlay *overlay)
+{
+    if (overlay && !overlay->isClosed())
+        overlay->closeWith();
 }
 
 void FilterSheetFrame::place(QWidget *sheet, const QSize &window, double heightShare, int maxWidth)

@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -13,6 +15,8 @@ class QVBoxLayout;
 class QWidget;
 
 namespace app {
+
+class WindowOverlay;
 
 // The frame shared by the list screens' filters sheets: the drag handle, the
 // title row with its reload (hidden) and reset buttons, then a scrolling
@@ -47,6 +51,13 @@ struct FilterSheetFrame
     // One labelled choice of the column: an icon and a label above the box.
     static QComboBox *choice(const QString &name, const QString &labelName, const QString &icon, QLabel **labelOut,
                              QVBoxLayout *column, QWidget *parent);
+
+    // The overlay a sheet opens on, over the host's window (null without one).
+    static WindowOverlay *overlayFor(QWidget *host, const QString &name);
+    // Keeps the sheet placed on its overlay, then shows both.
+    static void show(WindowOverlay *overlay, QWidget *sheet, const std::function<void(const QSize &)> &place);
+    // Closes the sheet's overlay unless it is already closed.
+    static void close(WindowOverlay *overlay);
 
     // Bottom-centred: the whole width on a phone, at most `maxWidth` elsewhere.
     static void place(QWidget *sheet, const QSize &window, double heightShare, int maxWidth);

@@ -153,23 +153,18 @@ EleveFilterSheet::EleveFilterSheet(QWidget *parent)
 
 EleveFilterSheet *EleveFilterSheet::open(QWidget *host)
 {
-    QWidget *window = host ? host->window() : WindowOverlay::defaultHost();
-    if (!window)
+    WindowOverlay *overlay = FilterSheetFrame::overlayFor(host, QStringLiteral("eleves_filter_overlay"));
+    if (!overlay)
         return nullptr;
-    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Sheet, ThemeTokens::current().barrier, true);
-    overlay->setObjectName(QStringLiteral("eleves_filter_overlay"));
     auto *sheet = new EleveFilterSheet(overlay);
     sheet->m_overlay = overlay;
-    overlay->setPlacement([sheet](const QSize &size) { sheet->place(size); });
-    overlay->show();
-    sheet->show();
+    FilterSheetFrame::show(overlay, sheet, [sheet](const QSize &size) { sheet->place(size); });
     return sheet;
 }
 
 void EleveFilterSheet::close()
 {
-    if (m_overlay && !m_overlay->isClosed())
-        m_overlay->closeWith();
+    FilterSheetFrame::close(m_overlay);
 }
 
 void EleveFilterSheet::place(const QSize &window)

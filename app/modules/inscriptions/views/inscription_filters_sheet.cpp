@@ -95,24 +95,19 @@ InscriptionFiltersSheet::InscriptionFiltersSheet(QWidget *parent)
 
 InscriptionFiltersSheet *InscriptionFiltersSheet::open(QWidget *host)
 {
-    QWidget *window = host ? host->window() : WindowOverlay::defaultHost();
-    if (!window)
+    WindowOverlay *overlay = FilterSheetFrame::overlayFor(host, QStringLiteral("inscriptions_filters_overlay"));
+    if (!overlay)
         return nullptr;
-    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Sheet, ThemeTokens::current().barrier, true);
-    overlay->setObjectName(QStringLiteral("inscriptions_filters_overlay"));
     auto *sheet = new InscriptionFiltersSheet(overlay);
     sheet->m_overlay = overlay;
-    overlay->setPlacement([sheet](const QSize &size) { sheet->place(size); });
     connect(overlay, &WindowOverlay::closed, sheet, [sheet]() { Q_EMIT sheet->closed(); });
-    overlay->show();
-    sheet->show();
+    FilterSheetFrame::show(overlay, sheet, [sheet](const QSize &size) { sheet->place(size); });
     return sheet;
 }
 
 void InscriptionFiltersSheet::close()
 {
-    if (m_overlay && !m_overlay->isClosed())
-        m_overlay->closeWith();
+    FilterSheetFrame::close(m_overlay);
 }
 
 void InscriptionFiltersSheet::place(const QSize &window)
