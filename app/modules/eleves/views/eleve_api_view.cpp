@@ -42,67 +42,20 @@ EleveApiView::EleveApiView(ElevesScreenPort &port, QWidget *parent)
 {
     setObjectName(QStringLiteral("eleves_view"));
     const ThemeTokens &tokens = ThemeTokens::current();
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
-    m_outer->setSpacing(0);
-
-    m_pinned = new QWidget(this);
-    m_pinned->setObjectName(QStringLiteral("eleves_pinned_header"));
-    m_pinnedColumn = new QVBoxLayout(m_pinned);
-    m_pinnedColumn->setContentsMargins(tokens.spacing.lg, tokens.spacing.md, tokens.spacing.lg, tokens.spacing.md);
-    m_outer->addWidget(m_pinned);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("eleves_scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_bodyWidget = new QWidget(m_scroll);
-    m_bodyWidget->setObjectName(QStringLiteral("eleves_body"));
-    m_body = new QVBoxLayout(m_bodyWidget);
-    m_body->setSpacing(tokens.spacing.md);
-
-    m_headerSlot = new QWidget(m_bodyWidget);
-    m_headerSlotColumn = new QVBoxLayout(m_headerSlot);
-    m_headerSlotColumn->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(m_headerSlot);
-    m_header = new ElevesHeaderSection(m_headerSlot);
-    m_headerSlotColumn->addWidget(m_header);
-
-    m_loading = new QLabel(t("eleve_view_loading"), m_bodyWidget);
-    m_loading->setObjectName(QStringLiteral("eleves_loading"));
-    m_loading->setAlignment(Qt::AlignCenter);
-    m_loading->setMinimumHeight(240);
-    m_body->addWidget(m_loading, 1);
+    const QString prefix = QStringLiteral("eleves");
+    buildFrame(this, prefix,
+               QMargins(tokens.spacing.lg, tokens.spacing.md, tokens.spacing.lg, tokens.spacing.md),
+               tokens.spacing.md, QMargins(0, 0, 0, 0));
+    addLoading(prefix, t("eleve_view_loading"));
     m_empty = new StateView(StateView::Kind::Empty, t("eleve_view_empty_title"), t("eleve_view_empty_message"),
                             m_bodyWidget);
     m_empty->setObjectName(QStringLiteral("eleves_empty"));
     m_body->addWidget(m_empty, 1);
 
-    m_items = new QWidget(m_bodyWidget);
-    m_items->setObjectName(QStringLiteral("eleves_items"));
-    m_itemsColumn = new QVBoxLayout(m_items);
-    m_itemsColumn->setContentsMargins(0, 0, 0, 0);
-    m_itemsColumn->setSpacing(0);
-    m_table = new EleveTableView(m_items);
-    m_itemsColumn->addWidget(m_table);
-    m_grid = new QWidget(m_items);
-    m_grid->setObjectName(QStringLiteral("eleves_cards"));
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, tokens.spacing.md);
-    m_gridLayout->setSpacing(tokens.spacing.md);
-    m_itemsColumn->addWidget(m_grid);
+    addItems(prefix, QMargins(0, 0, 0, 0), QMargins(0, 0, 0, tokens.spacing.md), tokens.spacing.md);
     m_footer = new ElevePaginationFooter(m_items);
     m_itemsColumn->addWidget(m_footer);
-    m_body->addWidget(m_items);
-
-    m_loadingMore = new QLabel(t("common_loading_more"), m_bodyWidget);
-    m_loadingMore->setObjectName(QStringLiteral("eleves_loading_more"));
-    m_loadingMore->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_loadingMore);
-    m_body->addStretch(0);
-    m_scroll->setWidget(m_bodyWidget);
-    m_outer->addWidget(m_scroll, 1);
+    finishBody(prefix, t("common_loading_more"));
 
     m_cardsBar = new EleveBatchBar(EleveBatchBar::Kind::Cards, this);
     m_reinscriptionBar = new EleveBatchBar(EleveBatchBar::Kind::Reinscription, this);
@@ -180,11 +133,6 @@ double EleveApiView::windowWidth() const
     return top ? top->width() : width();
 }
 
-bool EleveApiView::headerPinned() const
-{
-    return m_pinnedNow;
-}
-
 QString EleveApiView::bodyShown() const
 {
     if (m_loading->isVisibleTo(m_bodyWidget))
@@ -233,17 +181,7 @@ void EleveApiView::placeHeader()
     const bool pinned = ResponsiveLayout::isDesktop(windowWidth());
     if (pinned == m_pinnedNow && m_header->parentWidget() == (pinned ? m_pinned : m_headerSlot))
         return;
-    m_pinnedNow = pinned;
-    if (pinned) {
-        m_headerSlotColumn->removeWidget(m_header);
-        m_header->setParent(m_pinned);
-        m_pinnedColumn->addWidget(m_header);
-    } else {
-        m_pinnedColumn->removeWidget(m_header);
-        m_header->setParent(m_headerSlot);
-        m_headerSlotColumn->addWidget(m_header);
-    }
-    m_header->show();
+    dockHeader(pinned);
     m_pinned->setVisible(pinned);
     m_headerSlot->setVisible(!pinned);
 }

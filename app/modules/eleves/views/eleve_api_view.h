@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/modules/eleves/views/eleve_filter_sheet.h"
+#include "app/widgets/list_screen_frame.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,7 +30,7 @@ struct Eleve;
 // and the loading-more line while a page is appended); the batch bar of a
 // selection mode. Cards append the next page when the body is scrolled
 // near its end. Everything it shows comes from the port.
-class EleveApiView : public QWidget
+class EleveApiView : public QWidget, public TypedListScreenFrame<ElevesHeaderSection, EleveTableView, EleveCard>
 {
     Q_OBJECT
 public:
@@ -39,16 +40,9 @@ public:
     ElevesScreenPort &port() const { return m_port; }
     // "loading", "items" or "empty".
     QString bodyShown() const;
-    bool headerPinned() const;
-    ElevesHeaderSection *header() const { return m_header; }
-    EleveTableView *table() const { return m_table; }
-    const QList<EleveCard *> &cards() const { return m_cards; }
     int cardsPerRow() const { return m_cardsPerRow; }
     ElevePaginationFooter *footer() const { return m_footer; }
-    StateView *emptyState() const { return m_empty; }
     QLabel *loadingState() const { return m_loading; }
-    QLabel *loadingMore() const { return m_loadingMore; }
-    QScrollArea *scrollArea() const { return m_scroll; }
     EleveBatchBar *cardsBar() const { return m_cardsBar; }
     EleveBatchBar *reinscriptionBar() const { return m_reinscriptionBar; }
     // The open filters sheet, if any.
@@ -76,33 +70,12 @@ private:
     void applyStyle();
 
     ElevesScreenPort &m_port;
-    QVBoxLayout *m_outer = nullptr;
-    QWidget *m_pinned = nullptr;
-    QVBoxLayout *m_pinnedColumn = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_bodyWidget = nullptr;
-    QVBoxLayout *m_body = nullptr;
-    QWidget *m_headerSlot = nullptr;
-    QVBoxLayout *m_headerSlotColumn = nullptr;
-    ElevesHeaderSection *m_header = nullptr;
-    QLabel *m_loading = nullptr;
-    StateView *m_empty = nullptr;
-    QWidget *m_items = nullptr;
-    QVBoxLayout *m_itemsColumn = nullptr;
-    EleveTableView *m_table = nullptr;
-    QWidget *m_grid = nullptr;
-    QGridLayout *m_gridLayout = nullptr;
-    QList<EleveCard *> m_cards;
     ElevePaginationFooter *m_footer = nullptr;
-    QLabel *m_loadingMore = nullptr;
     EleveBatchBar *m_cardsBar = nullptr;
     EleveBatchBar *m_reinscriptionBar = nullptr;
     QPointer<EleveFilterSheet> m_sheet;
     int m_cardsPerRow = 1;
-    // What the items were built for: a rebuild when it changes.
-    QString m_itemsShape;
     bool m_dataInitialised = false;
-    bool m_pinnedNow = false;
 };
 
 } // namespace app

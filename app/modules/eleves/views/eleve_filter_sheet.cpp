@@ -1,11 +1,11 @@
 #include "app/modules/eleves/views/eleve_filter_sheet.h"
 
-#include "app/core/constants/responsive_layout.h"
 #include "app/core/constants/style_sheet_builder.h"
 #include "app/core/constants/theme_token_source.h"
 #include "app/modules/eleves/views/eleve_filter_switch.h"
 #include "app/translations/app_translations.h"
 #include "app/widgets/app_icons.h"
+#include "app/widgets/filter_sheet_frame.h"
 #include "app/widgets/window_overlay.h"
 
 #include <QComboBox>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,24 +30,7 @@ constexpr int kEleveSheetMaxWidth = 720;
 QComboBox *eleveSheetChoice(const QString &name, const QString &icon, QLabel **labelOut, QVBoxLayout *column,
                             QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    auto *labelRow = new QHBoxLayout();
-    labelRow->setSpacing(6);
-    labelRow->addWidget(AppIcons::label(icon, QStringLiteral("primary"), 16, box));
-    auto *label = new QLabel(box);
-    label->setObjectName(QStringLiteral("eleves_sheet_field_label"));
-    labelRow->addWidget(label, 1);
-    lines->addLayout(labelRow);
-    auto *combo = new QComboBox(box);
-    combo->setObjectName(name);
-    combo->setMinimumHeight(36);
-    lines->addWidget(combo);
-    column->addWidget(box);
-    *labelOut = label;
-    return combo;
+    return FilterSheetFrame::choice(name, QStringLiteral("eleves_sheet_field_label"), icon, labelOut, column, parent);
 }
 
 } // namespace
@@ -58,44 +40,14 @@ EleveFilterSheet::EleveFilterSheet(QWidget *parent)
 {
     setObjectName(QStringLiteral("eleves_filter_sheet"));
     const auto &space = ThemeTokens::current().spacing;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(space.lg, space.sm, space.lg, space.lg);
-    outer->setSpacing(space.sm);
-
-    auto *handle = new QFrame(this);
-    handle->setObjectName(QStringLiteral("eleves_sheet_handle"));
-    handle->setFixedSize(40, 4);
-    outer->addWidget(handle, 0, Qt::AlignHCenter);
-
-    auto *head = new QHBoxLayout();
-    auto *title = new QLabel(t("eleve_view_filters_title"), this);
-    title->setObjectName(QStringLiteral("eleves_sheet_title"));
-    head->addWidget(title, 1);
-    m_reload = new QToolButton(this);
-    m_reload->setObjectName(QStringLiteral("eleves_sheet_reload"));
-    m_reload->setAutoRaise(true);
-    m_reload->setToolTip(t("eleve_view_filters_reload"));
-    m_reload->setCursor(Qt::PointingHandCursor);
-    AppIcons::setButtonIcon(m_reload, QStringLiteral("refresh"), QStringLiteral("primary"), 18);
-    m_reload->setVisible(false);
-    head->addWidget(m_reload);
-    m_reset = new QPushButton(t("eleve_view_filters_reset"), this);
-    m_reset->setObjectName(QStringLiteral("eleves_sheet_reset"));
-    m_reset->setFlat(true);
-    m_reset->setCursor(Qt::PointingHandCursor);
-    head->addWidget(m_reset);
-    outer->addLayout(head);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("eleves_sheet_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("eleves_sheet_body"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, space.xs, 0);
-    column->setSpacing(space.md);
+    FilterSheetFrame frame = FilterSheetFrame::build(
+        this, {QStringLiteral("eleves"), t("eleve_view_filters_title"), t("eleve_view_filters_reload"),
+               t("eleve_view_filters_reset"), QMargins(space.lg, space.sm, space.lg, space.lg), space.sm, space.xs,
+               space.md});
+    m_reload = frame.reload;
+    m_reset = frame.reset;
+    QVBoxLayout *column = frame.column;
+    QWidget *body = frame.body;
 
     QLabel *statusLabel = nullptr;
     m_status = eleveSheetChoice(QStringLiteral("eleves_sheet_status"), QStringLiteral("filter"), &statusLabel, column, body);
@@ -167,15 +119,13 @@ EleveFilterSheet::EleveFilterSheet(QWidget *parent)
                                          QStringLiteral("eleves_sheet_incomplete"), body);
     column->addWidget(m_photo);
     column->addWidget(m_incomplete);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    frame.finish();
 
     m_apply = new QPushButton(t("eleve_view_filters_apply"), this);
     m_apply->setObjectName(QStringLiteral("eleves_sheet_apply"));
     m_apply->setMinimumHeight(44);
     m_apply->setCursor(Qt::PointingHandCursor);
-    outer->addWidget(m_apply);
+    frame.outer->addWidget(m_apply);
 
     connect(m_status, &QComboBox::activated, this,
             [this](int index) { Q_EMIT statusChosen(m_status->itemData(index).toString()); });
@@ -203,31 +153,23 @@ EleveFilterSheet::EleveFilterSheet(QWidget *parent)
 
 EleveFilterSheet *EleveFilterSheet::open(QWidget *host)
 {
-    QWidget *window = host ? host->window() : WindowOverlay::defaultHost();
-    if (!window)
+    WindowOverlay *overlay = FilterSheetFrame::overlayFor(host, QStringLiteral("eleves_filter_overlay"));
+    if (!overlay)
         return nullptr;
-    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Sheet, ThemeTokens::current().barrier, true);
-    overlay->setObjectName(QStringLiteral("eleves_filter_overlay"));
     auto *sheet = new EleveFilterSheet(overlay);
     sheet->m_overlay = overlay;
-    overlay->setPlacement([sheet](const QSize &size) { sheet->place(size); });
-    overlay->show();
-    sheet->show();
+    FilterSheetFrame::show(overlay, sheet, [sheet](const QSize &size) { sheet->place(size); });
     return sheet;
 }
 
 void EleveFilterSheet::close()
 {
-    if (m_overlay && !m_overlay->isClosed())
-        m_overlay->closeWith();
+    FilterSheetFrame::close(m_overlay);
 }
 
 void EleveFilterSheet::place(const QSize &window)
 {
-    const int width = ResponsiveLayout::isMobile(window.width()) ? window.width()
-                                                                 : std::min(window.width(), kEleveSheetMaxWidth);
-    const int height = static_cast<int>(window.height() * kEleveSheetHeightShare);
-    setGeometry((window.width() - width) / 2, window.height() - height, width, height);
+    FilterSheetFrame::place(this, window, kEleveSheetHeightShare, kEleveSheetMaxWidth);
 }
 
 void EleveFilterSheet::setReloadShown(bool shown)

@@ -1,18 +1,15 @@
 #include "app/modules/inscriptions/views/inscription_filters_sheet.h"
 
-#include "app/core/constants/responsive_layout.h"
 #include "app/core/constants/theme_token_source.h"
 #include "app/core/constants/theme_tokens.h"
 #include "app/modules/inscriptions/views/inscription_list_rules.h"
 #include "app/translations/app_translations.h"
-#include "app/widgets/app_icons.h"
+#include "app/widgets/filter_sheet_frame.h"
 #include "app/widgets/window_overlay.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,25 +26,10 @@ constexpr int kInscriptionSheetMaxWidth = 720;
 QComboBox *inscriptionSheetChoice(const QString &name, const QString &icon, QLabel **labelOut, QVBoxLayout *column,
                                   QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    auto *labelRow = new QHBoxLayout();
-    labelRow->setSpacing(6);
-    labelRow->addWidget(AppIcons::label(icon, QStringLiteral("primary"), 16, box));
-    auto *label = new QLabel(box);
-    label->setObjectName(name + QStringLiteral("_label"));
-    labelRow->addWidget(label, 1);
-    lines->addLayout(labelRow);
-    auto *combo = new QComboBox(box);
-    combo->setObjectName(name);
-    combo->setMinimumHeight(36);
+    QComboBox *combo =
+        FilterSheetFrame::choice(name, name + QStringLiteral("_label"), icon, labelOut, column, parent);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
-    lines->addWidget(combo);
-    column->addWidget(box);
-    *labelOut = label;
     return combo;
 }
 
@@ -64,44 +46,13 @@ InscriptionFiltersSheet::InscriptionFiltersSheet(QWidget *parent)
     : BottomSheetFrame(parent)
 {
     setObjectName(QStringLiteral("inscriptions_filters_sheet"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 8, 20, 20);
-    outer->setSpacing(12);
-
-    auto *handle = new QFrame(this);
-    handle->setObjectName(QStringLiteral("inscriptions_sheet_handle"));
-    handle->setFixedSize(40, 4);
-    outer->addWidget(handle, 0, Qt::AlignHCenter);
-
-    auto *head = new QHBoxLayout();
-    auto *title = new QLabel(t("common_filters"), this);
-    title->setObjectName(QStringLiteral("inscriptions_sheet_title"));
-    head->addWidget(title, 1);
-    m_reload = new QToolButton(this);
-    m_reload->setObjectName(QStringLiteral("inscriptions_sheet_reload"));
-    m_reload->setAutoRaise(true);
-    m_reload->setToolTip(QStringLiteral("Recharger les données"));
-    m_reload->setCursor(Qt::PointingHandCursor);
-    AppIcons::setButtonIcon(m_reload, QStringLiteral("refresh"), QStringLiteral("primary"), 18);
-    m_reload->setVisible(false);
-    head->addWidget(m_reload);
-    m_reset = new QPushButton(QStringLiteral("Réinitialiser"), this);
-    m_reset->setObjectName(QStringLiteral("inscriptions_sheet_reset"));
-    m_reset->setFlat(true);
-    m_reset->setCursor(Qt::PointingHandCursor);
-    head->addWidget(m_reset);
-    outer->addLayout(head);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("inscriptions_sheet_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("inscriptions_sheet_body"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 4, 0);
-    column->setSpacing(16);
+    FilterSheetFrame frame = FilterSheetFrame::build(
+        this, {QStringLiteral("inscriptions"), t("common_filters"), QStringLiteral("Recharger les données"),
+               QStringLiteral("Réinitialiser"), QMargins(20, 8, 20, 20), 12, 4, 16});
+    m_reload = frame.reload;
+    m_reset = frame.reset;
+    QVBoxLayout *column = frame.column;
+    QWidget *body = frame.body;
     m_cycle = inscriptionSheetChoice(QStringLiteral("inscriptions_sheet_cycle"), QStringLiteral("school"), &m_cycleLabel,
                                      column, body);
     m_cycleLabel->setText(t("inscriptions_cycle"));
@@ -111,15 +62,13 @@ InscriptionFiltersSheet::InscriptionFiltersSheet(QWidget *parent)
                                       &m_classeLabel, column, body);
     m_groupe = inscriptionSheetChoice(QStringLiteral("inscriptions_sheet_groupe"), QStringLiteral("users"),
                                       &m_groupeLabel, column, body);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    frame.finish();
 
     m_apply = new QPushButton(QStringLiteral("Appliquer les filtres"), this);
     m_apply->setObjectName(QStringLiteral("inscriptions_sheet_apply"));
     m_apply->setCursor(Qt::PointingHandCursor);
     m_apply->setMinimumHeight(40);
-    outer->addWidget(m_apply);
+    frame.outer->addWidget(m_apply);
 
     connect(m_cycle, &QComboBox::activated, this, [this](int index) {
         if (m_filling)
@@ -146,32 +95,24 @@ InscriptionFiltersSheet::InscriptionFiltersSheet(QWidget *parent)
 
 InscriptionFiltersSheet *InscriptionFiltersSheet::open(QWidget *host)
 {
-    QWidget *window = host ? host->window() : WindowOverlay::defaultHost();
-    if (!window)
+    WindowOverlay *overlay = FilterSheetFrame::overlayFor(host, QStringLiteral("inscriptions_filters_overlay"));
+    if (!overlay)
         return nullptr;
-    auto *overlay = new WindowOverlay(window, WindowOverlay::Kind::Sheet, ThemeTokens::current().barrier, true);
-    overlay->setObjectName(QStringLiteral("inscriptions_filters_overlay"));
     auto *sheet = new InscriptionFiltersSheet(overlay);
     sheet->m_overlay = overlay;
-    overlay->setPlacement([sheet](const QSize &size) { sheet->place(size); });
     connect(overlay, &WindowOverlay::closed, sheet, [sheet]() { Q_EMIT sheet->closed(); });
-    overlay->show();
-    sheet->show();
+    FilterSheetFrame::show(overlay, sheet, [sheet](const QSize &size) { sheet->place(size); });
     return sheet;
 }
 
 void InscriptionFiltersSheet::close()
 {
-    if (m_overlay && !m_overlay->isClosed())
-        m_overlay->closeWith();
+    FilterSheetFrame::close(m_overlay);
 }
 
 void InscriptionFiltersSheet::place(const QSize &window)
 {
-    const int width = ResponsiveLayout::isMobile(window.width()) ? window.width()
-                                                                 : std::min(window.width(), kInscriptionSheetMaxWidth);
-    const int height = static_cast<int>(window.height() * kInscriptionSheetHeightShare);
-    setGeometry((window.width() - width) / 2, window.height() - height, width, height);
+    FilterSheetFrame::place(this, window, kInscriptionSheetHeightShare, kInscriptionSheetMaxWidth);
 }
 
 void InscriptionFiltersSheet::setReloadShown(bool shown)

@@ -71,44 +71,17 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     // waits on what the previous class needed.
     setMinimumSize(1, 1);
     m_opener = new InscriptionFormOpener(controller, this, this);
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
-    m_outer->setSpacing(0);
-
-    m_pinned = new QWidget(this);
-    m_pinned->setObjectName(QStringLiteral("inscriptions_pinned_header"));
-    m_pinnedColumn = new QVBoxLayout(m_pinned);
-    m_pinnedColumn->setContentsMargins(16, 16, 16, 8);
-    m_outer->addWidget(m_pinned);
+    const QString prefix = QStringLiteral("inscriptions");
+    buildFrame(this, prefix, QMargins(16, 16, 16, 8), 0, QMargins(16, 16, 16, 8));
+    m_body->setContentsMargins(0, 0, 0, 0);
+    // The pinned header's rule, between the strip and the scroll view.
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("inscriptions_pinned_line"));
     line->setFixedHeight(1);
     line->setStyleSheet(InscriptionPalette::css(QStringLiteral("background: {border};")));
     m_outer->addWidget(line);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("inscriptions_scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_bodyWidget = new QWidget(m_scroll);
-    m_bodyWidget->setObjectName(QStringLiteral("inscriptions_body"));
-    m_body = new QVBoxLayout(m_bodyWidget);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(0);
-
-    m_headerSlot = new QWidget(m_bodyWidget);
-    m_headerSlotColumn = new QVBoxLayout(m_headerSlot);
-    m_headerSlotColumn->setContentsMargins(16, 16, 16, 8);
-    m_body->addWidget(m_headerSlot);
-    m_header = new InscriptionsHeaderSection(m_headerSlot);
-    m_headerSlotColumn->addWidget(m_header);
-
-    m_loading = new QLabel(t("common_loading"), m_bodyWidget);
-    m_loading->setObjectName(QStringLiteral("inscriptions_loading"));
-    m_loading->setAlignment(Qt::AlignCenter);
-    m_loading->setMinimumHeight(240);
-    m_body->addWidget(m_loading, 1);
+    addLoading(prefix, t("common_loading"));
 
     m_empty = new StateView(StateView::Kind::Empty, QStringLiteral("Aucune inscription trouvée"), QString(), m_bodyWidget);
     m_empty->setObjectName(QStringLiteral("inscriptions_empty"));
@@ -124,30 +97,10 @@ InscriptionsApiView::InscriptionsApiView(InscriptionApiController &controller, Q
     m_locked->setObjectName(QStringLiteral("inscriptions_locked"));
     m_body->addWidget(m_locked, 1);
 
-    m_items = new QWidget(m_bodyWidget);
-    m_items->setObjectName(QStringLiteral("inscriptions_items"));
-    m_itemsColumn = new QVBoxLayout(m_items);
-    m_itemsColumn->setContentsMargins(16, 0, 16, 16);
-    m_itemsColumn->setSpacing(0);
-    m_table = new InscriptionListTable(m_items);
-    m_itemsColumn->addWidget(m_table);
-    m_grid = new QWidget(m_items);
-    m_grid->setObjectName(QStringLiteral("inscriptions_cards"));
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 16, 0, 96);
-    m_gridLayout->setHorizontalSpacing(16);
-    m_gridLayout->setVerticalSpacing(16);
-    m_itemsColumn->addWidget(m_grid);
-    m_body->addWidget(m_items);
+    addItems(prefix, QMargins(16, 0, 16, 16), QMargins(0, 16, 0, 96), 16);
 
-    m_loadingMore = new QLabel(t("common_loading"), m_bodyWidget);
-    m_loadingMore->setObjectName(QStringLiteral("inscriptions_loading_more"));
-    m_loadingMore->setAlignment(Qt::AlignCenter);
+    finishBody(prefix, t("common_loading"));
     m_loadingMore->setContentsMargins(16, 16, 16, 16);
-    m_body->addWidget(m_loadingMore);
-    m_body->addStretch(0);
-    m_scroll->setWidget(m_bodyWidget);
-    m_outer->addWidget(m_scroll, 1);
 
     // Floating buttons: batch enrolment above, a new enrolment below.
     m_fab = new QWidget(this);
@@ -364,17 +317,7 @@ void InscriptionsApiView::placeHeader()
     m_pinnedColumn->setContentsMargins(inset, inset, inset, 8);
     m_headerSlotColumn->setContentsMargins(inset, inset, inset, 8);
     if (pinned != m_pinnedNow || m_header->parentWidget() == nullptr) {
-        m_pinnedNow = pinned;
-        if (pinned) {
-            m_headerSlotColumn->removeWidget(m_header);
-            m_header->setParent(m_pinned);
-            m_pinnedColumn->addWidget(m_header);
-        } else {
-            m_pinnedColumn->removeWidget(m_header);
-            m_header->setParent(m_headerSlot);
-            m_headerSlotColumn->addWidget(m_header);
-        }
-        m_header->show();
+        dockHeader(pinned);
     }
     m_pinned->setVisible(pinned);
     if (QWidget *line = findChild<QWidget *>(QStringLiteral("inscriptions_pinned_line")))

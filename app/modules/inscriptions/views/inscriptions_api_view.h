@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/modules/inscriptions/views/inscription_filters_sheet.h"
+#include "app/widgets/list_screen_frame.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +34,8 @@ class StateView;
 // next page near its end. Everything it shows comes from the controller;
 // every action is one of its operations. Without the view right it shows
 // its locked state and asks nothing.
-class InscriptionsApiView : public QWidget
+class InscriptionsApiView : public QWidget,
+                            public TypedListScreenFrame<InscriptionsHeaderSection, InscriptionListTable, InscriptionListCard>
 {
     Q_OBJECT
 public:
@@ -43,19 +45,12 @@ public:
     InscriptionApiController &controller() const { return m_controller; }
     // "loading", "empty", "items" or "locked".
     QString bodyShown() const;
-    bool headerPinned() const { return m_pinnedNow; }
     bool headerVisible() const { return m_headerVisible; }
     bool showsTable() const { return m_showsTable; }
     int cardColumns() const { return m_cardColumns; }
     bool dataInitialized() const { return m_dataInitialized; }
-    InscriptionsHeaderSection *header() const { return m_header; }
-    InscriptionListTable *table() const { return m_table; }
-    const QList<InscriptionListCard *> &cards() const { return m_cards; }
-    StateView *emptyState() const { return m_empty; }
     QPushButton *emptyAddButton() const { return m_emptyAdd; }
     StateView *lockedState() const { return m_locked; }
-    QLabel *loadingMore() const { return m_loadingMore; }
-    QScrollArea *scrollArea() const { return m_scroll; }
     InscriptionFiltersSheet *filtersSheet() const { return m_sheet; }
     // The ways into the form dialog: new, drafts, edit.
     InscriptionFormOpener *opener() const { return m_opener; }
@@ -94,26 +89,8 @@ private:
     void printReceipt(const QVariantMap &item);
 
     InscriptionApiController &m_controller;
-    QVBoxLayout *m_outer = nullptr;
-    QWidget *m_pinned = nullptr;
-    QVBoxLayout *m_pinnedColumn = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_bodyWidget = nullptr;
-    QVBoxLayout *m_body = nullptr;
-    QWidget *m_headerSlot = nullptr;
-    QVBoxLayout *m_headerSlotColumn = nullptr;
-    InscriptionsHeaderSection *m_header = nullptr;
-    QLabel *m_loading = nullptr;
-    StateView *m_empty = nullptr;
     QPushButton *m_emptyAdd = nullptr;
     StateView *m_locked = nullptr;
-    QWidget *m_items = nullptr;
-    QVBoxLayout *m_itemsColumn = nullptr;
-    InscriptionListTable *m_table = nullptr;
-    QWidget *m_grid = nullptr;
-    QGridLayout *m_gridLayout = nullptr;
-    QList<InscriptionListCard *> m_cards;
-    QLabel *m_loadingMore = nullptr;
     QWidget *m_fab = nullptr;
     QToolButton *m_fabMultiple = nullptr;
     QToolButton *m_fabAdd = nullptr;
@@ -124,12 +101,10 @@ private:
     bool m_headerVisibilityInitialized = false;
     bool m_headerVisible = true;
     bool m_permissionsRead = false;
-    bool m_pinnedNow = false;
     bool m_showsTable = false;
     int m_cardColumns = 1;
     bool m_refreshQueued = false;
     bool m_itemsQueued = false;
-    QString m_itemsShape;
     quint64 m_rowsGeneration = 0;
 };
 
