@@ -250,6 +250,27 @@ private Q_SLOTS:
         QCOMPARE(section.panelHeight(), 300);
     }
 
+    // On a phone the card fits its 360 px: the averages stay in view and
+    // the two badges stack instead of pushing the card wider.
+    void gradeCardFitsAPhone()
+    {
+        InscriptionGradesSection section;
+        section.setState(false, {ifft::grades(QStringLiteral("3eme_trimetre"), 12.5, 11, 10, 11.25, false, false)},
+                         QSize(390, 800), QColor(0x1A, 0x52, 0x76));
+        section.resize(360, section.panelHeight());
+        section.show();
+        QCoreApplication::processEvents();
+        const auto *card = section.findChild<QFrame *>(QStringLiteral("inscription_grade_card"));
+        QVERIFY(card);
+        QVERIFY2(card->width() <= 360, qPrintable(QString::number(card->width())));
+        auto *value = section.findChild<QLabel *>(QStringLiteral("grade_general_value"));
+        QVERIFY(value);
+        QVERIFY(value->mapTo(&section, QPoint(value->width(), 0)).x() <= 360);
+        const auto badges = card->findChildren<QFrame *>(QStringLiteral("grades_badge"));
+        QCOMPARE(badges.size(), 2);
+        QVERIFY(badges.at(1)->y() > badges.at(0)->y());
+    }
+
     void renders()
     {
         InscriptionStepIndicator indicator;

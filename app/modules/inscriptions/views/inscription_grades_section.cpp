@@ -48,6 +48,7 @@ QWidget *badge(const QString &text, const QString &icon, const QColor &colour, i
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 600;")
                              .arg(colour.darker(130).name())
                              .arg(fontSize));
+    label->setWordWrap(true);
     row->addWidget(label, 1);
     return box;
 }
@@ -239,7 +240,9 @@ QWidget *InscriptionGradesSection::buildCard(const EleveGrades &g, bool compact)
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(InscriptionFormPalette::style(QStringLiteral("color: ~grey300~;")));
     column->addWidget(divider);
-    auto *badges = new QHBoxLayout();
+    // On a phone the two badges stack: side by side they are wider than the
+    // card and push the averages out of view.
+    auto *badges = new QBoxLayout(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     badges->setSpacing(8);
     const int badgeSize = compact ? 11 : 12;
     badges->addWidget(badge(passText(g.passeClasseSuperieure), g.passeClasseSuperieure ? QStringLiteral("check")
