@@ -758,6 +758,19 @@ private Q_SLOTS:
                                             QCOMPARE(modal.indicator()->currentStep(), step);
                                             QCOMPARE(modal.gradesSection()->shown(),
                                                      InscriptionGradesSection::Shown::Panel);
+                                            // The footer's buttons leave the step's name room,
+                                            // also on a phone.
+                                            {
+                                                auto *back = modal.findChild<QWidget *>(QStringLiteral("inscription_form_previous"));
+                                                auto *name = modal.findChild<QWidget *>(QStringLiteral("inscription_form_footer_step"));
+                                                QVERIFY(back && name);
+                                                if (back->isVisible() && name->isVisible()) {
+                                                    QVERIFY2(back->geometry().right() < name->geometry().left(),
+                                                             qPrintable(QStringLiteral("%1 px: back button over the step's name").arg(width)));
+                                                    QVERIFY2(name->width() >= 40, qPrintable(QStringLiteral("step %1 at %2 px: name %3 px, back %4")
+                                                        .arg(step).arg(width).arg(name->width()).arg(back->width())));
+                                                }
+                                            }
                                             if (step == 2) {
                                                 // The pay-now bar's white text stands on its accent
                                                 // band, not on the page's light tint.

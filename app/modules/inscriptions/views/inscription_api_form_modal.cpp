@@ -405,9 +405,17 @@ void InscriptionApiFormModal::refreshFooter()
     // A narrow window keeps the arrow; the text stays as the tooltip.
     const bool narrow = !ResponsiveLayout::isAbovePhone(m_window.width());
     m_previous->setText(narrow ? QString() : t("common_previous"));
+    // Without its text the button is only as wide as its arrow, so the
+    // step's name keeps room between the buttons.
+    m_previous->setMaximumWidth(narrow ? 44 : QWIDGETSIZE_MAX);
     m_previous->setToolTip(t("common_previous"));
     m_footerLabel->setText(InscriptionStepIndicator::stepLabel(step));
     m_footerCounter->setText(QString::number(step + 1) + QStringLiteral(" / 3"));
+    // On a phone the save button leaves the step's name no room; the
+    // indicator above names the step already.
+    const bool nameShown = !(narrow && step == 2);
+    m_footerLabel->setVisible(nameShown);
+    m_footerCounter->setVisible(nameShown);
     m_draft->setVisible(!c.isEditMode());
     m_draft->setEnabled(!saving && !c.isSavingDraft());
     m_draft->setIcon(AppIcons::icon(c.isSavingDraft() ? QStringLiteral("clock") : QStringLiteral("save"),
