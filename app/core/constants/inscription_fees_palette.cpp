@@ -65,9 +65,4 @@ QColor InscriptionFeesPalette::greyShade(int shade)
     }
 }
 
-QColor InscriptionFeesPalette::defaultAccent()
-{
-    return QColor(0x1A, 0x52, 0x76);
-}
-
 } // namespace app

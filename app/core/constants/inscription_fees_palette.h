@@ -25,8 +25,6 @@ public:
     static Family grey();
     // The greys of the panels: 50 (lightest) to 900 (darkest).
     static QColor greyShade(int shade);
-    // The enrolment screens' colour when the theme service is not there.
-    static QColor defaultAccent();
 };
 
 } // namespace app

@@ -14,7 +14,6 @@ QColor InscriptionPalette::avatar(const QString &fullName)
 }
 
 QColor InscriptionPalette::avatarEmpty() { return QColor::fromRgba(0xFF64748B); }
-QColor InscriptionPalette::schoolDefault() { return QColor::fromRgba(0xFF1A5276); }
 QColor InscriptionPalette::orange() { return QColor::fromRgba(0xFFEA580C); }
 QColor InscriptionPalette::orangeDark() { return QColor::fromRgba(0xFFC2410C); }
 QColor InscriptionPalette::orangeSoft() { return QColor::fromRgba(0xFFFFF7ED); }

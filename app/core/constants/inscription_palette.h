@@ -8,14 +8,13 @@ namespace app {
 // The fixed colours of the enrolment list and details page: the avatar
 // palette, the accents of the figures, tags and actions, the chips of the
 // details page and the paid months. The school's own colour stays the
-// theme service's (`schoolDefault` when there is none).
+// theme service's (`ThemeService::schoolColor`).
 class InscriptionPalette {
 public:
     // Entry c mod 6 of six colours, c the name's first UTF-16 code unit;
     // `avatarEmpty` for no name.
     static QColor avatar(const QString &fullName);
     static QColor avatarEmpty();
-    static QColor schoolDefault();
 
     static QColor orange();
     static QColor orangeDark();

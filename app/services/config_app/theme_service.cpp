@@ -268,4 +268,11 @@ void ThemeService::bindAuthThemeReload()
     });
 }
 
+QColor ThemeService::schoolColor()
+{
+    if (const ThemeService *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
+        return theme->navbarColor();
+    return defaultNavbarColor();
+}
+
 } // namespace app

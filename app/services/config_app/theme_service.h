@@ -32,6 +32,9 @@ class ThemeService : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
     static QColor defaultNavbarColor() { return QColor::fromRgba(0xFF1A5276); }
+    // The registered theme's navigation colour (the school's), the default
+    // one while no theme service is registered.
+    static QColor schoolColor();
     static QColor defaultNavbarTextColor() { return QColor::fromRgba(0xFFFFFFFF); }
     static QColor defaultSidebarColor() { return QColor::fromRgba(0xFFF5F5F5); }
     static QColor defaultSidebarTextColor() { return QColor::fromRgba(0xFF000000); }

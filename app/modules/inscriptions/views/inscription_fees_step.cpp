@@ -178,9 +178,7 @@ QString InscriptionEditBalancePanels::valueOf(const QString &key) const
 
 QColor InscriptionFeesStep::themeAccent()
 {
-    if (ThemeService *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
-        return theme->navbarColor();
-    return InscriptionFeesPalette::defaultAccent();
+    return ThemeService::schoolColor();
 }
 
 InscriptionFeesStep::InscriptionFeesStep(InscriptionApiController *controller, QWidget *parent)

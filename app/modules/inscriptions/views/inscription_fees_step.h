@@ -55,7 +55,7 @@ class InscriptionFeesStep : public QWidget {
 public:
     explicit InscriptionFeesStep(InscriptionApiController *controller, QWidget *parent = nullptr);
 
-    // The school's colour, #1A5276 without the theme service.
+    // The school's colour (`ThemeService::schoolColor`).
     static QColor themeAccent();
 
     // Shows the controller's current state.

@@ -108,9 +108,7 @@ std::optional<double> InscriptionFormRules::confirmTotal(bool editMode, Money am
 
 QColor InscriptionFormRules::themeColor()
 {
-    if (ThemeService *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
-        return theme->navbarColor();
-    return ThemeService::defaultNavbarColor();
+    return ThemeService::schoolColor();
 }
 
 bool InscriptionFormRules::gatewayAccountChosen(const InscriptionApiController &controller)

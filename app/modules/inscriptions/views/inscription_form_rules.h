@@ -62,7 +62,7 @@ public:
     // mode when above 0, else the computed net total.
     static std::optional<double> confirmTotal(bool editMode, Money amountToCollect, std::optional<double> totalNet);
 
-    // The school's colour, #1A5276 when the theme service is not registered.
+    // The school's colour (`ThemeService::schoolColor`).
     static QColor themeColor();
 
     // The chosen external account of the registration payment designates

@@ -334,9 +334,7 @@ bool InscriptionListRules::containsId(const QList<Option> &options, std::optiona
 
 QColor InscriptionListRules::themeColor()
 {
-    if (auto *theme = ServiceRegistry::instance().findOrNull<ThemeService>())
-        return theme->navbarColor();
-    return InscriptionPalette::schoolDefault();
+    return ThemeService::schoolColor();
 }
 
 } // namespace app

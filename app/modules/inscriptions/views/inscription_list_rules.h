@@ -105,7 +105,7 @@ public:
     static bool containsId(const QList<Option> &options, std::optional<qint64> id);
     static std::optional<qint64> readId(const QVariant &value);
 
-    // The school's colour of the theme service, #1A5276 without one.
+    // The school's colour (`ThemeService::schoolColor`).
     static QColor themeColor();
 };
 
