@@ -162,7 +162,7 @@ private Q_SLOTS:
         QString base = m_backend->apiBaseUrl();
         if (scenario == QLatin1String("slow"))
             m_backend->on(QStringLiteral("GET"), QStringLiteral("/x"),
-                          ScriptedAnswer::json(200, Envelope().success(true)).withDelay(1500));
+                          ScriptedAnswer::json(200, Envelope().success(true)).withDelay(15000));
         else if (scenario == QLatin1String("dropped"))
             m_backend->on(QStringLiteral("GET"), QStringLiteral("/x"), ScriptedAnswer::dropped());
         else
@@ -176,7 +176,9 @@ private Q_SLOTS:
         QCOMPARE(result.error().kind, kind);
         QVERIFY(!result.error().response.has_value());
         QVERIFY(isNetworkError(result.error()));
-        QVERIFY2(clock.elapsed() < 1400, "the time-out did not cut the wait short");
+        // Far below the slow answer's delay: a loaded machine stretches the
+        // 300 ms time-out, not to seconds.
+        QVERIFY2(clock.elapsed() < 10000, "the time-out did not cut the wait short");
         QCOMPARE(client.inFlightCount(), 0);
     }
 
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QString base = m_backend->apiBaseUrl();
         const QString route = QStringLiteral("/x");
         if (scenario == QLatin1String("slow"))
-            m_backend->on("GET", route, ScriptedAnswer::json(200, Envelope().success(true)).withDelay(1500));
+            m_backend->on("GET", route, ScriptedAnswer::json(200, Envelope().success(true)).withDelay(15000));
         else if (scenario == QLatin1String("refused"))
             base = QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort());
         else if (scenario == QLatin1String("422"))

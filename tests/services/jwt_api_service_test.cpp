@@ -21,6 +21,16 @@ using testsupport::ScriptedAnswer;
 
 namespace {
 
+// One of the session's timers (token check, heartbeat), told apart by its
+// interval.
+QTimer *sessionTimer(JwtApiService &session, int intervalMs)
+{
+    for (QTimer *timer : session.refresher().findChildren<QTimer *>())
+        if (timer->interval() == intervalMs)
+            return timer;
+    return nullptr;
+}
+
 const QStringList kSessionKeys{"jwt_token",          "jwt_user_data",       "jwt_profile_pending",
                                "jwt_profile_photo_pending", "jwt_permission_keys", "jwt_permissions_full_access"};
 
@@ -418,6 +428,9 @@ private Q_SLOTS:
         f.storeSession(f.routes->issueToken());
         JwtApiService *session = f.start();
         QVERIFY(session->isLoggedIn());
+        QTimer *check = sessionTimer(*session, 100);
+        QVERIFY(check);
+        QSignalSpy ticks(check, &QTimer::timeout);
         if (situation == QLatin1String("gone")) {
             f.storage.values.remove("jwt_token");
         } else {
@@ -431,7 +444,11 @@ private Q_SLOTS:
                 f.connectivity->markServerUnreachable();
         }
         if (signedInAfter) {
-            QTest::qWait(450);
+            // Several ticks have come and the ones before the last have
+            // ended, however long the machine took.
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 4, testsupport::kSettleMs);
+            if (situation == QLatin1String("offline"))
+                QVERIFY(session->lastRefreshFailedOnNetwork());
             QVERIFY(session->isLoggedIn());
             QVERIFY(f.navigations.isEmpty());
         } else {
@@ -451,7 +468,11 @@ private Q_SLOTS:
         JwtApiService *session = f.start();
         QVERIFY(session->isTokenCheckRunning());
         // Signed out: ticks do nothing.
-        QTest::qWait(250);
+        QTimer *check = sessionTimer(*session, 100);
+        QVERIFY(check);
+        QSignalSpy ticks(check, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, testsupport::kSettleMs);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(f.backend.requests().size(), 0);
         QVERIFY(f.signIn().value("success").toBool());
         QVERIFY(QCoro::waitFor(session->logout()));
@@ -476,18 +497,23 @@ private Q_SLOTS:
 
         // A heartbeat answer already on its way marks the back end reachable
         // again: mark it unreachable until that has settled.
-        const auto settledUnreachable = [&f]() {
+        const auto settledUnreachable = [&f, session]() {
             f.connectivity->markServerUnreachable();
-            QTest::qWait(150);
+            testsupport::settleUntil([session]() { return !session->refresher().isHeartbeatInFlight(); });
             return !f.connectivity->isServerReachable();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(settledUnreachable(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(settledUnreachable(), testsupport::kSettleMs);
         const int offline = f.backend.count("POST", "/auth/heartbeat");
-        QTest::qWait(300);
+        QTimer *beat = sessionTimer(*session, 80);
+        QVERIFY(beat);
+        QSignalSpy ticks(beat, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 4, testsupport::kSettleMs);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), offline);
 
         f.connectivity->markServerReachable();
         QCoro::waitFor(session->logout());
+        QVERIFY(testsupport::settleNetwork());
         const int afterLogout = f.backend.count("POST", "/auth/heartbeat");
         QTest::qWait(300);
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), afterLogout);
@@ -503,6 +529,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.backend.count("POST", "/auth/heartbeat"), 1);
         session->didChangeAppLifecycleState(Qt::ApplicationInactive);
         QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), 1);
         session->didChangeAppLifecycleState(Qt::ApplicationActive);
         QTRY_COMPARE(f.backend.count("POST", "/auth/heartbeat"), 2);
@@ -516,7 +543,8 @@ private Q_SLOTS:
         session->didChangeAppLifecycleState(Qt::ApplicationActive);
         // One request went; a loaded machine may take a while to send it.
         QTRY_COMPARE(f.backend.count("POST", "/auth/heartbeat"), 3);
-        QTest::qWait(800);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->refresher().isHeartbeatInFlight(), testsupport::kSettleMs);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), 3);
     }
 

@@ -7,10 +7,12 @@
 #include "tests/support/fake_connectivity_plugin.h"
 #include "tests/support/fake_secure_storage.h"
 #include "tests/support/session_routes.h"
+#include "tests/support/settle.h"
 
 #include "app/data/models/user.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/services/session/session_refresher.h"
 #include "app/services/session/user_assignment_store.h"
 
 #include <QCoroTask>
@@ -104,8 +106,11 @@ public:
     void settle()
     {
         if (session && session->isLoggedIn() && connectivity && connectivity->canUseRemoteApi())
-            QTRY_VERIFY(backend.count(QStringLiteral("POST"), QStringLiteral("/auth/heartbeat")) >= 1);
-        QTest::qWait(50);
+            QTRY_VERIFY_WITH_TIMEOUT(backend.count(QStringLiteral("POST"), QStringLiteral("/auth/heartbeat")) >= 1,
+                                     testsupport::kSettleMs);
+        QVERIFY(testsupport::settleUntil([this]() {
+            return !session || (!session->refresher().isHeartbeatInFlight() && !session->refresher().isRefreshing());
+        }));
         backend.clearRequests();
     }
 

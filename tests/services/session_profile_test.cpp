@@ -256,7 +256,8 @@ private Q_SLOTS:
                           ScriptedAnswer::json(200, QJsonObject{{"success", true}, {"user", f.routes->state().user}})
                               .withDelay(300));
         auto sync = session->syncPendingProfile();
-        QTest::qWait(100);
+        // The push has reached the back end and waits for its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(f.backend.count("PUT", "/auth/me") >= 1, testsupport::kSettleMs);
         f.connectivity->markServerUnreachable();
         ProfileChanges second;
         second.nom = QStringLiteral("Bah");

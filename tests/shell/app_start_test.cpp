@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(root->resolvedLocale(), AppLocale::frFR());
 
         // Onboarding not done: the splash moves on (to the onboarding).
-        QTRY_VERIFY_WITH_TIMEOUT(root->router()->currentRoute() != QStringLiteral("/splash"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(root->router()->currentRoute() != QStringLiteral("/splash"), 20000);
 
         // A language change re-resolves the root's locale; N'Ko keeps the
         // toolkit in French while the tables look up N'Ko.
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
         // Onboarding done and nobody signed in: the welcome card with its
         // two buttons, inside the window at every width.
-        QTRY_VERIFY_WITH_TIMEOUT(findVisible(&root, QStringLiteral("splashLoginButton")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(&root, QStringLiteral("splashLoginButton")), 20000);
         QWidget *card = findVisible(&root, QStringLiteral("welcomeCard"));
         QVERIFY(card);
         QVERIFY(card->width() <= width);

@@ -13,6 +13,7 @@
 #include "tests/support/fake_ui_port.h"
 #include "tests/support/paged_resource.h"
 #include "tests/support/session_routes.h"
+#include "tests/support/settle.h"
 #include "tests/support/temp_dir.h"
 
 #include "app/core/service_registry.h"
@@ -21,6 +22,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/services/session/session_refresher.h"
 #include "app/services/sync/sync_service.h"
 
 #include <QCoroTask>
@@ -87,6 +89,11 @@ public:
             qWarning("FeatureFixture: the sign-in failed");
         session = made.get();
         app::ServiceRegistry::instance().put<app::JwtApiService>(std::move(made));
+        // The sign-in's own heartbeat is answered before the count starts: on
+        // a loaded machine it could otherwise land in the test's requests,
+        // or be answered after a later refresh, with a token gone stale.
+        if (!settleUntil([this]() { return !session->refresher().isHeartbeatInFlight(); }))
+            qWarning("FeatureFixture: the sign-in's requests did not settle");
         backend.clearRequests();
         return session;
     }

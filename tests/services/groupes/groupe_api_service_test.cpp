@@ -132,6 +132,9 @@ private Q_SLOTS:
         QCOMPARE(e.f.backend.count("GET", "/groupes"), 2);
         QCOMPARE(e.f.backend.count("POST", "/auth/refresh"), 1);
 
+        // The second half counts from a point where nothing of the first is
+        // still on its way.
+        QVERIFY(testsupport::settleUntil([&e]() { return !e.f.session->refresher().isRefreshing(); }));
         e.f.backend.clearRequests();
         e.f.backend.on("POST", "/groupes", ScriptedAnswer::json(201, Envelope().success(true).data(serverGroupe(9, "G2"))));
         e.f.routes->unauthorisedOnce("POST", "/groupes");

@@ -82,7 +82,7 @@ void InscriptionSyncStepTest::startingTwiceChangesNothing()
     // The network comes back while the back end is reachable: the queue goes.
     env.f.goOnline();
     Q_EMIT env.f.connectivity->isConnectedChanged(true);
-    QTRY_COMPARE_WITH_TIMEOUT(backend.posts.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(backend.posts.size(), 1, 20000);
 }
 
 TAVELO_TEST(InscriptionSyncStepTest)

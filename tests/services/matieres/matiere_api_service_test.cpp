@@ -480,6 +480,9 @@ private Q_SLOTS:
         QCOMPARE(namesOf(listed.value->items), QStringList{"SVT"});
         QCOMPARE(e.f.backend.count("POST", "/auth/refresh"), 1);
 
+        // The second half counts from a point where nothing of the first is
+        // still on its way.
+        QVERIFY(testsupport::settleUntil([&e]() { return !e.f.session->refresher().isRefreshing(); }));
         e.f.backend.clearRequests();
         e.f.backend.on("POST", "/matieres", answerOfStatus(201, serverMatiere(9, "EPS")));
         e.f.routes->unauthorisedOnce("POST", "/matieres");

@@ -1,4 +1,5 @@
 #include "tests/services/sync/sync_test_support.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/test_registry.h"
 
@@ -229,6 +230,7 @@ private Q_SLOTS:
         QVERIFY(joined.ran);
         QVERIFY(joined.completed);
         QCOMPARE(joined.errorCount, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!service.isRunning(), testsupport::kSettleMs);
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(script.ran, kNames);

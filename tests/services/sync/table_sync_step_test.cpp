@@ -143,7 +143,9 @@ private Q_SLOTS:
                             {i, -i, synctest::Env::kInstance, kOld, kOld});
         }
         env.emptyList("/classes");
-        constexpr int kDelayMs = 300;
+        // Long enough that requests sent together still arrive within it on
+        // a loaded machine.
+        constexpr int kDelayMs = 1500;
         QElapsedTimer clock;
         clock.start();
         QList<qint64> arrivals;

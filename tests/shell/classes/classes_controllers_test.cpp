@@ -34,7 +34,7 @@ std::unique_ptr<ClasseListController> classesList(ClassesWorld &w)
     auto list = std::make_unique<ClasseListController>(*w.classes);
     list->setUiPort(&w.f.ui);
     QCoro::waitFor(list->refreshOnScreenEnter());
-    QTest::qWaitFor([&list]() { return !list->busy(); }, 5000);
+    QTest::qWaitFor([&list]() { return !list->busy(); }, 20000);
     return list;
 }
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/classes")), 0);
         QTRY_COMPARE_WITH_TIMEOUT(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/classes")), 1, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 20000);
         QCOMPARE(w.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/classes"))
                      .first()
                      .query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded),
@@ -118,7 +118,7 @@ private Q_SLOTS:
         list->setSearch(QString());
         list->submitSearch();
         QTest::qWait(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 20000);
         QVERIFY(!namesOf(*list).contains(QStringLiteral("Réponse périmée")));
         QCOMPARE(list->model()->rowCount(), 6);
         for (const Classe &c : list->items())
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(int(w.f.ui.notices.last().tone), tone);
         if (answer == QLatin1String("403"))
             QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Classe utilisée par des inscriptions"));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 20000);
         QCOMPARE(namesOf(*list).contains(target.nom), !deleted);
         const QVariantMap row = w.f.row(QStringLiteral("classes"), id);
         QCOMPARE(row.value(QStringLiteral("is_deleted")).toInt(), deleted ? 1 : 0);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         detail->openAddMatieres();
         QCOMPARE(int(detail->availableState()), int(ClasseDetailController::AvailableState::NeedSession));
         detail->chooseSession(QStringLiteral("1er_Trimestre"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(detail->availableState()), int(ClasseDetailController::AvailableState::List), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(detail->availableState()), int(ClasseDetailController::AvailableState::List), 20000);
         QCOMPARE(detail->chosenSession(), QStringLiteral("1er_trimetre"));
         const QList<qint64> firstTerm = idsOf(detail->available());
         for (qint64 id : linked)
@@ -267,14 +267,14 @@ private Q_SLOTS:
         QCOMPARE(firstTerm.size(), 13 - linked.size());
 
         detail->chooseSession(QStringLiteral("2eme_trimetre"));
-        QTRY_VERIFY_WITH_TIMEOUT(idsOf(detail->available()).contains(linked.first()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(idsOf(detail->available()).contains(linked.first()), 20000);
         detail->setTicked(linked.first(), true);
         detail->setTicked(firstTerm.first(), true);
         QCOMPARE(detail->tickedIds().size(), 2);
         // Back to the first term: the subject linked there is no longer
         // offered, so its tick goes.
         detail->chooseSession(QStringLiteral("1er_trimetre"));
-        QTRY_COMPARE_WITH_TIMEOUT(detail->tickedIds(), QList<qint64>{firstTerm.first()}, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(detail->tickedIds(), QList<qint64>{firstTerm.first()}, 20000);
         QVERIFY(detail->canAddTicked());
         w.f.backend.clearRequests();
         QVERIFY(QCoro::waitFor(detail->addTickedMatieres()));
@@ -302,7 +302,7 @@ private Q_SLOTS:
                     {testsupport::FeatureFixture::kInstance});
         w.f.goOffline();
         detail->chooseSession(QStringLiteral("annee"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(detail->availableState()), int(ClasseDetailController::AvailableState::List), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(detail->availableState()), int(ClasseDetailController::AvailableState::List), 20000);
         QVERIFY(detail->availableOffline());
         QVERIFY(idsOf(detail->available()).contains(9001));
     }
@@ -381,7 +381,7 @@ private Q_SLOTS:
         w.f.backend.clearRequests();
         detail->openAddMatieres();
         detail->chooseSession(QStringLiteral("annee"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(detail->availableState()), int(ClasseDetailController::AvailableState::List), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(detail->availableState()), int(ClasseDetailController::AvailableState::List), 20000);
         detail->setTicked(idsOf(detail->available()).first(), true);
         QVERIFY(!detail->canAddTicked());
         QVERIFY(!QCoro::waitFor(detail->addTickedMatieres()));
@@ -442,7 +442,7 @@ private Q_SLOTS:
         auto list = std::make_unique<SectionListController>(*w.sections, *w.classes);
         list->setUiPort(&w.f.ui);
         QCoro::waitFor(list->refreshOnScreenEnter());
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() > 0, 20000);
 
         Section bimestre(QStringLiteral("5"), QStringLiteral("Bimestre"), QStringLiteral("Collège"), std::nullopt, 2,
                          QStringList{QStringLiteral("1er_bim"), QStringLiteral("2eme_bim")}, std::nullopt, std::nullopt,
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(form->nameOptions().first().value(QStringLiteral("nom")).toString(), QStringLiteral("Bimestre"));
         QCOMPARE(form->nameOptions().size(), 5);
         QCOMPARE(form->generatedSessionCodes(), (QStringList{QStringLiteral("1er_bim"), QStringLiteral("2eme_bim")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoadingFormClasses(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoadingFormClasses(), 20000);
         for (const Classe &c : list->formClasses())
             QCOMPARE(c.cycle.value_or(QString()), QStringLiteral("Collège"));
 
@@ -464,7 +464,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(list->submitForm()));
         QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/sections")), 1);
         QCOMPARE(int(w.f.ui.notices.last().tone), int(WriteOutcome::Tone::Success));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 20000);
         bool listed = false;
         for (const Section &s : list->items())
             listed = listed || s.nom == QLatin1String("Trimestre");

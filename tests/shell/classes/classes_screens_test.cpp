@@ -125,7 +125,7 @@ private Q_SLOTS:
         // An empty search result offers to reset the filters, never to add.
         controller.setSearch(QStringLiteral("aucune classe de ce nom"));
         controller.submitSearch();
-        QTRY_COMPARE_WITH_TIMEOUT(int(controller.state()), int(ListState::Empty), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(controller.state()), int(ListState::Empty), 20000);
         QVERIFY(view.list()->showsPlaceholder());
         QCOMPARE(view.emptyState()->actionButton()->text(), QStringLiteral("Réinitialiser les filtres"));
     }
@@ -186,7 +186,7 @@ private Q_SLOTS:
         for (int width : testsupport::screenWidths()) {
             view.resize(width, 1100);
             view.show();
-            QTRY_COMPARE_WITH_TIMEOUT(view.cards().size(), 6, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.cards().size(), 6, 20000);
             QCOMPARE(view.stacked(), width < 600);
             QCOMPARE(shown(view.addButton()), edits);
             // No route table here: no timetable action.

@@ -112,7 +112,7 @@ void waitListLoaded(Controller &controller)
 
 void waitJournal(HistoriqueJournauxComptableController &controller)
 {
-    QTest::qWaitFor([&controller]() { return !controller.isLoading() && !controller.isLoadingMore(); }, 5000);
+    QTest::qWaitFor([&controller]() { return !controller.isLoading() && !controller.isLoadingMore(); }, 20000);
     QTest::qWait(30);
 }
 

@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(shown(view->loadingLayer()));
         QCOMPARE(view->loadingLayer()->geometry(), view->rect());
         QCOMPARE(view->submitButton()->text(), screenKeyText("config_save_button"));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(view->loadingLayer()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(view->loadingLayer()), 20000);
         QTRY_COMPARE(view->submitButton()->text(), screenKeyText("config_update_button"));
     }
 

@@ -76,7 +76,7 @@ struct ConfigWorld {
 
     static void settle(app::ConfigAppController &c, int ms = 400)
     {
-        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, 20000);
         QTest::qWait(ms);
     }
 

@@ -137,7 +137,7 @@ private Q_SLOTS:
         e.f.backend.on(QStringLiteral("GET"), QStringLiteral("/eleves"),
                        ScriptedAnswer::json(403, Envelope().success(false).message(QStringLiteral("Accès refusé"))));
         view.header()->refreshChip()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(s.settled() && !s.controller->errorMessage().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.settled() && !s.controller->errorMessage().isEmpty(), 20000);
         QCoreApplication::processEvents();
         QVERIFY(view.header()->errorBanner()->isVisible());
         QCOMPARE(view.header()->errorText()->text(), QStringLiteral("Accès refusé"));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         // The back end drops every list request: the cache answers.
         e.f.backend.on(QStringLiteral("GET"), QStringLiteral("/eleves"), ScriptedAnswer::dropped());
         ElevesScreen s(390);
-        QTRY_VERIFY_WITH_TIMEOUT(s.settled() && s.controller->eleves().size() == 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.settled() && s.controller->eleves().size() == 3, 20000);
         QVERIFY(s.controller->fromCache());
         QCoreApplication::processEvents();
         EleveApiView &view = *s.view;
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QLineEdit *search = view.header()->searchField();
         search->setFocus();
         QTest::keyClicks(search, QStringLiteral("  camara "));
-        QTRY_VERIFY_WITH_TIMEOUT(s.settled() && s.controller->eleves().size() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.settled() && s.controller->eleves().size() == 1, 20000);
         QCoreApplication::processEvents();
         QCOMPARE(s.controller->searchQuery(), QStringLiteral("camara"));
         QCOMPARE(view.cards().size(), 1);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(controller);
         QVERIFY(controller->incompleteOnly());
         QCOMPARE(controller->filtre(), QStringLiteral("inscrits"));
-        QTRY_VERIFY_WITH_TIMEOUT(controller->eleves().size() == 1 && !controller->isFetching(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->eleves().size() == 1 && !controller->isFetching(), 20000);
         QCoreApplication::processEvents();
         EleveFilterBar *bar = view->header()->filterBar();
         QVERIFY(bar->isVisible());

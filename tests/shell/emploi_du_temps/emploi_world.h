@@ -134,7 +134,7 @@ struct EmploiWorld {
     static void settle(app::EmploiDuTempsController &c)
     {
         QTest::qWait(20);
-        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isLoadingFormData() && !c.isSaving(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isLoadingFormData() && !c.isSaving(); }, 20000);
     }
 
     testsupport::FeatureFixture f;

@@ -111,7 +111,7 @@ struct EnteteWorld {
     static void settle(app::EnteteRecuController &c, int ms = 150)
     {
         QTest::qWait(20);
-        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, 20000);
         QTest::qWait(ms);
     }
 

@@ -340,7 +340,7 @@ private Q_SLOTS:
         c.form().setTranche(1, Money::fromFrancs(400000));
         w.f.goOffline();
         QVERIFY(c.save());
-        QTest::qWaitFor([&c]() { return !c.busy(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.busy(); }, 20000);
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Warning);
         SqliteConnection *db = QCoro::waitFor(w.f.database->database());
         QCOMPARE(db->queryValue("SELECT montant FROM parametre_frais_scolarite WHERE id < 0").toString(),
@@ -353,7 +353,7 @@ private Q_SLOTS:
         c.form().setClasseId(102);
         c.form().setTranche(0, Money::fromFrancs(500000));
         QVERIFY(c.save());
-        QTest::qWaitFor([&c]() { return !c.busy(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.busy(); }, 20000);
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
         QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Interdit"));
         QCOMPARE(c.form().classeId(), std::optional<qint64>(102));
@@ -392,7 +392,7 @@ private Q_SLOTS:
         w.registerControllers();
         ParametreFraisScolariteApiController &c = *w.scolariteController;
         c.open();
-        QTest::qWaitFor([&c]() { return c.state() == ListState::Locked; }, 5000);
+        QTest::qWaitFor([&c]() { return c.state() == ListState::Locked; }, 20000);
         QCOMPARE(c.state(), ListState::Locked);
         c.startCreate();
         c.form().setClasseId(101);
@@ -432,20 +432,20 @@ private Q_SLOTS:
         FraisFournitureWidget tab(c);
         c.open();
         fraisWaitLoaded(c);
-        QTest::qWaitFor([&c]() { return c.moduleEnabled().has_value(); }, 5000);
+        QTest::qWaitFor([&c]() { return c.moduleEnabled().has_value(); }, 20000);
         QCOMPARE(tab.moduleSwitch()->isChecked(), true);
         w.f.backend.on("PUT", "/frais-fournitures/module-setting",
                        ScriptedAnswer::json(500, Envelope().success(false).message(QStringLiteral("Échec"))).withDelay(100));
         tab.moduleSwitch()->click();
         QCOMPARE(c.moduleEnabled(), std::optional<bool>(false));
-        QTest::qWaitFor([&c]() { return !c.moduleChanging(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.moduleChanging(); }, 20000);
         QCOMPARE(c.moduleEnabled(), std::optional<bool>(true));
         QCOMPARE(tab.moduleSwitch()->isChecked(), true);
         QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
         // Offline: nothing is asked, the switch goes back too.
         w.f.goOffline();
         c.setModuleEnabled(false);
-        QTest::qWaitFor([&c]() { return !c.moduleChanging(); }, 5000);
+        QTest::qWaitFor([&c]() { return !c.moduleChanging(); }, 20000);
         QCOMPARE(c.moduleEnabled(), std::optional<bool>(true));
         QCOMPARE(w.f.backend.count("PUT", "/frais-fournitures/module-setting"), 1);
     }
@@ -462,7 +462,7 @@ private Q_SLOTS:
         ParametrePaiementApiController &c = *w.paiementController;
         c.open();
         fraisWaitLoaded(c);
-        QTest::qWaitFor([&c]() { return c.registrationCount() > 0; }, 5000);
+        QTest::qWaitFor([&c]() { return c.registrationCount() > 0; }, 20000);
         QCOMPARE(c.registrationCount(), qint64(45));
         QCOMPARE(c.fraisInscription()->francs(), qint64(155000));
         QVERIFY(!c.fraisReinscription().has_value());

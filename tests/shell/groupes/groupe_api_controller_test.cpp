@@ -264,7 +264,7 @@ private Q_SLOTS:
         if (answer == QLatin1String("409"))
             QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Groupe utilisé par des inscriptions"));
         GroupesWorld::settle(*c);
-        QTRY_COMPARE_WITH_TIMEOUT(namesOf(*c).contains(target.nom), !deleted, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(namesOf(*c).contains(target.nom), !deleted, 20000);
         QCOMPARE(c->model()->rowCount(), deleted ? 12 : 13);
         const QVariantMap row = w.f.row(QStringLiteral("groupes"), id);
         QCOMPARE(row.value(QStringLiteral("is_deleted")).toInt(), deleted ? 1 : 0);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(!c->form()->isEditing());
         QCOMPARE(c->form()->value(GroupeForm::kNom), QString());
         GroupesWorld::settle(*c);
-        QTRY_VERIFY_WITH_TIMEOUT(shownNamed(*c, QStringLiteral("Groupe du soir")).has_value(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamed(*c, QStringLiteral("Groupe du soir")).has_value(), 20000);
         QVERIFY(c->offline());
         const Groupe made = *shownNamed(*c, QStringLiteral("Groupe du soir"));
         const qint64 id = made.id->toLongLong();

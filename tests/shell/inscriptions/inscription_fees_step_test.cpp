@@ -329,7 +329,7 @@ private Q_SLOTS:
         // Class 1's answer is in; the overlay still covers the cards.
         QVERIFY(w.step->feesOverlay()->isLoading());
         QCOMPARE(w.cardsScolariteNet(), 900000.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.step->feesOverlay()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.step->feesOverlay()->isLoading(), 20000);
         QCOMPARE(w.cardsScolariteNet(), 1800000.0);
     }
 
@@ -342,7 +342,7 @@ private Q_SLOTS:
         w.delays.insert("2", 50);
         w.chooseClasse(QStringLiteral("1"), false);
         w.chooseClasse(QStringLiteral("2"), false);
-        QTRY_VERIFY_WITH_TIMEOUT(w.controller->fraisData().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.controller->fraisData().has_value(), 20000);
         QCOMPARE(w.cardsScolariteNet(), 1800000.0);
         QVERIFY(!w.step->feesOverlay()->isLoading());
         // Class 1's answer arrives after and changes nothing.

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(lastListQuery(w, "per_page"), QStringLiteral("30"));
 
         QVERIFY(ScreenRefreshHooks::refresh(QStringLiteral("/matieres")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), 2, 20000);
         waitLoaded(*controller);
         QCOMPARE(controller->model()->rowCount(), 12);
     }

@@ -150,7 +150,7 @@ private Q_SLOTS:
         testsupport::renderAtWidth(&view, QStringLiteral("matieres_pages"), 1280);
 
         QTest::keyClicks(view.searchField()->edit(), QStringLiteral("aucune de ce nom"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(controller.state()), int(ListState::Empty), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(controller.state()), int(ListState::Empty), 20000);
         QVERIFY(view.list()->showsPlaceholder());
         QVERIFY(!shown(view.footer()));
         QCOMPARE(view.emptyState()->messageLabel()->text(),

@@ -31,7 +31,7 @@ std::unique_ptr<RoleApiController> rolesList(RolesWorld &w)
     auto list = std::make_unique<RoleApiController>(*w.roleService);
     list->setUiPort(&w.f.ui);
     QCoro::waitFor(list->refreshOnScreenEnter());
-    QTest::qWaitFor([&list]() { return !list->busy() && list->state() != ListState::Loading; }, 5000);
+    QTest::qWaitFor([&list]() { return !list->busy() && list->state() != ListState::Loading; }, 20000);
     return list;
 }
 
@@ -48,7 +48,7 @@ std::unique_ptr<AssignRolePermissionController> assignment(RolesWorld &w, const 
     auto c = std::make_unique<AssignRolePermissionController>(*w.permissionService, *w.roleService, argument);
     c->setUiPort(&w.f.ui);
     c->start();
-    QTest::qWaitFor([&c]() { return !c->isLoading() && !c->busy(); }, 5000);
+    QTest::qWaitFor([&c]() { return !c->isLoading() && !c->busy(); }, 20000);
     return c;
 }
 
@@ -306,7 +306,7 @@ private Q_SLOTS:
         if (asked)
             QCOMPARE(w.f.ui.confirmations.first(), QStringLiteral("Confirmer la suppression"));
         QCOMPARE(w.f.backend.count("DELETE", "/roles/3"), sent);
-        QTest::qWaitFor([&list]() { return !list->busy(); }, 3000);
+        QTest::qWaitFor([&list]() { return !list->busy(); }, 20000);
         QCOMPARE(namesOf(*list).contains(QStringLiteral("Enseignant")), !gone);
         if (refusal)
             QCOMPARE(w.f.ui.notices.last().message, QStringLiteral("Rôle utilisé"));

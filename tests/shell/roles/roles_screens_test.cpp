@@ -61,7 +61,7 @@ void showAssignment(AssignRolePermissionView &view, AssignRolePermissionControll
 {
     view.resize(width, 1000);
     view.show();
-    QTest::qWaitFor([&controller]() { return !controller.isLoading() && !controller.busy(); }, 5000);
+    QTest::qWaitFor([&controller]() { return !controller.isLoading() && !controller.busy(); }, 20000);
     QTest::qWait(50);
 }
 

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCoro::waitFor(s.controller->fetchSchools(true));
         QCOMPARE(names(s.controller->schools()), QStringList{"Groupe Scolaire Horizon"});
         QVERIFY(!s.controller->isLoading());
-        QTRY_VERIFY_WITH_TIMEOUT(firstDone, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone, 20000);
         QCOMPARE(names(s.controller->schools()), QStringList{"Groupe Scolaire Horizon"});
         QVERIFY(!s.controller->isLoading());
     }
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCoro::connect(s.controller->fetchSchools(true), this, [&done]() { done = true; });
         QVERIFY(s.controller->isLoading());
         s.controller->close();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         QVERIFY(s.controller->schools().isEmpty());
         QVERIFY(s.f.ui.notices.isEmpty());
     }

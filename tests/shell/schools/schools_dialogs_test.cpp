@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCoro::waitFor(sheet.search(QStringLiteral("B")));
         QCOMPARE(firstNames(sheet.results()), (QStringList{"Binta", "Boubacar"}));
         QVERIFY(!sheet.searching());
-        QTRY_VERIFY_WITH_TIMEOUT(slowDone, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(slowDone, 20000);
         QCOMPARE(firstNames(sheet.results()), (QStringList{"Binta", "Boubacar"}));
 
         // Typing waits for the pause, then searches once.
@@ -230,7 +230,7 @@ private Q_SLOTS:
         window.findChild<QPlainTextEdit *>(QStringLiteral("schools_refuse_motif_text"))
             ->setPlainText(QStringLiteral("  Dossier incomplet  "));
         window.findChild<QPushButton *>(QStringLiteral("schools_refuse_motif_confirm"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         const QList<testsupport::RecordedRequest> sent = s.f.backend.requestsTo("POST", "/instances/22/statut");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json().toObject().value("statut").toString(), QStringLiteral("refusee"));

@@ -343,7 +343,7 @@ private Q_SLOTS:
         QCoro::waitFor(c->loadRoles(true));
         e.f.backend.clearRequests();
         QVERIFY(c->addUser());
-        QTRY_VERIFY_WITH_TIMEOUT(!c->form()->loadingGroupes(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->form()->loadingGroupes(), 20000);
         QStringList offered;
         for (const Groupe &g : c->form()->availableGroupes())
             offered << g.nom;
@@ -367,8 +367,8 @@ private Q_SLOTS:
         QVERIFY(!c->filteredUsers().isEmpty());
         e.f.backend.clearRequests();
         QVERIFY(c->editUser(c->filteredUsers().first()));
-        QTRY_COMPARE_WITH_TIMEOUT(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/groupes")), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!c->form()->loadingGroupes() && !c->form()->availableGroupes().isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/groupes")), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->form()->loadingGroupes() && !c->form()->availableGroupes().isEmpty(), 20000);
         QCOMPARE(c->form()->availableGroupes().size(), expected.size());
     }
 

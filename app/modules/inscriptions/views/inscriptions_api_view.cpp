@@ -274,9 +274,13 @@ QCoro::Task<void> InscriptionsApiView::initializeData()
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         if (!self || !isVisible())
             co_return;
-        if (m_controller.inscriptions().isEmpty()) {
+        // The controller's own first load may still be on its way (a slow
+        // machine or back end): a second one would only ask the same page
+        // again and put the list back on page 1 under the user.
+        if (m_controller.inscriptions().isEmpty() && !m_controller.isLoading()) {
             QTimer::singleShot(100, this, [self]() {
-                if (self && self->isVisible())
+                if (self && self->isVisible() && self->m_controller.inscriptions().isEmpty()
+                    && !self->m_controller.isLoading())
                     QCoro::connect(self->m_controller.loadInscriptions(), self.data(), []() {});
             });
         }

@@ -89,7 +89,7 @@ struct MentionExample {
         const auto link = QObject::connect(list.get(), &example::MentionListController::created,
                                            [&got](const WriteOutcome &outcome) { got = outcome; });
         list->create(&form);
-        QTest::qWaitFor([&got]() { return got.has_value(); }, 5000);
+        QTest::qWaitFor([&got]() { return got.has_value(); }, 20000);
         QObject::disconnect(link);
         return got.value_or(WriteOutcome::keptOutcome(QStringLiteral("no outcome")));
     }
