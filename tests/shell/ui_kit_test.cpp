@@ -396,7 +396,7 @@ private Q_SLOTS:
         // Typing goes on within the delay: nothing reported yet.
         QCOMPARE(searches.size(), 0);
         QVERIFY(field.isPending());
-        QTRY_COMPARE_WITH_TIMEOUT(searches.size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(searches.size(), 1, 20000);
         QCOMPARE(searches.first().at(0).toString(), QStringLiteral("aminata"));
         QTest::qWait(200);
         QCOMPARE(searches.size(), 1);

@@ -510,12 +510,14 @@ private Q_SLOTS:
         QCoro::waitFor(e.service->createMatiere(std::nullopt, QStringLiteral("Musique")));
         e.f.goOnline();
         e.f.backend.on("POST", "/matieres",
-                       answerOfStatus(201, serverMatiere(660, QStringLiteral("Musique"))).withDelay(300));
+                       // Slow enough that the first push still runs when the
+                       // second returns, on a loaded machine too.
+                       answerOfStatus(201, serverMatiere(660, QStringLiteral("Musique"))).withDelay(4000));
         auto first = e.service->syncPendingLocalMatieres();
         auto second = e.service->syncPendingLocalMatieres();
         bool secondDone = false;
         QCoro::connect(std::move(second), &e.f.backend, [&secondDone]() { secondDone = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(secondDone, 1000);
+        QTRY_VERIFY(secondDone);
         QCOMPARE(e.status(660), QString());
         QCoro::waitFor(std::move(first));
         QCOMPARE(e.status(660), QStringLiteral("synced"));

@@ -1,6 +1,7 @@
 // The years screen's controller against the fake back end on a real
 // database file, talking to a FakeUiPort.
 #include "tests/shell/annees/annees_fixture.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/annees/views/annees_api_view.h"
@@ -245,11 +246,13 @@ private Q_SLOTS:
         s.controller->submitSearch();
         QTRY_COMPARE(s.f.backend.count("DELETE", "/annees/12"), 1);
         s.controller->close();
-        QTest::qWait(700);
+        // Both answers have come back to a closed controller.
+        QTRY_VERIFY(deleted);
+        QTRY_COMPARE(s.f.backend.count("GET", "/annees"), 2);
+        QVERIFY(testsupport::settleNetwork());
         QVERIFY(s.f.ui.notices.isEmpty());
         QCOMPARE(s.controller->items().size(), 3);
         QCOMPARE(s.f.backend.count("GET", "/annees"), 2);
-        QVERIFY(deleted);
     }
 
     // Searches answered out of order: the list shows the last query's
@@ -268,8 +271,9 @@ private Q_SLOTS:
         s.controller->submitSearch();
         QCOMPARE(s.controller->generation(), before + 2);
         QTRY_VERIFY(!s.controller->busy());
-        QTest::qWait(100);
-        QCOMPARE(s.f.backend.count("GET", "/annees"), 3);
+        // The older, slower answer has come too.
+        QTRY_COMPARE(s.f.backend.count("GET", "/annees"), 3);
+        QVERIFY(testsupport::settleNetwork());
         QStringList shown;
         for (const Annee &a : s.controller->items())
             shown << a.description;

@@ -4,6 +4,8 @@
 // subjects a class may still take (offline and failed loads included), the
 // order and competences of a subject, and the section presets.
 #include "tests/shell/classes/classes_world.h"
+#include "tests/support/request_clock.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/translations/app_locale.h"
@@ -95,13 +97,18 @@ private Q_SLOTS:
         QCOMPARE(list->total(), qint64(13));
         QCOMPARE(list->cycles().mid(0, 4), ClasseApiService::knownCycles());
 
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
+        testsupport::RequestClock asked(w.f.backend, QStringLiteral("GET"), QStringLiteral("/classes"));
         list->setSearch(QStringLiteral("1"));
         list->setSearch(QStringLiteral("11"));
         list->setSearch(QStringLiteral("11è"));
-        QTest::qWait(300);
+        const qint64 typed = asked.now();
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/classes")), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/classes")), 1, 2000);
+        QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/classes")), 1);
+        // Asked once, and only after a pause of at least 300 ms.
+        QVERIFY2(asked.arrivals().first().atMs - typed >= 300,
+                 qPrintable(QString::number(asked.arrivals().first().atMs - typed)));
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 20000);
         QCOMPARE(w.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/classes"))
                      .first()
@@ -117,8 +124,9 @@ private Q_SLOTS:
         list->filterByCycle(QStringLiteral("Primaire"));
         list->setSearch(QString());
         list->submitSearch();
-        QTest::qWait(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 20000);
+        // Both answers are in, the stale one last.
+        QTRY_VERIFY(!list->busy());
+        QVERIFY(testsupport::settleNetwork());
         QVERIFY(!namesOf(*list).contains(QStringLiteral("Réponse périmée")));
         QCOMPARE(list->model()->rowCount(), 6);
         for (const Classe &c : list->items())

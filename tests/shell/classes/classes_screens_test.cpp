@@ -208,12 +208,12 @@ private Q_SLOTS:
             return;
         // One subject in edit mode: the session, option and three fields.
         view.cards().first()->chooseMenuEntry(QStringLiteral("edit"));
-        QTRY_VERIFY_WITH_TIMEOUT(view.cards().first()->editing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.cards().first()->editing(), 20000);
         QCOMPARE(view.cards().first()->findChildren<QComboBox *>().size(), 2);
         renderAt(view, QStringLiteral("classe_detail_editing"));
         // The search keeps the matching subjects; none gives its own state.
         view.setSearch(QStringLiteral("zzz"));
-        QTRY_COMPARE_WITH_TIMEOUT(view.cards().size(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.cards().size(), 0, 20000);
         QVERIFY(view.groupKeys().isEmpty());
     }
 

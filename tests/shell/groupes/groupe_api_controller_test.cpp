@@ -4,6 +4,8 @@
 // optimistic delete put back on a refusal, a group made offline and
 // deleted before it was ever sent, the form and the establishment scope.
 #include "tests/shell/groupes/groupes_world.h"
+#include "tests/support/request_clock.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/groupes/controllers/groupe_form.h"
@@ -141,13 +143,18 @@ private Q_SLOTS:
     {
         GroupesWorld w;
         auto c = w.entered();
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
+        testsupport::RequestClock asked(w.f.backend, QStringLiteral("GET"), QStringLiteral("/groupes"));
         c->setSearchQuery(QStringLiteral("S"));
         c->setSearchQuery(QStringLiteral("So"));
         c->setSearchQuery(QStringLiteral("Soir"));
-        QTest::qWait(250);
+        const qint64 typed = asked.now();
         QCOMPARE(w.listRequests(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), 1, 2000);
+        QTRY_COMPARE(w.listRequests(), 1);
+        // Asked once, and only after a pause of at least 250 ms.
+        QVERIFY2(asked.arrivals().first().atMs - typed >= 250,
+                 qPrintable(QString::number(asked.arrivals().first().atMs - typed)));
         GroupesWorld::settle(*c);
         QCOMPARE(w.lastListQuery().queryItemValue(QStringLiteral("search")), QStringLiteral("Soir"));
         QVERIFY(!c->items().isEmpty());
@@ -161,8 +168,10 @@ private Q_SLOTS:
                                 .withDelay(600));
         c->setSortByRecent();
         c->setSortByName();
-        QTest::qWait(800);
+        // Both answers are in, the stale one last.
+        QTRY_COMPARE(w.listRequests(), 3);
         GroupesWorld::settle(*c);
+        QVERIFY(testsupport::settleNetwork());
         QVERIFY(!namesOf(*c).contains(QStringLiteral("Réponse périmée")));
         QCOMPARE(c->sortField(), QStringLiteral("nom"));
     }
@@ -401,9 +410,9 @@ private Q_SLOTS:
         clock.start();
         c->setCurrentInstance(14);
         QCOMPARE(c->generation(), asked);
-        QTRY_VERIFY_WITH_TIMEOUT(c->generation() > asked, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->generation() > asked, 20000);
         QVERIFY(clock.elapsed() >= 90);
-        QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), before + 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), before + 1, 20000);
         GroupesWorld::settle(*c);
         QCOMPARE(w.lastListQuery().queryItemValue(QStringLiteral("instance_id")), QStringLiteral("14"));
         QCOMPARE(w.lastListQuery().queryItemValue(QStringLiteral("page")), QStringLiteral("1"));

@@ -5,6 +5,7 @@
 // (its groups among the rest), the groups service registered as start-up
 // registers it, and the synchronisation service that sends its writes.
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 #include "tests/support/school_backend.h"
 
 #include "app/core/service_registry.h"
@@ -55,10 +56,9 @@ struct GroupesWorld {
     }
 
     // Nothing of the list runs any more.
-    static void settle(app::GroupeApiController &c, int timeoutMs = 5000)
+    static void settle(app::GroupeApiController &c, int timeoutMs = testsupport::kSettleMs)
     {
-        QTest::qWaitFor([&c]() { return !c.busy(); }, timeoutMs);
-        QTest::qWait(20);
+        QVERIFY(testsupport::settleUntil([&c]() { return !c.busy(); }, timeoutMs));
     }
 
     int listRequests() { return f.backend.count(QStringLiteral("GET"), QStringLiteral("/groupes")); }

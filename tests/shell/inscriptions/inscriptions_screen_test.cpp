@@ -113,7 +113,7 @@ private Q_SLOTS:
         auto *view = new InscriptionsApiView(*c);
         Host host(view, 1280, 500);
         QVERIFY(World::settle([&]() { return c->filteredInscriptions().size() == 15 && !c->isLoading(); }));
-        QTest::qWait(200);
+        QVERIFY(testsupport::settleNetwork());
 
         // Scrolled near the end: page 2 appended once.
         w.f.backend.clearRequests();
@@ -121,21 +121,23 @@ private Q_SLOTS:
         QVERIFY(World::settle([&]() { return bar->maximum() > 0; }));
         bar->setValue(bar->maximum());
         bar->setValue(bar->maximum() - 1);
-        QVERIFY(World::settle([&]() { return c->inscriptions().size() == 30; }));
+        QVERIFY(World::settle([&]() { return c->inscriptions().size() == 30 && !c->isLoadingMore(); }));
         QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.listRequests(), 1);
         QCOMPARE(c->currentPage(), 2);
 
         // Fast typing: one reload, after the pause (from the top of the
         // list: near its end the shorter list would also append a page).
         bar->setValue(0);
-        QTest::qWait(50);
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
         QTest::keyClicks(view->header()->searchField(), QStringLiteral("awa1"));
         QCOMPARE(c->searchQuery(), QStringLiteral("awa1"));
         QVERIFY(World::settle([&]() { return view->header()->clearButton()->isVisibleTo(view->header()); }));
         QVERIFY(World::settle([&]() { return w.listRequests() == 1 && !c->isLoading(); }));
         QTest::qWait(450);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.listRequests(), 1);
         QCOMPARE(w.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/inscriptions")).first().query.queryItemValue(
                      QStringLiteral("search")),
@@ -147,6 +149,7 @@ private Q_SLOTS:
         QCOMPARE(sort->currentIndex(), 0);
         Q_EMIT sort->activated(0);
         QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.listRequests(), 0);
         Q_EMIT sort->activated(3);
         QVERIFY(World::settle([&]() { return w.listRequests() == 1; }));
@@ -161,7 +164,7 @@ private Q_SLOTS:
         auto *view = new InscriptionsApiView(*c);
         Host host(view);
         QVERIFY(World::settle([&]() { return c->classes().size() == 4 && !c->isLoading() && c->total() == 40; }));
-        QTest::qWait(200);
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
         view->openFilters();
         InscriptionFiltersSheet *sheet = view->filtersSheet();
@@ -182,11 +185,12 @@ private Q_SLOTS:
         // A group too, then the reset: every filter cleared, one reload.
         c->filterByGroupe(7);
         QVERIFY(World::settle([&]() { return w.listRequests() == 2 && !c->isLoading(); }));
-        QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
         sheet->resetButton()->click();
         QVERIFY(World::settle([&]() { return w.listRequests() >= 1 && !c->isLoading(); }));
         QTest::qWait(400);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.listRequests(), 1);
         QVERIFY(!c->selectedCycleFilter());
         QVERIFY(!c->selectedClasseFilter());
@@ -197,6 +201,7 @@ private Q_SLOTS:
         w.f.backend.clearRequests();
         sheet->applyButton()->click();
         QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.listRequests(), 0);
         QVERIFY(!view->filtersSheet());
     }
@@ -276,6 +281,7 @@ private Q_SLOTS:
         QCOMPARE(page->uuid(), QStringLiteral("ins-4"));
         QVERIFY(World::settle([&]() { return page->state() == InscriptionDetailsPage::State::Content; }));
 
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
         router.back();
         QCOMPARE(router.currentRoute(), QStringLiteral("/inscriptions"));

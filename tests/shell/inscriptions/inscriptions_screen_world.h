@@ -7,6 +7,7 @@
 // on them and the route's controller registered as the binding does.
 #include "tests/support/fake_ui_port.h"
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
@@ -110,7 +111,7 @@ public:
     int listRequests() const { return f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions")); }
 
     // Runs the loop until `done` holds (at most `ms`).
-    static bool settle(const std::function<bool()> &done, int ms = 5000)
+    static bool settle(const std::function<bool()> &done, int ms = testsupport::kSettleMs)
     {
         return QTest::qWaitFor(done, ms);
     }

@@ -1,6 +1,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/fake_ui_port.h"
 #include "tests/support/paged_resource.h"
+#include "tests/support/settle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_registry.h"
 
@@ -141,7 +142,7 @@ private Q_SLOTS:
         list->setSearch(QStringLiteral("Classe 2"));
         list->submitSearch();
         QTRY_COMPARE(f.backend.count("GET", "/classes"), 3);
-        QTest::qWait(600); // the slow answer has come and gone
+        QVERIFY(testsupport::settleNetwork()); // the slow answer has come and gone
         const QStringList shown = ClassListFixture::names(*list);
         QVERIFY(!shown.isEmpty());
         for (const QString &name : shown)
@@ -194,6 +195,7 @@ private Q_SLOTS:
         list->clearSearchAndFilters();
         QTRY_COMPARE(list->total(), qint64(45));
         QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(f.backend.count("GET", "/classes"), requests);
         QVERIFY(list->query().search.isEmpty());
         QVERIFY(list->query().filters.isEmpty());
@@ -214,7 +216,8 @@ private Q_SLOTS:
         QSignalSpy rows(list.get(), &ListControllerBase::rowsChanged);
         list->start();
         list->close();
-        QTest::qWait(400);
+        QTRY_COMPARE(f.backend.count("GET", "/classes"), 1);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(rows.count(), 0);
         QCOMPARE(list->model()->rowCount(), 0);
         QVERIFY(!list->busy());
@@ -222,7 +225,9 @@ private Q_SLOTS:
         auto gone = f.controller();
         gone->start();
         gone.reset();
-        QTest::qWait(400); // the answer arrives for a controller that no longer exists
+        // The answer arrives for a controller that no longer exists.
+        QTRY_COMPARE(f.backend.count("GET", "/classes"), 2);
+        QVERIFY(testsupport::settleNetwork());
     }
 
     // The back end cannot be reached: the local page of the same query.
@@ -346,7 +351,12 @@ private Q_SLOTS:
         if (closeFirst)
             controller.close();
         QTRY_VERIFY(!controller.busy());
-        QTest::qWait(60);
+        if (closeFirst) {
+            QTest::qWait(60);
+        } else {
+            QTRY_COMPARE(number, 7);
+            QTRY_VERIFY(ended);
+        }
         QCOMPARE(number, closeFirst ? -1 : 7);
         QCOMPARE(ended, !closeFirst);
     }

@@ -3,6 +3,8 @@
 // load, paging, the delayed search, the two sorts, the rights, the form's
 // outcomes and the deletion after a question.
 #include "tests/shell/matieres/matieres_world.h"
+#include "tests/support/request_clock.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/matieres/bindings/matiere_api_binding.h"
@@ -126,19 +128,28 @@ private Q_SLOTS:
         enter(controller);
         controller.goToNextPage();
         waitLoaded(controller);
+        QVERIFY(testsupport::settleNetwork());
         w.f.backend.clearRequests();
+        testsupport::RequestClock asked(w.f.backend, QStringLiteral("GET"), QStringLiteral("/matieres"));
+        const qint64 firstKey = asked.now();
         controller.setSearch(QStringLiteral("ière"));
-        QTest::qWait(200);
+        QTest::qWait(200); // the user's pace
         controller.setSearch(QStringLiteral("ière 1"));
-        QTest::qWait(300);
+        const qint64 lastKey = asked.now();
         QCOMPARE(w.listRequests(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.listRequests(), 1, 2000);
+        QTRY_VERIFY(w.listRequests() >= 1 && lastListQuery(w, "search") == QLatin1String("ière 1"));
         waitLoaded(controller);
         QCOMPARE(lastListQuery(w, "search"), QStringLiteral("ière 1"));
         QCOMPARE(lastListQuery(w, "page"), QStringLiteral("1"));
         QCOMPARE(controller.model()->rowCount(), 10);
+        // Asked a full pause after the last keystroke; once, unless the
+        // machine itself paused a whole delay between the two keystrokes.
+        QVERIFY2(asked.arrivals().last().atMs - lastKey >= 300,
+                 qPrintable(QString::number(asked.arrivals().last().atMs - lastKey)));
+        const int expected = lastKey - firstKey < MatiereApiController::kSearchDelayMs ? 1 : 2;
         QTest::qWait(600);
-        QCOMPARE(w.listRequests(), 1);
+        QVERIFY(testsupport::settleNetwork());
+        QCOMPARE(w.listRequests(), expected);
         controller.clearSearch();
         waitLoaded(controller);
         QCOMPARE(controller.total(), qint64(45));

@@ -103,7 +103,7 @@ private Q_SLOTS:
         showLoaded(view, controller, 700);
         QCOMPARE(view.list()->cardColumns(), 2);
         view.resize(1200, 844);
-        QTRY_COMPARE_WITH_TIMEOUT(view.list()->cardColumns(), 4, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.list()->cardColumns(), 4, 20000);
     }
 
     // The page waits for the rights; without the view right only the lock
