@@ -19,12 +19,17 @@ namespace testsupport {
 // once.
 inline constexpr int kSettleMs = 20000;
 
-// No request of the process's one transport is waiting for its answer (an
-// answer that came has been handed to its caller).
-inline bool networkIdle()
+// How many requests of the process's one transport wait for their answer
+// (an answer that came has been handed to its caller).
+inline int runningRequests()
 {
     const auto replies = app::HttpTransport::sharedManager()->findChildren<QNetworkReply *>();
-    return std::none_of(replies.begin(), replies.end(), [](const QNetworkReply *reply) { return reply->isRunning(); });
+    return int(std::count_if(replies.begin(), replies.end(), [](const QNetworkReply *reply) { return reply->isRunning(); }));
+}
+
+inline bool networkIdle()
+{
+    return runningRequests() == 0;
 }
 
 // Runs the event loop until `done` holds and no request is in flight.

@@ -191,21 +191,33 @@ private Q_SLOTS:
         ControllerWorld w;
         QCoro::waitFor(w.controller->loadEleves());
         w.source->serverCalls.clear();
+        w.source->serverCallTimes.clear();
+        const qint64 firstKey = w.source->clock.elapsed();
         w.controller->searchEleves(QStringLiteral("ba"));
-        QTest::qWait(200);
+        QTest::qWait(200); // the user's pace
         w.controller->searchEleves(QStringLiteral(" bah "));
-        QTest::qWait(300);
+        const qint64 lastKey = w.source->clock.elapsed();
         const auto listCalls = [&w]() {
             int n = 0;
             for (const auto &q : w.source->serverCalls)
                 n += q.pageSize == 1 ? 0 : 1;
             return n;
         };
+        const auto lastListCallAt = [&w]() {
+            for (qsizetype i = w.source->serverCalls.size() - 1; i >= 0; --i)
+                if (w.source->serverCalls.at(i).pageSize != 1)
+                    return w.source->serverCallTimes.at(i);
+            return qint64(-1);
+        };
         QCOMPARE(listCalls(), 0);
-        QTRY_COMPARE(listCalls(), 1);
+        // Once, unless the machine itself paused a whole delay between the
+        // two keystrokes; always a full pause after the last one.
+        const int expected = lastKey - firstKey < EleveApiController::kSearchDelayMs ? 1 : 2;
+        QTRY_COMPARE(listCalls(), expected);
         QCOMPARE(w.controller->searchQuery(), QStringLiteral("bah"));
+        QVERIFY2(lastListCallAt() - lastKey >= 300, qPrintable(QString::number(lastListCallAt() - lastKey)));
         QTest::qWait(600);
-        QCOMPARE(listCalls(), 1);
+        QCOMPARE(listCalls(), expected);
 
         w.source->serverCalls.clear();
         w.controller->setFiltre(QStringLiteral("inscrits"));
@@ -724,13 +736,21 @@ private Q_SLOTS:
         ControllerWorld w;
         QCoro::waitFor(w.controller->loadEleves());
         w.source->serverCalls.clear();
+        w.source->serverCallTimes.clear();
         w.ui.routeResult = result;
         QCoro::waitFor(w.controller->showEleveDetails(w.controller->eleves().first()));
         QCOMPARE(w.ui.routes, QStringList{EleveApiController::kDetailRoute});
-        QTest::qWait(300);
+        const qint64 back = w.source->clock.elapsed();
         QVERIFY(w.source->serverCalls.isEmpty());
-        QTest::qWait(400);
-        QCOMPARE(!w.source->serverCalls.isEmpty(), reloaded);
+        if (reloaded) {
+            // Read again, and not before 300 ms had passed.
+            QTRY_VERIFY(!w.source->serverCalls.isEmpty());
+            QVERIFY2(w.source->serverCallTimes.first() - back >= 300,
+                     qPrintable(QString::number(w.source->serverCallTimes.first() - back)));
+        } else {
+            QTest::qWait(700);
+            QVERIFY(w.source->serverCalls.isEmpty());
+        }
     }
 
     // The file dialog: the saved student replaces its row; on an
@@ -751,7 +771,9 @@ private Q_SLOTS:
         QVERIFY(w.source->serverCalls.isEmpty());
 
         w.controller->setIncompleteOnly(true);
-        QTest::qWait(400); // the filter's own reload
+        // The filter's own reload, over before the count starts.
+        QTRY_VERIFY(!w.source->serverCalls.isEmpty());
+        QTRY_VERIFY(!w.controller->isFetching());
         w.source->serverCalls.clear();
         QCoro::waitFor(w.controller->showCompleterDossier(w.controller->eleves().first()));
         QVERIFY(w.ui.dialogArguments.last().toMap().value("completionMode").toBool());

@@ -10,6 +10,7 @@
 #include "app/services/eleves/eleve_inscription_port.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVariantList>
 
@@ -72,6 +73,9 @@ public:
     // Server answers wait for the gate while it is closed.
     AnswerGate gate;
     QList<Query> serverCalls;
+    // When each server call came, on `clock` (ms since the source was made).
+    QList<qint64> serverCallTimes;
+    QElapsedTimer clock;
     QList<Query> localCalls;
     std::function<QVariantMap(const Query &)> server = [](const Query &) { return listAnswer({1, 2}); };
     std::function<QVariantMap(const Query &)> local = [](const Query &) { return listAnswer({}); };
@@ -85,9 +89,12 @@ public:
     QStringList uploads;
 
     bool canUseRemote() override { return online; }
+    FakeEleveSource() { clock.start(); }
+
     QCoro::Task<QVariantMap> getEleves(Query query) override
     {
         serverCalls << query;
+        serverCallTimes << clock.elapsed();
         if (gate.closed)
             co_await qCoro(&gate, &AnswerGate::opened);
         QVariantMap answer = server(query);

@@ -20,6 +20,16 @@ struct InscriptionApiControllerTestAccess
         return c.m_lastParentSearchKey;
     }
     static bool phoneSearchPending(const InscriptionApiController &c) { return c.m_phoneSearchTimer.isActive(); }
+    // Nothing started is still on its way: no pause running before a
+    // request, no load, no computation, no save.
+    static bool idle(const InscriptionApiController &c)
+    {
+        return !c.m_phoneSearchTimer.isActive() && !c.m_searchDebounceTimer.isActive()
+               && !c.m_remiseDebounceTimer.isActive() && !c.isLoading() && !c.isLoadingMore()
+               && !c.isLoadingFormData() && !c.isSearchingParent() && !c.isLoadingGrades()
+               && !c.isCalculatingFrais() && !c.isLoadingComptes() && !c.isSaving() && !c.isLoadingDrafts()
+               && !c.isSavingDraft();
+    }
     static void applyPendingEditCompteJournalier(InscriptionApiController &c) { c.applyPendingEditCompteJournalier(); }
     static void syncFraisFournitureCatalog(InscriptionApiController &c, bool enabled,
                                            const std::optional<QList<FraisFournitureOption>> &options)

@@ -3,7 +3,9 @@
 // The pieces every enrolment controller test starts from: the enrolment and
 // students services on the fixture's fake back end, and the controller
 // started as its route starts it.
+#include "tests/shell/inscriptions/inscription_controller_access.h"
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/inscriptions/controllers/inscription_api_controller.h"
@@ -48,6 +50,7 @@ inline void startController(testsupport::FeatureFixture &f, app::InscriptionApiC
     controller.onInit(1280);
     QCoro::waitFor(controller.refreshInscriptionPermissions());
     QTest::qWait(150);
+    testsupport::settleUntil([&controller]() { return app::InscriptionApiControllerTestAccess::idle(controller); });
     f.ui.notices.clear();
     f.backend.clearRequests();
 }

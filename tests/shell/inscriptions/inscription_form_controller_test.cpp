@@ -10,6 +10,8 @@
 #include "tests/shell/inscriptions/inscription_controller_access.h"
 #include "tests/shell/inscriptions/inscription_controller_world.h"
 #include "tests/support/feature_fixture.h"
+#include "tests/support/request_clock.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/inscriptions/bindings/inscription_api_binding.h"
@@ -356,12 +358,16 @@ private Q_SLOTS:
         w.c().setIsEditMode(true);
         w.c().setSelectedClasseId(QStringLiteral("5"));
         w.c().setSuppressFormListeners(false);
+        testsupport::RequestClock asked(w.f.backend, QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"));
         w.c().remiseController()->setText(QStringLiteral("1"));
         w.c().remiseController()->setText(QStringLiteral("10"));
         w.c().remiseController()->setText(QStringLiteral("100"));
-        QTest::qWait(300);
+        const qint64 typed = asked.now();
         QCOMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 0);
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 1);
+        // Not before a pause of at least 300 ms.
+        QVERIFY2(asked.arrivals().first().atMs - typed >= 300,
+                 qPrintable(QString::number(asked.arrivals().first().atMs - typed)));
         QCOMPARE(w.f.backend.requestsTo(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais"))
                      .first()
                      .json()
@@ -421,13 +427,17 @@ private Q_SLOTS:
         ifct::World w;
         ifct::answerParents(w.f.backend, {});
         ifct::Access::setupListeners(w.c());
+        testsupport::RequestClock asked(w.f.backend, QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent"));
         w.c().parentTelephoneController()->setText(QStringLiteral("+224 620 00 00 1"));
         QVERIFY(!ifct::Access::phoneSearchPending(w.c())); // not complete yet
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
+        const qint64 typed = asked.now();
         QVERIFY(ifct::Access::phoneSearchPending(w.c()));
-        QTest::qWait(300);
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 0);
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-1"));
+        // Not before a pause of at least 300 ms.
+        QVERIFY2(asked.arrivals().first().atMs - typed >= 300,
+                 qPrintable(QString::number(asked.arrivals().first().atMs - typed)));
         QCOMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
         QCOMPARE(w.f.backend.requestsTo(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent"))
                      .first()
@@ -443,7 +453,10 @@ private Q_SLOTS:
     void lateAnswerForAnOlderNumberIsDropped()
     {
         ifct::World w;
-        ifct::answerParents(w.f.backend, {{QStringLiteral("620000001"), 700}, {QStringLiteral("620000002"), 1200}});
+        // The second answer far later than the first, so that the time
+        // between them is seen on a loaded machine too.
+        ifct::answerParents(w.f.backend, {{QStringLiteral("620000001"), 700}, {QStringLiteral("620000002"), 4000}});
+        QVERIFY(testsupport::settleNetwork());
         ifct::Access::setupListeners(w.c());
         w.c().parentTelephoneController()->setText(QStringLiteral("+224620000001"));
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
@@ -451,7 +464,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 2);
         // The first answer lands while the second lookup runs: ignored, and
         // the newer lookup is still searching.
-        QTest::qWait(700);
+        QTRY_COMPARE(testsupport::runningRequests(), 1);
         QVERIFY(w.c().isSearchingParent());
         QVERIFY(w.c().parentNomController()->text().isEmpty());
         QTRY_COMPARE(w.c().parentNomController()->text(), QStringLiteral("Nom-2"));
@@ -496,7 +509,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/inscriptions/search-parent")), 1);
         w.c().resetForm();
         QVERIFY(!w.c().isSearchingParent());
-        QTest::qWait(800);
+        QVERIFY(testsupport::settleNetwork()); // the answer has come
         QVERIFY(w.c().parentNomController()->text().isEmpty());
         QVERIFY(w.c().parentTelephoneController()->text().isEmpty());
     }
@@ -755,7 +768,8 @@ private Q_SLOTS:
         QVERIFY(w.c().isCalculatingFrais());
         w.c().setSelectedClasseId(std::nullopt);
         QVERIFY(!w.c().isCalculatingFrais());
-        QTest::qWait(900);
+        QTRY_COMPARE(w.f.backend.count(QStringLiteral("POST"), QStringLiteral("/inscriptions/frais")), 1);
+        QVERIFY(testsupport::settleNetwork()); // the answer has come
         QVERIFY(!w.c().fraisData());
     }
 

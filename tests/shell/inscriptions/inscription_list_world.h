@@ -5,6 +5,7 @@
 // establishment 12, the enrolment and students services on them, and the
 // controller started as its route starts it. The list answers are scripted
 // per test.
+#include "tests/shell/inscriptions/inscription_controller_access.h"
 #include "tests/shell/inscriptions/inscription_controller_world.h"
 #include "tests/support/feature_fixture.h"
 
@@ -82,8 +83,14 @@ public:
         settle();
     }
 
-    // Lets the loads under way end.
-    void settle(int ms = 150) { QTest::qWait(ms); }
+    // Lets the loads under way end: at least `ms`, then until nothing
+    // started is still on its way (a loaded machine takes longer).
+    void settle(int ms = 150)
+    {
+        QTest::qWait(ms);
+        testsupport::settleUntil(
+            [this]() { return !controller || app::InscriptionApiControllerTestAccess::idle(*controller); });
+    }
 
     int listRequests() const { return f.backend.count("GET", "/inscriptions"); }
 
