@@ -7,6 +7,7 @@
 // opened, copied or shared; the sandbox payer numbers; a provider that is
 // not enabled; a late check after a reset.
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -324,9 +325,9 @@ private Q_SLOTS:
         const auto settle = [&w](int expected) {
             QTest::qWaitFor([&w, expected]() {
                 return !w.host.djomyPollInFlight() && w.count("GET", kVerify) >= expected;
-            });
+            }, testsupport::kSettleMs);
             QTest::qWait(30);
-            const bool answered = QTest::qWaitFor([&w]() { return !w.host.djomyPollInFlight(); });
+            const bool answered = testsupport::settleUntil([&w]() { return !w.host.djomyPollInFlight(); });
             return answered && !w.host.djomyPollInFlight() && w.count("GET", kVerify) == expected;
         };
         w.clock.advance(2999ms);
@@ -397,7 +398,7 @@ private Q_SLOTS:
         w.clock.advance(3s);
         QTRY_COMPARE(w.count("GET", kVerify), 1);
         w.host.resetDjomyCollection();
-        QTest::qWait(300);
+        QVERIFY(testsupport::settleNetwork()); // the check's answer has come
         QVERIFY(!w.host.djomyTransactionData());
         QVERIFY(!w.host.djomyTransactionPending());
         QVERIFY(w.host.djomyMessage().isEmpty());

@@ -9,6 +9,7 @@
 #include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -318,14 +319,17 @@ private Q_SLOTS:
 
         // Class 1 again and quick, then class 2 and slow: the earlier one
         // ending first does not lift the overlay.
+        // Class 2 far slower, so that the time between the answers is seen
+        // on a loaded machine too.
         w.delays.insert("1", 50);
-        w.delays.insert("2", 900);
+        w.delays.insert("2", 4000);
+        QVERIFY(testsupport::settleNetwork());
         w.chooseClasse(QStringLiteral("1"), false);
         w.chooseClasse(QStringLiteral("2"), false);
         QTRY_VERIFY(w.f.backend.count("POST", "/inscriptions/frais") >= 3);
         QVERIFY(w.step->feesOverlay()->isLoading());
+        QTRY_COMPARE(testsupport::runningRequests(), 1);
         QCoreApplication::processEvents();
-        QTest::qWait(400);
         // Class 1's answer is in; the overlay still covers the cards.
         QVERIFY(w.step->feesOverlay()->isLoading());
         QCOMPARE(w.cardsScolariteNet(), 900000.0);
@@ -346,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(w.cardsScolariteNet(), 1800000.0);
         QVERIFY(!w.step->feesOverlay()->isLoading());
         // Class 1's answer arrives after and changes nothing.
-        QTest::qWait(1200);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.f.backend.count("POST", "/inscriptions/frais"), 2);
         QCOMPARE(w.cardsScolariteNet(), 1800000.0);
         QCOMPARE(w.controller->fraisData()->fraisScolarite->montantNet, std::optional<double>(1800000));

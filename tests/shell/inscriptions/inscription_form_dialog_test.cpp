@@ -9,6 +9,8 @@
 #include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/test_helpers.h"
+#include "tests/shell/inscriptions/inscription_controller_access.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -115,6 +117,7 @@ struct FormWorld {
         controller->onInit(1280);
         QCoro::waitFor(controller->refreshInscriptionPermissions());
         QTest::qWait(150);
+        testsupport::settleUntil([this]() { return InscriptionApiControllerTestAccess::idle(*controller); });
         f.ui.notices.clear();
         f.backend.clearRequests();
     }
@@ -644,8 +647,7 @@ private Q_SLOTS:
         c.setSelectedClasseId(std::nullopt);
         c.setSuppressFormListeners(false);
         c.setFilteredClasses({});
-        QTest::qWait(30);
-        QCOMPARE(step.classeRepairs(), 1);
+        QTRY_COMPARE(step.classeRepairs(), 1);
         for (int i = 0; i < 3; ++i) {
             Q_EMIT c.filteredClassesChanged();
             Q_EMIT c.classesChanged();
@@ -656,15 +658,13 @@ private Q_SLOTS:
         QCOMPARE(classe->count(), 0);
         // New form data is worth one more try, and only one.
         Q_EMIT c.formDataChanged();
-        QTest::qWait(30);
-        QCOMPARE(step.classeRepairs(), 2);
+        QTRY_COMPARE(step.classeRepairs(), 2);
         Q_EMIT c.filteredClassesChanged();
         QTest::qWait(30);
         QCOMPARE(step.classeRepairs(), 2);
         // Another cycle is worth one more try; the college has its class.
         c.setSelectedCycle(QStringLiteral("Maternelle"));
-        QTest::qWait(30);
-        QCOMPARE(step.classeRepairs(), 3);
+        QTRY_COMPARE(step.classeRepairs(), 3);
         c.setSelectedCycle(QStringLiteral("Collège"));
         QTRY_COMPARE(classe->count(), 1);
         QCOMPARE(step.classeRepairs(), 3);
