@@ -6,6 +6,7 @@
 // its stand-in name) and the coordinates looked up on a local stand-in of
 // the place search.
 #include "tests/shell/config_app/config_app_world.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/config_app/config_app_hooks.h"
@@ -126,11 +127,14 @@ private Q_SLOTS:
         QJsonObject newer = *w.config.state().settings;
         newer.insert(QStringLiteral("nom"), QStringLiteral("Nouveau nom"));
         w.config.state().settings = newer;
+        QVERIFY(testsupport::settleNetwork());
+        const int asked = w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/config-app")) + 1;
         c->whenDone(c->loadConfigApp(), []() {});
-        QTest::qWait(50);
+        // The older load has reached the back end before the newer one starts.
+        QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/config-app")), asked);
         QCoro::waitFor(c->loadConfigApp());
         QCOMPARE(c->nom.text(), QStringLiteral("Nouveau nom"));
-        QTest::qWait(600);
+        QVERIFY(testsupport::settleNetwork()); // the older answer has come
         QCOMPARE(c->nom.text(), QStringLiteral("Nouveau nom"));
         QVERIFY(!c->isLoading());
     }
@@ -363,7 +367,9 @@ private Q_SLOTS:
         QCOMPARE(c->regions().size(), 2);
         c->onRegionChanged(1);
         c->onRegionChanged(2);
-        QTest::qWait(700);
+        // Both answers are in, the first one's last.
+        QTRY_COMPARE(w.f.backend.count(QStringLiteral("GET"), QStringLiteral("/localites/prefectures")), 2);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(c->selectedRegionId(), std::optional<qint64>(2));
         QCOMPARE(ConfigLocalites::dropdownItems(c->prefectures()),
                  (QList<QPair<qint64, QString>>{{20, QStringLiteral("P2")}}));

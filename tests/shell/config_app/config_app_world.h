@@ -8,6 +8,7 @@
 // test's own for the cached localities.
 #include "tests/services/config_app/config_backend.h"
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/config_app/controllers/config_app_controller.h"
@@ -76,8 +77,9 @@ struct ConfigWorld {
 
     static void settle(app::ConfigAppController &c, int ms = 400)
     {
-        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, 20000);
+        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, testsupport::kSettleMs);
         QTest::qWait(ms);
+        testsupport::settleUntil([&c]() { return !c.isLoading() && !c.isSaving(); });
     }
 
     // The back end's settings of the establishment, as stored there.
