@@ -5,6 +5,7 @@
 // never saves over the first; outcomes in their colours.
 #include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -73,13 +74,13 @@ struct ApiScreenWorld {
 
 void waitApiList(ApiExterneController &controller)
 {
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&controller]() {
             const ListState state = controller.state();
             return controller.permissionsLoaded() && state != ListState::Idle && state != ListState::Loading &&
                    !controller.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(30);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/shell/classes/classes_world.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/translations/app_locale.h"
@@ -50,13 +51,13 @@ void showLoaded(View &view, Controller &controller, int width)
 {
     view.resize(width, 844);
     view.show();
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&controller]() {
             const ListState state = controller.state();
             return controller.permissionsLoaded() && state != ListState::Idle && state != ListState::Loading
                    && !controller.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(50);
 }
 

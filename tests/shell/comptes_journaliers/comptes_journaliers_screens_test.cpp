@@ -6,6 +6,7 @@
 // accounts' figures over every account; the types' offline save.
 #include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -100,19 +101,19 @@ struct ComptesWorld {
 template<class Controller>
 void waitListLoaded(Controller &controller)
 {
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&controller]() {
             const ListState state = controller.state();
             return controller.permissionsLoaded() && state != ListState::Idle && state != ListState::Loading &&
                    !controller.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(30);
 }
 
 void waitJournal(HistoriqueJournauxComptableController &controller)
 {
-    QTest::qWaitFor([&controller]() { return !controller.isLoading() && !controller.isLoadingMore(); }, 20000);
+    testsupport::settleUntil([&controller]() { return !controller.isLoading() && !controller.isLoadingMore(); }, testsupport::kSettleMs);
     QTest::qWait(30);
 }
 
@@ -318,7 +319,9 @@ private Q_SLOTS:
         controller.setUiPort(&w.f.ui);
         controller.start();
         controller.setTypeFilter(QStringLiteral("sortie"));
-        QTest::qWait(700);
+        // Both answers are in, the first one's last.
+        QTRY_COMPARE(w.f.backend.count("GET", "/historiques-journaux-comptables"), 2);
+        QVERIFY(testsupport::settleNetwork());
         waitJournal(controller);
         QCOMPARE(w.f.backend.count("GET", "/historiques-journaux-comptables"), 2);
         QCOMPARE(controller.items().size(), 1);

@@ -6,6 +6,7 @@
 // class services registered as start-up registers them, and the
 // synchronisation service that sends the courses' writes.
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 
 #include "app/core/service_registry.h"
 #include "app/data/models/classe.h"
@@ -134,7 +135,7 @@ struct EmploiWorld {
     static void settle(app::EmploiDuTempsController &c)
     {
         QTest::qWait(20);
-        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isLoadingFormData() && !c.isSaving(); }, 20000);
+        testsupport::settleUntil([&c]() { return !c.isLoading() && !c.isLoadingFormData() && !c.isSaving(); });
     }
 
     testsupport::FeatureFixture f;

@@ -8,6 +8,7 @@
 // service registered.
 #include "tests/services/config_app/config_backend.h"
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 
 #include "app/core/service_registry.h"
 #include "app/modules/entete_recu/controllers/entete_recu_controller.h"
@@ -111,8 +112,9 @@ struct EnteteWorld {
     static void settle(app::EnteteRecuController &c, int ms = 150)
     {
         QTest::qWait(20);
-        QTest::qWaitFor([&c]() { return !c.isLoading() && !c.isSaving(); }, 20000);
+        testsupport::settleUntil([&c]() { return !c.isLoading() && !c.isSaving(); });
         QTest::qWait(ms);
+        testsupport::settleUntil([&c]() { return !c.isLoading() && !c.isSaving(); });
     }
 
     QList<testsupport::RecordedRequest> saves() const

@@ -6,6 +6,7 @@
 // TAVELO_SHOTS_DIR is set).
 #include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/constants/registration_fees_metrics.h"
@@ -169,12 +170,12 @@ struct FraisWorld {
 template<class Controller>
 void fraisWaitLoaded(Controller &controller)
 {
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&controller]() {
             const ListState state = controller.state();
             return state != ListState::Idle && state != ListState::Loading && !controller.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(30);
 }
 

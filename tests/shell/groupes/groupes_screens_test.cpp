@@ -7,6 +7,7 @@
 #include "tests/shell/groupes/groupes_world.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/navigation/router.h"
@@ -50,13 +51,13 @@ void showEntered(GroupesApiView &view, int width, int height = 844)
 {
     view.resize(width, height);
     view.show();
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&view]() {
             GroupeApiController &c = view.controller();
             return c.permissionsLoaded() && c.state() != ListState::Idle && c.state() != ListState::Loading
                    && !c.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(50);
 }
 

@@ -5,6 +5,7 @@
 #include "tests/shell/matieres/matieres_world.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/matieres/controllers/matiere_api_controller.h"
@@ -38,13 +39,13 @@ void showLoaded(MatiereApiView &view, MatiereApiController &controller, int widt
 {
     view.resize(width, 844);
     view.show();
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&controller]() {
             const ListState state = controller.state();
             return controller.permissionsLoaded() && state != ListState::Idle && state != ListState::Loading &&
                    !controller.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(50);
 }
 

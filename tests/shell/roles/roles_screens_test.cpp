@@ -7,6 +7,7 @@
 #include "tests/shell/roles/roles_world.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/render_at_widths.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/constants/responsive_layout.h"
@@ -47,13 +48,13 @@ void showRoles(RoleApiView &view, RoleApiController &controller, int width)
 {
     view.resize(width, 844);
     view.show();
-    QTest::qWaitFor(
+    testsupport::settleUntil(
         [&controller]() {
             const ListState state = controller.state();
             return controller.permissionsLoaded() && state != ListState::Idle && state != ListState::Loading
                    && !controller.busy();
         },
-        5000);
+        testsupport::kSettleMs);
     QTest::qWait(50);
 }
 
@@ -61,7 +62,7 @@ void showAssignment(AssignRolePermissionView &view, AssignRolePermissionControll
 {
     view.resize(width, 1000);
     view.show();
-    QTest::qWaitFor([&controller]() { return !controller.isLoading() && !controller.busy(); }, 20000);
+    testsupport::settleUntil([&controller]() { return !controller.isLoading() && !controller.busy(); }, testsupport::kSettleMs);
     QTest::qWait(50);
 }
 
