@@ -517,8 +517,15 @@ private Q_SLOTS:
         auto c = w.controller();
         c->selectClasse(3);
         c->selectClasse(4);
+        // Both classes asked; the older answer has come too.
+        QTRY_VERIFY([&w]() {
+            QStringList asked;
+            for (const auto &r : w.f.backend.requestsTo("GET", "/cours"))
+                asked << r.query.queryItemValue("classe_id");
+            return asked.contains(QStringLiteral("3")) && asked.contains(QStringLiteral("4"));
+        }());
         EmploiWorld::settle(*c);
-        QTest::qWait(800);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(c->cours().size(), 1);
         QCOMPARE(c->cours().first().id, qint64(300));
         QVERIFY(!c->isLoading());
@@ -545,6 +552,7 @@ private Q_SLOTS:
         c->selectClasse(3);
         c->close();
         QTest::qWait(500);
+        QVERIFY(testsupport::settleNetwork());
         QVERIFY(c->cours().isEmpty());
     }
 };

@@ -5,6 +5,7 @@
 // refused creation saved again on its own row; and the connected users,
 // where the last load asked is the one shown.
 #include "tests/shell/users/users_screen_env.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/users/controllers/connected_users_controller.h"
@@ -54,9 +55,12 @@ private Q_SLOTS:
     {
         UsersScreenEnv e(UsersScreenEnv::allRights(), 40);
         auto c = e.controller(UsersMode::Users);
-        e.f.backend.enqueue(QStringLiteral("GET"), QStringLiteral("/users"), e.slowFirstPage(400));
+        // Slow enough that the loads below come while it runs, on a loaded
+        // machine too.
+        e.f.backend.enqueue(QStringLiteral("GET"), QStringLiteral("/users"), e.slowFirstPage(3000));
+        const int before = e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users"));
         c->loadUsers(false);
-        QTest::qWait(60);
+        QTRY_COMPARE(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users")), before + 1);
         QVERIFY(c->isLoading());
         c->loadUsers(false);
         c->loadUsers(true);
@@ -82,14 +86,15 @@ private Q_SLOTS:
         stale.insert(QStringLiteral("telephone"), QStringLiteral("600000999"));
         e.f.backend.enqueue(QStringLiteral("GET"), QStringLiteral("/users"),
                             ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{stale}).pagination(1, 30, 1))
-                                .withDelay(400));
+                                .withDelay(3000));
         QStringList shown;
         QObject::connect(c.get(), &UsersApiController::usersChanged, c.get(), [&shown, &c]() {
             for (const User &user : c->filteredUsers())
                 shown << user.nom;
         });
+        const int before = e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users"));
         c->loadUsers(false);
-        QTest::qWait(60);
+        QTRY_COMPARE(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users")), before + 1);
         c->updateSearch(QStringLiteral("diallo"));
         c->submitSearch();
         e.waitIdle(*c);
@@ -192,6 +197,7 @@ private Q_SLOTS:
         noId.code = QStringLiteral("USR-0501");
         QVERIFY(c->canDeleteTargetUser(noId));
         c->askDelete(me);
+        QTRY_VERIFY(!e.f.ui.notices.isEmpty());
         QTest::qWait(100);
         QVERIFY(e.f.ui.confirmations.isEmpty());
         QCOMPARE(e.f.ui.notices.last().message, t("common_no_permission"));
@@ -213,6 +219,7 @@ private Q_SLOTS:
         c->askDelete(coded);
         c->openChildren(coded);
         c->openTimetable(coded);
+        QTRY_COMPARE(e.f.ui.notices.size(), 6);
         QTest::qWait(100);
         QVERIFY(e.f.ui.confirmations.isEmpty());
         QVERIFY(children.isEmpty());
@@ -245,6 +252,7 @@ private Q_SLOTS:
         c->askResetPassword(user);
         c->askToggleStatus(user);
         c->askValidate(user);
+        QTRY_COMPARE(e.f.ui.notices.size(), 3);
         QTest::qWait(100);
         QVERIFY(e.f.ui.confirmations.isEmpty());
         QCOMPARE(e.f.ui.notices.size(), 3);
@@ -258,6 +266,7 @@ private Q_SLOTS:
         c->askToggleStatus(user);
         QTRY_COMPARE(e.f.ui.confirmations.size(), 1);
         QTest::qWait(100);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(e.f.backend.count(QStringLiteral("POST"), QStringLiteral("/users/{}/toggle-status")), 0);
     }
 
@@ -414,15 +423,17 @@ private Q_SLOTS:
                        [answer](const testsupport::RecordedRequest &r) {
                            const bool five = r.query.queryItemValue(QStringLiteral("window")) == QLatin1String("5");
                            ScriptedAnswer out = ScriptedAnswer::json(200, answer(five ? "Cinq" : "Dix"));
-                           return five ? out.withDelay(400) : out;
+                           return five ? out.withDelay(3000) : out;
                        });
         ConnectedUsersController c(*e.service);
         c.setUiPort(&e.f.ui);
         c.load();
-        QTest::qWait(50);
+        QTRY_COMPARE(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users/connected")), 1);
         c.setWindowMinutes(10);
         QTRY_VERIFY(!c.isLoading());
-        QTest::qWait(500);
+        // Both answers are in, the first one's last.
+        QTRY_COMPARE(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users/connected")), 2);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(e.f.backend.count(QStringLiteral("GET"), QStringLiteral("/users/connected")), 2);
         QCOMPARE(c.users().size(), 1);
         QCOMPARE(c.users().first().value(QStringLiteral("prenom")).toString(), QStringLiteral("Dix"));

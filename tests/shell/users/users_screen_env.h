@@ -5,6 +5,7 @@
 // accounts on the back end with its roles, the users service registered as
 // start-up does and the synchronisation service that sends what it stores.
 #include "tests/support/feature_fixture.h"
+#include "tests/support/settle.h"
 #include "tests/support/school_backend.h"
 
 #include "app/core/service_registry.h"
@@ -90,20 +91,15 @@ struct UsersScreenEnv
     }
 
     // The controller has nothing running any more.
-    static void waitIdle(app::UsersApiController &c, int timeoutMs = 8000)
+    static void waitIdle(app::UsersApiController &c, int timeoutMs = testsupport::kSettleMs)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (!c.busy() && !c.isLoading() && !c.isRefreshing() && !c.isLoadingMore()) {
-                // The last answer may still be on its way to the screen.
-                QTest::qWait(30);
-                if (!c.busy() && !c.isLoading() && !c.isRefreshing() && !c.isLoadingMore())
-                    return;
-            }
-        }
-        QFAIL("the users list did not settle");
+        const auto idle = [&c]() { return !c.busy() && !c.isLoading() && !c.isRefreshing() && !c.isLoadingMore(); };
+        if (!testsupport::settleUntil(idle, timeoutMs))
+            QFAIL("the users list did not settle");
+        // The last answer may still be on its way to the screen.
+        QTest::qWait(30);
+        if (!testsupport::settleUntil(idle, timeoutMs))
+            QFAIL("the users list did not settle");
     }
 
     // The background work of the last reads (page caches) is done.
@@ -113,6 +109,7 @@ struct UsersScreenEnv
         timer.start();
         while (timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::settleNetwork();
     }
 
     testsupport::FeatureFixture f;
