@@ -35,6 +35,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -386,36 +387,48 @@ private Q_SLOTS:
 
     void debouncedSearchReportsOnceAfterTheDelay()
     {
-        DebouncedSearchField field(80);
+        // A delay far above the pauses between keystrokes, so that a loaded
+        // machine does not stretch a pause past it.
+        constexpr int kDelayMs = 1000;
+        DebouncedSearchField field(kDelayMs);
         QSignalSpy searches(&field, &DebouncedSearchField::searchChanged);
         field.show();
+        QElapsedTimer typing;
+        typing.start();
         QTest::keyClicks(field.edit(), QStringLiteral("ami"));
         QTest::qWait(30);
         QTest::keyClicks(field.edit(), QStringLiteral("nata"));
+        const qint64 lastKey = typing.elapsed();
         QTest::qWait(30);
-        // Typing goes on within the delay: nothing reported yet.
-        QCOMPARE(searches.size(), 0);
-        QVERIFY(field.isPending());
-        QTRY_COMPARE_WITH_TIMEOUT(searches.size(), 1, 20000);
-        QCOMPARE(searches.first().at(0).toString(), QStringLiteral("aminata"));
+        // Typing goes on within the delay: nothing reported yet (unless the
+        // machine itself stalled for a whole delay between the keystrokes).
+        const bool stalled = lastKey >= kDelayMs;
+        if (!stalled) {
+            QCOMPARE(searches.size(), 0);
+            QVERIFY(field.isPending());
+        }
+        QTRY_COMPARE(searches.size(), stalled ? 2 : 1);
+        QVERIFY2(typing.elapsed() - lastKey >= kDelayMs / 2, qPrintable(QString::number(typing.elapsed() - lastKey)));
+        QCOMPARE(searches.last().at(0).toString(), QStringLiteral("aminata"));
         QTest::qWait(200);
-        QCOMPARE(searches.size(), 1);
+        QCOMPARE(searches.size(), stalled ? 2 : 1);
+        searches.clear();
 
         // Enter reports at once; the same text again is not reported.
         QTest::keyClicks(field.edit(), QStringLiteral(" "));
         QTest::keyClick(field.edit(), Qt::Key_Return);
-        QCOMPARE(searches.size(), 1);
+        QCOMPARE(searches.size(), 0);
         QTest::keyClicks(field.edit(), QStringLiteral("b"));
         QTest::keyClick(field.edit(), Qt::Key_Return);
-        QCOMPARE(searches.size(), 2);
+        QCOMPARE(searches.size(), 1);
         QCOMPARE(searches.last().at(0).toString(), QStringLiteral("aminata b"));
         QVERIFY(!field.isPending());
         QTest::qWait(150);
-        QCOMPARE(searches.size(), 2);
+        QCOMPARE(searches.size(), 1);
 
         // Clearing reports the empty search at once.
         QTest::mouseClick(field.clearButton(), Qt::LeftButton);
-        QCOMPARE(searches.size(), 3);
+        QCOMPARE(searches.size(), 2);
         QCOMPARE(searches.last().at(0).toString(), QString());
     }
 

@@ -4,6 +4,7 @@
 // signed in, the school's back end with its accounts, the users service
 // registered as start-up does, and the synchronisation service whose users
 // step sends what the service stores.
+#include "tests/support/settle.h"
 #include "tests/services/sync/sync_test_support.h"
 #include "tests/support/school_backend.h"
 
@@ -99,6 +100,7 @@ struct UsersEnv
         timer.start();
         while (timer.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::settleNetwork();
     }
 
     synctest::Env env;

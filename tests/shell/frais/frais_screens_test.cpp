@@ -378,7 +378,14 @@ private Q_SLOTS:
         QTest::qWait(50);
         c.setSearch(QStringLiteral("902000"));
         c.submitSearch();
-        QTest::qWait(700);
+        // Both searches asked; the older, slower answer has come too.
+        QTRY_VERIFY([&w]() {
+            QStringList searched;
+            for (const RecordedRequest &r : w.f.backend.requestsTo("GET", "/parametres-frais-scolarite"))
+                searched << r.query.queryItemValue("search");
+            return searched.contains(QStringLiteral("901000")) && searched.contains(QStringLiteral("902000"));
+        }());
+        QVERIFY(testsupport::settleNetwork());
         fraisWaitLoaded(c);
         QCOMPARE(c.items().size(), 1);
         QCOMPARE(c.items().first().montant, QStringLiteral("902000"));

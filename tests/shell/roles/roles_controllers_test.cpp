@@ -6,6 +6,7 @@
 // keys, the missing "assigner" key and the silent push when the back end
 // is back.
 #include "tests/shell/roles/roles_world.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/roles/controllers/assign_role_permission_controller.h"
@@ -545,6 +546,7 @@ private Q_SLOTS:
         w.f.goOffline();
         w.f.goOnline();
         QTest::qWait(200);
+        QVERIFY(testsupport::settleNetwork());
         QCOMPARE(w.toggles(2).size(), 0);
         QVERIFY(!c->isPermissionAssigned("créer_eleve"));
         QCOMPARE(w.grant(2, "afficher_eleve"), QStringLiteral("pending"));

@@ -8,6 +8,7 @@
 #include "tests/support/feature_fixture.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/settle.h"
 #include "tests/support/test_registry.h"
 
 #include "app/core/service_registry.h"
@@ -275,7 +276,8 @@ private Q_SLOTS:
             view.show();
             QCoro::waitFor(controller.refreshOnScreenEnter());
             // The previews' downloads end (404: the fallback icon).
-            QTest::qWait(300);
+            QVERIFY(testsupport::settleNetwork());
+            QTest::qWait(50);
             QCOMPARE(view.cards().size(), 5);
             QCOMPARE(view.columnCount(), width < 600 ? 1 : (width < 1400 ? 2 : 3));
             QVERIFY(view.header()->addButton()->isVisibleTo(&view));

@@ -245,8 +245,8 @@ private Q_SLOTS:
         e.fill(QString(), QStringLiteral("25"), QStringLiteral("12"));
         e.f.backend.clearRequests();
         e.list->create(&e.form);
+        QTRY_VERIFY(!e.form.errorText(QStringLiteral("libelle")).isEmpty());
         QTest::qWait(100);
-        QVERIFY(!e.form.errorText(QStringLiteral("libelle")).isEmpty());
         QVERIFY(!e.form.errorText(QStringLiteral("moyenne_min")).isEmpty());
         QVERIFY(e.form.errorText(QStringLiteral("moyenne_max")).isEmpty());
         QCOMPARE(e.f.backend.count("POST", MentionEntryService::kResource), 0);
