@@ -17,12 +17,15 @@ using testsupport::pause;
 namespace {
 
 // Steps that only write down that they ran; `throwAt` escapes, `failAt`
-// records one failure and goes on, `slowAt` waits.
+// records one failure and goes on, `slowAt` waits (while `held`, until the
+// test lets it go: what the test does meanwhile happens during the step,
+// however slow the machine).
 struct Script {
     QStringList ran;
     QString throwAt;
     QString failAt;
     QString slowAt;
+    bool held = false;
     SyncService *service = nullptr;
 
     std::vector<SyncStep> steps(const QStringList &names)
@@ -37,8 +40,11 @@ struct Script {
     static QCoro::Task<SyncStepResult> run(Script *self, QString name)
     {
         self->ran << name;
-        if (name == self->slowAt)
+        if (name == self->slowAt) {
             co_await pause(200);
+            while (self->held)
+                co_await pause(5);
+        }
         if (name == self->failAt)
             self->service->logSyncFailure(QStringLiteral("refusé"), QStringLiteral("types_prime"), {},
                                           QStringLiteral("Prime"), QStringLiteral("12"));
@@ -145,6 +151,7 @@ private Q_SLOTS:
         synctest::Env env;
         Script script;
         script.slowAt = QStringLiteral("syncClasses");
+        script.held = true;
         SyncService service(env.options(script.steps(kNames)));
         script.service = &service;
         auto run = service.syncNow();
@@ -153,6 +160,7 @@ private Q_SLOTS:
             env.scope.signOut();
         else
             env.scope.switchTo(synctest::Env::kInstance + 1);
+        script.held = false;
         const SyncOutcome outcome = QCoro::waitFor(std::move(run));
         QVERIFY(outcome.ran);
         QVERIFY(!outcome.completed);
@@ -218,6 +226,7 @@ private Q_SLOTS:
         Script script;
         script.slowAt = QStringLiteral("syncClasses");
         script.failAt = QStringLiteral("syncMentions");
+        script.held = true;
         SyncService service(env.options(script.steps(kNames)));
         script.service = &service;
         QSignalSpy finished(&service, &SyncService::runFinished);
@@ -226,7 +235,9 @@ private Q_SLOTS:
         QTRY_VERIFY(script.ran.contains(QStringLiteral("syncClasses")));
         env.connectivity->markServerUnreachable();
         env.connectivity->markServerReachable();
-        const SyncOutcome joined = QCoro::waitFor(service.syncNow());
+        auto joining = service.syncNow();
+        script.held = false;
+        const SyncOutcome joined = QCoro::waitFor(std::move(joining));
         QVERIFY(joined.ran);
         QVERIFY(joined.completed);
         QCOMPARE(joined.errorCount, 1);

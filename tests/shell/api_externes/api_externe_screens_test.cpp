@@ -141,8 +141,7 @@ private Q_SLOTS:
             QVERIFY(view.header()->addButton()->isVisible());
             testsupport::renderAtWidth(&view, QStringLiteral("api_externes"), width);
             controller.toggleViewMode();
-            QTest::qWait(20);
-            QCOMPARE(int(view.list()->mode()), int(ResponsiveList::Mode::Cards));
+            QTRY_COMPARE(int(view.list()->mode()), int(ResponsiveList::Mode::Cards));
             testsupport::renderAtWidth(&view, QStringLiteral("api_externes_cards"), width);
 
             QVERIFY(controller.editItem(w.account(5)));

@@ -172,6 +172,10 @@ private Q_SLOTS:
             QCOMPARE(int(controller.state()), int(ListState::Empty));
             QCOMPARE(view.emptyState()->actionButton()->text(), t("matiere_api_new_cta"));
             view.emptyState()->actionButton()->click();
+            if (creates)
+                QTRY_VERIFY(view.findChild<MatiereFormPanel *>() != nullptr);
+            else
+                QTRY_VERIFY(!w.f.ui.notices.isEmpty());
             QTest::qWait(60);
             QCOMPARE(view.findChild<MatiereFormPanel *>() != nullptr, creates);
             QCOMPARE(w.f.ui.notices.isEmpty(), creates);
@@ -206,7 +210,7 @@ private Q_SLOTS:
                 AppFormDialog::Options options;
                 options.maxWidth = 480;
                 auto opened = showAppFormDialog([c](QWidget *) { return new MatiereFormPanel(*c); }, options, &host);
-                QTest::qWait(60);
+                QTRY_VERIFY(host.findChild<MatiereFormPanel *>());
                 auto *panel = host.findChild<MatiereFormPanel *>();
                 QVERIFY(panel);
                 QCOMPARE(panel->titleLabel()->text(),
@@ -216,8 +220,7 @@ private Q_SLOTS:
                 QVERIFY(panel->width() <= 480);
                 if (!editing && width == 390) {
                     panel->submitButton()->click();
-                    QTest::qWait(30);
-                    QVERIFY(shown(panel->nameError()));
+                    QTRY_VERIFY(shown(panel->nameError()));
                     QCOMPARE(panel->nameError()->text(), t("matiere_api_name_required"));
                     QCOMPARE(w.f.backend.count("POST", "/matieres"), 0);
                 }
@@ -225,8 +228,7 @@ private Q_SLOTS:
                                                  .arg(editing ? QStringLiteral("edit") : QStringLiteral("create"))
                                                  .arg(width));
                 panel->cancelButton()->click();
-                QTest::qWait(30);
-                QVERIFY(!host.findChild<MatiereFormPanel *>());
+                QTRY_VERIFY(!host.findChild<MatiereFormPanel *>());
                 QVERIFY(!controller.form()->isEditing());
             }
         }
