@@ -71,6 +71,9 @@ const PendingSyncGroup *group(const PendingSyncService &s, const QString &key)
 struct Steps {
     int failures = 0;
     int delayMs = 0;
+    // While set, the step waits on after `delayMs` until the test lets it
+    // go, so that what the test does meanwhile happens during the run.
+    bool held = false;
     int runs = 0;
     SyncService *service = nullptr;
 
@@ -83,6 +86,9 @@ struct Steps {
         ++self->runs;
         if (self->delayMs > 0)
             co_await pause(self->delayMs);
+        // At most ten seconds: a test that forgets to let go only waits.
+        for (int waited = 0; self->held && waited < 10000; waited += 5)
+            co_await pause(5);
         for (int i = 0; i < self->failures; ++i)
             self->service->logSyncFailure(QStringLiteral("Refus %1").arg(i + 1), QStringLiteral("classes"), {},
                                           QStringLiteral("Classe"), QString::number(100 + i));
@@ -388,7 +394,9 @@ private Q_SLOTS:
     // and reports the failures it came to, not the count of that moment.
     void syncNowDuringARunReportsItsOutcome()
     {
-        m_steps.delayMs = 300;
+        // Long enough for the call below to join the run on a loaded
+        // machine too (it checks the back end before joining).
+        m_steps.delayMs = 2000;
         m_steps.failures = 2;
         auto running = m_sync->syncAll();
         QTRY_VERIFY(m_sync->isRunning());
@@ -446,10 +454,12 @@ private Q_SLOTS:
     {
         addClass(10, QStringLiteral("6ème A"));
         m_steps.delayMs = 300;
+        m_steps.held = true;
         auto running = m_sync->syncAll();
         QTRY_VERIFY(m_sync->isRunning());
         PendingSyncService service(options());
         const QVariantMap result = QCoro::waitFor(service.discardLocalPendingAndReload());
+        m_steps.held = false;
         QCOMPARE(result.value("success"), QVariant(false));
         QCOMPARE(result.value("message").toString(), QStringLiteral("Une opération est déjà en cours."));
         QCOMPARE(m_env->db->queryValue(QStringLiteral("SELECT COUNT(*) FROM classes")).toInt(), 1);

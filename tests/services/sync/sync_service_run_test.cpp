@@ -42,7 +42,8 @@ struct Script {
         self->ran << name;
         if (name == self->slowAt) {
             co_await pause(200);
-            while (self->held)
+            // At most ten seconds: a test that forgets to let go only waits.
+            for (int waited = 0; self->held && waited < 10000; waited += 5)
                 co_await pause(5);
         }
         if (name == self->failAt)
