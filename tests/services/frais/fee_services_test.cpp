@@ -30,7 +30,9 @@ using testsupport::ScriptedAnswer;
 namespace {
 
 constexpr qint64 kFeesInstance = FeatureFixture::kInstance;
-constexpr int kFeeLateAnswerMs = 1500;
+// Far past the limit per request below, which itself leaves a loaded
+// machine room for answers that are not late.
+constexpr int kFeeLateAnswerMs = 12000;
 const QString kFeeAt = QStringLiteral("2024-09-01T08:00:00.000");
 const QString kFeeServerAt = QStringLiteral("2030-01-01T08:00:00.000000Z");
 
@@ -48,7 +50,7 @@ struct FeeEnv {
         SyncService::Options o;
         o.context = f.restContext();
         o.database = f.database.get();
-        o.requestTimeout = std::chrono::milliseconds(400);
+        o.requestTimeout = std::chrono::milliseconds(5000);
         f.sync = std::make_unique<SyncService>(o);
         db = QCoro::waitFor(f.database->database());
         // A class the back end knows, so that a tuition setting may go out.

@@ -25,7 +25,9 @@ namespace {
 
 constexpr qint64 kMatieresInstance = FeatureFixture::kInstance;
 // An answer that comes after the run's limit on one request.
-constexpr int kLateAnswerMs = 1500;
+// Far past the limit per request below, which itself leaves a loaded
+// machine room for answers that are not late.
+constexpr int kLateAnswerMs = 12000;
 
 struct MatieresEnv {
     MatieresEnv()
@@ -34,11 +36,11 @@ struct MatieresEnv {
                   QStringLiteral("modifier_matiere"), QStringLiteral("supprimer_matiere")});
         service = f.putService<MatiereApiService>();
         QCoro::waitFor(service->onInit());
-        // A short limit per request, so that a late answer is a time-out.
+        // A limit per request, so that a late answer is a time-out.
         SyncService::Options o;
         o.context = f.restContext();
         o.database = f.database.get();
-        o.requestTimeout = std::chrono::milliseconds(400);
+        o.requestTimeout = std::chrono::milliseconds(5000);
         f.sync = std::make_unique<SyncService>(o);
         db = QCoro::waitFor(f.database->database());
     }
@@ -511,8 +513,9 @@ private Q_SLOTS:
         e.f.goOnline();
         e.f.backend.on("POST", "/matieres",
                        // Slow enough that the first push still runs when the
-                       // second returns, on a loaded machine too.
-                       answerOfStatus(201, serverMatiere(660, QStringLiteral("Musique"))).withDelay(4000));
+                       // second returns, on a loaded machine too (and within
+                       // the limit per request).
+                       answerOfStatus(201, serverMatiere(660, QStringLiteral("Musique"))).withDelay(2500));
         auto first = e.service->syncPendingLocalMatieres();
         auto second = e.service->syncPendingLocalMatieres();
         bool secondDone = false;

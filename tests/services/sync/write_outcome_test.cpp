@@ -114,12 +114,13 @@ private Q_SLOTS:
             if (answer == "dropped")
                 return ScriptedAnswer::dropped();
             if (answer == "timeout")
-                return ScriptedAnswer::json(201, created).withDelay(2000);
+                return ScriptedAnswer::json(201, created).withDelay(12000);
             return ScriptedAnswer::json(500, Envelope().success(false).message("Erreur interne"));
         });
         SyncService::Options options = env.options();
         options.context.session = [&tokens]() -> TokenSource * { return &tokens; };
-        options.requestTimeout = std::chrono::milliseconds(300);
+        // Room for a loaded machine; the late answer comes far after.
+        options.requestTimeout = std::chrono::milliseconds(5000);
         SyncService service(options);
         QCOMPARE(RowPusher::current(), static_cast<RowPusher *>(&service));
 

@@ -4,6 +4,7 @@
 // duplicates, the local filters, the deletion's outcomes, and the matricule
 // correction that patches every row of the student.
 #include "tests/shell/inscriptions/inscription_list_world.h"
+#include "tests/support/request_clock.h"
 #include "tests/support/test_registry.h"
 
 #include "app/modules/eleves/dialogs/eleve_matricule_dialog.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
         w.controller->loadInscriptions();
         QTRY_COMPARE(calls, 2);
         QTRY_VERIFY(!w.controller->isLoading());
-        QTest::qWait(600);
+        QVERIFY(testsupport::settleNetwork()); // the first, late answer has come
         QCOMPARE(ilw::nomsOf(w.controller->inscriptions()), (QStringList{"SECOND", "SECOND"}));
         QCOMPARE(w.controller->total(), 2);
         QCOMPARE(w.controller->lastPage(), 1);
@@ -66,16 +67,21 @@ private Q_SLOTS:
         w.f.backend.on("GET", "/inscriptions", ilw::page({ilw::row(1, "DIALLO"), ilw::row(2, "CAMARA")}, 1, 2));
         QCoro::waitFor(w.controller->loadInscriptions(true));
         const int before = w.listRequests();
+        testsupport::RequestClock asked(w.f.backend, QStringLiteral("GET"), QStringLiteral("/inscriptions"));
         w.controller->searchInscriptions("c");
         w.controller->searchInscriptions("ca");
         w.controller->searchInscriptions("  cam ");
+        const qint64 typed = asked.now();
         // The rows already loaded are filtered at once.
         QCOMPARE(w.controller->searchQuery(), QStringLiteral("cam"));
         QCOMPARE(ilw::nomsOf(w.controller->filteredInscriptions()), QStringList{"CAMARA"});
-        QTest::qWait(200);
         QCOMPARE(w.listRequests(), before);
         QTRY_COMPARE(w.listRequests(), before + 1);
+        // Not before a pause of at least 200 ms.
+        QVERIFY2(asked.arrivals().last().atMs - typed >= 200,
+                 qPrintable(QString::number(asked.arrivals().last().atMs - typed)));
         QTest::qWait(500);
+        w.settle();
         QCOMPARE(w.listRequests(), before + 1);
         const RecordedRequest sent = w.f.backend.requestsTo("GET", "/inscriptions").last();
         QCOMPARE(sent.query.queryItemValue("search"), QStringLiteral("cam"));
