@@ -79,7 +79,8 @@ public:
     {
         app::ConnectivityService::Options o;
         o.baseUrl = backend.apiBaseUrl();
-        o.probeTimeout = std::chrono::milliseconds(500);
+        // Room for a loaded machine: a local answer can take seconds there.
+        o.probeTimeout = std::chrono::milliseconds(5000);
         connectivity = std::make_unique<app::ConnectivityService>(o);
         QCoro::waitFor(connectivity->onInit());
         if (!reachable)

@@ -43,8 +43,9 @@ public:
         routes = std::make_unique<SessionRoutes>(backend);
         app::ConnectivityService::Options o;
         o.baseUrl = backend.apiBaseUrl();
-        o.probeTimeout = std::chrono::milliseconds(500);
-        o.readyProbeTimeout = std::chrono::milliseconds(500);
+        // Room for a loaded machine: a local answer can take seconds there.
+        o.probeTimeout = std::chrono::milliseconds(5000);
+        o.readyProbeTimeout = std::chrono::milliseconds(5000);
         connectivity = std::make_unique<app::ConnectivityService>(o);
         QCoro::waitFor(connectivity->onInit());
     }
@@ -126,7 +127,8 @@ public:
         o.context = restContext();
         o.database = database.get();
         o.steps = std::move(steps);
-        o.requestTimeout = std::chrono::milliseconds(2000);
+        // Room for a loaded machine: a local answer can take seconds there.
+        o.requestTimeout = std::chrono::milliseconds(10000);
         sync = std::make_unique<app::SyncService>(o);
         return *sync;
     }

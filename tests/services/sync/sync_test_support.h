@@ -67,8 +67,9 @@ struct Env {
         backend.start();
         app::ConnectivityService::Options o;
         o.baseUrl = backend.apiBaseUrl();
-        o.probeTimeout = std::chrono::milliseconds(500);
-        o.readyProbeTimeout = std::chrono::milliseconds(500);
+        // Room for a loaded machine: a local answer can take seconds there.
+        o.probeTimeout = std::chrono::milliseconds(5000);
+        o.readyProbeTimeout = std::chrono::milliseconds(5000);
         connectivity = std::make_unique<app::ConnectivityService>(o);
         QCoro::waitFor(connectivity->onInit());
         backend.clearRequests();

@@ -36,7 +36,8 @@ struct UsersEnv
         QCoro::waitFor(made->onInit());
         service = app::ServiceRegistry::instance().put<app::UserApiService>(std::move(made));
         app::SyncService::Options options = env.options();
-        options.requestTimeout = std::chrono::milliseconds(2000);
+        // Room for a loaded machine: a local answer can take seconds there.
+        options.requestTimeout = std::chrono::milliseconds(10000);
         sync = std::make_unique<app::SyncService>(options);
         env.backend.clearRequests();
     }

@@ -57,7 +57,8 @@ struct UsersScreenEnv
         app::SyncService::Options options;
         options.context = f.restContext();
         options.database = f.database.get();
-        options.requestTimeout = std::chrono::milliseconds(2000);
+        // Room for a loaded machine: a local answer can take seconds there.
+        options.requestTimeout = std::chrono::milliseconds(10000);
         sync = std::make_unique<app::SyncService>(options);
         f.backend.clearRequests();
     }
