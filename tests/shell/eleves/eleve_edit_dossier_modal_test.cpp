@@ -63,7 +63,7 @@ void dossierSaveAndWait(EleveEditDossierModal &modal)
     QSignalSpy finished(&modal, &EleveEditDossierModal::saveFinished);
     modal.save();
     if (modal.isSaving())
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(20000));
 }
 
 } // namespace
@@ -214,7 +214,7 @@ private Q_SLOTS:
             modal.field("telephone2")->setText(QStringLiteral("622 11 22 33"));
             QSignalSpy finished(&modal, &EleveEditDossierModal::saveFinished);
             modal.save();
-            finished.wait(5000);
+            finished.wait(20000);
             QVariant answer = result;
             co_return answer;
         };

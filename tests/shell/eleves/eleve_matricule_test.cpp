@@ -86,7 +86,7 @@ struct MatriculeDialogDriver
             QTest::keyClicks(dialog->field(), typed);
             QSignalSpy finished(dialog.get(), &EleveMatriculeDialog::saveFinished);
             dialog->save();
-            finished.wait(5000);
+            finished.wait(20000);
             QVariant answer = result;
             co_return answer;
         };

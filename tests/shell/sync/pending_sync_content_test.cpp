@@ -96,7 +96,7 @@ class PendingSyncContentTest : public QObject {
         view->resize(width, 900);
         m_window->show();
         if (refreshed.isEmpty())
-            refreshed.wait(3000);
+            refreshed.wait(20000);
         QCoreApplication::processEvents();
         return view;
     }

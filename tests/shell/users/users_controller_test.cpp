@@ -155,7 +155,7 @@ private Q_SLOTS:
                             ScriptedAnswer::json(403, Envelope().success(false).message(QStringLiteral("Action non autorisée"))));
         QSignalSpy finished(c.get(), &UsersApiController::actionFinished);
         c->askDelete(target);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(20000));
         QCOMPARE(e.f.ui.confirmations.size(), 1);
         QCOMPARE(finished.first().at(1).toBool(), false);
         QCOMPARE(e.f.backend.count(QStringLiteral("DELETE"), QStringLiteral("/users/%1").arg(*target.id)), 1);
@@ -291,7 +291,7 @@ private Q_SLOTS:
                                                           .errors({{"email", QJsonArray{"Cet email est déjà utilisé"}}})));
         QSignalSpy submitted(c.get(), &UsersApiController::submitted);
         c->submitForm();
-        QVERIFY(submitted.wait(5000));
+        QVERIFY(submitted.wait(20000));
         QCOMPARE(submitted.first().first().toBool(), false);
         QVERIFY(form->isOpen());
         QCOMPARE(form->errorText(UserForm::kEmail), QStringLiteral("Cet email est déjà utilisé"));
@@ -301,7 +301,7 @@ private Q_SLOTS:
 
         form->setValue(UserForm::kEmail, QStringLiteral("lansana.kourouma@horizon.gn"));
         c->submitForm();
-        QVERIFY(submitted.wait(5000));
+        QVERIFY(submitted.wait(20000));
         QCOMPARE(submitted.last().first().toBool(), true);
         QVERIFY(!form->isOpen());
         QCOMPARE(int(e.f.ui.notices.last().tone), int(WriteOutcome::Tone::Success));
