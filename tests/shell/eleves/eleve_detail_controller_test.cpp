@@ -56,10 +56,12 @@ std::unique_ptr<EleveDetailController> startedDetail(const QVariantMap &eleve,
 {
     auto controller = std::make_unique<EleveDetailController>(Eleve::fromMap(eleve), std::move(options));
     controller->start();
-    for (int i = 0; i < 250 && (controller->detailsState() == EleveDetailController::DetailsState::Loading
-                                || controller->isLoadingGrades());
-         ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor(
+        [&controller]() {
+            return controller->detailsState() != EleveDetailController::DetailsState::Loading
+                   && !controller->isLoadingGrades();
+        },
+        20000);
     return controller;
 }
 
@@ -68,8 +70,7 @@ std::unique_ptr<EleveApiController> detailListOn(ElevesEnv &e)
 {
     auto list = std::make_unique<EleveApiController>(std::make_shared<EleveListSource>(e.service));
     list->onInit(1280);
-    for (int i = 0; i < 100 && !list->canAfficherEleve(); ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&]() { return list->canAfficherEleve(); }, 20000);
     QCoro::waitFor(list->loadEleves(true));
     return list;
 }

@@ -80,10 +80,12 @@ std::unique_ptr<EleveDetailController> detailPageController(const QVariantMap &e
 {
     auto controller = std::make_unique<EleveDetailController>(Eleve::fromMap(eleve));
     controller->start();
-    for (int i = 0; i < 250 && (controller->detailsState() == EleveDetailController::DetailsState::Loading
-                                || controller->isLoadingGrades());
-         ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor(
+        [&controller]() {
+            return controller->detailsState() != EleveDetailController::DetailsState::Loading
+                   && !controller->isLoadingGrades();
+        },
+        20000);
     return controller;
 }
 

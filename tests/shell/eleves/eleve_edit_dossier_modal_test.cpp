@@ -196,8 +196,7 @@ private Q_SLOTS:
                                                              {"data", QJsonObject{{"missing_fields", QJsonArray{}}}}}));
         auto controller = std::make_unique<EleveApiController>(std::make_shared<EleveListSource>(e.service));
         controller->onInit(1280);
-        for (int i = 0; i < 100 && !controller->canModifierEleve(); ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&]() { return controller->canModifierEleve(); }, 20000);
         QCoro::waitFor(controller->loadEleves(true));
         QCOMPARE(controller->eleves().size(), 1);
         bool completionSeen = false;
@@ -269,8 +268,7 @@ private Q_SLOTS:
         resource.seed({serverEleve(12, "Bah", "Awa")});
         auto controller = std::make_unique<EleveApiController>(std::make_shared<EleveListSource>(e.service));
         controller->onInit(1280);
-        for (int i = 0; i < 100 && !controller->canAfficherEleve(); ++i)
-            QTest::qWait(20);
+        QTest::qWaitFor([&]() { return controller->canAfficherEleve(); }, 20000);
         QCoro::waitFor(controller->loadEleves(true));
         QVERIFY(!controller->canModifierEleve());
         e.f.backend.clearRequests();

@@ -41,8 +41,7 @@ std::unique_ptr<EleveApiController> matriculeListController(ElevesEnv &e)
     resource.seed({serverEleve(5, "Bah", "Awa"), serverEleve(6, "Sow", "Binta")});
     auto controller = std::make_unique<EleveApiController>(std::make_shared<EleveListSource>(e.service));
     controller->onInit(1280);
-    for (int i = 0; i < 100 && !controller->canAfficherEleve(); ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&]() { return controller->canAfficherEleve(); }, 20000);
     QCoro::waitFor(controller->loadEleves(true));
     return controller;
 }

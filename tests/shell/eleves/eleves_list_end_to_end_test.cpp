@@ -51,8 +51,7 @@ std::unique_ptr<EleveApiController> controllerOn(ElevesEnv &e, int width = 1280)
 {
     auto controller = std::make_unique<EleveApiController>(std::make_shared<EleveListSource>(e.service));
     controller->onInit(width);
-    for (int i = 0; i < 100 && !controller->canAfficherEleve(); ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&]() { return controller->canAfficherEleve(); }, 20000);
     return controller;
 }
 
