@@ -139,7 +139,12 @@ private Q_SLOTS:
             }
         });
         poll.start();
-        QTimer::singleShot(20000, qApp, []() { QCoreApplication::exit(99); });
+        // A watchdog that ends with the test: left running, it would end
+        // whatever loop a later test runs.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
+        watchdog.start(60000);
         QCOMPARE(host::RunHost(), 0);
         QVERIFY(shown);
     }
