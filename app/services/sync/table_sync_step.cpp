@@ -1063,9 +1063,14 @@ QCoro::Task<void> TableSyncStep::reconcile()
 {
     if (!m_fence.instanceId())
         co_return;
+    // Built before the co_await: a braced temporary in its operand is
+    // destroyed twice by some compilers.
+    TableSyncConfig::Refresh list;
+    list.resource = m_config.resource;
+    list.pageSize = m_config.reconcilePageSize;
+    list.query = m_config.pullQuery;
     try {
-        co_await readWholeList(TableSyncConfig::Refresh{m_config.resource, m_config.reconcilePageSize, m_config.pullQuery,
-                                                        true, {}});
+        co_await readWholeList(std::move(list));
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
