@@ -1653,4 +1653,9 @@ void SchoolBackend::putRow(const QString &route, const QJsonObject &row)
         m_state->table(route).rows.insert(*id, row);
 }
 
+void SchoolBackend::removeRow(const QString &route, qint64 id)
+{
+    m_state->table(route).rows.remove(id);
+}
+
 } // namespace testsupport

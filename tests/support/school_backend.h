@@ -51,6 +51,8 @@ public:
     // Adds or replaces a row by its "id" (for "/salaires-personnel", by its
     // staff member's id).
     void putRow(const QString &route, const QJsonObject &row);
+    // Removes a row by the key `putRow` uses, as a deletion made elsewhere.
+    void removeRow(const QString &route, qint64 id);
 
     struct State;
 

@@ -106,8 +106,8 @@ public:
     // for an account it knows (a positive id).
     QCoro::Task<ApiTestResult> testConnection(qint64 id);
 
-    // The synchronisation entry point: deletions, changes, then the first
-    // page of 100, newest first.
+    // The synchronisation entry point: deletions, changes, then the whole
+    // list in pages of 100, newest first, reconciled.
     TableSyncConfig syncConfig() const;
 
     // The record as it may leave this service: no credentials, only

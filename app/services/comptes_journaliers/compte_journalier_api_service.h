@@ -91,8 +91,8 @@ public:
     // The body of a POST or PUT.
     static QJsonObject postBody(const CompteJournalier &compte);
 
-    // The synchronisation entry point: deletions, changes, then the first
-    // page of 100.
+    // The synchronisation entry point: deletions, changes, then the whole
+    // list in pages of 100, reconciled.
     TableSyncConfig syncConfig() const;
 
 private:

@@ -22,8 +22,9 @@ class TypePrimeDao;
 
 // The reference tables and the accounts: mention scales, banks, account
 // types, daily accounts and their journal, document and bonus types and
-// external payment accounts. Each table pushes its pending rows, then
-// refreshes the first page of its list; the journal is a read-only cache.
+// external payment accounts. Each table pushes its pending rows, then reads
+// its whole list and drops what the back end no longer holds; the journal
+// is a read-only cache of its first page.
 // The account types, the accounts, the journal, the document types and the
 // external accounts are their services' own entry points (the service
 // registered for the run's database, made and registered when missing; the

@@ -16,8 +16,9 @@ namespace app::syncplans {
 using Planner = std::function<std::optional<PushPlan>(const QVariantMap &row, PushKind kind)>;
 
 // The push-then-refresh shape of a table: pending deletions and changes
-// (rows in "pending" only), then the first page of 100 of its list. A
-// failure ends the step; with a module it enters the failure log.
+// (rows in "pending" only), then its list in pages of 100, read to the end
+// and reconciled. A failure ends the step; with a module it enters the
+// failure log.
 TableSyncConfig pushThenRefresh(const QString &key, const QString &resource, const QString &label,
                                 const SyncedTable *table,
                                 std::function<QCoro::Task<void>(QJsonObject, bool)> store, const QString &operation,

@@ -134,12 +134,15 @@ struct TableSyncConfig
     // run (the hook records or removes it as it needs). Absent: the row's
     // columns as JSON on `resource`.
     std::function<QCoro::Task<std::optional<PushPlan>>(QVariantMap row, PushKind kind)> planPush;
-    // Instead of the paged pull: the first page of the table's list, each
-    // row stored under the conflict rule. Absent: the pull above.
+    // Instead of the paged pull: the table's list, each row stored under the
+    // conflict rule; a paged list is read to its last page and then
+    // reconciled (what it no longer holds is marked deleted, never local
+    // work). Absent: the pull above.
     struct Refresh
     {
         QString resource; // empty: `resource`
-        // 0: no paging parameters.
+        // 0: no paging parameters, the answer is the whole list (`storeData`
+        // does its own reconciling).
         int pageSize = 100;
         QList<QPair<QString, QString>> query;
         bool withInstance = true;

@@ -53,6 +53,18 @@ bool jsonTrue(const QJsonValue &value)
     return false;
 }
 
+// The number of rows the whole list holds, when the back end states it.
+std::optional<int> statedTotal(const ApiEnvelope &envelope)
+{
+    const auto pagination = envelope.pagination();
+    if (!pagination)
+        return std::nullopt;
+    for (const char *block : {"pagination", "meta"})
+        if (envelope.body().value(QLatin1String(block)).toObject().contains(QStringLiteral("total")))
+            return pagination->total;
+    return std::nullopt;
+}
+
 } // namespace
 
 TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncRestClient &client)
@@ -1049,66 +1061,128 @@ QCoro::Task<void> TableSyncStep::storeRefreshedPage(QJsonArray items)
 
 QCoro::Task<void> TableSyncStep::reconcile()
 {
-    const auto instanceId = m_fence.instanceId();
-    if (!instanceId)
+    if (!m_fence.instanceId())
         co_return;
+    // Built before the co_await: a braced temporary in its operand is
+    // destroyed twice by some compilers.
+    TableSyncConfig::Refresh list;
+    list.resource = m_config.resource;
+    list.pageSize = m_config.reconcilePageSize;
+    list.query = m_config.pullQuery;
     try {
-        QSet<qint64> ids;
-        bool confirmedEmpty = false;
-        for (int page = 1;; ++page) {
-            QUrlQuery query = RestServiceBase::listQuery(page, m_config.reconcilePageSize);
-            for (const auto &[name, value] : m_config.pullQuery)
-                query.addQueryItem(name, value);
-            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
-            const HttpResult result = co_await m_client.request(HttpRequest::get(m_config.resource, query));
-            const HttpResponse *response = result.anyResponse();
-            const ApiEnvelope envelope = response ? ApiEnvelope::fromResponse(*response) : ApiEnvelope();
-            if (!result.ok() || response->status != 200 || !envelope.successFlag()) {
-                SyncExchange::log(QStringLiteral("⚠️ SyncService: Réconciliation interrompue (HTTP %1)").arg(response ? response->status : 0));
-                co_return;
-            }
-            const QJsonArray items = envelope.data().toArray();
-            const auto pagination = envelope.pagination();
-            // Only a page 1 that says outright it holds nothing confirms an
-            // empty table; an empty page without a total proves nothing.
-            if (page == 1 && items.isEmpty())
-                confirmedEmpty = pagination && pagination->total == 0 &&
-                    (envelope.body().value(QStringLiteral("pagination")).toObject().contains(QStringLiteral("total")) ||
-                     envelope.body().value(QStringLiteral("meta")).toObject().contains(QStringLiteral("total")));
-            QList<QJsonObject> listed;
-            for (const QJsonValue &item : items) {
-                const QJsonObject json = item.toObject();
-                const auto id = SyncExchange::jsonId(json.value(QStringLiteral("id")));
-                if (!id || jsonTrue(json.value(QStringLiteral("is_deleted"))))
-                    continue;
-                ids.insert(*id);
-                if (m_config.storePage) {
-                    listed << json;
-                    continue;
-                }
-                m_fence.ensureValid();
-                co_await m_config.store(json, true);
-            }
-            // A table that stores pages stores the listed page in one unit.
-            if (!listed.isEmpty()) {
-                m_fence.ensureValid();
-                const QStringList failures = co_await m_config.storePage(listed, true);
-                for (const QString &failure : failures)
-                    if (!failure.isEmpty())
-                        logParseError(failure);
-            }
-            if (!PagedRead::hasNext(page, pagination))
-                break;
-        }
-        if (ids.isEmpty() && !confirmedEmpty) {
-            SyncExchange::log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste vide non confirmée)"));
-            co_return;
-        }
-        m_fence.ensureValid();
-        co_await m_config.table->markDeletedExcept(ids, instanceId, confirmedEmpty);
+        co_await readWholeList(std::move(list));
     } catch (const std::exception &e) {
         SyncExchange::log(QStringLiteral("❌ SyncService: Erreur lors de la réconciliation des %1 - %2").arg(m_config.label, QString::fromUtf8(e.what())));
     }
+}
+
+std::optional<qint64> TableSyncStep::listedRowId(const QJsonObject &json) const
+{
+    if (!m_config.serverRowId)
+        return SyncExchange::jsonId(json.value(QStringLiteral("id")));
+    try {
+        return m_config.serverRowId(json);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> TableSyncStep::readWholeList(TableSyncConfig::Refresh list)
+{
+    const auto instanceId = m_fence.instanceId();
+    const QString resource = list.resource.isEmpty() ? m_config.resource : list.resource;
+    QSet<qint64> ids;
+    bool confirmedEmpty = false;
+    // Only a listing whose every row was had and named tells what the back
+    // end no longer holds.
+    bool whole = true;
+    qsizetype seen = 0;
+    for (int page = 1;; ++page) {
+        QUrlQuery query = RestServiceBase::listQuery(page, list.pageSize);
+        for (const auto &[name, value] : list.query)
+            query.addQueryItem(name, value);
+        if (list.withInstance && instanceId)
+            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+        const HttpResult result = co_await m_client.request(HttpRequest::get(resource, query));
+        const HttpResponse *response = result.anyResponse();
+        const ApiEnvelope envelope = response ? ApiEnvelope::fromResponse(*response) : ApiEnvelope();
+        if (!result.ok() || response->status != 200 || !envelope.successFlag()) {
+            SyncExchange::log(QStringLiteral("⚠️ SyncService: Réconciliation interrompue (HTTP %1)").arg(response ? response->status : 0));
+            co_return;
+        }
+        const QJsonValue data = envelope.data();
+        QJsonArray items;
+        if (data.isArray()) {
+            items = data.toArray();
+        } else if (!data.isNull() && !data.isUndefined()) {
+            // One row, or no list at all: it proves nothing about the others.
+            whole = false;
+            if (data.isObject())
+                items.append(data);
+        }
+        seen += items.size();
+        const auto pagination = envelope.pagination();
+        const std::optional<int> total = statedTotal(envelope);
+        // Only a page 1 that says outright it holds nothing confirms an
+        // empty table; an empty page without a total proves nothing.
+        if (page == 1 && items.isEmpty())
+            confirmedEmpty = total == 0;
+        QList<QJsonObject> listed;
+        for (const QJsonValue &item : std::as_const(items)) {
+            if (!item.isObject()) {
+                whole = false;
+                continue;
+            }
+            const QJsonObject json = withRunInstance(item.toObject());
+            if (jsonTrue(json.value(QStringLiteral("is_deleted"))))
+                continue;
+            const auto id = listedRowId(json);
+            if (!id) {
+                whole = false;
+                continue;
+            }
+            ids.insert(*id);
+            if (m_config.storePage) {
+                listed << json;
+                continue;
+            }
+            try {
+                m_fence.ensureValid();
+                co_await m_config.store(json, true);
+            } catch (const std::exception &e) {
+                logParseError(QString::fromUtf8(e.what()));
+            }
+        }
+        // A table that stores pages stores the listed page in one unit.
+        if (!listed.isEmpty()) {
+            m_fence.ensureValid();
+            const QStringList failures = co_await m_config.storePage(listed, true);
+            for (const QString &failure : failures)
+                if (!failure.isEmpty())
+                    logParseError(failure);
+        }
+        if (!PagedRead::hasNext(page, pagination)) {
+            // Stopped by the cap, by a back end that fell behind the page
+            // asked, or short of the total it states: rows went unread.
+            if (pagination && (pagination->currentPage != page || pagination->currentPage < pagination->lastPage))
+                whole = false;
+            if (total && seen < *total)
+                whole = false;
+            break;
+        }
+    }
+    if (!m_config.table || !list.withInstance || !instanceId)
+        co_return;
+    if (!whole) {
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste des %1 incomplète)").arg(m_config.label));
+        co_return;
+    }
+    if (ids.isEmpty() && !confirmedEmpty) {
+        SyncExchange::log(QStringLiteral("⚠️ SyncService: markDeletedExcept ignoré (liste vide non confirmée)"));
+        co_return;
+    }
+    m_fence.ensureValid();
+    co_await m_config.table->markDeletedExcept(ids, instanceId, confirmedEmpty);
 }
 
 QCoro::Task<void> TableSyncStep::runShared()
@@ -1165,6 +1239,11 @@ QCoro::Task<void> TableSyncStep::refreshLists()
 {
     const auto instanceId = m_fence.instanceId();
     for (const TableSyncConfig::Refresh &list : m_config.refresh) {
+        // A paged list is read to its end, and what it no longer holds goes.
+        if (list.pageSize > 0 && !list.storeData) {
+            co_await readWholeList(list);
+            continue;
+        }
         QUrlQuery query;
         if (list.pageSize > 0)
             query = RestServiceBase::listQuery(1, list.pageSize);

@@ -47,8 +47,18 @@ public:
     // One list of the pull, every page of it.
     QCoro::Task<int> pullList(QString resource);
     QCoro::Task<void> reconcile();
-    // The first page of each configured list, stored under the conflict rule.
+    // Each configured list stored under the conflict rule: a paged one read
+    // to its end and reconciled (`readWholeList`), an unpaged one as it comes.
     QCoro::Task<void> refreshLists();
+    // Every page of a list stored under the conflict rule (`PagedRead`'s
+    // limits). Once the whole list was read and every row it holds named,
+    // the rows of the run's establishment it no longer holds are marked
+    // deleted, never one waiting to be sent, in flight or refused; a failed
+    // page, a listing cut short or a row without an id marks nothing, as
+    // does a list not asked for the establishment.
+    QCoro::Task<void> readWholeList(TableSyncConfig::Refresh list);
+    // The local id a listed row takes (`serverRowId`, else its "id").
+    std::optional<qint64> listedRowId(const QJsonObject &json) const;
     // A pulled page through `storePage`: rows with local work left out;
     // returns the number of rows written.
     QCoro::Task<int> storePulledPage(QJsonArray items);

@@ -77,7 +77,8 @@ public:
     QCoro::Task<WriteOutcome> remove(qint64 id);
 
     // The synchronisation entry point: deletions, changes (a type naming
-    // accounts gives them its server id), then the first page of 100.
+    // accounts gives them its server id), then the whole list in pages of
+    // 100, reconciled.
     TableSyncConfig syncConfig() const;
 
 private:

@@ -75,8 +75,8 @@ public:
     // 410) is deleted and synced.
     QCoro::Task<WriteOutcome> remove(qint64 id);
 
-    // The synchronisation entry point: deletions, changes, then the first
-    // page of 100.
+    // The synchronisation entry point: deletions, changes, then the whole
+    // list in pages of 100, reconciled.
     TableSyncConfig syncConfig() const;
 
 private:

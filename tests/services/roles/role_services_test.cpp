@@ -229,7 +229,15 @@ private Q_SLOTS:
             const int page = r.query.queryItemValue("page").toInt();
             if (page == 2 && secondPageFails)
                 return ScriptedAnswer::json(500, Envelope().success(false));
-            const QJsonArray items = page == 1 ? QJsonArray{serverRole(1, "Admin")} : QJsonArray{};
+            // 201 roles: Admin and 199 others on page 1, the last on page 2.
+            QJsonArray items;
+            if (page == 1) {
+                items.append(serverRole(1, "Admin"));
+                for (qint64 id = 100; id < 299; ++id)
+                    items.append(serverRole(id, QStringLiteral("Rôle %1").arg(id)));
+            } else {
+                items.append(serverRole(299, "Dernier"));
+            }
             return ScriptedAnswer::json(200, Envelope().success(true).data(items).pagination(page, 200, 201));
         });
         QVERIFY(QCoro::waitFor(e.f.sync->runStepExclusive(QStringLiteral("syncRoles"))));
