@@ -465,7 +465,7 @@ private Q_SLOTS:
 
     // ---- heartbeat --------------------------------------------------------
 
-    void heartbeatRunsWhileSignedInAndOnline()
+    void heartbeatRunsWhileSignedInAndGoesOnProbingOffline()
     {
         SessionFixture f;
         f.connect();
@@ -474,17 +474,14 @@ private Q_SLOTS:
         JwtApiService *session = f.start();
         QTRY_VERIFY(f.backend.count("POST", "/auth/heartbeat") >= 3);
 
-        // A heartbeat answer already on its way marks the back end reachable
-        // again: mark it unreachable until that has settled.
-        const auto settledUnreachable = [&f]() {
-            f.connectivity->markServerUnreachable();
-            QTest::qWait(150);
-            return !f.connectivity->isServerReachable();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(settledUnreachable(), 5000);
+        // Marked unreachable, the heartbeat goes on: its answer is how the
+        // program learns that the back end is back.
+        QSignalSpy reachable(f.connectivity.get(), &ConnectivityService::isServerReachableChanged);
+        f.connectivity->markServerUnreachable();
         const int offline = f.backend.count("POST", "/auth/heartbeat");
-        QTest::qWait(300);
-        QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), offline);
+        QTRY_VERIFY_WITH_TIMEOUT(f.backend.count("POST", "/auth/heartbeat") > offline, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connectivity->isServerReachable(), 5000);
+        QCOMPARE(reachable.count(), 2);
 
         f.connectivity->markServerReachable();
         QCoro::waitFor(session->logout());
