@@ -3,6 +3,8 @@
 #include "tests/support/test_registry.h"
 
 #include "app/shell/layouts/sync_status_badge.h"
+#include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,13 @@ using namespace app;
 class SyncStatusBadgeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTranslations::loadFrom(QStringLiteral(TAVELO_SOURCE_DIR "/assets/translations"));
+        CurrentLocale::instance().setLocale(AppLocale::frFR());
+    }
+    void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
+
     void saysOfflineAndTheWaitingCount_data()
     {
         QTest::addColumn<bool>("offline");
