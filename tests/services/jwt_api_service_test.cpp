@@ -486,7 +486,7 @@ private Q_SLOTS:
 
     // ---- heartbeat --------------------------------------------------------
 
-    void heartbeatRunsWhileSignedInAndOnline()
+    void heartbeatRunsWhileSignedInAndGoesOnProbingOffline()
     {
         SessionFixture f;
         f.connect();
@@ -495,21 +495,14 @@ private Q_SLOTS:
         JwtApiService *session = f.start();
         QTRY_VERIFY(f.backend.count("POST", "/auth/heartbeat") >= 3);
 
-        // A heartbeat answer already on its way marks the back end reachable
-        // again: mark it unreachable until that has settled.
-        const auto settledUnreachable = [&f, session]() {
-            f.connectivity->markServerUnreachable();
-            testsupport::settleUntil([session]() { return !session->refresher().isHeartbeatInFlight(); });
-            return !f.connectivity->isServerReachable();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(settledUnreachable(), testsupport::kSettleMs);
+        // Marked unreachable, the heartbeat goes on: its answer is how the
+        // program learns that the back end is back.
+        QSignalSpy reachable(f.connectivity.get(), &ConnectivityService::isServerReachableChanged);
+        f.connectivity->markServerUnreachable();
         const int offline = f.backend.count("POST", "/auth/heartbeat");
-        QTimer *beat = sessionTimer(*session, 80);
-        QVERIFY(beat);
-        QSignalSpy ticks(beat, &QTimer::timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 4, testsupport::kSettleMs);
-        QVERIFY(testsupport::settleNetwork());
-        QCOMPARE(f.backend.count("POST", "/auth/heartbeat"), offline);
+        QTRY_VERIFY_WITH_TIMEOUT(f.backend.count("POST", "/auth/heartbeat") > offline, testsupport::kSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.connectivity->isServerReachable(), testsupport::kSettleMs);
+        QCOMPARE(reachable.count(), 2);
 
         f.connectivity->markServerReachable();
         QCoro::waitFor(session->logout());

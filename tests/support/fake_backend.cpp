@@ -276,6 +276,11 @@ QList<RecordedRequest> FakeBackend::requestsTo(const QString &method, const QStr
 
 bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (m_down) {
+        if (socket)
+            socket->abort();
+        return true;
+    }
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path();

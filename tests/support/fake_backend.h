@@ -100,6 +100,10 @@ public:
     void on(const QString &method, const QString &route, Handler handler);
     void enqueue(const QString &method, const QString &route, const ScriptedAnswer &answer);
     void clearRoutes();
+    // While down, every connection is dropped unanswered (and not recorded),
+    // as when the back end is stopped.
+    void setDown(bool down) { m_down = down; }
+    bool isDown() const { return m_down; }
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &method, const QString &route) const;
@@ -129,6 +133,7 @@ private:
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
     quint16 m_port = 0;
+    bool m_down = false;
     QString m_host = QStringLiteral("127.0.0.1");
 };
 

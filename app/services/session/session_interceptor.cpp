@@ -58,6 +58,8 @@ QCoro::Task<HttpResult> SessionInterceptor::onError(const HttpRequest &request, 
     const int status = error.status();
     if (isNetworkError(error))
         m_backend.markServerUnreachable();
+    else if (error.response)
+        m_backend.markServerReachable();
 
     if (path == QLatin1String("/auth/logout") && (status == 401 || status == 403))
         co_return HttpResult(std::move(error));

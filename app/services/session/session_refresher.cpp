@@ -185,7 +185,9 @@ bool SessionRefresher::isHeartbeatRunning() const
 
 QCoro::Task<void> SessionRefresher::sendHeartbeat()
 {
-    if (m_heartbeatInFlight || !m_store.isLoggedIn() || !m_backend.isOnline())
+    // Sent while the back end is marked unreachable too: its answer is how
+    // the session finds out that the back end is back.
+    if (m_heartbeatInFlight || !m_store.isLoggedIn())
         co_return;
     m_heartbeatInFlight = true;
     HttpClient *client = m_backend.sessionClient();

@@ -42,7 +42,7 @@ public:
     void startHeartbeat();
     void stopHeartbeat();
     bool isHeartbeatRunning() const;
-    // Signed in and online only, and never two at once.
+    // Signed in only (offline too: it probes the back end), and never two at once.
     QCoro::Task<void> sendHeartbeat();
     bool isHeartbeatInFlight() const { return m_heartbeatInFlight; }
     void applicationStateChanged(Qt::ApplicationState state);

@@ -21,6 +21,14 @@ JwtApiService *JwtSyncSession::session() const
         auto *self = const_cast<JwtSyncSession *>(this);
         connect(found, &JwtApiService::sessionEnded, self, &SyncSession::fenceMoved);
         connect(found, &JwtApiService::establishmentChanged, self, &SyncSession::fenceMoved);
+        connect(found, &JwtApiService::loggedInChanged, self, [self](bool loggedIn) {
+            if (loggedIn)
+                Q_EMIT self->sessionStarted();
+        });
+        connect(found, &JwtApiService::establishmentChanged, self, [self]() {
+            if (self->signedIn() && self->instanceId())
+                Q_EMIT self->sessionStarted();
+        });
     }
     return found;
 }

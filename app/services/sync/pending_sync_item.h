@@ -25,6 +25,10 @@ struct PendingSyncItem
     std::optional<QString> error;
     // Label and value, in display order.
     Details details;
+    // The back end refused the row: it waits for an edit, not for a run.
+    bool refused = false;
+    // Why the row is still here, in the user's words (set by a refresh).
+    QString reason;
 
     bool hasError() const;
 };

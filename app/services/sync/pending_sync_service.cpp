@@ -188,6 +188,7 @@ PendingSyncItem fixedItem(const Entry &entry, const QString &title, const QStrin
     item.title = title;
     item.subtitle = entry.subtitle;
     item.syncStatus = entry.refused ? QStringLiteral("error") : status;
+    item.refused = entry.refused;
     item.createdAt = entry.createdAt;
     item.localId = entry.localId;
     item.details = entry.details;
@@ -217,6 +218,7 @@ QList<PendingSyncItem> pairItems(const QString &title, const QList<Entry> &live,
         if (sync && e.localId)
             item.error = sync->lastErrorForLocalId(*e.localId);
         item.title = isDeleted ? title + QStringLiteral(" (suppression)") : title;
+        item.refused = e.refused;
         if (item.error || e.refused)
             item.syncStatus = QStringLiteral("error");
         else
@@ -1203,8 +1205,67 @@ QCoro::Task<void> PendingSyncService::refresh()
         print(QStringLiteral("❌ PendingSyncService.refresh: ") + errorText(failure));
         groups.clear();
     }
+    giveReasons(groups);
     setGroups(std::move(groups));
     setLoading(false);
+}
+
+QString PendingSyncService::waitingReason() const
+{
+    if (ConnectivityService *connectivity = call(m_options.connectivity))
+        if (!connectivity->canUseRemoteApi())
+            return SyncOutcome::reasonText(SyncStopReason::NoNetwork);
+    if (SyncService *sync = syncService()) {
+        const SyncOutcome &last = sync->lastOutcome();
+        if (last.reason != SyncStopReason::None)
+            return SyncOutcome::reasonText(last.reason);
+    }
+    return QStringLiteral("En attente de la prochaine synchronisation.");
+}
+
+void PendingSyncService::giveReasons(QList<PendingSyncGroup> &groups) const
+{
+    const QString waiting = waitingReason();
+    for (PendingSyncGroup &group : groups)
+        for (PendingSyncItem &item : group.items)
+            item.reason = item.refused ? QStringLiteral("Refusé par le serveur : modifiez l'élément pour le renvoyer.")
+                                       : waiting;
+}
+
+SyncBacklog PendingSyncService::backlogOf(const QList<PendingSyncGroup> &groups)
+{
+    SyncBacklog backlog;
+    for (const PendingSyncGroup &group : groups) {
+        for (const PendingSyncItem &item : group.items) {
+            const QString key = group.key + QLatin1Char('\x1f') + item.title + QLatin1Char('\x1f') +
+                                item.localId.value_or(item.subtitle);
+            (item.refused ? backlog.refused : backlog.waiting).insert(key);
+        }
+    }
+    return backlog;
+}
+
+QCoro::Task<SyncBacklog> PendingSyncService::readBacklog()
+{
+    QList<PendingSyncGroup> groups;
+    try {
+        if (currentUserInstanceId())
+            groups = co_await readGroups();
+    } catch (...) {
+        print(QStringLiteral("❌ PendingSyncService.readBacklog: ") + errorText(std::current_exception()));
+        groups.clear();
+    }
+    co_return backlogOf(groups);
+}
+
+int PendingSyncService::waitingCount() const
+{
+    int count = 0;
+    for (const PendingSyncGroup &group : m_groups)
+        for (const PendingSyncItem &item : group.items)
+            if (!item.refused)
+                ++count;
+    return count;
 }
 
 QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
@@ -1241,7 +1302,9 @@ QCoro::Task<QVariantMap> PendingSyncService::syncNow()
     if (ConnectivityService *connectivity = call(m_options.connectivity)) {
         const RemoteReadiness ready = co_await connectivity->ensureRemoteReady();
         if (!ready.ok)
-            co_return QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), ready.message}};
+            co_return QVariantMap{{QStringLiteral("success"), false},
+                                  {QStringLiteral("message"), ready.message},
+                                  {QStringLiteral("tone"), SyncReport::toneName(WriteOutcome::Tone::Warning)}};
     }
     if (!self)
         co_return QVariantMap{{QStringLiteral("success"), false}};
@@ -1268,11 +1331,17 @@ QCoro::Task<QVariantMap> PendingSyncService::syncNow()
             // The run never started: nothing was pushed.
             result = {{QStringLiteral("success"), false},
                       {QStringLiteral("message"), outcome->message},
+                      {QStringLiteral("tone"), SyncReport::toneName(WriteOutcome::Tone::Warning)},
                       {QStringLiteral("remaining"), remaining},
                       {QStringLiteral("errorCount"), 0},
                       {QStringLiteral("errors"), QStringList()}};
         } else {
-            const int c = outcome ? outcome->errorCount : 0;
+            SyncOutcome ran;
+            if (outcome)
+                ran = *outcome;
+            else
+                ran.ran = ran.completed = true;
+            const int c = ran.errorCount;
             QStringList errors;
             if (sync) {
                 const QList<SyncLogEntry> &log = sync->syncErrorLogs();
@@ -1280,26 +1349,15 @@ QCoro::Task<QVariantMap> PendingSyncService::syncNow()
                 for (int i = 0; i < take && i < log.size(); ++i)
                     errors << log.at(i).summary();
             }
-            if (c > 0) {
-                const QString message =
-                    remaining != 0
-                        ? QStringLiteral("%1 erreur(s). %2 élément(s) restent en attente.").arg(c).arg(remaining)
-                        : QStringLiteral("%1 erreur(s) pendant la synchronisation.").arg(c);
-                result = {{QStringLiteral("success"), false},
-                          {QStringLiteral("message"), message},
-                          {QStringLiteral("remaining"), remaining},
-                          {QStringLiteral("errorCount"), c},
-                          {QStringLiteral("errors"), errors}};
-            } else {
-                const QString message = remaining != 0
-                                            ? QStringLiteral("%1 élément(s) restent en attente.").arg(remaining)
-                                            : QStringLiteral("Toutes les données ont été synchronisées.");
-                result = {{QStringLiteral("success"), true},
-                          {QStringLiteral("message"), message},
-                          {QStringLiteral("remaining"), remaining},
-                          {QStringLiteral("errorCount"), 0},
-                          {QStringLiteral("errors"), QStringList()}};
-            }
+            const SyncReport report = SyncReport::of(ran, waitingCount(), remaining);
+            result = {{QStringLiteral("success"), report.success},
+                      {QStringLiteral("message"), report.message},
+                      {QStringLiteral("tone"), SyncReport::toneName(report.tone)},
+                      {QStringLiteral("remaining"), remaining},
+                      {QStringLiteral("sent"), ran.sent},
+                      {QStringLiteral("refused"), ran.refused},
+                      {QStringLiteral("errorCount"), c},
+                      {QStringLiteral("errors"), errors}};
         }
     } catch (...) {
         failure = std::current_exception();

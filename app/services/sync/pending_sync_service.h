@@ -2,6 +2,7 @@
 
 #include "app/services/sync/pending_sync_catalog.h"
 #include "app/services/sync/pending_sync_group.h"
+#include "app/services/sync/sync_outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -60,13 +61,21 @@ public:
 
     // Never fails: a read failure leaves an empty list.
     QCoro::Task<void> refresh();
-    // success, message; on the paths that reach the pushes also remaining,
-    // errorCount and errors.
+    // success, message and tone ("success", "warning", "error"); on the
+    // paths that reach the pushes also remaining, sent, refused, errorCount
+    // and errors.
     QCoro::Task<QVariantMap> syncNow();
     // success, message; on success deleted, reloaded and, when reloaded, remaining.
     QCoro::Task<QVariantMap> discardLocalPendingAndReload();
 
     SyncService *syncService() const;
+
+    // The rows of the last refresh still to send (refused rows left out).
+    int waitingCount() const;
+    // The rows still to send and the refused ones, read now (none when the
+    // list cannot be read); nothing observable changes.
+    QCoro::Task<SyncBacklog> readBacklog();
+    static SyncBacklog backlogOf(const QList<PendingSyncGroup> &groups);
 
     // The keys of every group the view can read.
     static QStringList readableGroups();
@@ -83,6 +92,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QList<PendingSyncGroup>> readGroups();
+    // Why the rows still wait: offline, the last run's trouble, or the next run.
+    QString waitingReason() const;
+    void giveReasons(QList<PendingSyncGroup> &groups) const;
     void setLoading(bool on);
     void setSyncing(bool on);
     void setDiscarding(bool on);

@@ -29,9 +29,26 @@ QCoro::Task<HttpResult> SyncRestClient::request(HttpRequest request)
     if (m_requestTimeout && !request.timeout)
         request.withTimeout(*m_requestTimeout);
     HttpResult result = co_await send(std::move(request));
+    noteMiss(result);
     if (fence)
         fence->ensureValid();
     co_return result;
+}
+
+void SyncRestClient::noteMiss(const HttpResult &result)
+{
+    if (result.ok())
+        return;
+    const HttpError &error = result.error();
+    if (!error.response || isNetworkFailure(error)) {
+        ++m_misses.noAnswer;
+        return;
+    }
+    const int status = error.status();
+    if (status == 401)
+        ++m_misses.signInNeeded;
+    else if (status >= 500 || status == 408 || status == 429)
+        ++m_misses.serverErrors;
 }
 
 bool SyncRestClient::isRefusal(int status)

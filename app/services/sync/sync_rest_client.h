@@ -18,8 +18,23 @@ public:
     // Throws SyncCancelled when the run's fence fell during the wait, so no
     // step stores an answer meant for an ended session.
     QCoro::Task<HttpResult> request(HttpRequest request);
-    // The fence of the run going on; none outside runs.
-    void setFence(std::optional<SyncFence> fence) { m_fence = std::move(fence); }
+    // What the requests since the last fence came to when they left work
+    // behind: no answer, a 5xx (or 408, 429), a 401 no refresh mended.
+    struct Misses {
+        int noAnswer = 0;
+        int serverErrors = 0;
+        int signInNeeded = 0;
+    };
+    const Misses &misses() const { return m_misses; }
+
+    // The fence of the run going on; none outside runs. A new fence starts
+    // the misses again.
+    void setFence(std::optional<SyncFence> fence)
+    {
+        if (fence)
+            m_misses = {};
+        m_fence = std::move(fence);
+    }
     const std::optional<SyncFence> &fence() const { return m_fence; }
     // The fence a step takes when it starts, for its establishment and its
     // checks before each store; outside runs a fence that never holds.
@@ -29,7 +44,10 @@ public:
     static bool isRefusal(int status);
 
 private:
+    void noteMiss(const HttpResult &result);
+
     std::optional<SyncFence> m_fence;
+    Misses m_misses;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
 };
 

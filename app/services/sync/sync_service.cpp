@@ -8,6 +8,7 @@
 #include "app/services/sync/finance_sync_steps.h"
 #include "app/services/sync/jwt_sync_session.h"
 #include "app/services/sync/parametre_app_sync_steps.h"
+#include "app/services/sync/pending_sync_service.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/core/service_registry.h"
 #include "app/services/sync/structure_sync_steps.h"
@@ -39,6 +40,7 @@ SyncService::SyncService(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_database(m_options.database ? *m_options.database : AppDatabase::instance())
+    , m_schedule(m_options.waits)
 {
     m_connectivity = m_options.context.connectivity ? m_options.context.connectivity() : nullptr;
     if (!m_connectivity)
@@ -55,6 +57,7 @@ SyncService::SyncService(Options options, QObject *parent)
         if (m_fence)
             m_fence->cancel();
     });
+    connect(m_session, &SyncSession::sessionStarted, this, &SyncService::onSessionStarted);
     buildSteps();
     if (m_options.steps)
         m_steps = *m_options.steps;
@@ -155,11 +158,12 @@ QCoro::Task<SyncService *> SyncService::onInit()
 
 void SyncService::onClose()
 {
-    if (m_timer) {
-        m_timer->stop();
-        delete m_timer;
-        m_timer = nullptr;
-    }
+    if (m_runWake)
+        m_runWake->stop();
+    if (m_probeWake)
+        m_probeWake->stop();
+    m_probing = false;
+    m_listening = false;
     for (const auto &watcher : std::as_const(m_watchers))
         disconnect(watcher);
     m_watchers.clear();
@@ -175,6 +179,23 @@ void SyncService::startSyncListener()
     for (const auto &watcher : std::as_const(m_watchers))
         disconnect(watcher);
     m_watchers.clear();
+    if (!m_runWake) {
+        const auto make = [this]() -> SyncWakeUp * {
+            return m_options.wakeUp ? m_options.wakeUp(this) : new TimerWakeUp(this);
+        };
+        m_runWake = make();
+        m_probeWake = make();
+        // A failed run never ends the automatic runs: the wake-up calls the
+        // run whatever the flags say, and its readiness check probes.
+        connect(m_runWake, &SyncWakeUp::fired, this, [this]() {
+            if (!m_isRunning)
+                syncAll();
+        });
+        connect(m_probeWake, &SyncWakeUp::fired, this, [this]() { probeOnce(); });
+    }
+    m_listening = true;
+    // Looked at once now, so that a sign-in later is heard.
+    m_session->signedIn();
     if (m_connectivity) {
         m_watchers << connect(m_connectivity, &ConnectivityService::isConnectedChanged, this, [this](bool connected) {
             if (connected)
@@ -182,20 +203,20 @@ void SyncService::startSyncListener()
         });
         m_watchers << connect(m_connectivity, &ConnectivityService::isServerReachableChanged, this,
                               [this](bool reachable) {
-                                  if (reachable && m_connectivity && m_connectivity->isConnected())
+                                  if (!reachable) {
+                                      startProbing();
+                                      return;
+                                  }
+                                  stopProbing();
+                                  if (m_connectivity && m_connectivity->isConnected())
                                       triggerImmediateSync(QStringLiteral("serveur joignable"));
                               });
     }
     if (canUseRemoteApi())
         triggerImmediateSync(QStringLiteral("démarrage en ligne"));
-    if (!m_timer) {
-        m_timer = new QTimer(this);
-        connect(m_timer, &QTimer::timeout, this, [this]() {
-            if (canUseRemoteApi() && !m_isRunning)
-                syncAll();
-        });
-    }
-    m_timer->start(m_options.period);
+    else
+        startProbing();
+    m_runWake->start(m_schedule.waits().period);
 }
 
 void SyncService::triggerImmediateSync(const QString &reason)
@@ -211,6 +232,94 @@ void SyncService::triggerImmediateSync(const QString &reason)
         if (canUseRemoteApi() && !m_isRunning)
             syncAll();
     });
+}
+
+void SyncService::onSessionStarted()
+{
+    if (!m_listening)
+        return;
+    if (m_isRunning) {
+        // The change cancels the run going on; the new session gets its own.
+        m_runAfterThis = true;
+        return;
+    }
+    triggerImmediateSync(QStringLiteral("session ouverte"));
+}
+
+void SyncService::scheduleNextRun(bool hadSession)
+{
+    if (!m_listening)
+        return;
+    // Without a session there is nothing to retry: the sign-in starts a run.
+    const std::chrono::milliseconds wait = m_schedule.afterRun(!hadSession || m_lastOutcome.succeeded());
+    m_runWake->start(wait);
+    if (!m_lastOutcome.succeeded() && hadSession)
+        print(QStringLiteral("🔁 SyncService: nouvel essai dans %1 s").arg(wait.count() / 1000));
+    if (m_runAfterThis) {
+        m_runAfterThis = false;
+        triggerImmediateSync(QStringLiteral("session ouverte"));
+    }
+}
+
+void SyncService::startProbing()
+{
+    if (!m_listening || m_probing)
+        return;
+    m_probing = true;
+    m_probeWake->start(m_schedule.nextProbe());
+}
+
+void SyncService::stopProbing()
+{
+    m_schedule.resetProbes();
+    m_probing = false;
+    if (m_probeWake)
+        m_probeWake->stop();
+}
+
+QCoro::Task<void> SyncService::probeOnce()
+{
+    if (!m_connectivity || canUseRemoteApi()) {
+        stopProbing();
+        co_return;
+    }
+    QPointer<SyncService> self(this);
+    QPointer<ConnectivityService> connectivity = m_connectivity;
+    const bool answered = co_await connectivity->probeApiServer();
+    if (!self || !m_probing)
+        co_return;
+    // An answer marks the back end reachable, which stops the probing and
+    // starts a run; no answer waits longer before the next look.
+    if (!answered)
+        m_probeWake->start(m_schedule.nextProbe());
+}
+
+SyncStopReason SyncService::reasonFromRequests() const
+{
+    const SyncRestClient::Misses &misses = m_client->misses();
+    if (misses.signInNeeded > 0)
+        return SyncStopReason::SessionEnded;
+    if (misses.noAnswer > 0)
+        return SyncStopReason::NoNetwork;
+    if (misses.serverErrors > 0)
+        return SyncStopReason::ServerError;
+    return SyncStopReason::None;
+}
+
+QCoro::Task<SyncBacklog> SyncService::readBacklog()
+{
+    if (m_options.backlog) {
+        SyncBacklog given = co_await m_options.backlog();
+        co_return given;
+    }
+    if (!m_backlogReader) {
+        PendingSyncService::Options options = PendingSyncService::Options::fromRegistry();
+        options.database = &m_database;
+        options.syncService = [this]() { return this; };
+        m_backlogReader = std::make_unique<PendingSyncService>(std::move(options));
+    }
+    SyncBacklog read = co_await m_backlogReader->readBacklog();
+    co_return read;
 }
 
 void SyncService::setStatus(const QString &status)
@@ -255,7 +364,9 @@ QCoro::Task<void> SyncService::syncAll()
     const std::optional<SyncFence> fence = openFence();
     if (!fence) {
         m_lastOutcome.message = QStringLiteral("Aucune session ouverte");
+        m_lastOutcome.reason = SyncStopReason::SessionEnded;
         print(QStringLiteral("⚠️ SyncService: ") + m_lastOutcome.message);
+        scheduleNextRun(false);
         co_return;
     }
     // Taken before anything is awaited: a second call is refused above.
@@ -266,20 +377,29 @@ QCoro::Task<void> SyncService::syncAll()
         ready = co_await m_connectivity->ensureRemoteReady();
     if (!self)
         co_return;
+    std::optional<SyncBacklog> before;
+    if (ready.ok && fence->stillValid()) {
+        before = co_await readBacklog();
+        if (!self)
+            co_return;
+    }
     if (!ready.ok || !fence->stillValid()) {
         const QString message = ready.ok ? QStringLiteral("Session terminée") : ready.message;
         print(QStringLiteral("⚠️ SyncService: ") + message);
         m_lastOutcome.message = message;
+        m_lastOutcome.reason = ready.ok ? SyncStopReason::Cancelled : SyncStopReason::NoNetwork;
         closeFence();
         m_isRunning = false;
+        scheduleNextRun(true);
         Q_EMIT runFinished();
         co_return;
     }
-    co_await runSteps(*fence);
+    co_await runSteps(*fence, *before);
 }
 
-QCoro::Task<void> SyncService::runSteps(SyncFence fence)
+QCoro::Task<void> SyncService::runSteps(SyncFence fence, SyncBacklog before)
 {
+    QPointer<SyncService> self(this);
     setSyncing(true);
     setStatus(QStringLiteral("syncing"));
     setProgress(0);
@@ -310,11 +430,13 @@ QCoro::Task<void> SyncService::runSteps(SyncFence fence)
         ++done;
         setProgress(done * 100 / total);
     }
+    const SyncStopReason fromRequests = reasonFromRequests();
     closeFence();
     if (cancelled) {
         setStatus(QStringLiteral("cancelled"));
         setErrorCount(qBound(0, m_runFailures, 9999));
         m_lastOutcome.message = QStringLiteral("Synchronisation annulée : la session a changé");
+        m_lastOutcome.reason = fromRequests == SyncStopReason::SessionEnded ? fromRequests : SyncStopReason::Cancelled;
         print(QStringLiteral("⚠️ SyncService: ") + m_lastOutcome.message);
     } else if (!abortError) {
         setProgress(100);
@@ -323,15 +445,23 @@ QCoro::Task<void> SyncService::runSteps(SyncFence fence)
         print(QStringLiteral("✅ SyncService: Synchronisation terminée") +
               (m_errorCount >= 1 ? QStringLiteral(" (%1 erreur(s))").arg(m_errorCount) : QString()));
         m_lastOutcome.completed = true;
+        m_lastOutcome.reason = fromRequests;
     } else {
         setStatus(QStringLiteral("error"));
         setErrorCount(qBound(0, m_runFailures, 9999) + 1);
         logSyncFailure(QStringLiteral("La synchronisation s'est interrompue"), QStringLiteral("sync"), *abortError);
         print(QStringLiteral("❌ SyncService: Erreur lors de la synchronisation - ") + *abortError);
+        m_lastOutcome.reason = fromRequests != SyncStopReason::None ? fromRequests : SyncStopReason::Interrupted;
     }
     m_lastOutcome.errorCount = m_errorCount;
+    // Still under the guard, so that no push changes the rows meanwhile.
+    const SyncBacklog after = co_await readBacklog();
+    if (!self)
+        co_return;
+    m_lastOutcome.countRows(before, after);
     m_isRunning = false;
     setSyncing(false);
+    scheduleNextRun(true);
     Q_EMIT runFinished();
 }
 

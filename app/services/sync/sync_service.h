@@ -3,6 +3,8 @@
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/rest/row_pusher.h"
 #include "app/services/sync/sync_log_entry.h"
+#include "app/services/sync/sync_outcome.h"
+#include "app/services/sync/sync_schedule.h"
 #include "app/services/sync/sync_step.h"
 
 #include <QCoroTask>
@@ -23,21 +25,16 @@ namespace app {
 
 class AppDatabase;
 class ConnectivityService;
+class PendingSyncService;
 class SyncRestClient;
 class SyncSession;
 
-// What a run (or a request to join one) came to.
-struct SyncOutcome
-{
-    bool ran = false;        // false: refused by the readiness check
-    bool completed = false;  // all steps went through
-    int errorCount = 0;
-    QString message;         // the readiness message of a refused run
-};
-
 // Brings the local tables and the back end into step: when runs start
-// (start-up online, network back, server back, every 300 s), one run at a
-// time, the fixed order of its steps, progress, and the failure log.
+// (start-up online, sign-in and change of establishment, network back,
+// server back, the period, and growing waits after a failed run), one run
+// at a time, the fixed order of its steps, progress, what each run came to,
+// and the failure log. While the back end cannot be reached, a light probe
+// at growing waits finds out when it is back.
 class SyncService : public QObject, public RowPusher {
     Q_OBJECT
     Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
@@ -51,7 +48,13 @@ public:
         RestContext context = RestContext::fromRegistry();
         // None: the process-wide database.
         AppDatabase *database = nullptr;
-        std::chrono::milliseconds period{300000};
+        // The period, the waits after failed runs and between probes.
+        SyncSchedule::Waits waits;
+        // Makes the wake-ups of the automatic runs and of the probe; none: timers.
+        std::function<SyncWakeUp *(QObject *parent)> wakeUp;
+        // Reads what still waits for the back end, before and after a run;
+        // none: the pending-changes rows of the database.
+        std::function<QCoro::Task<SyncBacklog>()> backlog;
         // Replaces the run's steps (tests of the run itself).
         std::optional<std::vector<SyncStep>> steps;
         // The session runs are fenced by; none: the registered session service.
@@ -75,6 +78,14 @@ public:
     bool isRunning() const { return m_isRunning; }
     const QList<SyncLogEntry> &syncErrorLogs() const { return m_logs; }
     QStringList stepNames() const;
+    // What the last run (or refused run) came to.
+    const SyncOutcome &lastOutcome() const { return m_lastOutcome; }
+    // The wake-ups of the next automatic run and of the next probe (armed
+    // or not); none before onInit.
+    SyncWakeUp *runWakeUp() const { return m_runWake; }
+    SyncWakeUp *probeWakeUp() const { return m_probeWake; }
+    // What still waits for the back end, read now.
+    QCoro::Task<SyncBacklog> readBacklog();
 
     // One run; a call while another run holds the guard returns at once.
     QCoro::Task<void> syncAll();
@@ -123,8 +134,19 @@ Q_SIGNALS:
 private:
     void startSyncListener();
     void triggerImmediateSync(const QString &reason);
+    // Sign-in or another establishment: a run now, or right after the one
+    // going on (which that change cancels).
+    void onSessionStarted();
+    // After a full run: the next automatic run, at the period or sooner
+    // after a failure, and a run the session asked for meanwhile.
+    void scheduleNextRun(bool hadSession);
+    void startProbing();
+    void stopProbing();
+    QCoro::Task<void> probeOnce();
+    // Why the run's requests left work behind, from what they came to.
+    SyncStopReason reasonFromRequests() const;
     bool canUseRemoteApi() const;
-    QCoro::Task<void> runSteps(SyncFence fence);
+    QCoro::Task<void> runSteps(SyncFence fence, SyncBacklog before);
     // The push of one row while the caller holds the run guard.
     QCoro::Task<WriteOutcome> pushHeldRow(QString table, QVariant id);
     void releaseGuard();
@@ -146,7 +168,15 @@ private:
     // The fence of the run going on; cancelled when the session moves.
     std::optional<SyncFence> m_fence;
 
-    QTimer *m_timer = nullptr;
+    SyncSchedule m_schedule;
+    SyncWakeUp *m_runWake = nullptr;
+    SyncWakeUp *m_probeWake = nullptr;
+    bool m_probing = false;
+    // The automatic runs are on: between onInit and onClose.
+    bool m_listening = false;
+    // A sign-in or a change of establishment came during a run.
+    bool m_runAfterThis = false;
+    std::unique_ptr<PendingSyncService> m_backlogReader;
     QList<QMetaObject::Connection> m_watchers;
     bool m_initialized = false;
     bool m_isRunning = false;

@@ -22,6 +22,9 @@ public:
 Q_SIGNALS:
     // Sign-out, or the establishment of the session changed.
     void fenceMoved();
+    // Someone signed in, or the session moved to another establishment:
+    // a run is due.
+    void sessionStarted();
 };
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "app/shell/layouts/navbar_alerts_button.h"
 #include "app/shell/layouts/navbar_user_menu.h"
 #include "app/shell/layouts/navigation_menu.h"
+#include "app/shell/layouts/sync_status_badge.h"
 #include "app/widgets/app_icons.h"
 #include "app/widgets/language_selector.h"
 
@@ -127,6 +128,9 @@ MainLayout::MainLayout(QWidget *child, QWidget *floatingActionButton, QWidget *p
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_title, 1);
+    m_syncBadge = new SyncStatusBadge(colors.barText);
+    bar->addWidget(m_syncBadge);
+    bar->addSpacing(8);
     bar->addWidget(new LanguageSelector(colors.barText));
     bar->addSpacing(8);
     m_bell = new NavbarAlertsButton(colors.barText, m_session);

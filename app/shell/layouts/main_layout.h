@@ -19,6 +19,7 @@ class JwtApiService;
 class NavbarAlertsButton;
 class NavbarUserMenu;
 class NavigationMenu;
+class SyncStatusBadge;
 class Router;
 struct User;
 
@@ -61,6 +62,7 @@ public:
     BottomNavBar *bottomBar() const { return m_bottomBar; }
     QLabel *titleLabel() const { return m_title; }
     NavbarUserMenu *userMenu() const { return m_userMenu; }
+    SyncStatusBadge *syncBadge() const { return m_syncBadge; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -94,6 +96,7 @@ private:
     QToolButton *m_sidebarToggle = nullptr;
     QLabel *m_title = nullptr;
     NavbarAlertsButton *m_bell = nullptr;
+    SyncStatusBadge *m_syncBadge = nullptr;
     NavbarUserMenu *m_userMenu = nullptr;
     QFrame *m_sidebar = nullptr;
     NavigationMenu *m_desktopMenu = nullptr;

@@ -351,7 +351,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("errors");
         QTest::addColumn<QString>("message");
         QTest::newRow("all sent") << 0 << 0 << true << 0 << "Toutes les données ont été synchronisées.";
-        QTest::newRow("some left") << 2 << 0 << true << 0 << "2 élément(s) restent en attente.";
+        // Rows left waiting are never a green success.
+        QTest::newRow("some left") << 2 << 0 << false << 0 << "2 élément(s) restent en attente.";
         QTest::newRow("nine failures, five shown") << 1 << 9 << false << 5 << "9 erreur(s). 1 élément(s) restent en attente.";
         QTest::newRow("failures, nothing left") << 0 << 2 << false << 2 << "2 erreur(s) pendant la synchronisation.";
     }
@@ -368,6 +369,11 @@ private Q_SLOTS:
         const QVariantMap result = QCoro::waitFor(service.syncNow());
         QTEST(result.value("success").toBool(), "success");
         QTEST(result.value("message").toString(), "message");
+        // Green for all sent, red for refusals, orange for rows left waiting.
+        QCOMPARE(result.value("tone").toString(),
+                 result.value("success").toBool() ? QStringLiteral("success")
+                 : failures > 0                   ? QStringLiteral("error")
+                                                  : QStringLiteral("warning"));
         QCOMPARE(result.value("remaining").toInt(), pending);
         QCOMPARE(result.value("errorCount").toInt(), failures);
         QTEST(int(result.value("errors").toStringList().size()), "errors");

@@ -48,6 +48,15 @@ public:
     {
         m_instanceId = instanceId;
         Q_EMIT fenceMoved();
+        if (instanceId)
+            Q_EMIT sessionStarted();
+    }
+    // As a sign-in does: a new session of that establishment.
+    void signIn(qint64 instanceId)
+    {
+        m_signedIn = true;
+        m_instanceId = instanceId;
+        Q_EMIT sessionStarted();
     }
 
 private:

@@ -128,6 +128,20 @@ private Q_SLOTS:
         }
     }
 
+    // Rows the run left waiting are neither a green success nor a red
+    // error: an orange notice that says so.
+    void rowsLeftWaitingAreAWarning()
+    {
+        addClass(-5, QStringLiteral("pending"));
+        PendingSyncController controller(m_service.get());
+        QCoro::waitFor(controller.syncNow());
+        QCOMPARE(m_ui->notices.size(), 1);
+        const auto notice = m_ui->notices.first();
+        QCOMPARE(notice.tone, WriteOutcome::Tone::Warning);
+        QCOMPARE(notice.title, pendingControllerSay("common_warning"));
+        QVERIFY(notice.message.contains(QStringLiteral("1 élément(s) restent en attente.")));
+    }
+
     // Nothing is deleted unless the question is answered yes.
     void discardAsksThroughThePort_data()
     {

@@ -22,6 +22,28 @@ WriteOutcome::Tone pendingSyncResultTone(bool success)
     return success ? WriteOutcome::Tone::Success : WriteOutcome::Tone::Error;
 }
 
+// A push's own tone when it gives one: orange for work left waiting.
+WriteOutcome::Tone pushResultTone(const QVariantMap &result)
+{
+    const QString tone = result.value(QStringLiteral("tone")).toString();
+    if (tone.isEmpty())
+        return pendingSyncResultTone(result.value(QStringLiteral("success")) == QVariant(true));
+    return SyncReport::toneFromName(tone);
+}
+
+QString toneTitle(WriteOutcome::Tone tone)
+{
+    switch (tone) {
+    case WriteOutcome::Tone::Success:
+        return t("common_success");
+    case WriteOutcome::Tone::Warning:
+        return t("common_warning");
+    case WriteOutcome::Tone::Error:
+        break;
+    }
+    return t("common_error");
+}
+
 } // namespace
 
 PendingSyncController::PendingSyncController(PendingSyncService *service, QObject *parent)
@@ -158,12 +180,13 @@ QCoro::Task<void> PendingSyncController::syncNow()
     const bool success = result.value(QStringLiteral("success")) == QVariant(true);
     const QStringList errors = resultErrors(result);
     const QString message = result.value(QStringLiteral("message")).toString();
-    const QString title = success ? t("common_success") : t("common_error");
+    const WriteOutcome::Tone tone = pushResultTone(result);
+    const QString title = toneTitle(tone);
     const QString dialog = QString::fromLatin1(kErrorsDialog);
     if (errors.isEmpty()) {
-        port->notify(message, title, pendingSyncResultTone(success));
+        port->notify(message, title, tone);
     } else {
-        port->notifyWithAction(message, title, pendingSyncResultTone(success), t("settings_pending_sync_see_errors"),
+        port->notifyWithAction(message, title, tone, t("settings_pending_sync_see_errors"),
                                [port, dialog, errors]() { port->openDialog(dialog, errors); });
     }
     if (!success && !errors.isEmpty())

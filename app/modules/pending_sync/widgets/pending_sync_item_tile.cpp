@@ -95,6 +95,13 @@ PendingSyncItemTile::PendingSyncItemTile(const PendingSyncItem &item, const QCol
         column->addWidget(tileLabel(shown, QStringLiteral("font-size:12px;color:%1;").arg(PendingSyncLabels::red700().name()),
                                 this, "pending_sync_item_error"));
     }
+    if (!item.reason.isEmpty())
+        column->addWidget(tileLabel(item.reason,
+                                    QStringLiteral("font-size:12px;color:%1;")
+                                        .arg(PendingSyncLabels::statusColor(item.refused ? QStringLiteral("error")
+                                                                                         : QStringLiteral("pending"))
+                                                 .name()),
+                                    this, "pending_sync_item_reason"));
     column->addWidget(tileLabel(AppTranslations::tr(QStringLiteral("settings_pending_tap_details")),
                             QStringLiteral("font-size:11px;font-weight:600;color:%1;").arg(accent.name()), this));
     row->addLayout(column, 1);
