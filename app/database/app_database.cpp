@@ -90,7 +90,6 @@ QString AppDatabase::databasePath()
             throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("no per-user application-data directory"));
         m_filePath = QDir(base).filePath(QString::fromLatin1(kFolderName) + QLatin1Char('/') +
                                          QString::fromLatin1(kFileName));
-        m_dataFolder = QDir(base).absolutePath();
     }
     return m_filePath;
 }
@@ -100,12 +99,15 @@ QString AppDatabase::prepareDatabasesFolder()
     const QString folder = QFileInfo(databasePath()).absolutePath();
     if (!QDir().mkpath(folder))
         throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot create the databases folder %1").arg(folder));
-    // Made 0700 on creation and put back to it on every start: the folder
-    // of the data of one user, whatever mode an earlier version left.
-    if (!m_dataFolder.isEmpty() && !AppDataFolder::keepFolderToOwner(m_dataFolder))
-        DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: droits du dossier %1 non restreints").arg(m_dataFolder));
-    if (!AppDataFolder::keepFolderToOwner(folder))
-        DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: droits du dossier %1 non restreints").arg(folder));
+    // The "databases" folder and the data folder above it are the
+    // application's: 0700 on creation and put back to it on every start,
+    // whatever an earlier version left. A file given elsewhere (a tool's)
+    // leaves its folder alone.
+    if (QFileInfo(folder).fileName() == QLatin1String(kFolderName)) {
+        for (const QString &own : {folder, QFileInfo(folder).absolutePath()})
+            if (!AppDataFolder::keepFolderToOwner(own))
+                DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: droits du dossier %1 non restreints").arg(own));
+    }
     return folder;
 }
 
@@ -247,9 +249,18 @@ void AppDatabase::checkWritable(SqliteConnection &db)
     // A write that commits, changing nothing: a file that cannot be written
     // (its rights, a read-only mount, a full disk) fails now, not at the
     // first save.
-    SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-    db.setUserVersion(db.userVersion());
-    transaction.commit();
+    try {
+        SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
+        db.setUserVersion(db.userVersion());
+        transaction.commit();
+    } catch (const SqliteError &e) {
+        // Another program holding the write lock past the busy time-out says
+        // nothing about the file: it is not called unusable for that.
+        if (e.primaryCode() != SQLITE_BUSY)
+            throw;
+        DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: écriture de contrôle différée, fichier occupé: ") +
+                             e.message());
+    }
 }
 
 void AppDatabase::configure(SqliteConnection &db)

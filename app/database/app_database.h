@@ -100,9 +100,6 @@ private:
     static void migrate(SqliteConnection &db);
 
     QString m_filePath; // empty until known for the process-wide owner
-    // The per-user data folder holding the databases folder; empty for an
-    // owner given its own file.
-    QString m_dataFolder;
     bool m_readOnly = false;
     QString m_failure;
     // Open, configured and at the current version; kept across a failed

@@ -38,6 +38,16 @@ QLabel *wrappedLabel(const QString &text, const QString &name, QWidget *parent)
     return label;
 }
 
+// A path breaks after its separators, so that a long one wraps on a phone
+// instead of widening the screen.
+QString breakablePath(QString text)
+{
+    const QChar zeroWidthSpace(0x200B);
+    text.replace(QLatin1Char('/'), QString(QLatin1Char('/')) + zeroWidthSpace);
+    text.replace(QLatin1Char('\\'), QString(QLatin1Char('\\')) + zeroWidthSpace);
+    return text;
+}
+
 } // namespace
 
 LocalDataErrorApp::LocalDataErrorApp(const QString &filePath, const QString &reason, QWidget *parent)
@@ -75,8 +85,8 @@ LocalDataErrorApp::LocalDataErrorApp(const QString &filePath, const QString &rea
         wrappedLabel(t("local_data_unreadable_choices"), QStringLiteral("localDataErrorChoices"), column);
 
     auto *file = wrappedLabel(AppTranslations::trParams(QStringLiteral("local_data_unreadable_file"),
-                                                        {{QStringLiteral("path"), QDir::toNativeSeparators(filePath)},
-                                                         {QStringLiteral("error"), reason}}),
+                                                        {{QStringLiteral("path"), breakablePath(QDir::toNativeSeparators(filePath))},
+                                                         {QStringLiteral("error"), breakablePath(reason)}}),
                               QStringLiteral("localDataErrorFile"), column);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     file->setStyleSheet(QStringLiteral("background: #FFCDD2; border-radius: 8px; padding: 10px; "

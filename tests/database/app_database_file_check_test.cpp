@@ -51,7 +51,7 @@ void makeGoodFile(const QString &path)
 {
     AppDatabase owner(path);
     app::SqliteConnection *db = dbtest::await(owner.database());
-    db->execute(QStringLiteral("INSERT INTO matieres (nom) VALUES ('Mathématiques')"));
+    dbtest::insertRow(*db, QStringLiteral("matieres"), {{QStringLiteral("nom"), QStringLiteral("Mathématiques")}});
 }
 
 // The ways a file at hand can be unusable.
@@ -108,7 +108,10 @@ private slots:
         // A later request fails the same way instead of handing out the file.
         QVERIFY_THROWS_EXCEPTION(SqliteError, dbtest::await(owner.database()));
         QCOMPARE(digestOf(path), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+        // Nothing went (a read-only open may leave its empty journals).
+        const QStringList filesAfter = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString &file : filesBefore)
+            QVERIFY2(filesAfter.contains(file), qPrintable(file));
     }
 
     // Setting the file aside keeps it, unchanged, under another name, and
@@ -144,29 +147,36 @@ private slots:
         QCOMPARE(digestOf(kept), before);
     }
 
-    // The folder is 0700 and the file with its journals 0600, whether made
-    // now or found with wider rights; a mode narrower than that stays.
+    // The "databases" folder and the data folder above it are 0700 and the
+    // file with its journals 0600, whether made now or found with wider
+    // rights; a mode narrower than that stays.
     void filesAreTheOwnersOnly()
     {
+        const QString tmp = QDir::tempPath();
+        const int tmpMode = modeOf(tmp);
         testsupport::TempDir dir;
-        const QString folder = dir.filePath(QStringLiteral("Tavelo/databases"));
+        const QString dataFolder = dir.filePath(QStringLiteral("Tavelo"));
+        const QString folder = dataFolder + QStringLiteral("/databases");
         const QString path = folder + QStringLiteral("/tavelo.db");
         const QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
         {
             AppDatabase fresh(path);
             dbtest::await(fresh.initialize());
             QVERIFY(fresh.isAvailable());
+            QCOMPARE(modeOf(dataFolder), 0700);
             QCOMPARE(modeOf(folder), 0700);
             for (const QString &file : files)
                 QCOMPARE(modeOf(file), 0600);
 
             // Left wide by an earlier version, journals included (still open).
+            setMode(dataFolder, 0755);
             setMode(folder, 0755);
             for (const QString &file : files)
                 setMode(file, 0644);
             AppDatabase again(path);
             dbtest::await(again.initialize());
             QVERIFY(again.isAvailable());
+            QCOMPARE(modeOf(dataFolder), 0700);
             QCOMPARE(modeOf(folder), 0700);
             for (const QString &file : files)
                 QCOMPARE(modeOf(file), 0600);
@@ -189,6 +199,16 @@ private slots:
         AppDatabase readOnly(path, true);
         dbtest::await(readOnly.initialize());
         QCOMPARE(modeOf(path), 0400);
+
+        // A file given in a folder of its own choosing leaves that folder be.
+        const QString loose = dir.filePath(QStringLiteral("outil.db"));
+        setMode(dir.path(), 0755);
+        AppDatabase tool(loose);
+        dbtest::await(tool.initialize());
+        QVERIFY(tool.isAvailable());
+        QCOMPARE(modeOf(dir.path()), 0755);
+        QCOMPARE(modeOf(loose), 0600);
+        QCOMPARE(modeOf(tmp), tmpMode);
     }
 };
 

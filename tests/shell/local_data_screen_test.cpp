@@ -97,7 +97,9 @@ private Q_SLOTS:
     {
         QFETCH(Damage, damage);
         testsupport::TempDir dir;
-        const QString path = dir.filePath(QStringLiteral("tavelo.db"));
+        // As long as a user's own: it wraps on a phone.
+        const QString path =
+            dir.filePath(QStringLiteral("Utilisateurs/directeur.ecole/AppData/Roaming/Brindel/Tavelo/databases/tavelo.db"));
         makeFile(path, damage);
         const QByteArray before = digestOf(path);
 
@@ -121,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(!phaseTwoRan);
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("localDataErrorTitle"))->text(),
                  QStringLiteral("Les données locales sont illisibles"));
-        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("localDataErrorFile"))->text().contains(path));
+        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("localDataErrorFile"))->text().remove(QChar(0x200B)).contains(path));
         QCOMPARE(digestOf(path), before);
 
         testsupport::renderAtWidths(screen, QStringLiteral("local_data_error"), 844, [screen](int width) {

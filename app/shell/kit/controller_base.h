@@ -10,11 +10,26 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace app {
+
+namespace detail {
+// What receives a task's value.
+template<class T>
+struct DeliveryOf
+{
+    using type = std::function<void(T)>;
+};
+template<>
+struct DeliveryOf<void>
+{
+    using type = std::function<void()>;
+};
+} // namespace detail
 
 // What every screen controller shares: a busy flag, the permission flags of
 // its resource, the UI port, the service lookup, and the guard that keeps a
@@ -124,12 +139,18 @@ private:
     template<class T, class Then>
     void deliver(QCoro::Task<T> &&task, Then then, bool busy)
     {
-        awaitAndDeliver<T, Then>(QPointer<ControllerBase>(this), std::move(task), std::move(then), busy);
+        // Held as a std::function: a coroutine frame in a header must not
+        // hold a local lambda's type.
+        awaitAndDeliver<T>(QPointer<ControllerBase>(this), std::move(task), Delivery<T>(std::move(then)), busy);
     }
 
+    template<class T>
+    using Delivery = typename detail::DeliveryOf<T>::type;
+
     // A coroutine of parameters only: they live in its frame.
-    template<class T, class Then>
-    static QCoro::Task<> awaitAndDeliver(QPointer<ControllerBase> self, QCoro::Task<T> task, Then then, bool busy)
+    template<class T>
+    static QCoro::Task<> awaitAndDeliver(QPointer<ControllerBase> self, QCoro::Task<T> task, Delivery<T> then,
+                                         bool busy)
     {
         using Held = std::conditional_t<std::is_void_v<T>, bool, T>;
         std::optional<Held> value;
