@@ -2,6 +2,7 @@
 
 #include "app/database/app_database.h"
 #include "app/translations/app_translations.h"
+#include "app/translations/current_locale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,16 @@ QLabel *wrappedLabel(const QString &text, const QString &name, QWidget *parent)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
+}
+
+// Shown before the language service has started (phase 2): the chosen
+// language when there is one already, else the default.
+QString screenText(const char *key, const QMap<QString, QString> &params = {})
+{
+    const std::optional<AppLocale> locale = CurrentLocale::instance().locale();
+    const QString text =
+        AppTranslations::lookup(QString::fromLatin1(key), locale ? locale : AppTranslations::fallbackLocale());
+    return AppTranslations::fillParams(text, params);
 }
 
 // A path breaks after its separators, so that a long one wraps on a phone
@@ -75,16 +86,16 @@ LocalDataErrorApp::LocalDataErrorApp(const QString &filePath, const QString &rea
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
 
-    auto *title = wrappedLabel(t("local_data_unreadable_title"), QStringLiteral("localDataErrorTitle"), column);
+    auto *title = wrappedLabel(screenText("local_data_unreadable_title"), QStringLiteral("localDataErrorTitle"), column);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #B71C1C; font-size: 20pt; font-weight: bold;"));
 
-    auto *body = wrappedLabel(t("local_data_unreadable_body"), QStringLiteral("localDataErrorBody"), column);
+    auto *body = wrappedLabel(screenText("local_data_unreadable_body"), QStringLiteral("localDataErrorBody"), column);
     body->setStyleSheet(QStringLiteral("font-size: 13pt;"));
     auto *choices =
-        wrappedLabel(t("local_data_unreadable_choices"), QStringLiteral("localDataErrorChoices"), column);
+        wrappedLabel(screenText("local_data_unreadable_choices"), QStringLiteral("localDataErrorChoices"), column);
 
-    auto *file = wrappedLabel(AppTranslations::trParams(QStringLiteral("local_data_unreadable_file"),
+    auto *file = wrappedLabel(screenText("local_data_unreadable_file",
                                                         {{QStringLiteral("path"), breakablePath(QDir::toNativeSeparators(filePath))},
                                                          {QStringLiteral("error"), breakablePath(reason)}}),
                               QStringLiteral("localDataErrorFile"), column);
@@ -96,7 +107,7 @@ LocalDataErrorApp::LocalDataErrorApp(const QString &filePath, const QString &rea
     m_failure->setStyleSheet(QStringLiteral("color: #B71C1C; font-weight: bold;"));
     m_failure->hide();
 
-    m_setAside = new QPushButton(t("local_data_set_aside"), column);
+    m_setAside = new QPushButton(screenText("local_data_set_aside"), column);
     m_setAside->setObjectName(QStringLiteral("localDataSetAsideButton"));
     m_setAside->setStyleSheet(QStringLiteral("QPushButton { background: #1A5276; color: white; padding: 12px 16px; "
                                              "border-radius: 10px; }"));
@@ -104,7 +115,7 @@ LocalDataErrorApp::LocalDataErrorApp(const QString &filePath, const QString &rea
     m_setAside->setVisible(QFileInfo::exists(filePath));
     connect(m_setAside, &QPushButton::clicked, this, &LocalDataErrorApp::setAsideRequested);
 
-    m_quit = new QPushButton(t("local_data_quit"), column);
+    m_quit = new QPushButton(screenText("local_data_quit"), column);
     m_quit->setObjectName(QStringLiteral("localDataQuitButton"));
     m_quit->setStyleSheet(QStringLiteral("QPushButton { background: #E74C3C; color: white; padding: 12px 16px; "
                                          "border-radius: 10px; }"));
@@ -123,7 +134,7 @@ LocalDataErrorApp::LocalDataErrorApp(const QString &filePath, const QString &rea
 void LocalDataErrorApp::showSetAsideFailure(const QString &error)
 {
     m_failure->setText(
-        AppTranslations::trParams(QStringLiteral("local_data_set_aside_failed"), {{QStringLiteral("error"), error}}));
+        screenText("local_data_set_aside_failed", {{QStringLiteral("error"), breakablePath(error)}}));
     m_failure->show();
 }
 
