@@ -8,10 +8,12 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/sqlite_error.h"
 #include "app/database/sqlite/sqlite_transaction.h"
+#include "app/utils/app_data_folder.h"
 
 #include <QCoroTask>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,11 +34,18 @@ QString platformName()
 #endif
 }
 
+// The files SQLite keeps beside the database, by their suffix.
+const char *const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
 } // namespace
 
 AppDatabase::AppDatabase() = default;
 
-AppDatabase::AppDatabase(const QString &filePath) : m_filePath(QFileInfo(filePath).absoluteFilePath()) {}
+AppDatabase::AppDatabase(const QString &filePath, bool readOnly)
+    : m_filePath(QFileInfo(filePath).absoluteFilePath())
+    , m_readOnly(readOnly)
+{
+}
 
 AppDatabase::~AppDatabase() = default;
 
@@ -50,10 +59,13 @@ QCoro::Task<void> AppDatabase::initializeLocalDatabase() { co_await instance().i
 
 bool AppDatabase::isLocalDatabaseAvailable() { return instance().isAvailable(); }
 
+QString AppDatabase::localDatabaseFailure() { return instance().failure(); }
+
 QCoro::Task<void> AppDatabase::initialize()
 {
     if (m_available)
         co_return;
+    m_failure.clear();
     try {
         SqliteConnection::probeLibrary();
         const QString folder = prepareDatabasesFolder();
@@ -63,7 +75,10 @@ QCoro::Task<void> AppDatabase::initialize()
         DatabaseLog::info(QStringLiteral("✅ SQLite local prêt (%1) → %2").arg(platformName(), databasePath()));
     } catch (const std::exception &e) {
         m_available = false;
-        DatabaseLog::warning(QStringLiteral("⚠️ SQLite local indisponible: ") + QString::fromUtf8(e.what()));
+        m_failure = QString::fromUtf8(e.what());
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("erreur inconnue");
+        DatabaseLog::warning(QStringLiteral("⚠️ SQLite local indisponible: ") + m_failure);
     }
 }
 
@@ -84,7 +99,54 @@ QString AppDatabase::prepareDatabasesFolder()
     const QString folder = QFileInfo(databasePath()).absolutePath();
     if (!QDir().mkpath(folder))
         throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot create the databases folder %1").arg(folder));
+    // The "databases" folder and the data folder above it are the
+    // application's: 0700 on creation and put back to it on every start,
+    // whatever an earlier version left. A file given elsewhere (a tool's)
+    // leaves its folder alone.
+    if (QFileInfo(folder).fileName() == QLatin1String(kFolderName)) {
+        for (const QString &own : {folder, QFileInfo(folder).absolutePath()})
+            if (!AppDataFolder::keepFolderToOwner(own))
+                DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: droits du dossier %1 non restreints").arg(own));
+    }
     return folder;
+}
+
+void AppDatabase::keepFilesToOwner(const QString &path) const
+{
+    QStringList files{path};
+    for (const char *suffix : kJournalSuffixes)
+        files << path + QLatin1String(suffix);
+    for (const QString &file : files)
+        if (!AppDataFolder::keepFileToOwner(file))
+            DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: droits du fichier %1 non restreints").arg(file));
+}
+
+QString AppDatabase::setAside(const QDateTime &now)
+{
+    const QString path = databasePath();
+    m_connection.reset();
+    m_ready = false;
+    m_available = false;
+    const QString target = path + QStringLiteral(".illisible-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // The journals keep their suffix after the new name, so the set-aside
+    // file opens with them as it was.
+    QList<QPair<QString, QString>> moves{{path, target}};
+    for (const char *suffix : kJournalSuffixes)
+        moves.append({path + QLatin1String(suffix), target + QLatin1String(suffix)});
+    QList<QPair<QString, QString>> done;
+    for (const auto &[from, to] : moves) {
+        if (!QFileInfo(from).exists() && !QFileInfo(from).isSymLink())
+            continue;
+        // rename never replaces an existing file.
+        if (QFileInfo::exists(to) || !QFile::rename(from, to)) {
+            for (const auto &[movedFrom, movedTo] : done)
+                QFile::rename(movedTo, movedFrom);
+            throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot move %1 to %2").arg(from, to));
+        }
+        done.append({from, to});
+    }
+    DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: fichier mis de côté → ") + target);
+    return target;
 }
 
 QCoro::Task<QString> AppDatabase::getDatabasePath() { co_return databasePath(); }
@@ -152,11 +214,53 @@ void AppDatabase::emitTablesChanged()
 
 std::unique_ptr<SqliteConnection> AppDatabase::openAndMigrate(const QString &path)
 {
-    std::unique_ptr<SqliteConnection> db = SqliteConnection::open(path);
+    // Made here owner-only: SQLite gives its journals the mode of the file.
+    if (!m_readOnly && !AppDataFolder::createOwnerOnlyFile(path))
+        throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot create %1").arg(path));
+    keepFilesToOwner(path);
+    std::unique_ptr<SqliteConnection> db = SqliteConnection::open(
+        path, m_readOnly ? SqliteConnection::OpenMode::ReadOnly : SqliteConnection::OpenMode::ReadWriteCreate);
+    // On failure the connection is closed with the unique_ptr, and the file
+    // is left as it was found.
+    checkReadable(*db);
     configure(*db);
-    // On failure the connection is closed with the unique_ptr.
     migrate(*db);
+    checkWritable(*db);
+    // The journals the open has just made.
+    keepFilesToOwner(path);
     return db;
+}
+
+void AppDatabase::checkReadable(SqliteConnection &db)
+{
+    // A file that is not a database fails here with SQLite's own error.
+    const QList<QVariantMap> rows = db.query(QStringLiteral("PRAGMA quick_check"));
+    if (rows.size() == 1 && rows.first().size() == 1 && rows.first().first().toString() == QLatin1String("ok"))
+        return;
+    QStringList problems;
+    for (const QVariantMap &row : rows.mid(0, 3))
+        problems << (row.isEmpty() ? QString() : row.first().toString());
+    throw SqliteError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed: %1").arg(problems.join(QStringLiteral("; "))),
+                      QStringLiteral("PRAGMA quick_check"));
+}
+
+void AppDatabase::checkWritable(SqliteConnection &db)
+{
+    // A write that commits, changing nothing: a file that cannot be written
+    // (its rights, a read-only mount, a full disk) fails now, not at the
+    // first save.
+    try {
+        SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
+        db.setUserVersion(db.userVersion());
+        transaction.commit();
+    } catch (const SqliteError &e) {
+        // Another program holding the write lock past the busy time-out says
+        // nothing about the file: it is not called unusable for that.
+        if (e.primaryCode() != SQLITE_BUSY)
+            throw;
+        DatabaseLog::warning(QStringLiteral("⚠️ AppDatabase: écriture de contrôle différée, fichier occupé: ") +
+                             e.message());
+    }
 }
 
 void AppDatabase::configure(SqliteConnection &db)

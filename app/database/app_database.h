@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroFwd>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,22 +32,37 @@ public:
     static AppDatabase &instance();
 
     // An owner of the file at `filePath` (tests, tools). Its folder is made
-    // with its parents when it is missing.
-    explicit AppDatabase(const QString &filePath);
+    // with its parents when it is missing. `readOnly`: the file is opened
+    // read-only, so that every write fails as on a file its owner cannot
+    // write (the write check then refuses it, even for root).
+    explicit AppDatabase(const QString &filePath, bool readOnly = false);
     ~AppDatabase();
     AppDatabase(const AppDatabase &) = delete;
     AppDatabase &operator=(const AppDatabase &) = delete;
 
-    // Start-up: prepares the folder and opens the process-wide database once.
-    // Never fails: when the database cannot be opened, it logs why and
-    // isLocalDatabaseAvailable() stays false, and the application works
-    // against the back end only. A second call after a success does nothing.
+    // Start-up: prepares the folder and opens the process-wide database once,
+    // checked (PRAGMA quick_check, then a write that commits). Never throws:
+    // when the file cannot be opened, read or written, it logs why,
+    // isLocalDatabaseAvailable() stays false and localDatabaseFailure() says
+    // why; start-up then shows it. A second call after a success does nothing.
     static QCoro::Task<void> initializeLocalDatabase();
     static bool isLocalDatabaseAvailable();
+    static QString localDatabaseFailure();
 
     // The same start-up steps on this owner.
     QCoro::Task<void> initialize();
     bool isAvailable() const { return m_available; }
+    // Why the last initialize() failed; empty after a success.
+    QString failure() const { return m_failure; }
+    // The file's full path (resolved on first use for the process-wide owner).
+    QString filePath() { return databasePath(); }
+
+    // Moves the file and its journals aside under "<name>.illisible-<time>"
+    // in the same folder, unchanged, after closing the connection, so that
+    // the next initialize() starts a new file. Returns the new path of the
+    // file; throws SqliteError when a file cannot be moved (what was moved
+    // is put back). Nothing is deleted.
+    QString setAside(const QDateTime &now);
 
     // The open connection; the first call runs the open sequence. Fails with
     // the open's SqliteError when the file cannot be opened, created or
@@ -77,10 +93,15 @@ private:
     QString prepareDatabasesFolder();
     void openSequence();
     std::unique_ptr<SqliteConnection> openAndMigrate(const QString &path);
+    void keepFilesToOwner(const QString &path) const;
+    static void checkReadable(SqliteConnection &db);
+    static void checkWritable(SqliteConnection &db);
     static void configure(SqliteConnection &db);
     static void migrate(SqliteConnection &db);
 
     QString m_filePath; // empty until known for the process-wide owner
+    bool m_readOnly = false;
+    QString m_failure;
     // Open, configured and at the current version; kept across a failed
     // repair run so that the next request only repeats the repairs.
     std::unique_ptr<SqliteConnection> m_connection;

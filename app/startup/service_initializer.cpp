@@ -2,6 +2,7 @@
 
 #include "app/shell/my_app.h"
 #include "app/startup/app_pages.h"
+#include "app/startup/local_data_error_app.h"
 #include "app/core/service_registry.h"
 #include "app/database/app_database.h"
 #include "app/legacy/providers/annee_provider.h"
@@ -28,10 +29,10 @@ QCoro::Task<> ServiceInitializer::initializeBase()
     // Extra TLS roots for every HTTP client; a root that cannot be read is skipped.
     TrustRoots::loadExtraRootCertificatesImpl();
 
-    // Without a local database the application works against the back end only.
-    co_await AppDatabase::initializeLocalDatabase();
-    startupLog(AppDatabase::isLocalDatabaseAvailable() ? QStringLiteral("✅ SQLite initialisé")
-                                                       : QStringLiteral("ℹ️ SQLite local désactivé (API uniquement)"));
+    // Opened and checked now: a file that cannot be read or written stops
+    // start-up on its own screen instead of failing every later save.
+    co_await openLocalDatabaseOrThrow(AppDatabase::instance());
+    startupLog(QStringLiteral("✅ SQLite initialisé"));
 }
 
 std::vector<ServiceRow> ServiceInitializer::serviceRows()

@@ -1,6 +1,9 @@
 #include "app/startup/startup_sequence.h"
 
 #include "app/startup/bootstrap_app.h"
+#include "app/startup/local_data_error_app.h"
+
+#include "app/database/app_database.h"
 
 #include "app/services/session/secure_storage.h"
 #include "app/shell/kit/widget_ui_port.h"
@@ -10,6 +13,7 @@
 #include "engine/engine.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFont>
 #include <QGuiApplication>
 #include <QDebug>
@@ -104,14 +108,49 @@ QCoro::Task<> StartupSequence::run()
         co_return;
     }
     log(QStringLiteral("❌ Erreur critique lors du démarrage: ") + describe(failure));
-    // The screen shows a fixed text, not the caught error.
-    auto *error = new ErrorApp(QStringLiteral("Erreur de démarrage"));
-    connect(error, &ErrorApp::restartRequested, this, [this]() {
+    presentFailure(failure);
+    Q_EMIT finished(false);
+}
+
+void StartupSequence::presentFailure(const std::exception_ptr &failure)
+{
+    const auto restart = [this]() {
         // Start over; services registered already stay, guarded rows skip them.
         QTimer::singleShot(0, this, [this]() { run(); });
-    });
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalDataUnreadable &unreadable) {
+        AppDatabase *owner = &unreadable.owner();
+        auto *screen = new LocalDataErrorApp(owner->filePath(), unreadable.reason());
+        QPointer<LocalDataErrorApp> shownScreen(screen);
+        connect(screen, &LocalDataErrorApp::quitRequested, this, [this]() {
+            if (m_steps.quit)
+                m_steps.quit();
+            else
+                QCoreApplication::quit();
+        });
+        connect(screen, &LocalDataErrorApp::setAsideRequested, this, [this, owner, shownScreen, restart]() {
+            // The user's choice: the file is renamed, never deleted.
+            try {
+                const QString kept = owner->setAside(QDateTime::currentDateTime());
+                log(QStringLiteral("🗄️ Données locales mises de côté: ") + kept);
+            } catch (const std::exception &e) {
+                log(QStringLiteral("❌ Mise de côté impossible: ") + QString::fromUtf8(e.what()));
+                if (shownScreen)
+                    shownScreen->showSetAsideFailure(QString::fromUtf8(e.what()));
+                return;
+            }
+            restart();
+        });
+        present(screen);
+        return;
+    } catch (...) {
+    }
+    // The screen shows a fixed text, not the caught error.
+    auto *error = new ErrorApp(QStringLiteral("Erreur de démarrage"));
+    connect(error, &ErrorApp::restartRequested, this, restart);
     present(error);
-    Q_EMIT finished(false);
 }
 
 QCoro::Task<> StartupSequence::initializeServices()

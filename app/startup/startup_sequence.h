@@ -23,13 +23,17 @@ struct StartupSteps {
     std::function<QCoro::Task<>()> setupPreloadCallbacks;
     std::function<QCoro::Task<>()> serviceInitializer;
     std::function<QWidget *()> makeRoot;
+    // "Quitter" on the local-data screen; none: the application quits.
+    std::function<void()> quit;
 
     static StartupSteps defaults();
 };
 
 // The start-up of the application: the start-up screen, the three phases in
 // order, then the application root; an error that escapes a phase shows the
-// start-up error screen, whose "Redémarrer" runs everything again.
+// start-up error screen, whose "Redémarrer" runs everything again. A local
+// database that cannot be used (LocalDataUnreadable) shows its own screen
+// instead: quit, or move the file aside and run everything again.
 class StartupSequence : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +57,7 @@ private:
     QCoro::Task<> initializeServices();
     QCoro::Task<> initializeProvidersAndRepositories();
     void present(QWidget *widget);
+    void presentFailure(const std::exception_ptr &failure);
 
     Presenter m_presenter;
     StartupSteps m_steps;

@@ -25,6 +25,16 @@ public:
     // The bytes of a file `containedFile` accepts; none when refused or
     // unreadable.
     static std::optional<QByteArray> readContainedFile(const QString &name);
+
+    // Owner-only access (nothing on a system without Unix modes). A folder
+    // becomes 0700; a file loses every right of its group and of others and
+    // gains none (0644 gives 0600, a read-only 0444 stays read-only as 0400).
+    // False when the mode cannot be read or set; a missing path is no fault.
+    static bool keepFolderToOwner(const QString &folder);
+    static bool keepFileToOwner(const QString &file);
+    // Creates an empty file readable and writable by its owner only, unless
+    // it exists; false when it cannot be made.
+    static bool createOwnerOnlyFile(const QString &file);
 };
 
 } // namespace app

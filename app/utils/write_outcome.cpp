@@ -1,5 +1,7 @@
 #include "app/utils/write_outcome.h"
 
+#include "app/translations/app_translations.h"
+
 namespace app {
 
 namespace {
@@ -109,6 +111,11 @@ WriteOutcome WriteOutcome::signInOutcome(QString message)
     outcome.status = 401;
     outcome.message = message.isEmpty() ? kSignInText : std::move(message);
     return outcome;
+}
+
+WriteOutcome WriteOutcome::localStorageFailure()
+{
+    return refusedOutcome(0, AppTranslations::tr(QStringLiteral("local_data_save_failed")));
 }
 
 WriteOutcome WriteOutcome::fromAnswer(bool answered, int status, bool successFlag, const QVariantMap &envelope)

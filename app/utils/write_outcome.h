@@ -52,6 +52,9 @@ struct WriteOutcome
     static WriteOutcome keptOutcome(QString message = {}, int status = 0);
     static WriteOutcome refusedOutcome(int status, QString message, QMap<QString, QStringList> fieldErrors = {});
     static WriteOutcome signInOutcome(QString message = {});
+    // The local database failed during the write (it cannot be read or
+    // written): refused here, status 0, nothing sent; shown red.
+    static WriteOutcome localStorageFailure();
     // From an answer's envelope fields ("message", "errors", "retry_after").
     static WriteOutcome fromAnswer(bool answered, int status, bool successFlag, const QVariantMap &envelope);
     // From a result map a service produced (reads "success", "pendingSync",
@@ -71,6 +74,33 @@ struct WriteResult
 {
     WriteOutcome outcome;
     std::optional<T> record;
+};
+
+// What a write of result type R ends with when the local database fails
+// under it (`known`: R is a write's result).
+template<class R>
+struct LocalStorageFailure
+{
+    static constexpr bool known = false;
+};
+template<>
+struct LocalStorageFailure<WriteOutcome>
+{
+    static constexpr bool known = true;
+    static WriteOutcome value() { return WriteOutcome::localStorageFailure(); }
+};
+template<class T>
+struct LocalStorageFailure<WriteResult<T>>
+{
+    static constexpr bool known = true;
+    static WriteResult<T> value() { return WriteResult<T>{WriteOutcome::localStorageFailure(), std::nullopt}; }
+};
+// A service's result map ("success", "message").
+template<>
+struct LocalStorageFailure<QVariantMap>
+{
+    static constexpr bool known = true;
+    static QVariantMap value() { return WriteOutcome::localStorageFailure().toResultMap(); }
 };
 
 } // namespace app

@@ -1,6 +1,9 @@
 #include "app/shell/kit/controller_base.h"
 
 #include "app/services/permissions/permission_service.h"
+#include "app/shell/kit/write_notices.h"
+
+#include <QDebug>
 
 namespace app {
 
@@ -36,6 +39,16 @@ void ControllerBase::beginBusy()
 {
     if (++m_busyCount == 1)
         Q_EMIT busyChanged(true);
+}
+
+void ControllerBase::noteLocalStorageFailure(const SqliteError &error)
+{
+    qWarning().noquote() << QStringLiteral("⚠️ Base locale en échec pendant une écriture: ") + error.message();
+}
+
+void ControllerBase::reportLocalStorageFailure()
+{
+    WriteNotices::error(ui(), WriteOutcome::localStorageFailure().message);
 }
 
 void ControllerBase::endBusy()

@@ -1,17 +1,35 @@
 #pragma once
 
 #include "app/core/service_registry.h"
+#include "app/database/sqlite/sqlite_error.h"
 #include "app/services/permissions/permission_flags.h"
 #include "app/shell/kit/ui_port.h"
+#include "app/utils/write_outcome.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace app {
+
+namespace detail {
+// What receives a task's value.
+template<class T>
+struct DeliveryOf
+{
+    using type = std::function<void(T)>;
+};
+template<>
+struct DeliveryOf<void>
+{
+    using type = std::function<void()>;
+};
+} // namespace detail
 
 // What every screen controller shares: a busy flag, the permission flags of
 // its resource, the UI port, the service lookup, and the guard that keeps a
@@ -58,7 +76,9 @@ public:
     void onRouteLeft() { close(); }
 
     // Runs `task`; `then` gets its value only while this controller lives
-    // and is open.
+    // and is open. When the local database fails under it, the busy flag
+    // comes down all the same and a write's `then` gets a red refusal made
+    // here (LocalStorageFailure); any other task's failure is said in red.
     template<class T, class Then>
     void whenDone(QCoro::Task<T> &&task, Then then)
     {
@@ -74,6 +94,24 @@ public:
 
     void beginBusy();
     void endBusy();
+
+    // Awaits a write: when the local database fails under it, the write
+    // ends as a red refusal made here (nothing sent) instead of leaving the
+    // caller waiting for ever.
+    template<class R>
+    static QCoro::Task<R> storing(QCoro::Task<R> task)
+    {
+        static_assert(LocalStorageFailure<R>::known, "storing() takes a write's result");
+        std::optional<R> value;
+        try {
+            value = co_await std::move(task);
+        } catch (const SqliteError &error) {
+            noteLocalStorageFailure(error);
+        }
+        if (value)
+            co_return std::move(*value);
+        co_return LocalStorageFailure<R>::value();
+    }
 
     // For a coroutine that must stay one task (its caller awaits it): true
     // while the controller lives and is open. Taken before a co_await and
@@ -101,22 +139,58 @@ private:
     template<class T, class Then>
     void deliver(QCoro::Task<T> &&task, Then then, bool busy)
     {
-        if constexpr (std::is_void_v<T>) {
-            QCoro::connect(std::move(task), this, [this, then = std::move(then), busy]() {
-                if (busy)
-                    endBusy();
-                if (!m_closed)
-                    then();
-            });
-        } else {
-            QCoro::connect(std::move(task), this, [this, then = std::move(then), busy](T value) {
-                if (busy)
-                    endBusy();
-                if (!m_closed)
-                    then(std::move(value));
-            });
-        }
+        // Held as a std::function: a coroutine frame in a header must not
+        // hold a local lambda's type.
+        awaitAndDeliver<T>(QPointer<ControllerBase>(this), std::move(task), Delivery<T>(std::move(then)), busy);
     }
+
+    template<class T>
+    using Delivery = typename detail::DeliveryOf<T>::type;
+
+    // A coroutine of parameters only: they live in its frame.
+    template<class T>
+    static QCoro::Task<> awaitAndDeliver(QPointer<ControllerBase> self, QCoro::Task<T> task, Delivery<T> then,
+                                         bool busy)
+    {
+        using Held = std::conditional_t<std::is_void_v<T>, bool, T>;
+        std::optional<Held> value;
+        bool databaseFailed = false;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                value = true;
+            } else {
+                value = co_await std::move(task);
+            }
+        } catch (const SqliteError &error) {
+            noteLocalStorageFailure(error);
+            databaseFailed = true;
+        } catch (...) {
+            if (self && busy)
+                self->endBusy();
+            throw;
+        }
+        if (!self)
+            co_return;
+        if (busy)
+            self->endBusy();
+        if (self->m_closed)
+            co_return;
+        if (databaseFailed) {
+            if constexpr (LocalStorageFailure<T>::known)
+                then(LocalStorageFailure<T>::value());
+            else
+                self->reportLocalStorageFailure();
+            co_return;
+        }
+        if constexpr (std::is_void_v<T>)
+            then();
+        else
+            then(std::move(*value));
+    }
+
+    static void noteLocalStorageFailure(const SqliteError &error);
+    void reportLocalStorageFailure();
 
     UiPort *m_ui = nullptr;
     PermissionFlags m_permissions;

@@ -116,7 +116,7 @@ QCoro::Task<bool> ListControllerBase::runDeletion(Deletion deletion,
     if (deletion.hideRow)
         deletion.hideRow();
     const qint64 id = *deletion.id;
-    const WriteOutcome outcome = co_await remove(id);
+    const WriteOutcome outcome = co_await storing(remove(id));
     if (!alive)
         co_return !outcome.refused();
     if (outcome.refused()) {

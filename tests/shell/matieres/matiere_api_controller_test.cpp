@@ -235,6 +235,43 @@ private Q_SLOTS:
         QCOMPARE(w.f.backend.count("DELETE", "/matieres/3"), deletes ? 1 : 0);
     }
 
+    // The database stops taking writes while the program runs: a save and a
+    // deletion each end red within a second, nothing is sent, and the form
+    // is given back.
+    void writesOnAFailingDatabaseEndRed()
+    {
+        MatieresWorld w;
+        MatiereApiController controller(*w.service);
+        controller.setUiPort(&w.f.ui);
+        enter(controller);
+        app::SqliteConnection *db = QCoro::waitFor(w.f.database->database());
+        db->exec(QStringLiteral("PRAGMA query_only = ON"));
+        w.f.backend.clearRequests();
+        w.f.ui.notices.clear();
+
+        QVERIFY(controller.showForm());
+        controller.form()->setValue(MatiereForm::kNom, QStringLiteral("Philosophie"));
+        std::optional<bool> saved;
+        QCoro::connect(controller.submitForm(), &controller, [&saved](bool done) { saved = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), 1000);
+        QVERIFY(!*saved);
+        QCOMPARE(w.f.ui.notices.size(), 1);
+        QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
+        QCOMPARE(w.f.ui.notices.last().message, WriteOutcome::localStorageFailure().message);
+        QVERIFY(!controller.form()->isSubmitting());
+
+        std::optional<bool> deleted;
+        QCoro::connect(controller.deleteMatiere(controller.items().at(3)), &controller,
+                       [&deleted](bool done) { deleted = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(deleted.has_value(), 1000);
+        QVERIFY(!*deleted);
+        QCOMPARE(w.f.ui.notices.size(), 2);
+        QCOMPARE(w.f.ui.notices.last().tone, WriteOutcome::Tone::Error);
+        for (const RecordedRequest &request : w.f.backend.requests())
+            QCOMPARE(request.method, QStringLiteral("GET"));
+        db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    }
+
     // The form: a blank name is caught before anything is sent; a creation
     // offline is kept and said so in the orange tone, the form emptied; a
     // refusal puts the back end's field errors back on the form.

@@ -232,9 +232,9 @@ QCoro::Task<bool> AnneeApiController::submitForm()
     QVariantMap result;
     try {
         if (editing)
-            result = co_await m_service.updateAnnee(*id, nom, months, modalite, count, shares);
+            result = co_await storing(m_service.updateAnnee(*id, nom, months, modalite, count, shares));
         else
-            result = co_await m_service.createAnnee(instance, nom, months, modalite, count, shares);
+            result = co_await storing(m_service.createAnnee(instance, nom, months, modalite, count, shares));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("❌ AnneeApiController: sauvegarde - %1").arg(QString::fromUtf8(e.what()));
         if (!alive)
@@ -279,7 +279,7 @@ QCoro::Task<void> AnneeApiController::deleteAnnee(Annee annee)
         co_return;
     QVariantMap result;
     try {
-        result = co_await m_service.deleteAnnee(*id);
+        result = co_await storing(m_service.deleteAnnee(*id));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("❌ AnneeApiController: suppression - %1").arg(QString::fromUtf8(e.what()));
         if (alive)
@@ -319,7 +319,7 @@ QCoro::Task<void> AnneeApiController::activeAnnee(Annee annee)
     setSubmitting(true);
     QVariantMap result;
     try {
-        result = co_await m_service.activeAnnee(*id);
+        result = co_await storing(m_service.activeAnnee(*id));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("❌ AnneeApiController: activation - %1").arg(QString::fromUtf8(e.what()));
         if (alive) {

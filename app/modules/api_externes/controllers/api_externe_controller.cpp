@@ -225,9 +225,9 @@ QCoro::Task<bool> ApiExterneController::submitChecked()
     const ApiExterneApiService::Fields fields = form->fields();
     WriteResult<ApiExterne> result;
     if (id)
-        result = co_await m_service.update(*id, fields);
+        result = co_await storing(m_service.update(*id, fields));
     else
-        result = co_await m_service.create(fields);
+        result = co_await storing(m_service.create(fields));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);

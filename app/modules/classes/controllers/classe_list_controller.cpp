@@ -214,9 +214,9 @@ QCoro::Task<bool> ClasseListController::submitForm()
     form->setSubmitting(true);
     WriteResult<Classe> result;
     if (id)
-        result = co_await m_service.updateClasse(*id, m_form->nom(), m_form->cycle());
+        result = co_await storing(m_service.updateClasse(*id, m_form->nom(), m_form->cycle()));
     else
-        result = co_await m_service.createClasse(m_form->nom(), m_form->cycle());
+        result = co_await storing(m_service.createClasse(m_form->nom(), m_form->cycle()));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);

@@ -211,9 +211,9 @@ QCoro::Task<bool> CompteJournalierController::submitForm()
     form->setSubmitting(true);
     WriteResult<CompteJournalier> result;
     if (editedId)
-        result = co_await m_service.update(*editedId, payload);
+        result = co_await storing(m_service.update(*editedId, payload));
     else
-        result = co_await m_service.create(payload);
+        result = co_await storing(m_service.create(payload));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);
@@ -246,7 +246,7 @@ QCoro::Task<bool> CompteJournalierController::deleteItem(CompteJournalier compte
     const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, compte.nomCompte);
     if (!alive || !confirmed)
         co_return false;
-    const WriteOutcome outcome = co_await m_service.remove(*id);
+    const WriteOutcome outcome = co_await storing(m_service.remove(*id));
     if (!alive)
         co_return !outcome.refused();
     refresh();

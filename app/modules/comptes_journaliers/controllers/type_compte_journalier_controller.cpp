@@ -122,9 +122,9 @@ QCoro::Task<bool> TypeCompteJournalierController::submitForm()
     form->setSubmitting(true);
     WriteResult<TypeCompteJournalier> result;
     if (editedId)
-        result = co_await m_service.update(*editedId, nom, description);
+        result = co_await storing(m_service.update(*editedId, nom, description));
     else
-        result = co_await m_service.create(nom, description);
+        result = co_await storing(m_service.create(nom, description));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);
@@ -158,7 +158,7 @@ QCoro::Task<bool> TypeCompteJournalierController::deleteItem(TypeCompteJournalie
     const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, type.nom);
     if (!alive || !confirmed)
         co_return false;
-    const WriteOutcome outcome = co_await m_service.remove(*id);
+    const WriteOutcome outcome = co_await storing(m_service.remove(*id));
     if (!alive)
         co_return !outcome.refused();
     refresh();

@@ -292,9 +292,9 @@ QCoro::Task<bool> GroupeApiController::submitForm()
     const QString nom = form->nom();
     WriteResult<Groupe> result;
     if (editedId)
-        result = co_await m_service.updateGroupe(*editedId, nom);
+        result = co_await storing(m_service.updateGroupe(*editedId, nom));
     else
-        result = co_await m_service.createGroupe(nom);
+        result = co_await storing(m_service.createGroupe(nom));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);

@@ -168,9 +168,9 @@ QCoro::Task<bool> MatiereApiController::submitForm()
     form->setSubmitting(true);
     WriteResult<Matiere> result;
     if (editedId)
-        result = co_await m_service.updateMatiere(*editedId, nom);
+        result = co_await storing(m_service.updateMatiere(*editedId, nom));
     else
-        result = co_await m_service.createMatiere(std::nullopt, nom);
+        result = co_await storing(m_service.createMatiere(std::nullopt, nom));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);

@@ -260,9 +260,9 @@ QCoro::Task<bool> RoleApiController::submitForm()
     const QString nom = form->nom();
     WriteResult<Role> result;
     if (editedId)
-        result = co_await m_roles.updateRole(*editedId, nom);
+        result = co_await storing(m_roles.updateRole(*editedId, nom));
     else
-        result = co_await m_roles.createRole(nom);
+        result = co_await storing(m_roles.createRole(nom));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);
@@ -294,7 +294,7 @@ QCoro::Task<bool> RoleApiController::deleteRole(Role role)
                                                  roleListText("common_delete"), roleListText("common_cancel"));
     if (!alive || !confirmed)
         co_return false;
-    const WriteOutcome outcome = co_await m_roles.deleteRole(*role.id);
+    const WriteOutcome outcome = co_await storing(m_roles.deleteRole(*role.id));
     if (!alive)
         co_return !outcome.refused();
     if (outcome.refused()) {

@@ -253,9 +253,9 @@ QCoro::Task<bool> SectionListController::submitForm()
     form->setSubmitting(true);
     WriteResult<Section> result;
     if (editedId)
-        result = co_await m_sections.updateSection(*editedId, draft);
+        result = co_await storing(m_sections.updateSection(*editedId, draft));
     else
-        result = co_await m_sections.createSection(draft);
+        result = co_await storing(m_sections.createSection(draft));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);

@@ -123,9 +123,9 @@ QCoro::Task<bool> TypeDocumentController::submitForm()
     form->setSubmitting(true);
     WriteResult<TypeDocument> result;
     if (editedId)
-        result = co_await m_service.update(*editedId, nom, description);
+        result = co_await storing(m_service.update(*editedId, nom, description));
     else
-        result = co_await m_service.create(nom, description);
+        result = co_await storing(m_service.create(nom, description));
     if (!alive || !form)
         co_return !result.outcome.refused();
     form->setSubmitting(false);
@@ -159,7 +159,7 @@ QCoro::Task<bool> TypeDocumentController::deleteItem(TypeDocument type)
     const bool confirmed = co_await WriteNotices::confirmDeletion(ui(), question, type.nom);
     if (!alive || !confirmed)
         co_return false;
-    const WriteOutcome outcome = co_await m_service.remove(*id);
+    const WriteOutcome outcome = co_await storing(m_service.remove(*id));
     if (!alive)
         co_return !outcome.refused();
     refresh();

@@ -253,6 +253,40 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(e.f.database->database())->query(QStringLiteral("SELECT id FROM mentions")).size(), 0);
     }
 
+    // The database stops taking writes while the program runs: the save
+    // ends red within a second, the form and the list are given back, and
+    // nothing is stored or sent.
+    void saveOnAFailingDatabaseEndsRed()
+    {
+        MentionExample e(kAllRights, 3);
+        e.list->start();
+        QTRY_COMPARE(int(e.list->state()), int(ListState::Ready));
+        app::SqliteConnection *db = QCoro::waitFor(e.f.database->database());
+        db->exec(QStringLiteral("PRAGMA query_only = ON"));
+        e.fill(QStringLiteral("Très bien"), QStringLiteral("16"), QStringLiteral("20"));
+        e.f.backend.clearRequests();
+        e.f.ui.notices.clear();
+
+        std::optional<WriteOutcome> got;
+        QObject::connect(e.list.get(), &example::MentionListController::created,
+                         [&got](const WriteOutcome &outcome) { got = outcome; });
+        e.list->create(&e.form);
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 1000);
+
+        QVERIFY(got->refused());
+        QCOMPARE(int(got->tone()), int(WriteOutcome::Tone::Error));
+        QCOMPARE(e.f.ui.notices.size(), 1);
+        QCOMPARE(int(e.f.ui.notices.first().tone), int(WriteOutcome::Tone::Error));
+        QCOMPARE(e.f.ui.notices.first().message, WriteOutcome::localStorageFailure().message);
+        QVERIFY(!e.form.isSubmitting());
+        QVERIFY(!e.list->busy());
+        QCOMPARE(e.f.backend.count("POST", MentionEntryService::kResource), 0);
+        db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+        QCOMPARE(db->query(QStringLiteral("SELECT id FROM mentions WHERE libelle = ?"), {QStringLiteral("Très bien")})
+                     .size(),
+                 0);
+    }
+
     // The declared route opens only for a holder of its key: the others stay
     // where they are, see "Accès refusé", and no page is built.
     void routeNeedsItsKey_data()
