@@ -21,6 +21,7 @@ JwtApiService *JwtSyncSession::session() const
         auto *self = const_cast<JwtSyncSession *>(this);
         connect(found, &JwtApiService::sessionEnded, self, &SyncSession::fenceMoved);
         connect(found, &JwtApiService::establishmentChanged, self, &SyncSession::fenceMoved);
+        connect(found, &JwtApiService::signedIn, self, &SyncSession::signedInNow);
     }
     return found;
 }

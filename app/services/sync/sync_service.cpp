@@ -55,6 +55,12 @@ SyncService::SyncService(Options options, QObject *parent)
         if (m_fence)
             m_fence->cancel();
     });
+    connect(m_session, &SyncSession::signedInNow, this, [this]() {
+        if (!m_resumeAfterSignIn)
+            return;
+        m_resumeAfterSignIn = false;
+        triggerImmediateSync(QStringLiteral("reconnexion"));
+    });
     buildSteps();
     if (m_options.steps)
         m_steps = *m_options.steps;
@@ -134,6 +140,15 @@ void SyncService::closeFence()
 {
     m_fence.reset();
     m_client->setFence(std::nullopt);
+}
+
+void SyncService::noteSessionEnded(const SyncFence &fence)
+{
+    if (m_session->signedIn() && m_session->sessionEpoch() == fence.sessionEpoch())
+        return;
+    m_lastOutcome.sessionEnded = true;
+    m_lastOutcome.message = QStringLiteral("Session terminée : la synchronisation reprendra après la reconnexion");
+    m_resumeAfterSignIn = true;
 }
 
 QStringList SyncService::stepNames() const
@@ -270,6 +285,8 @@ QCoro::Task<void> SyncService::syncAll()
         const QString message = ready.ok ? QStringLiteral("Session terminée") : ready.message;
         print(QStringLiteral("⚠️ SyncService: ") + message);
         m_lastOutcome.message = message;
+        if (ready.ok)
+            noteSessionEnded(*fence);
         closeFence();
         m_isRunning = false;
         Q_EMIT runFinished();
@@ -315,6 +332,7 @@ QCoro::Task<void> SyncService::runSteps(SyncFence fence)
         setStatus(QStringLiteral("cancelled"));
         setErrorCount(qBound(0, m_runFailures, 9999));
         m_lastOutcome.message = QStringLiteral("Synchronisation annulée : la session a changé");
+        noteSessionEnded(fence);
         print(QStringLiteral("⚠️ SyncService: ") + m_lastOutcome.message);
     } else if (!abortError) {
         setProgress(100);

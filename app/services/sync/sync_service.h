@@ -33,6 +33,7 @@ struct SyncOutcome
     bool completed = false;  // all steps went through
     int errorCount = 0;
     QString message;         // the readiness message of a refused run
+    bool sessionEnded = false;  // stopped because the session ended
 };
 
 // Brings the local tables and the back end into step: when runs start
@@ -131,6 +132,8 @@ private:
     // A fence for a run starting now; none without a signed-in session.
     std::optional<SyncFence> openFence();
     void closeFence();
+    // The run under `fence` stopped: the session it was bound to ended.
+    void noteSessionEnded(const SyncFence &fence);
     void setErrorCount(int count);
     void setSyncing(bool syncing);
     void buildSteps();
@@ -158,6 +161,8 @@ private:
     // Failures recorded since the current run began (the log is capped).
     int m_runFailures = 0;
     SyncOutcome m_lastOutcome;
+    // A run stopped by the end of the session goes on after the next sign-in.
+    bool m_resumeAfterSignIn = false;
 };
 
 } // namespace app

@@ -22,6 +22,8 @@ public:
 Q_SIGNALS:
     // Sign-out, or the establishment of the session changed.
     void fenceMoved();
+    // Someone signed in.
+    void signedInNow();
 };
 
 } // namespace app
