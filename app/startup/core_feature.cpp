@@ -14,6 +14,7 @@
 #include "app/services/inscriptions/inscription_api_service.h"
 #include "app/services/language/language_service.h"
 #include "app/services/session/jwt_api_service.h"
+#include "app/services/sync/pending_sync_service.h"
 #include "app/services/sync/sync_service.h"
 #include "app/startup/startup_sequence.h"
 
@@ -161,7 +162,14 @@ FeatureModule coreFeature()
 
     rows.push_back({QStringLiteral("JwtApiService"), coreRowRegisteredTest<JwtApiService>(), false,
                     []() -> QCoro::Task<> {
-                        auto service = std::make_unique<JwtApiService>();
+                        JwtApiService::Options options;
+                        // What an expired session tells the user is still waiting.
+                        options.pendingChangesCount = []() -> QCoro::Task<int> {
+                            PendingSyncService waiting(PendingSyncService::Options::fromRegistry());
+                            co_await waiting.refresh();
+                            co_return waiting.totalCount();
+                        };
+                        auto service = std::make_unique<JwtApiService>(std::move(options));
                         co_await service->onInit();
                         ServiceRegistry::instance().put<JwtApiService>(std::move(service));
                     },

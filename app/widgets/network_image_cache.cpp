@@ -72,6 +72,12 @@ QCoro::Task<std::optional<QImage>> NetworkImageCache::fetch(QUrl url, HeaderMap 
     if (!BackendOrigin::mayFollow(url, base))
         co_return std::nullopt;
     QNetworkRequest request(url);
+    // The installation's identity, as every client's requests to the back end.
+    if (BackendOrigin::mayCarryCredentials(url, base)) {
+        const auto identity = co_await HttpTransport::identityHeaders();
+        for (const auto &h : identity)
+            request.setRawHeader(h.first, h.second);
+    }
     const HeaderMap sent = headersFor(url, headers, base);
     for (auto it = sent.cbegin(); it != sent.cend(); ++it)
         request.setRawHeader(it.key(), it.value());

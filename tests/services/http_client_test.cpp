@@ -265,6 +265,12 @@ private Q_SLOTS:
         const QNetworkProxyQuery remote(QUrl(QStringLiteral("http://school.example/api/eleves")));
         QCOMPARE(shared->proxyFactory()->queryProxy(remote), EnvironmentProxyFactory().queryProxy(remote));
 
+        // The installation's id, as the session service installs it.
+        QObject identityOwner;
+        HttpTransport::setDeviceIdSource(&identityOwner, []() -> QCoro::Task<QString> {
+            co_return QStringLiteral("3f2c8a4e-1b7d-4c1e-9a55-2e0f6b9d7c11");
+        });
+
         m_backend->on(QStringLiteral("GET"), QStringLiteral("/auth/me"), ScriptedAnswer::json(401, QJsonObject{}));
         m_backend->on(QStringLiteral("GET"), QStringLiteral("/x"), ScriptedAnswer::json(200, Envelope().success(true)));
         m_backend->on(QStringLiteral("POST"), QStringLiteral("/auth/forgot-password"),
@@ -297,8 +303,12 @@ private Q_SLOTS:
         QCOMPARE(m_backend->count("POST", "/auth/forgot-password"), 1);
         QCOMPARE(m_backend->count("GET", "/auth/me"), 1);
         QCOMPARE(m_backend->count("GET", "/logo.png"), 1);
-        for (const auto &request : m_backend->requests())
+        for (const auto &request : m_backend->requests()) {
             QCOMPARE(request.header("user-agent"), agent);
+            QCOMPARE(request.header("x-device-id"), QByteArray("3f2c8a4e-1b7d-4c1e-9a55-2e0f6b9d7c11"));
+            QCOMPARE(request.header("x-client-platform"), QByteArray("windows"));
+        }
+        HttpTransport::clearDeviceIdSource(&identityOwner);
     }
 
     void perRequestTimeoutOverridesTheClient_data()

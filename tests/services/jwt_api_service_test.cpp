@@ -307,6 +307,8 @@ private Q_SLOTS:
         QCOMPARE(f.navigations, endsSession ? QStringList{"/login"} : QStringList{});
         QCOMPARE(f.storage.contains("jwt_token"), !endsSession);
         QCOMPARE(session->isHeartbeatRunning(), !endsSession);
+        // The sign-out says why, in the back end's words.
+        QCOMPARE(session->signInNotice(), endsSession ? QStringLiteral("Compte bloqué") : QString());
     }
 
     void accountCodeOnSignInDoesNotLogOut()
@@ -455,6 +457,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!session->isLoggedIn());
             QCOMPARE(f.navigations, QStringList{"/login"});
             QVERIFY(!session->isTokenCheckRunning());
+            QCOMPARE(session->signInNotice(), JwtApiService::expiredNotice(0));
         }
         if (situation == QLatin1String("refreshed"))
             QTRY_VERIFY(!JwtToken::isExpired(f.storage.value("jwt_token")));

@@ -124,8 +124,9 @@ private Q_SLOTS:
         QCOMPARE(ok.value("pagination").toMap().value("last_page").toInt(), 3);
         const auto sent = m_backend->requests().last();
         QCOMPARE(sent.header("authorization"), "Bearer " + m_routes->validToken().toLatin1());
-        // Feature clients do not carry the device headers unless they ask for them.
-        QVERIFY(sent.header("x-device-id").isEmpty());
+        // Feature clients carry the installation's identity as the session's own requests do.
+        QCOMPARE(sent.header("x-client-platform"), QByteArray("windows"));
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(sent.header("x-device-id"))).isNull());
         QCOMPARE(sent.query.queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(sent.query.queryItemValue("per_page"), QStringLiteral("20"));
         QCOMPARE(sent.query.queryItemValue("search"), QStringLiteral("ba"));
@@ -133,16 +134,21 @@ private Q_SLOTS:
         QVERIFY(!sent.query.hasQueryItem("cycle"));
     }
 
-    void deviceHeadersWhenThePolicyAsks()
+    void deviceHeadersOnEveryFeatureClient()
     {
         guardEleves();
-        RestPolicy policy;
-        policy.sendDeviceHeaders = true;
-        ElevesApiService users(QStringLiteral("UserApi"), policy, context(true));
+        ElevesApiService users(QStringLiteral("UserApi"), RestPolicy{}, context(true));
+        ElevesApiService anonymous(QStringLiteral("ElevesApi"), RestPolicy{}, context(false));
         QVERIFY(QCoro::waitFor(users.fetchEleves(1)).value("success").toBool());
-        const auto sent = m_backend->requests().last();
-        QCOMPARE(sent.header("x-client-platform"), QByteArray("windows"));
-        QVERIFY(!QUuid::fromString(QString::fromLatin1(sent.header("x-device-id"))).isNull());
+        QCoro::waitFor(anonymous.fetchEleves(1));
+        const auto calls = m_backend->requestsTo("GET", "/eleves");
+        QCOMPARE(calls.size(), 2);
+        const QByteArray deviceId = calls.first().header("x-device-id");
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(deviceId)).isNull());
+        for (const auto &sent : calls) {
+            QCOMPARE(sent.header("x-client-platform"), QByteArray("windows"));
+            QCOMPARE(sent.header("x-device-id"), deviceId);
+        }
     }
 
     void unauthorisedIsRefreshedAndReplayedOnce()

@@ -33,7 +33,7 @@ public:
     bool isOnline() const override { return false; }
     void markServerReachable() override {}
     void markServerUnreachable() override {}
-    QCoro::Task<void> expireSession() override { co_return; }
+    QCoro::Task<void> expireSession(SessionEnd, QString) override { co_return; }
     int requests = 0;
 };
 

@@ -41,8 +41,30 @@ public:
 
     QCoro::Task<HttpResult> onError(const HttpRequest &request, HttpError error) override
     {
-        if (error.status() == 401 && !ApiService::isPublicPath(request.path))
+        if (error.status() != 401 || ApiService::isPublicPath(request.path))
+            co_return HttpResult(std::move(error));
+        TokenSource *session = m_service->session();
+        if (!session) {
             m_service->navigateToLogin();
+            co_return HttpResult(std::move(error));
+        }
+        if (request.isReplay)
+            co_return HttpResult(std::move(error));
+        // The session's one refresh, shared with every other client; a
+        // refused one ends the session, which shows the sign-in page itself.
+        const QByteArray sent = request.header("Authorization");
+        QString sentToken;
+        if (sent.startsWith("Bearer "))
+            sentToken = QString::fromUtf8(sent.mid(7));
+        const bool renewed = co_await session->renewAfter401(sentToken);
+        if (!renewed)
+            co_return HttpResult(std::move(error));
+        HttpRequest replay = request;
+        replay.isReplay = true;
+        replay.removeHeader("Authorization");
+        HttpResult replayed = co_await m_service->client()->send(replay);
+        if (replayed.ok())
+            co_return replayed;
         co_return HttpResult(std::move(error));
     }
 
@@ -111,14 +133,17 @@ QCoro::Task<void> ApiService::onInit()
     m_client->addInterceptor(std::make_unique<LegacyInterceptor>(this));
 }
 
+TokenSource *ApiService::session() const
+{
+    if (m_options.session)
+        return m_options.session();
+    return ServiceRegistry::instance().findOrNull<JwtApiService>();
+}
+
 QCoro::Task<QString> ApiService::bearerToken()
 {
     // The session's own credential store, never the plain preferences.
-    TokenSource *session = nullptr;
-    if (m_options.session)
-        session = m_options.session();
-    else
-        session = ServiceRegistry::instance().findOrNull<JwtApiService>();
+    TokenSource *session = this->session();
     if (session) {
         QString token = co_await session->getToken();
         co_return token;
@@ -208,7 +233,10 @@ QString ApiService::handleError(const HttpRequest &request, const HttpError &err
         switch (response.status) {
         case 400: return QStringLiteral("Requête invalide: ") + m;
         case 401:
-            navigateToLogin();
+            // With a session, its shared refresh decided: a refused one
+            // already signed out and showed the sign-in page.
+            if (!session())
+                navigateToLogin();
             return QStringLiteral("Non autorisé: ") + m;
         case 403: return QStringLiteral("Accès refusé: ") + m;
         case 404: return QStringLiteral("Ressource non trouvée: ") + m;

@@ -25,8 +25,9 @@ struct ApiResponse {
 };
 
 // The small REST client of the password-recovery calls: bearer token from
-// the session's secure storage on non-public paths, normalised bodies,
-// "/login" on a 401 and one French message per failure (thrown as ApiException).
+// the session's secure storage on non-public paths, normalised bodies, after
+// a 401 the session's shared refresh and one replay (without a session,
+// "/login"), and one French message per failure (thrown as ApiException).
 class ApiService : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ public:
 
     // Called by the client's hooks.
     QCoro::Task<QString> bearerToken();
+    // The session; none when unset and none is registered.
+    TokenSource *session() const;
+    HttpClient *client() const { return m_client; }
     void navigateToLogin();
 
 private:

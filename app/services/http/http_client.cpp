@@ -12,8 +12,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+#include <coroutine>
 
 namespace app {
 
@@ -128,6 +131,14 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error)
         return HttpError::Kind::Unknown;
     }
 }
+
+// Leaves a coroutine suspended for good, as the destructor leaves the
+// callers of the replies it drops.
+struct NeverResumed {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
 
 // Watches one reply and aborts it when a phase (connecting, sending,
 // waiting for bytes) stays silent longer than its time-out.
@@ -308,6 +319,17 @@ QCoro::Task<HttpResult> HttpClient::transmitOnce(const HttpRequest &request, con
     QNetworkRequest qreq(url);
     // Credentials only to the back end's origin (also after a redirect).
     const bool credentials = BackendOrigin::mayCarryCredentials(url, QUrl(m_options.baseUrl));
+    // The installation's identity goes with every request to the back end,
+    // whichever client sends it, and never elsewhere.
+    if (credentials) {
+        QPointer<HttpClient> self(this);
+        const auto identity = co_await HttpTransport::identityHeaders();
+        // As for the replies the destructor drops: the caller is never resumed.
+        if (!self)
+            co_await NeverResumed{};
+        for (const auto &h : identity)
+            qreq.setRawHeader(h.first, h.second);
+    }
     for (const auto &h : m_options.defaultHeaders) {
         if (credentials || !BackendOrigin::isCredentialHeader(h.first))
             qreq.setRawHeader(h.first, h.second);

@@ -12,6 +12,21 @@
 
 namespace app {
 
+namespace {
+
+struct IdentitySource {
+    QPointer<const QObject> owner;
+    HttpTransport::DeviceIdSource source;
+};
+
+IdentitySource &identitySource()
+{
+    static IdentitySource installed;
+    return installed;
+}
+
+} // namespace
+
 QByteArray HttpTransport::userAgent()
 {
     return "Tavelo/" + AppInfo::version().toUtf8();
@@ -34,6 +49,31 @@ void HttpTransport::prepare(QNetworkRequest &request)
 {
     if (!request.hasRawHeader("User-Agent"))
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+}
+
+void HttpTransport::setDeviceIdSource(const QObject *owner, DeviceIdSource source)
+{
+    identitySource() = IdentitySource{owner, std::move(source)};
+}
+
+void HttpTransport::clearDeviceIdSource(const QObject *owner)
+{
+    if (identitySource().owner == owner)
+        identitySource() = IdentitySource{};
+}
+
+QCoro::Task<QList<QPair<QByteArray, QByteArray>>> HttpTransport::identityHeaders()
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Copied: the source may be replaced while it is read.
+    const IdentitySource installed = identitySource();
+    if (installed.owner && installed.source) {
+        const QString deviceId = co_await installed.source();
+        if (!deviceId.isEmpty())
+            headers.append({QByteArrayLiteral("X-Device-Id"), deviceId.toUtf8()});
+    }
+    headers.append({QByteArrayLiteral("X-Client-Platform"), QByteArray(kClientPlatform)});
+    co_return headers;
 }
 
 } // namespace app

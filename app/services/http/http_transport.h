@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkRequest;
 
 namespace app {
@@ -21,6 +29,16 @@ public:
     // What every outgoing request carries: the user agent, unless the caller
     // chose one.
     static void prepare(QNetworkRequest &request);
+
+    // The installation's identity, which every request to the back end
+    // carries whichever client sends it: "X-Device-Id" (read from the source
+    // the session installs; absent without one) and "X-Client-Platform".
+    static constexpr const char *kClientPlatform = "windows";
+    using DeviceIdSource = std::function<QCoro::Task<QString>()>;
+    // The last source installed wins; `owner` going away removes it.
+    static void setDeviceIdSource(const QObject *owner, DeviceIdSource source);
+    static void clearDeviceIdSource(const QObject *owner);
+    static QCoro::Task<QList<QPair<QByteArray, QByteArray>>> identityHeaders();
 };
 
 } // namespace app

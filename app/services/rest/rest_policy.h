@@ -45,8 +45,6 @@ struct RestPolicy {
     bool refreshOn401 = true;
     // Refresh only when a token is stored at all.
     bool refreshOnlyWithStoredToken = false;
-    // "X-Device-Id" and "X-Client-Platform" on every request.
-    bool sendDeviceHeaders = false;
 };
 
 } // namespace app

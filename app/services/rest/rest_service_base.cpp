@@ -31,11 +31,6 @@ public:
         const QString token = co_await session->getToken();
         if (!token.isEmpty())
             request.setHeader("Authorization", "Bearer " + token.toUtf8());
-        if (m_service->policy().sendDeviceHeaders) {
-            const QString deviceId = co_await session->getDeviceId();
-            request.setHeader("X-Device-Id", deviceId.toUtf8());
-            request.setHeader("X-Client-Platform", "windows");
-        }
     }
 
     QCoro::Task<void> onResponse(const HttpRequest &, const HttpResponse &) override
@@ -67,7 +62,12 @@ public:
             if (stored.isEmpty())
                 co_return HttpResult(std::move(error));
         }
-        const auto refreshed = co_await session->refreshTokenShared();
+        // One refresh for every client; a refused one ends the session.
+        const QByteArray sent = request.header("Authorization");
+        QString sentToken;
+        if (sent.startsWith("Bearer "))
+            sentToken = QString::fromUtf8(sent.mid(7));
+        const auto refreshed = co_await session->renewAfter401(sentToken);
         if (!refreshed)
             co_return HttpResult(std::move(error));
         const QString token = co_await session->getToken();

@@ -9,6 +9,7 @@
 #include "app/utils/json_reader.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/http/http_client.h"
+#include "app/services/http/http_transport.h"
 #include "app/services/http/ordered_json_object.h"
 
 #include <QDebug>
@@ -52,11 +53,14 @@ JwtApiService::JwtApiService(Options options, QObject *parent)
     connect(m_profileQueue, &ProfileQueue::hasPendingChanged, this, &JwtApiService::hasPendingProfileChangesChanged);
     if (!scopeSession())
         setScopeSession(this);
+    // Every client's requests to the back end carry this installation's id.
+    HttpTransport::setDeviceIdSource(this, [this]() { return m_store->deviceId(); });
 }
 
 JwtApiService::~JwtApiService()
 {
     onClose();
+    HttpTransport::clearDeviceIdSource(this);
     if (scopeSession() == this)
         setScopeSession(nullptr);
 }
@@ -146,9 +150,35 @@ void JwtApiService::markServerUnreachable()
         c->markServerUnreachable();
 }
 
-QCoro::Task<void> JwtApiService::expireSession()
+QCoro::Task<void> JwtApiService::expireSession(SessionEnd why, QString notice)
 {
-    co_await logout(true);
+    // The many requests that meet a lost session make one sign-out.
+    if (m_expiring || !m_store->isLoggedIn()) {
+        if (!m_expiring)
+            co_await logout(true);
+        co_return;
+    }
+    m_expiring = true;
+    co_await endSession(true, why, std::move(notice));
+    m_expiring = false;
+}
+
+QString JwtApiService::expiredNotice(int waiting)
+{
+    if (waiting <= 0)
+        return QStringLiteral("Votre session a expiré. Reconnectez-vous.");
+    if (waiting == 1)
+        return QStringLiteral("Votre session a expiré. Reconnectez-vous pour envoyer la modification en attente.");
+    return QStringLiteral("Votre session a expiré. Reconnectez-vous pour envoyer les %1 modifications en attente.")
+        .arg(waiting);
+}
+
+void JwtApiService::setSignInNotice(const QString &notice)
+{
+    if (m_signInNotice == notice)
+        return;
+    m_signInNotice = notice;
+    Q_EMIT signInNoticeChanged(notice);
 }
 
 void JwtApiService::navigateToLogin()
@@ -277,10 +307,30 @@ QCoro::Task<std::optional<User>> JwtApiService::getUserInfo()
 
 QCoro::Task<bool> JwtApiService::logout(bool redirectToLogin)
 {
+    return endSession(redirectToLogin, std::nullopt, {});
+}
+
+QCoro::Task<bool> JwtApiService::endSession(bool redirectToLogin, std::optional<SessionEnd> why, QString notice)
+{
+    // First, before anything is awaited: runs bound to this session stop
+    // here, so nothing more is sent under it.
     m_store->endEpoch();
     Q_EMIT sessionEnded();
     m_refresher->stopTokenCheck();
     m_refresher->stopHeartbeat();
+    if (why == SessionEnd::Expired && notice.isEmpty()) {
+        // Counted while the user (and so the establishment) is still held.
+        int waiting = 0;
+        if (m_options.pendingChangesCount) {
+            try {
+                waiting = co_await m_options.pendingChangesCount();
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "⚠️" << kTag << "modifications en attente non comptées:" << e.what();
+            }
+        }
+        notice = expiredNotice(waiting);
+    }
+    setSignInNotice(why ? notice : QString());
 
     HttpClient *client = sessionClient();
     const HttpResult result = co_await client->send(HttpRequest::post(QStringLiteral("/auth/logout")));
@@ -349,6 +399,11 @@ QCoro::Task<bool> JwtApiService::refreshTokenShared()
     return m_refresher->refreshShared();
 }
 
+QCoro::Task<bool> JwtApiService::renewAfter401(QString sentToken)
+{
+    return m_refresher->renewAfter401(std::move(sentToken));
+}
+
 QCoro::Task<void> JwtApiService::sendHeartbeat()
 {
     return m_refresher->sendHeartbeat();
@@ -388,6 +443,8 @@ QCoro::Task<void> JwtApiService::completeSignIn(QVariantMap userObject, quint64 
     // A logout stopped the token check; a new session needs it again.
     if (!m_refresher->isTokenCheckRunning())
         m_refresher->startTokenCheck();
+    setSignInNotice({});
+    Q_EMIT signedIn();
 }
 
 QCoro::Task<QVariantMap> JwtApiService::login(LoginCredentials credentials)

@@ -78,7 +78,13 @@ public:
         std::function<QCoro::Task<void>(std::optional<qint64> instanceId)> clearFinanceDashboard;
         // Sends a heartbeat when the application becomes active again.
         bool observeLifecycle = true;
+        // How many changes of the signed-in user wait to be sent, for the
+        // words of an expired session; unset: none are counted.
+        std::function<QCoro::Task<int>()> pendingChangesCount;
     };
+
+    // The words of an expired session with `waiting` changes left to send.
+    static QString expiredNotice(int waiting);
 
     explicit JwtApiService(QObject *parent = nullptr);
     explicit JwtApiService(Options options, QObject *parent = nullptr);
@@ -101,6 +107,9 @@ public:
     quint64 sessionEpoch() const { return m_store->epoch(); }
     std::optional<User> user() const { return m_store->user(); }
     QString baseUrl() const { return m_baseUrl; }
+    // Why the last session ended without the user asking, for the sign-in
+    // page; empty after a sign-in or a sign-out the user asked for.
+    QString signInNotice() const { return m_signInNotice; }
 
     // ---- storage, device, user -------------------------------------------
     QCoro::Task<QString> getDeviceId() override;
@@ -115,6 +124,7 @@ public:
     QCoro::Task<bool> refreshToken();
     // Joins a refresh that runs instead of giving up.
     QCoro::Task<bool> refreshTokenShared() override;
+    QCoro::Task<bool> renewAfter401(QString sentToken) override;
     bool isRefreshing() const { return m_refresher->isRefreshing(); }
     bool lastRefreshFailedOnNetwork() const { return m_refresher->lastRefreshFailedOnNetwork(); }
     QCoro::Task<void> sendHeartbeat();
@@ -175,6 +185,10 @@ Q_SIGNALS:
     // establishment became another one: runs bound to the old one stop.
     void sessionEnded();
     void establishmentChanged();
+    // A sign-in (or a second factor) opened a session: work left waiting
+    // for one may go on.
+    void signedIn();
+    void signInNoticeChanged(const QString &notice);
 
 private:
     // SessionBackend.
@@ -183,7 +197,9 @@ private:
     bool isOnline() const override;
     void markServerReachable() override;
     void markServerUnreachable() override;
-    QCoro::Task<void> expireSession() override;
+    QCoro::Task<void> expireSession(SessionEnd why, QString notice) override;
+    QCoro::Task<bool> endSession(bool redirectToLogin, std::optional<SessionEnd> why, QString notice);
+    void setSignInNotice(const QString &notice);
 
     void initHttpClient();
     ConnectivityService *connectivity() const;
@@ -207,6 +223,8 @@ private:
     SessionPermissions *m_permissions;
     ProfileQueue *m_profileQueue;
     QMetaObject::Connection m_lifecycleConnection;
+    QString m_signInNotice;
+    bool m_expiring = false;
 };
 
 } // namespace app

@@ -14,6 +14,33 @@ namespace {
 
 const QString kInterceptorTag = QStringLiteral("JWT API:");
 
+// The token a request carried, empty when it carried none.
+QString bearerOf(const HttpRequest &request)
+{
+    const QByteArray value = request.header("Authorization");
+    if (!value.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(value.mid(7));
+}
+
+// Why a blocked account or establishment is signed out: the back end's own
+// words when it gave some.
+QString accessRefusedNotice(const HttpResponse &response)
+{
+    const QJsonObject body = response.object();
+    const QJsonValue message = body.value(QStringLiteral("message"));
+    if (message.isString() && !message.toString().trimmed().isEmpty())
+        return message.toString().trimmed();
+    const QString code = body.value(QStringLiteral("error")).toString();
+    if (code == QLatin1String("school_not_active"))
+        return QStringLiteral("Votre établissement n'est pas actif. Vous avez été déconnecté.");
+    if (code == QLatin1String("account_deleted"))
+        return QStringLiteral("Votre compte a été supprimé. Vous avez été déconnecté.");
+    if (code == QLatin1String("account_not_validated"))
+        return QStringLiteral("Votre compte n'est pas encore validé. Vous avez été déconnecté.");
+    return QStringLiteral("Votre compte a été désactivé. Vous avez été déconnecté.");
+}
+
 } // namespace
 
 SessionInterceptor::SessionInterceptor(SessionStore &store, SessionRefresher &refresher, SessionBackend &backend)
@@ -41,9 +68,6 @@ QCoro::Task<void> SessionInterceptor::onRequest(HttpRequest &request)
         if (!token.isEmpty())
             request.setHeader("Authorization", "Bearer " + token.toUtf8());
     }
-    const QString deviceId = co_await m_store.deviceId();
-    request.setHeader("X-Device-Id", deviceId.toUtf8());
-    request.setHeader("X-Client-Platform", "windows");
 }
 
 QCoro::Task<void> SessionInterceptor::onResponse(const HttpRequest &, const HttpResponse &)
@@ -71,21 +95,21 @@ QCoro::Task<HttpResult> SessionInterceptor::onError(const HttpRequest &request, 
                                           QStringLiteral("account_not_validated"), QStringLiteral("account_disabled")};
         if (code.isString() && blocking.contains(code.toString())) {
             qDebug().noquote() << "⛔" << kInterceptorTag << "accès refusé par le serveur:" << code.toString();
-            co_await m_backend.expireSession();
+            co_await m_backend.expireSession(SessionEnd::AccessRefused, accessRefusedNotice(*error.response));
             co_return HttpResult(std::move(error));
         }
     }
 
     if (status == 401 && path != QLatin1String("/auth/refresh") && path != QLatin1String("/auth/logout")
         && request.mayReplayAfter401(true)) {
-        // A 401 that arrives while a refresh runs waits for it and shares
-        // its outcome instead of failing with a token that is renewed.
-        const bool joined = m_refresher.isRefreshing();
-        const bool refreshed = co_await m_refresher.refreshShared();
+        // However many requests meet the 401 together, one refresh runs; a
+        // refused one ends the session once (the refresher sees to it).
+        const QString sentToken = bearerOf(request);
+        const bool renewed = co_await m_refresher.renewAfter401(sentToken);
         QString token;
-        if (refreshed)
+        if (renewed)
             token = co_await m_store.token();
-        if (refreshed && !token.isEmpty()) {
+        if (renewed && !token.isEmpty()) {
             HttpRequest replay = request;
             replay.isReplay = true;
             replay.setHeader("Authorization", "Bearer " + token.toUtf8());
@@ -94,21 +118,13 @@ QCoro::Task<HttpResult> SessionInterceptor::onError(const HttpRequest &request, 
                 co_return replayed;
             qDebug().noquote() << "⚠️" << kInterceptorTag << "nouvel envoi après rafraîchissement échoué:" << path
                                << replayed.error().describe();
-            co_return HttpResult(std::move(error));
         }
-        // The request that started the refresh decides about the session.
-        if (joined)
-            co_return HttpResult(std::move(error));
-        if (m_refresher.lastRefreshFailedOnNetwork() || isNetworkError(error))
-            co_return HttpResult(std::move(error));
-        qDebug().noquote() << "⚠️" << kInterceptorTag << "session expirée (401 sans rafraîchissement possible)";
-        co_await m_backend.expireSession();
         co_return HttpResult(std::move(error));
     }
 
     if (status == 401 && path == QLatin1String("/auth/refresh")) {
         qDebug().noquote() << "⚠️" << kInterceptorTag << "rafraîchissement refusé (401)";
-        co_await m_backend.expireSession();
+        co_await m_backend.expireSession(SessionEnd::Expired, {});
     }
     co_return HttpResult(std::move(error));
 }

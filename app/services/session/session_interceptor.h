@@ -11,10 +11,10 @@ class SessionRefresher;
 class SessionStore;
 
 // The handlers of the session client: the bearer (except on the public
-// account paths), the device id and platform on every request; the back
+// account paths; the transport adds the device id and platform); the back
 // end marked reachable on an answer and unreachable on a network failure;
-// one refresh and one replay after a 401; the end of the session on a
-// refused refresh or on a 403 that names a blocked account or school.
+// the shared refresh and one replay after a 401; the end of the session on
+// a refused refresh or on a 403 that names a blocked account or school.
 class SessionInterceptor : public HttpInterceptor {
 public:
     SessionInterceptor(SessionStore &store, SessionRefresher &refresher, SessionBackend &backend);

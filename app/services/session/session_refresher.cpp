@@ -1,6 +1,7 @@
 #include "app/services/session/session_refresher.h"
 
 #include "app/services/http/http_client.h"
+#include "app/services/http/http_transport.h"
 #include "app/services/http/ordered_json_object.h"
 #include "app/services/session/jwt_token.h"
 #include "app/services/session/session_backend.h"
@@ -59,6 +60,34 @@ QCoro::Task<bool> SessionRefresher::refreshShared()
     co_return refreshed;
 }
 
+QCoro::Task<bool> SessionRefresher::renewAfter401(QString sentToken)
+{
+    if (m_isRefreshing) {
+        const bool shared = co_await qCoro(this, &SessionRefresher::refreshFinished);
+        co_return shared;
+    }
+    const QString current = co_await m_store.token();
+    // A refresh may have begun while the token was read.
+    if (m_isRefreshing) {
+        const bool shared = co_await qCoro(this, &SessionRefresher::refreshFinished);
+        co_return shared;
+    }
+    // Signed out meanwhile: nothing to renew.
+    if (current.isEmpty())
+        co_return false;
+    // Renewed by a refresh that ended after this request left.
+    if (!sentToken.isEmpty() && current != sentToken)
+        co_return true;
+    if (current == m_refusedToken)
+        co_return false;
+    const bool refreshed = co_await runRefresh();
+    if (refreshed || m_lastRefreshFailedOnNetwork)
+        co_return refreshed;
+    qDebug().noquote() << "⚠️" << kRefresherTag << "session expirée (401 sans rafraîchissement possible)";
+    co_await m_backend.expireSession(SessionEnd::Expired, {});
+    co_return false;
+}
+
 QCoro::Task<bool> SessionRefresher::runRefresh()
 {
     m_lastRefreshFailedOnNetwork = false;
@@ -109,6 +138,8 @@ QCoro::Task<bool> SessionRefresher::runRefresh()
                 qDebug().noquote() << "⚠️" << kRefresherTag << "le jeton ne peut plus être rafraîchi";
         }
     }
+    if (!refreshed && !m_lastRefreshFailedOnNetwork && !token.isEmpty())
+        m_refusedToken = token;
     m_isRefreshing = false;
     Q_EMIT refreshFinished(refreshed);
     co_return refreshed;
@@ -141,7 +172,7 @@ QCoro::Task<void> SessionRefresher::onTokenCheckTick()
     const QString token = co_await m_store.token();
     if (token.isEmpty()) {
         qDebug().noquote() << "⚠️" << kRefresherTag << "aucun jeton enregistré: déconnexion";
-        co_await m_backend.expireSession();
+        co_await m_backend.expireSession(SessionEnd::Expired, {});
         co_return;
     }
     if (!isTokenExpired(token))
@@ -157,7 +188,7 @@ QCoro::Task<void> SessionRefresher::onTokenCheckTick()
         co_return;
     }
     qDebug().noquote() << "⚠️" << kRefresherTag << "jeton expiré: déconnexion automatique";
-    co_await m_backend.expireSession();
+    co_await m_backend.expireSession(SessionEnd::Expired, {});
 }
 
 void SessionRefresher::startHeartbeat()
@@ -194,7 +225,7 @@ QCoro::Task<void> SessionRefresher::sendHeartbeat()
     const QString deviceId = co_await m_store.deviceId();
     OrderedJsonObject body;
     body.insert(QStringLiteral("device_id"), deviceId);
-    body.insert(QStringLiteral("platform"), QStringLiteral("windows"));
+    body.insert(QStringLiteral("platform"), QString::fromLatin1(HttpTransport::kClientPlatform));
     co_await client->send(HttpRequest::post(QStringLiteral("/auth/heartbeat")).withJsonBytes(body.toJson()));
     m_heartbeatInFlight = false;
 }

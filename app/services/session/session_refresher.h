@@ -28,6 +28,13 @@ public:
     QCoro::Task<bool> refresh();
     // Joins a refresh that runs instead of giving up.
     QCoro::Task<bool> refreshShared();
+    // After a 401 on a request that carried `sentToken`: true when a newer
+    // token is stored, whether this call renewed it or another did
+    // meanwhile. However many requests, of whichever client, meet the 401
+    // together, one refresh runs, and a token the back end refused is never
+    // sent to refresh again; when this call's refresh is refused, it ends
+    // the session (once).
+    QCoro::Task<bool> renewAfter401(QString sentToken);
     bool isRefreshing() const { return m_isRefreshing; }
     // The last refresh could not reach the back end (or was not tried
     // because it was unreachable): the session is not to blame.
@@ -64,6 +71,8 @@ private:
     bool m_isRefreshing = false;
     bool m_lastRefreshFailedOnNetwork = false;
     bool m_heartbeatInFlight = false;
+    // The last token whose refresh the back end refused.
+    QString m_refusedToken;
 };
 
 } // namespace app

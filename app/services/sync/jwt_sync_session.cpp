@@ -29,6 +29,7 @@ JwtApiService *JwtSyncSession::session() const
             if (self->signedIn() && self->instanceId())
                 Q_EMIT self->sessionStarted();
         });
+        connect(found, &JwtApiService::signedIn, self, &SyncSession::signedInNow);
     }
     return found;
 }

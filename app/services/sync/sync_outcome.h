@@ -37,6 +37,7 @@ struct SyncOutcome
     int refused = 0;
     int pending = 0;
     SyncStopReason reason = SyncStopReason::None;
+    bool sessionEnded = false; // stopped because the session ended
 
     // Nothing went wrong: the automatic runs go back to their period.
     bool succeeded() const { return ran && completed && reason == SyncStopReason::None; }

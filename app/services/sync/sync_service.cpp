@@ -58,6 +58,12 @@ SyncService::SyncService(Options options, QObject *parent)
             m_fence->cancel();
     });
     connect(m_session, &SyncSession::sessionStarted, this, &SyncService::onSessionStarted);
+    connect(m_session, &SyncSession::signedInNow, this, [this]() {
+        if (!m_resumeAfterSignIn)
+            return;
+        m_resumeAfterSignIn = false;
+        triggerImmediateSync(QStringLiteral("reconnexion"));
+    });
     buildSteps();
     if (m_options.steps)
         m_steps = *m_options.steps;
@@ -137,6 +143,16 @@ void SyncService::closeFence()
 {
     m_fence.reset();
     m_client->setFence(std::nullopt);
+}
+
+void SyncService::noteSessionEnded(const SyncFence &fence)
+{
+    if (m_session->signedIn() && m_session->sessionEpoch() == fence.sessionEpoch())
+        return;
+    m_lastOutcome.sessionEnded = true;
+    m_lastOutcome.reason = SyncStopReason::SessionEnded;
+    m_lastOutcome.message = QStringLiteral("Session terminée : la synchronisation reprendra après la reconnexion");
+    m_resumeAfterSignIn = true;
 }
 
 QStringList SyncService::stepNames() const
@@ -388,6 +404,8 @@ QCoro::Task<void> SyncService::syncAll()
         print(QStringLiteral("⚠️ SyncService: ") + message);
         m_lastOutcome.message = message;
         m_lastOutcome.reason = ready.ok ? SyncStopReason::Cancelled : SyncStopReason::NoNetwork;
+        if (ready.ok)
+            noteSessionEnded(*fence);
         closeFence();
         m_isRunning = false;
         scheduleNextRun(true);
@@ -437,6 +455,7 @@ QCoro::Task<void> SyncService::runSteps(SyncFence fence, SyncBacklog before)
         setErrorCount(qBound(0, m_runFailures, 9999));
         m_lastOutcome.message = QStringLiteral("Synchronisation annulée : la session a changé");
         m_lastOutcome.reason = fromRequests == SyncStopReason::SessionEnded ? fromRequests : SyncStopReason::Cancelled;
+        noteSessionEnded(fence);
         print(QStringLiteral("⚠️ SyncService: ") + m_lastOutcome.message);
     } else if (!abortError) {
         setProgress(100);

@@ -153,6 +153,8 @@ private:
     // A fence for a run starting now; none without a signed-in session.
     std::optional<SyncFence> openFence();
     void closeFence();
+    // The run under `fence` stopped: the session it was bound to ended.
+    void noteSessionEnded(const SyncFence &fence);
     void setErrorCount(int count);
     void setSyncing(bool syncing);
     void buildSteps();
@@ -188,6 +190,8 @@ private:
     // Failures recorded since the current run began (the log is capped).
     int m_runFailures = 0;
     SyncOutcome m_lastOutcome;
+    // A run stopped by the end of the session goes on after the next sign-in.
+    bool m_resumeAfterSignIn = false;
 };
 
 } // namespace app

@@ -25,6 +25,8 @@ Q_SIGNALS:
     // Someone signed in, or the session moved to another establishment:
     // a run is due.
     void sessionStarted();
+    // Someone signed in.
+    void signedInNow();
 };
 
 } // namespace app

@@ -43,7 +43,6 @@ RestPolicy userPolicy()
     RestPolicy policy;
     policy.connectTimeout = std::chrono::milliseconds(10000);
     policy.receiveTimeout = std::chrono::milliseconds(10000);
-    policy.sendDeviceHeaders = true;
     return policy;
 }
 

@@ -11,6 +11,10 @@
 #include "app/modules/auth/views/reset_password_view.h"
 #include "app/modules/two_fa/controllers/two_fa_controller.h"
 #include "app/modules/two_fa/views/two_fa_verify_view.h"
+#include "app/services/session/jwt_api_service.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/fake_secure_storage.h"
+#include "tests/support/session_routes.h"
 
 #include <QDir>
 #include <QLabel>
@@ -95,6 +99,45 @@ private Q_SLOTS:
         LoginView v;
         QVERIFY(!v.form()->validate());
         QCOMPARE(v.findChild<QLabel *>("login_phone_field_error")->text(), QStringLiteral("Numéro de téléphone trop court"));
+    }
+
+    // The heartbeat meets a blocked account: the sign-in page says why, and
+    // the words go with the next sign-in.
+    void signInPageSaysWhyTheSessionEnded()
+    {
+        testsupport::FakeBackend backend;
+        QVERIFY(backend.start());
+        testsupport::SessionRoutes routes(backend);
+        testsupport::FakeSecureStorage storage;
+        JwtApiService::Options options;
+        options.baseUrl = backend.apiBaseUrl();
+        options.observeLifecycle = false;
+        QStringList navigations;
+        options.navigateReplacingAll = [&navigations](const QString &route) { navigations << route; };
+        auto *session = ServiceRegistry::instance().put<JwtApiService>(std::make_unique<JwtApiService>(options));
+        QCoro::waitFor(session->onInit());
+        LoginCredentials credentials;
+        credentials.email = routes.state().email;
+        credentials.password = routes.state().password;
+        QVERIFY(QCoro::waitFor(session->login(credentials)).value("success").toBool());
+        QTRY_VERIFY(!session->refresher().isHeartbeatInFlight());
+
+        routes.state().blockedCode = QStringLiteral("account_disabled");
+        QCoro::waitFor(session->sendHeartbeat());
+        QVERIFY(!session->isLoggedIn());
+        QCOMPARE(navigations, QStringList{"/login"});
+
+        LoginView v;
+        v.show();
+        auto *notice = v.findChild<QLabel *>("login_session_notice");
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Compte bloqué"));
+
+        routes.state().blockedCode.clear();
+        QVERIFY(QCoro::waitFor(session->login(credentials)).value("success").toBool());
+        QVERIFY(!notice->isVisible());
+        QVERIFY(QCoro::waitFor(session->logout()));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "app/modules/auth/views/widgets/auth_brand_panel.h"
 #include "app/modules/auth/views/widgets/auth_page_parts.h"
 #include "app/modules/auth/views/widgets/auth_text_field.h"
+#include "app/services/session/jwt_api_service.h"
 #include "app/widgets/phone_number_field.h"
 #include "app/widgets/app_form.h"
 #include "app/widgets/app_icons.h"
@@ -75,6 +76,22 @@ LoginView::LoginView(QWidget *parent)
     m_cardTitle->setStyleSheet(
         StyleSheetBuilder::themed(QStringLiteral("color:{primary};font-size:18px;font-weight:bold;")));
     cardLayout->addWidget(m_cardTitle);
+    // Why the last session ended on its own (expired, account blocked).
+    m_notice = new QLabel(card);
+    m_notice->setObjectName(QStringLiteral("login_session_notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(StyleSheetBuilder::themed(
+        QStringLiteral("#login_session_notice{color:{warning};background:{warningContainer};border:1px solid "
+                       "{warningBorder};border-radius:10px;padding:10px;font-size:13px;}")));
+    cardLayout->addWidget(m_notice);
+    const auto showNotice = [this](const QString &notice) {
+        m_notice->setText(notice);
+        m_notice->setVisible(!notice.isEmpty());
+    };
+    JwtApiService *session = ServiceRegistry::instance().findOrNull<JwtApiService>();
+    showNotice(session ? session->signInNotice() : QString());
+    if (session)
+        connect(session, &JwtApiService::signInNoticeChanged, m_notice, showNotice);
     auto *caption = new QLabel(QStringLiteral("Méthode de connexion"), card);
     caption->setStyleSheet(StyleSheetBuilder::themed(QStringLiteral("color:{textSecondary};font-size:12px;")));
     cardLayout->addWidget(caption);

@@ -43,6 +43,7 @@ private:
     QWidget *m_narrowHeader;
     QWidget *m_wideHeader;
     QLabel *m_cardTitle;
+    QLabel *m_notice;
     QPushButton *m_emailToggle;
     QPushButton *m_phoneToggle;
     QStackedWidget *m_identifier;
