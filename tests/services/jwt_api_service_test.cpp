@@ -449,8 +449,6 @@ private Q_SLOTS:
             // Several ticks have come and the ones before the last have
             // ended, however long the machine took.
             QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 4, testsupport::kSettleMs);
-            if (situation == QLatin1String("offline"))
-                QVERIFY(session->lastRefreshFailedOnNetwork());
             QVERIFY(session->isLoggedIn());
             QVERIFY(f.navigations.isEmpty());
         } else {

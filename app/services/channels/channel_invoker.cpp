@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 
 namespace app {
 
@@ -19,7 +20,17 @@ public:
         m_done = true;
         Q_EMIT done();
     }
+    // No answer within the time-out: ends the wait like an answer would.
+    void expire()
+    {
+        if (m_done)
+            return;
+        m_expired = true;
+        m_done = true;
+        Q_EMIT done();
+    }
     bool isDone() const { return m_done; }
+    bool expired() const { return m_expired; }
     engine::MethodResponse response() const { return m_response; }
 
 Q_SIGNALS:
@@ -28,6 +39,7 @@ Q_SIGNALS:
 private:
     engine::MethodResponse m_response;
     bool m_done = false;
+    bool m_expired = false;
 };
 
 } // namespace
@@ -46,14 +58,20 @@ ChannelInvoker::invoke(QObject *owner, engine::Messenger *messenger, const QStri
             guard->finish(r);
     });
     if (!pending->isDone()) {
+        // The time-out is a timer of the call, ending the wait through the
+        // same signal as an answer: with QCoro's own time-out, an answer
+        // emitted just before it fires is delivered later to an awaiter
+        // already gone (a use after free on a loaded machine).
         if (timeout.count() >= 0) {
-            const auto fired = co_await qCoro(pending, &PendingCall::done, timeout);
-            if (!fired.has_value()) {
-                pending->deleteLater();
-                co_return std::nullopt;
-            }
-        } else {
-            co_await qCoro(pending, &PendingCall::done);
+            auto *timer = new QTimer(pending);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, pending, [pending]() { pending->expire(); });
+            timer->start(timeout);
+        }
+        co_await qCoro(pending, &PendingCall::done);
+        if (pending->expired()) {
+            pending->deleteLater();
+            co_return std::nullopt;
         }
     }
     const engine::MethodResponse response = pending->response();

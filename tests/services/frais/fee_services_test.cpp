@@ -50,7 +50,7 @@ struct FeeEnv {
         SyncService::Options o;
         o.context = f.restContext();
         o.database = f.database.get();
-        o.requestTimeout = std::chrono::milliseconds(5000);
+        o.requestTimeout = std::chrono::milliseconds(2000);
         f.sync = std::make_unique<SyncService>(o);
         db = QCoro::waitFor(f.database->database());
         // A class the back end knows, so that a tuition setting may go out.

@@ -40,7 +40,7 @@ struct MatieresEnv {
         SyncService::Options o;
         o.context = f.restContext();
         o.database = f.database.get();
-        o.requestTimeout = std::chrono::milliseconds(5000);
+        o.requestTimeout = std::chrono::milliseconds(2000);
         f.sync = std::make_unique<SyncService>(o);
         db = QCoro::waitFor(f.database->database());
     }
@@ -515,7 +515,7 @@ private Q_SLOTS:
                        // Slow enough that the first push still runs when the
                        // second returns, on a loaded machine too (and within
                        // the limit per request).
-                       answerOfStatus(201, serverMatiere(660, QStringLiteral("Musique"))).withDelay(2500));
+                       answerOfStatus(201, serverMatiere(660, QStringLiteral("Musique"))).withDelay(1500));
         auto first = e.service->syncPendingLocalMatieres();
         auto second = e.service->syncPendingLocalMatieres();
         bool secondDone = false;

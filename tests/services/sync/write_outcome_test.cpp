@@ -120,7 +120,7 @@ private Q_SLOTS:
         SyncService::Options options = env.options();
         options.context.session = [&tokens]() -> TokenSource * { return &tokens; };
         // Room for a loaded machine; the late answer comes far after.
-        options.requestTimeout = std::chrono::milliseconds(5000);
+        options.requestTimeout = std::chrono::milliseconds(2000);
         SyncService service(options);
         QCOMPARE(RowPusher::current(), static_cast<RowPusher *>(&service));
 
