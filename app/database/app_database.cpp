@@ -133,6 +133,7 @@ void AppDatabase::openSequence()
 void AppDatabase::noteCommittedTables(const QStringList &tables)
 {
     // Called from inside SQLite's commit: only collect and schedule here.
+    ++m_commitCount;
     for (const QString &table : tables)
         if (!m_changedTables.contains(table))
             m_changedTables.append(table);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace app {
@@ -62,6 +63,10 @@ public:
     // features declare (PendingSyncCatalog::discardTables).
     QCoro::Task<qint64> discardUnsyncedLocalData(QStringList tables);
 
+    // How many commits changed rows so far; a slot of tablesChanged sees
+    // the count of the last commit that signal covers.
+    quint64 commitCount() const { return m_commitCount.load(); }
+
 signals:
     // The tables whose rows committed writes changed, each named once, at
     // most once per turn of the event loop: a sync run storing a thousand
@@ -80,6 +85,7 @@ private:
     static void configure(SqliteConnection &db);
     static void migrate(SqliteConnection &db);
 
+    std::atomic<quint64> m_commitCount{0};
     QString m_filePath; // empty until known for the process-wide owner
     // Open, configured and at the current version; kept across a failed
     // repair run so that the next request only repeats the repairs.

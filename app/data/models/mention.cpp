@@ -31,6 +31,20 @@ Mention Mention::fromJson(const QJsonObject &json)
     return fromMap(toVariantMap(json));
 }
 
+RowShape Mention::shape()
+{
+    return RowShape()
+        .text(QStringLiteral("mention"), true, {QStringLiteral("libelle")})
+        .text(QStringLiteral("uuid"))
+        .field(QStringLiteral("moyenne_min"), RowShape::Kind::Decimal)
+        .field(QStringLiteral("moyenne_max"), RowShape::Kind::Decimal)
+        .field(QStringLiteral("moyenne_admission_classe_superieure"), RowShape::Kind::Decimal)
+        .field(QStringLiteral("is_active"), RowShape::Kind::Flag)
+        .integer(QStringLiteral("instance_id"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
+}
+
 QVariantMap Mention::toMap() const
 {
     return {{QStringLiteral("id"), orNull(id)},
