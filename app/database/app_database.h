@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroFwd>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -66,6 +68,9 @@ public:
     // How many commits changed rows so far; a slot of tablesChanged sees
     // the count of the last commit that signal covers.
     quint64 commitCount() const { return m_commitCount.load(); }
+    // The count of the last commit that changed rows of `table`; 0: none
+    // since the file was opened.
+    quint64 lastCommitOf(const QString &table) const;
 
 signals:
     // The tables whose rows committed writes changed, each named once, at
@@ -86,6 +91,8 @@ private:
     static void migrate(SqliteConnection &db);
 
     std::atomic<quint64> m_commitCount{0};
+    mutable QMutex m_commitsLock;
+    QHash<QString, quint64> m_lastCommits;
     QString m_filePath; // empty until known for the process-wide owner
     // Open, configured and at the current version; kept across a failed
     // repair run so that the next request only repeats the repairs.

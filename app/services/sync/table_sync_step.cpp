@@ -98,8 +98,11 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
     }
     if (m_config.afterRun)
         co_await m_config.afterRun(m_fence);
-    SyncExchange::log(m_config.successLine.isEmpty() ? SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label)
-                                                     : m_config.successLine);
+    if (m_unreadable)
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, m_config.key, m_config.label).arg(*m_unreadable));
+    else
+        SyncExchange::log(m_config.successLine.isEmpty() ? SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label)
+                                                         : m_config.successLine);
     if (m_config.progressAtEnd >= 0)
         m_service.setProgress(m_config.progressAtEnd);
     if (m_unreadable && m_fence.stillValid())
@@ -1158,7 +1161,7 @@ QCoro::Task<void> TableSyncStep::runShared()
         failure = QStringLiteral("erreur inconnue");
     }
     if (!failure) {
-        if (!m_config.successLine.isEmpty())
+        if (!m_config.successLine.isEmpty() && !m_unreadable)
             SyncExchange::log(m_config.successLine);
         co_return;
     }

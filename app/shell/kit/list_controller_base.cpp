@@ -44,7 +44,10 @@ void ListControllerBase::tablesWritten(const QStringList &changed)
         return;
     // A load under way answers for what was written meanwhile (its own
     // cache among it), and what was written before its answer is in it.
-    if (busy() || m_watchedDatabase->commitCount() <= m_seenCommits)
+    quint64 newest = 0;
+    for (const QString &table : std::as_const(m_watched))
+        newest = std::max(newest, m_watchedDatabase->lastCommitOf(table));
+    if (busy() || newest <= m_seenCommits)
         return;
     if (!m_onScreen) {
         m_stale = true;

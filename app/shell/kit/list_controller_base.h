@@ -148,7 +148,8 @@ private:
     QMetaObject::Connection m_watch;
     QMetaObject::Connection m_routeWatch;
     // The database's commit count when the list last had an answer: writes
-    // up to it are its own cache or older than what it shows.
+    // to its tables up to it are its own cache or older than what it shows
+    // (another table's commit told in the same notice is not its concern).
     quint64 m_seenCommits = 0;
     // Written while off screen: loaded again once on top.
     bool m_stale = false;
