@@ -2,6 +2,7 @@
 
 #include "app/utils/json_reader.h"
 #include "app/utils/precise_date_time.h"
+#include "app/utils/row_shape.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -36,6 +37,11 @@ public:
         bool rowOnly = false;
         // Left out of the row (kept in the JSON map).
         bool jsonOnly = false;
+        // A back-end row without it (or with it blank) is refused whole.
+        bool required = false;
+        // The kind of value the back end sends when the member's type does
+        // not say it (an establishment id kept as text, sent as a number).
+        std::optional<RowShape::Kind> sentAs;
     };
 
     // A field whose value type has a default rule (see `defaultRule`).
@@ -54,6 +60,8 @@ public:
         f.column = options.column.isEmpty() ? f.key : options.column;
         f.inJson = !options.rowOnly;
         f.inRow = !options.jsonOnly && f.column != QLatin1String("-");
+        f.kind = options.sentAs.value_or(kindOf<V>());
+        f.required = options.required;
         f.read = [member, rule](R &record, const QVariant &value) { record.*member = rule(value); };
         f.writeMap = [member](const R &record) { return mapValue(record.*member); };
         f.writeRow = [member](const R &record) { return rowValue(record.*member); };
@@ -99,6 +107,16 @@ public:
             if (f.inRow)
                 row.insert(f.column, f.writeRow(record));
         return row;
+    }
+    // What a back-end row of this record must look like (see RowShape):
+    // every JSON field of its declared type, the required ones present.
+    RowShape shape() const
+    {
+        RowShape out;
+        for (const Field &f : m_fields)
+            if (f.inJson && f.key != QLatin1String("id"))
+                out.field(f.key, f.kind, f.required, f.aliases);
+        return out;
     }
     QStringList columns() const
     {
@@ -150,10 +168,29 @@ private:
         QString column;
         bool inJson = true;
         bool inRow = true;
+        RowShape::Kind kind = RowShape::Kind::Any;
+        bool required = false;
         std::function<void(R &, const QVariant &)> read;
         std::function<QVariant(const R &)> writeMap;
         std::function<QVariant(const R &)> writeRow;
     };
+
+    template<class V>
+    static RowShape::Kind kindOf()
+    {
+        if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, std::optional<QString>>)
+            return RowShape::Kind::Text;
+        else if constexpr (std::is_same_v<V, qint64> || std::is_same_v<V, int> || std::is_same_v<V, std::optional<qint64>>)
+            return RowShape::Kind::Integer;
+        else if constexpr (std::is_same_v<V, double> || std::is_same_v<V, std::optional<double>>)
+            return RowShape::Kind::Decimal;
+        else if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, std::optional<bool>>)
+            return RowShape::Kind::Flag;
+        else if constexpr (std::is_same_v<V, PreciseDateTime> || std::is_same_v<V, std::optional<PreciseDateTime>>)
+            return RowShape::Kind::Date;
+        else
+            return RowShape::Kind::Any;
+    }
 
     template<class V>
     static QVariant mapValue(const V &value)

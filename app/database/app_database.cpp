@@ -195,6 +195,12 @@ void AppDatabase::openSequence()
 void AppDatabase::noteCommittedTables(const QStringList &tables)
 {
     // Called from inside SQLite's commit: only collect and schedule here.
+    {
+        const QMutexLocker locked(&m_commitsLock);
+        const quint64 count = ++m_commitCount;
+        for (const QString &table : tables)
+            m_lastCommits.insert(table, count);
+    }
     for (const QString &table : tables)
         if (!m_changedTables.contains(table))
             m_changedTables.append(table);
@@ -202,6 +208,12 @@ void AppDatabase::noteCommittedTables(const QStringList &tables)
         return;
     m_changeNoticeScheduled = true;
     QTimer::singleShot(0, this, &AppDatabase::emitTablesChanged);
+}
+
+quint64 AppDatabase::lastCommitOf(const QString &table) const
+{
+    const QMutexLocker locked(&m_commitsLock);
+    return m_lastCommits.value(table, 0);
 }
 
 void AppDatabase::emitTablesChanged()

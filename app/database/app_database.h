@@ -2,10 +2,13 @@
 
 #include <QCoroFwd>
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace app {
@@ -78,6 +81,13 @@ public:
     // features declare (PendingSyncCatalog::discardTables).
     QCoro::Task<qint64> discardUnsyncedLocalData(QStringList tables);
 
+    // How many commits changed rows so far; a slot of tablesChanged sees
+    // the count of the last commit that signal covers.
+    quint64 commitCount() const { return m_commitCount.load(); }
+    // The count of the last commit that changed rows of `table`; 0: none
+    // since the file was opened.
+    quint64 lastCommitOf(const QString &table) const;
+
 signals:
     // The tables whose rows committed writes changed, each named once, at
     // most once per turn of the event loop: a sync run storing a thousand
@@ -99,6 +109,9 @@ private:
     static void configure(SqliteConnection &db);
     static void migrate(SqliteConnection &db);
 
+    std::atomic<quint64> m_commitCount{0};
+    mutable QMutex m_commitsLock;
+    QHash<QString, quint64> m_lastCommits;
     QString m_filePath; // empty until known for the process-wide owner
     bool m_readOnly = false;
     QString m_failure;

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -185,6 +187,39 @@ Envelope &Envelope::pagination(int currentPage, int perPage, int total)
 FakeBackend::FakeBackend(QObject *parent)
     : QAbstractHttpServer(parent)
 {
+    m_clock.start();
+}
+
+int FakeBackend::busiestSecond(const QString &method, const QString &route) const
+{
+    QList<qint64> times;
+    for (const RecordedRequest &r : requestsTo(method, route))
+        times << r.receivedMs;
+    std::sort(times.begin(), times.end());
+    int most = 0;
+    qsizetype first = 0;
+    for (qsizetype last = 0; last < times.size(); ++last) {
+        while (times.at(last) - times.at(first) >= 1000)
+            ++first;
+        most = std::max(most, int(last - first + 1));
+    }
+    return most;
+}
+
+QStringList FakeBackend::requestLoops(int perSecond) const
+{
+    QStringList seen;
+    QStringList loops;
+    for (const RecordedRequest &r : m_requests) {
+        const QString key = r.method + QLatin1Char(' ') + r.route;
+        if (seen.contains(key))
+            continue;
+        seen << key;
+        const int most = busiestSecond(r.method, r.route);
+        if (most > perSecond)
+            loops << QStringLiteral("%1: %2 en 1 s").arg(key).arg(most);
+    }
+    return loops;
 }
 
 bool FakeBackend::start()
@@ -291,6 +326,7 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     for (const auto &h : request.headers())
         recorded.headers.insert(h.first.toLower(), h.second);
     recorded.body = request.body();
+    recorded.receivedMs = m_clock.elapsed();
     m_requests.append(recorded);
     Q_EMIT requestReceived(recorded);
 

@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -33,6 +34,8 @@ struct RecordedRequest {
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // When it arrived, in ms on the back end's own clock.
+    qint64 receivedMs = 0;
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QJsonValue json() const;
@@ -110,6 +113,14 @@ public:
     int count(const QString &method, const QString &route) const { return requestsTo(method, route).size(); }
     void clearRequests() { m_requests.clear(); }
 
+    // The request rate per route: the most requests of one method and route
+    // (query left aside) that arrived within any one second.
+    int busiestSecond(const QString &method, const QString &route) const;
+    // Every method and route asked more than `perSecond` times within one
+    // second ("GET /api-externes: 22 en 1 s"): a screen or list reloading by
+    // itself. Empty when calm.
+    QStringList requestLoops(int perSecond = 5) const;
+
     static QString apiRoot() { return QStringLiteral("/api"); }
 
 Q_SIGNALS:
@@ -132,9 +143,18 @@ private:
 
     QList<Route> m_routes;
     QList<RecordedRequest> m_requests;
+    QElapsedTimer m_clock;
     quint16 m_port = 0;
     bool m_down = false;
     QString m_host = QStringLiteral("127.0.0.1");
 };
+
+// Fails the calling test when a route of `backend` was asked more than a few
+// times within one second: nobody asks a list that often by hand.
+#define VERIFY_NO_REQUEST_LOOP(backend)                                                                    \
+    do {                                                                                                   \
+        const QStringList loops_ = (backend).requestLoops();                                               \
+        QVERIFY2(loops_.isEmpty(), qPrintable(QStringLiteral("requêtes en boucle : ") + loops_.join(", "))); \
+    } while (false)
 
 } // namespace testsupport

@@ -34,6 +34,22 @@ ApiExterne ApiExterne::fromJson(const QJsonObject &json)
     return fromMap(toVariantMap(json));
 }
 
+RowShape ApiExterne::shape()
+{
+    return RowShape()
+        .text(QStringLiteral("nom"), true)
+        .text(QStringLiteral("uuid"))
+        .text(QStringLiteral("url"))
+        .text(QStringLiteral("type"))
+        .text(QStringLiteral("method"))
+        .field(QStringLiteral("has_token"), RowShape::Kind::Flag)
+        .field(QStringLiteral("has_secret_key"), RowShape::Kind::Flag)
+        .field(QStringLiteral("is_deleted"), RowShape::Kind::Flag)
+        .integer(QStringLiteral("instance_id"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
+}
+
 QVariantMap ApiExterne::toMap() const
 {
     return {{QStringLiteral("id"), orNull(id)},

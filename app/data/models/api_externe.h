@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/utils/precise_date_time.h"
+#include "app/utils/row_shape.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -44,6 +45,8 @@ struct ApiExterne
 
     static ApiExterne fromMap(const QVariantMap &map);
     static ApiExterne fromJson(const QJsonObject &json);
+    // What a back-end row must hold before it is stored.
+    static RowShape shape();
     // The form handed to the screens; never carries "has_token",
     // "has_secret_key" or "utilisateur".
     QVariantMap toMap() const;

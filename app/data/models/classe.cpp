@@ -13,10 +13,11 @@ const RecordFields<Classe> &classeFields()
 {
     static const RecordFields<Classe> fields = RecordFields<Classe>()
                                                    .field("id", &Classe::id)
-                                                   .field("nom", &Classe::nom)
+                                                   .field("nom", &Classe::nom, {.required = true})
                                                    .field("cycle", &Classe::cycle)
                                                    .field("uuid", &Classe::uuid)
-                                                   .field("instance_id", &Classe::instanceId)
+                                                   .field("instance_id", &Classe::instanceId,
+                                                          {.sentAs = RowShape::Kind::Integer})
                                                    .field("created_at", &Classe::createdAt)
                                                    .field("updated_at", &Classe::updatedAt);
     return fields;
@@ -32,6 +33,11 @@ Classe Classe::fromMap(const QVariantMap &map)
 Classe Classe::fromJson(const QJsonObject &json)
 {
     return fromMap(toVariantMap(json));
+}
+
+RowShape Classe::shape()
+{
+    return classeFields().shape();
 }
 
 QVariantMap Classe::toMap() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/utils/precise_date_time.h"
+#include "app/utils/row_shape.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -25,6 +26,8 @@ struct Classe
     // Never fails; an unreadable date is logged and becomes the current time.
     static Classe fromMap(const QVariantMap &map);
     static Classe fromJson(const QJsonObject &json);
+    // What a back-end row must hold before it is stored.
+    static RowShape shape();
     QVariantMap toMap() const;
     QJsonObject toJson() const;
 };

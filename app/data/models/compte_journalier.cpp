@@ -39,6 +39,19 @@ CompteJournalier CompteJournalier::fromJson(const QJsonObject &json)
     return fromMap(toVariantMap(json));
 }
 
+RowShape CompteJournalier::shape()
+{
+    return RowShape()
+        .text(QStringLiteral("nom_compte"), true)
+        .text(QStringLiteral("uuid"))
+        .field(QStringLiteral("is_deleted"), RowShape::Kind::Flag)
+        .integer(QStringLiteral("type_compte_journalier_id"))
+        .integer(QStringLiteral("instance_id"))
+        .integer(QStringLiteral("annee_id"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
+}
+
 QVariantMap CompteJournalier::toMap() const
 {
     QVariantMap m;

@@ -2,6 +2,7 @@
 
 #include "app/data/models/api_externe_compte.h"
 #include "app/utils/precise_date_time.h"
+#include "app/utils/row_shape.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -38,6 +39,8 @@ struct CompteJournalier
     // not an object. A missing or unreadable "updated_at" stays absent.
     static CompteJournalier fromMap(const QVariantMap &map);
     static CompteJournalier fromJson(const QJsonObject &json);
+    // What a back-end row must hold before it is stored.
+    static RowShape shape();
     QVariantMap toMap() const;
     QJsonObject toJson() const;
 

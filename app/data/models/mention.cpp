@@ -31,6 +31,17 @@ Mention Mention::fromJson(const QJsonObject &json)
     return fromMap(toVariantMap(json));
 }
 
+RowShape Mention::shape()
+{
+    return RowShape()
+        .text(QStringLiteral("mention"), true, {QStringLiteral("libelle")})
+        .text(QStringLiteral("uuid"))
+        .field(QStringLiteral("is_active"), RowShape::Kind::Flag)
+        .integer(QStringLiteral("instance_id"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
+}
+
 QVariantMap Mention::toMap() const
 {
     return {{QStringLiteral("id"), orNull(id)},

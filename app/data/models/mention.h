@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/utils/precise_date_time.h"
+#include "app/utils/row_shape.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -40,6 +41,8 @@ struct Mention
     // Never fails.
     static Mention fromMap(const QVariantMap &map);
     static Mention fromJson(const QJsonObject &json);
+    // What a back-end row must hold before it is stored.
+    static RowShape shape();
     QVariantMap toMap() const;
     QJsonObject toJson() const;
     // The body of a create or update request: the label, the set fields and

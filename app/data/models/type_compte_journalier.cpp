@@ -25,6 +25,18 @@ TypeCompteJournalier TypeCompteJournalier::fromJson(const QJsonObject &json)
     return fromMap(toVariantMap(json));
 }
 
+RowShape TypeCompteJournalier::shape()
+{
+    return RowShape()
+        .text(QStringLiteral("nom"), true)
+        .text(QStringLiteral("uuid"))
+        .text(QStringLiteral("description"))
+        .field(QStringLiteral("is_deleted"), RowShape::Kind::Flag)
+        .integer(QStringLiteral("instance_id"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
+}
+
 QVariantMap TypeCompteJournalier::toMap() const
 {
     return {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/utils/precise_date_time.h"
+#include "app/utils/row_shape.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -27,6 +28,8 @@ struct TypeCompteJournalier
 
     static TypeCompteJournalier fromMap(const QVariantMap &map);
     static TypeCompteJournalier fromJson(const QJsonObject &json);
+    // What a back-end row must hold before it is stored.
+    static RowShape shape();
     QVariantMap toMap() const;
     QJsonObject toJson() const;
 

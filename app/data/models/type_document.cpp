@@ -24,6 +24,17 @@ TypeDocument TypeDocument::fromJson(const QJsonObject &json)
     return fromMap(toVariantMap(json));
 }
 
+RowShape TypeDocument::shape()
+{
+    return RowShape()
+        .text(QStringLiteral("nom"), true)
+        .text(QStringLiteral("description"))
+        .field(QStringLiteral("is_deleted"), RowShape::Kind::Flag)
+        .integer(QStringLiteral("instance_id"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
+}
+
 QVariantMap TypeDocument::toMap() const
 {
     return {{QStringLiteral("id"), orNull(id)},

@@ -6,6 +6,7 @@
 #include "app/database/daos/annee_dao.h"
 #include "app/database/temporary_ids.h"
 #include "app/services/http/token_source.h"
+#include "app/services/rest/page_check.h"
 #include "app/services/rest/row_pusher.h"
 #include "app/services/session/jwt_api_service.h"
 #include "app/utils/json_reader.h"
@@ -174,6 +175,18 @@ QStringList AnneeApiService::convertMonthIdsToNames(const QList<int> &ids)
         if (id >= 1 && id <= 12)
             names << monthNames().at(id - 1);
     return names;
+}
+
+RowShape AnneeApiService::serverShape()
+{
+    return RowShape()
+        .text(QStringLiteral("nom"), true)
+        .integer(QStringLiteral("instance_id"))
+        .integer(QStringLiteral("nombre_tranches"))
+        .field(QStringLiteral("status"), RowShape::Kind::Flag)
+        .text(QStringLiteral("modalite_paiement"))
+        .field(QStringLiteral("created_at"), RowShape::Kind::Date)
+        .field(QStringLiteral("updated_at"), RowShape::Kind::Date);
 }
 
 std::optional<Annee> AnneeApiService::parseAnneeFromApi(const QJsonObject &json)
@@ -382,6 +395,13 @@ QCoro::Task<RestResult<Page<Annee>>> AnneeApiService::serverPage(int perPage, in
     if (instance)
         query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instance));
     const Reply reply = co_await call(HttpRequest::get(QStringLiteral("/annees"), query));
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (reply.answered && reply.outcome.saved()) {
+        if (const std::optional<QString> problem = serverShape().problemOfRows(reply.data)) {
+            out.failure = PageCheck::failure(QStringLiteral("les années scolaires"), *problem, reply.status);
+            co_return out;
+        }
+    }
     if (!reply.outcome.saved() || !reply.data.isArray()) {
         out.failure = reply.answered && reply.outcome.saved() ? WriteOutcome::keptOutcome().toResultMap()
                                                               : reply.outcome.toResultMap();
@@ -751,6 +771,7 @@ TableSyncConfig AnneeApiService::syncConfig() const
     c.thenAnswered = [dao](qint64 id, SyncExchange::Answer answer) {
         return anneeActivationAnswered(dao, id, std::move(answer));
     };
+    c.rows = serverShape();
     return c;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/utils/row_shape.h"
+
 #include "app/data/models/annee.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/sync/table_sync_config.h"
@@ -45,6 +47,9 @@ public:
     static QStringList convertMonthIdsToNames(const QList<int> &ids);
     // A year as the back end sends it; none when the map cannot be read.
     static std::optional<Annee> parseAnneeFromApi(const QJsonObject &json);
+    // What a back-end year must hold before it is stored: its id, its name
+    // as text ("2024-2025"), its establishment and counts as numbers.
+    static RowShape serverShape();
 
     // A page of the establishment's years: the back end's when it can be
     // used, else the local ones with the same search and paging.

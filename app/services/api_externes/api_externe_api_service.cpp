@@ -173,6 +173,11 @@ QCoro::Task<RestResult<Page<ApiExterne>>> ApiExterneApiService::page(ListQuery q
         out = LocalFirstWrites::failureOf<Page<ApiExterne>>(answer);
         if (!answer.ok())
             co_return out;
+        // A page that does not read is refused whole: nothing of it is stored.
+        if (auto refused = refusedPage(*answer.value, ApiExterne::shape(), QStringLiteral("les API externes"))) {
+            out.failure = *refused;
+            co_return out;
+        }
         const QJsonValue data = answer.value->data();
         if (!data.isArray() && !data.isUndefined() && !data.isNull()) {
             out.failure = apiExterneFailure(QStringLiteral("Réponse inattendue du serveur"));
@@ -539,6 +544,7 @@ TableSyncConfig ApiExterneApiService::syncConfig() const
     c.serverRowWriter = [dao](QJsonObject json) { return apiExterneServerWrite(dao, std::move(json)); };
     // The back end keeps the account: so does this device, marked refused.
     c.refusedDeletionRestores = true;
+    c.rows = ApiExterne::shape();
     return c;
 }
 

@@ -232,6 +232,11 @@ QCoro::Task<RestResult<Page<Classe>>> ClasseApiService::page(ListQuery query)
     RestResult<Page<Classe>> out = LocalFirstWrites::failureOf<Page<Classe>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, Classe::shape(), QStringLiteral("les classes"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<Classe> page;
     const QJsonArray items = answer.value->data().toArray();
     for (const QJsonValue &item : items) {
@@ -845,6 +850,7 @@ TableSyncConfig ClasseApiService::syncConfig() const
     // one): an edit of a class not stored here before is an update, and a
     // class the back end no longer has (404) is created again.
     c.updateAsksLocalOnly = false;
+    c.rows = Classe::shape();
     return c;
 }
 

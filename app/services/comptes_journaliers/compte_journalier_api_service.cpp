@@ -143,6 +143,11 @@ QCoro::Task<RestResult<Page<CompteJournalier>>> CompteJournalierApiService::page
     out = LocalFirstWrites::failureOf<Page<CompteJournalier>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, CompteJournalier::shape(), QStringLiteral("les comptes journaliers"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<CompteJournalier> page;
     QSet<QString> listed;
     for (const QJsonValue &item : answer.value->data().toArray()) {
@@ -405,6 +410,7 @@ TableSyncConfig CompteJournalierApiService::syncConfig() const
     c.serverRow = syncplans::withRowInstance;
     c.serverRowWriter = writerWith<CompteJournalierDao, CompteJournalier>(dao);
     c.refusedDeletionRestores = true;
+    c.rows = CompteJournalier::shape();
     return c;
 }
 

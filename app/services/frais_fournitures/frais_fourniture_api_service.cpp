@@ -153,6 +153,11 @@ QCoro::Task<RestResult<Page<FraisFourniture>>> FraisFournitureApiService::page(L
                                RetryAfter::waitMessage(fournitureRetryDelay(out.failure.value(QStringLiteral("retry_after")))));
         co_return out;
     }
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les frais de fournitures"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     m_lastModuleFlag =
         json::triState(answer.value->body().value(QStringLiteral("is_frais_fourniture")).toVariant()).value_or(false);
     const auto instanceId = resolveInstanceId();

@@ -111,6 +111,11 @@ QCoro::Task<RestResult<Page<Groupe>>> GroupeApiService::page(ListQuery query)
     RestResult<Page<Groupe>> out = LocalFirstWrites::failureOf<Page<Groupe>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les groupes"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<Groupe> page;
     for (const QJsonValue &item : answer.value->data().toArray()) {
         if (!item.isObject())

@@ -144,6 +144,11 @@ QCoro::Task<RestResult<Page<Matiere>>> MatiereApiService::page(ListQuery query)
     RestResult<Page<Matiere>> out = LocalFirstWrites::failureOf<Page<Matiere>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les matières"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<Matiere> page;
     for (const QJsonValue &item : answer.value->data().toArray()) {
         if (!item.isObject())

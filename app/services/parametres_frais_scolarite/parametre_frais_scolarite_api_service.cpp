@@ -280,6 +280,11 @@ QCoro::Task<RestResult<Page<ParametreFraisScolarite>>> ParametreFraisScolariteAp
                                RetryAfter::waitMessage(tuitionRetryDelay(out.failure.value(QStringLiteral("retry_after")))));
         co_return out;
     }
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les paramètres de frais"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<ParametreFraisScolarite> page;
     QList<ParametreFraisScolarite> readable;
     for (const QJsonValue &item : answer.value->data().toArray()) {

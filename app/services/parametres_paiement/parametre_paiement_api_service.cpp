@@ -159,6 +159,11 @@ QCoro::Task<RestResult<Page<ParametrePaiement>>> ParametrePaiementApiService::pa
             out.failure.insert(QStringLiteral("message"), QStringLiteral("Accès refusé à cette école"));
         co_return out;
     }
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les paramètres de paiement"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<ParametrePaiement> page;
     for (const QJsonValue &item : answer.value->data().toArray()) {
         if (!item.isObject())

@@ -1,4 +1,5 @@
 #include "app/services/rest/rest_service_base.h"
+#include "app/services/rest/page_check.h"
 
 #include "app/services/rest/api_envelope.h"
 #include "app/services/rest/retry_after.h"
@@ -184,11 +185,19 @@ QString RestServiceBase::itemPath(const QString &resource, qint64 id)
 
 QCoro::Task<RestResult<ApiEnvelope>> RestServiceBase::exchange(HttpRequest request, QString action, bool creation)
 {
+    const bool read = request.method == "GET";
     const HttpResult result = co_await send(std::move(request));
     RestResult<ApiEnvelope> out;
     if (!result.ok()) {
         out.error = result.error();
         out.failure = mapError(result.error(), action);
+        co_return out;
+    }
+    // A read answered with no envelope at all (an HTML page, a cut body) is
+    // the back end's error, not a missing network.
+    if (read && PageCheck::unreadableBody(result.response())) {
+        out.failure = PageCheck::failure(action, *PageCheck::listProblem(result.response(), RowShape()),
+                                         result.response().status);
         co_return out;
     }
     ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
@@ -198,6 +207,16 @@ QCoro::Task<RestResult<ApiEnvelope>> RestServiceBase::exchange(HttpRequest reque
     }
     out.value = std::move(envelope);
     co_return out;
+}
+
+std::optional<QVariantMap> RestServiceBase::refusedPage(const ApiEnvelope &answer, const RowShape &shape,
+                                                       const QString &what)
+{
+    const std::optional<QString> problem = PageCheck::listProblem(answer, shape);
+    if (!problem)
+        return std::nullopt;
+    qDebug().noquote() << QStringLiteral("❌ %1 - %2").arg(PageCheck::unreadable(what), *problem);
+    return PageCheck::failure(what, *problem, answer.status() ? answer.status() : 200);
 }
 
 QCoro::Task<RestResult<bool>> RestServiceBase::remove(QString resource, qint64 id, QString action)

@@ -7,6 +7,7 @@
 
 #include "app/services/http/http_interceptor.h"
 #include "app/utils/page.h"
+#include "app/utils/row_shape.h"
 
 #include <QObject>
 #include <QPointer>
@@ -100,6 +101,12 @@ public:
     template<typename T>
     QCoro::Task<RestResult<T>> update(QString resource, qint64 id, QJsonObject body, QString action);
     QCoro::Task<RestResult<bool>> remove(QString resource, qint64 id, QString action);
+
+    // An accepted list answer whose page does not fit `shape` (see
+    // PageCheck): the failure a screen shows, named after `what` ("API
+    // externes"); none when every row fits. Nothing of such a page is stored.
+    static std::optional<QVariantMap> refusedPage(const ApiEnvelope &answer, const RowShape &shape,
+                                                  const QString &what);
 
     // One request whose answer is read as an envelope; a refused or failed
     // one comes back as the failure.

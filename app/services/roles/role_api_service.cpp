@@ -116,6 +116,11 @@ QCoro::Task<RestResult<Page<Role>>> RoleApiService::page(ListQuery query)
     RestResult<Page<Role>> out = LocalFirstWrites::failureOf<Page<Role>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les rôles"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<Role> page;
     for (const QJsonValue &item : answer.value->data().toArray()) {
         if (!item.isObject())

@@ -102,6 +102,11 @@ QCoro::Task<RestResult<Page<Section>>> SectionApiService::page(ListQuery query)
     RestResult<Page<Section>> out = LocalFirstWrites::failureOf<Page<Section>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les sections"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<Section> page;
     for (const QJsonValue &item : answer.value->data().toArray()) {
         if (!item.isObject())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/utils/row_shape.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -27,6 +29,9 @@ struct CacheSyncConfig
     int maxPages = 1000;
     // The request names the run's establishment.
     bool withInstance = true;
+    // What every listed item must hold; a page with one that does not fit
+    // is refused whole and the step ends failed.
+    RowShape rows;
     // Stores one listed item (a document answer is one item); a failure
     // leaves that item out.
     std::function<QCoro::Task<void>(QJsonObject item)> store;

@@ -1,6 +1,7 @@
 #include "app/services/sync/cache_sync_step.h"
 
 #include "app/services/rest/api_envelope.h"
+#include "app/services/rest/page_check.h"
 #include "app/services/rest/paged_read.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/services/sync/sync_exchange.h"
@@ -24,6 +25,7 @@ CacheSyncStep::CacheSyncStep(CacheSyncConfig config, SyncService &service, SyncR
 QCoro::Task<SyncStepResult> CacheSyncStep::run(SyncFence fence)
 {
     m_fence = std::move(fence);
+    m_unreadable.reset();
     m_service.setStatus(QStringLiteral("syncing_") + m_config.key);
     SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Start, m_config.key, m_config.label));
     try {
@@ -35,6 +37,8 @@ QCoro::Task<SyncStepResult> CacheSyncStep::run(SyncFence fence)
         if (!m_config.module.isEmpty())
             m_service.logSyncFailure(QStringLiteral("Erreur module ") + m_config.module, m_config.key, error);
     }
+    if (m_unreadable && m_fence.stillValid())
+        co_return SyncStepResult::failed(*m_unreadable);
     co_return SyncStepResult::after(m_fence);
 }
 
@@ -57,6 +61,19 @@ QCoro::Task<int> CacheSyncStep::fetch()
         const HttpResponse *response = result.anyResponse();
         const ApiEnvelope envelope = response ? ApiEnvelope::fromResponse(*response) : ApiEnvelope();
         // A list that cannot be had leaves the stored copy as it is.
+        if (result.ok() && response->status == 200 && (!envelope.isObject() || envelope.successFlag())) {
+            // A document answer is one item; anything else is a list.
+            const QJsonValue data = envelope.data();
+            const std::optional<QString> problem =
+                !envelope.isObject() ? PageCheck::listProblem(*response, m_config.rows)
+                : data.isObject()    ? m_config.rows.problemOf(data, 1)
+                                     : m_config.rows.problemOfRows(data);
+            if (problem) {
+                m_unreadable = PageCheck::unreadable(m_config.label);
+                SyncExchange::log(QStringLiteral("❌ SyncService: %1 - %2").arg(*m_unreadable, *problem));
+                co_return count;
+            }
+        }
         if (!result.ok() || response->status != 200 || !envelope.successFlag()) {
             SyncExchange::log(SyncLogTexts::line(SyncLogEvent::PullFailed, m_config.key, m_config.label)
                                   .arg(QStringLiteral("HTTP %1").arg(response ? response->status : 0)));
@@ -68,8 +85,6 @@ QCoro::Task<int> CacheSyncStep::fetch()
             items = data.toArray();
         else if (data.isObject())
             items.append(data);
-        else if (!data.isNull() && !data.isUndefined())
-            throw std::runtime_error("data n'est ni une liste ni un objet");
         for (const QJsonValue &item : std::as_const(items)) {
             if (!item.isObject())
                 continue;

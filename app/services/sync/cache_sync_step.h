@@ -4,6 +4,7 @@
 #include "app/services/sync/sync_step.h"
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -26,6 +27,8 @@ public:
 
 private:
     CacheSyncConfig m_config;
+    // A page of this run refused as unreadable.
+    std::optional<QString> m_unreadable;
     SyncFence m_fence;
     SyncService &m_service;
     SyncRestClient &m_client;

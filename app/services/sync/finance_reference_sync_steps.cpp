@@ -83,6 +83,7 @@ FinanceReferenceSyncSteps::FinanceReferenceSyncSteps(SyncStepContext context)
             return jsonPlan(kind, QStringLiteral("/mentions"), rowId(row), body, columnText(row, "libelle"));
         });
         c.serverRowWriter = writerWith<MentionDao, Mention>(m_mentionDao.get());
+        c.rows = Mention::shape();
         add("syncMentions", std::move(c));
     }
     {

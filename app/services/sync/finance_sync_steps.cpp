@@ -381,6 +381,8 @@ FinanceSyncSteps::FinanceSyncSteps(SyncStepContext context)
             QStringLiteral("✅ SyncService: salaires_personnel synchronisés"));
         c.planPush = [dao](QVariantMap row, PushKind kind) { return planSalaire(dao, std::move(row), kind); };
         c.pushDeletions = false;
+        // A salary sheet is listed under its staff member, not an id of its own.
+        c.rows = RowShape().withoutId().field(QStringLiteral("utilisateur"), RowShape::Kind::Any, true);
         // The back end answers the salary sheet; the row keeps the staff
         // member it belongs to.
         c.serverRow = [](const QVariantMap &row, QJsonObject data) {

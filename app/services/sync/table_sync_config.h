@@ -3,6 +3,7 @@
 #include "app/services/http/http_request.h"
 #include "app/services/sync/sync_exchange.h"
 #include "app/services/sync/sync_fence.h"
+#include "app/utils/row_shape.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -69,6 +70,11 @@ struct TableSyncConfig
     // conflict rule; per row, the text of its failure (empty: written or
     // kept). Absent: the pull and the refresh store row by row.
     std::function<QCoro::Task<QStringList>(QList<QJsonObject> rows, bool fromServer)> storePage;
+
+    // What every row of a pulled, refreshed or reconciled page must hold
+    // (its record's shape; at least a server id). A page with one row that
+    // does not fit is refused whole and the step ends failed.
+    RowShape rows;
 
     bool pullFirst = false;
     // False: no paged pull; the reconciliation, which stores every row it

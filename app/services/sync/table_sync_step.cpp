@@ -8,6 +8,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/sqlite/unit_of_work.h"
 #include "app/services/rest/api_envelope.h"
+#include "app/services/rest/page_check.h"
 #include "app/services/sync/sync_rest_client.h"
 #include "app/services/sync/sync_service.h"
 #include "app/utils/json_reader.h"
@@ -77,6 +78,7 @@ TableSyncStep::TableSyncStep(TableSyncConfig config, SyncService &service, SyncR
 QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
 {
     m_fence = std::move(fence);
+    m_unreadable.reset();
     if (m_config.progressAtStart >= 0)
         m_service.setProgress(m_config.progressAtStart);
     // Before anything is pulled: a pulled copy of a lost creation would
@@ -84,6 +86,8 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
     co_await settleInFlight();
     if (!m_config.refresh.isEmpty()) {
         co_await runShared();
+        if (m_unreadable && m_fence.stillValid())
+            co_return SyncStepResult::failed(*m_unreadable);
         co_return SyncStepResult::after(m_fence);
     }
     const QString &key = m_config.key;
@@ -106,10 +110,15 @@ QCoro::Task<SyncStepResult> TableSyncStep::run(SyncFence fence)
     }
     if (m_config.afterRun)
         co_await m_config.afterRun(m_fence);
-    SyncExchange::log(m_config.successLine.isEmpty() ? SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label)
-                                                     : m_config.successLine);
+    if (m_unreadable)
+        SyncExchange::log(SyncLogTexts::line(SyncLogEvent::Failed, m_config.key, m_config.label).arg(*m_unreadable));
+    else
+        SyncExchange::log(m_config.successLine.isEmpty() ? SyncLogTexts::line(SyncLogEvent::End, m_config.key, m_config.label)
+                                                         : m_config.successLine);
     if (m_config.progressAtEnd >= 0)
         m_service.setProgress(m_config.progressAtEnd);
+    if (m_unreadable && m_fence.stillValid())
+        co_return SyncStepResult::failed(*m_unreadable);
     co_return SyncStepResult::after(m_fence);
 }
 
@@ -934,14 +943,17 @@ QCoro::Task<int> TableSyncStep::pullList(QString resource)
             if (!result.ok())
                 break;
             const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
-            if (!envelope.successFlag())
+            if (envelope.isObject() && !envelope.successFlag())
                 break;
             // No paging block: this is the only page.
             const auto pagination = envelope.pagination();
-            const QJsonValue data = envelope.data();
-            if (!data.isArray() && !data.isNull() && !data.isUndefined())
-                throw std::runtime_error("data n'est pas une liste");
-            const QJsonArray items = data.toArray();
+            const std::optional<QJsonArray> checked = checkedRows(result.response());
+            if (!checked) {
+                if (m_config.failuresEscape)
+                    throw std::runtime_error(m_unreadable->toStdString());
+                break;
+            }
+            const QJsonArray items = *checked;
             if (m_config.storePage) {
                 count += co_await storePulledPage(items);
                 if (!pagination || !PagedRead::hasNext(page, pagination))
@@ -984,6 +996,18 @@ QJsonObject TableSyncStep::withRunInstance(QJsonObject json) const
         if (const auto instanceId = m_fence.instanceId())
             json.insert(QStringLiteral("instance_id"), *instanceId);
     return json;
+}
+
+std::optional<QJsonArray> TableSyncStep::checkedRows(const HttpResponse &response)
+{
+    const std::optional<QString> problem = PageCheck::listProblem(response, m_config.rows);
+    if (!problem)
+        return ApiEnvelope::fromResponse(response).data().toArray();
+    // Nothing of the page is stored: one row that does not read means the
+    // others cannot be trusted either.
+    m_unreadable = PageCheck::unreadable(m_config.label);
+    SyncExchange::log(QStringLiteral("❌ SyncService: %1 - %2").arg(*m_unreadable, *problem));
+    return std::nullopt;
 }
 
 void TableSyncStep::logParseError(const QString &error) const
@@ -1106,20 +1130,19 @@ QCoro::Task<void> TableSyncStep::readWholeList(TableSyncConfig::Refresh list)
         const HttpResult result = co_await m_client.request(HttpRequest::get(resource, query));
         const HttpResponse *response = result.anyResponse();
         const ApiEnvelope envelope = response ? ApiEnvelope::fromResponse(*response) : ApiEnvelope();
+        if (result.ok() && response->status == 200 && !envelope.isObject()) {
+            checkedRows(*response);
+            co_return;
+        }
         if (!result.ok() || response->status != 200 || !envelope.successFlag()) {
             SyncExchange::log(QStringLiteral("⚠️ SyncService: Réconciliation interrompue (HTTP %1)").arg(response ? response->status : 0));
             co_return;
         }
-        const QJsonValue data = envelope.data();
-        QJsonArray items;
-        if (data.isArray()) {
-            items = data.toArray();
-        } else if (!data.isNull() && !data.isUndefined()) {
-            // One row, or no list at all: it proves nothing about the others.
-            whole = false;
-            if (data.isObject())
-                items.append(data);
-        }
+        // A page refused whole stores nothing and marks nothing deleted.
+        const std::optional<QJsonArray> checked = checkedRows(*response);
+        if (!checked)
+            co_return;
+        const QJsonArray items = *checked;
         seen += items.size();
         const auto pagination = envelope.pagination();
         const std::optional<int> total = statedTotal(envelope);
@@ -1203,7 +1226,7 @@ QCoro::Task<void> TableSyncStep::runShared()
         failure = QStringLiteral("erreur inconnue");
     }
     if (!failure) {
-        if (!m_config.successLine.isEmpty())
+        if (!m_config.successLine.isEmpty() && !m_unreadable)
             SyncExchange::log(m_config.successLine);
         co_return;
     }
@@ -1257,6 +1280,10 @@ QCoro::Task<void> TableSyncStep::refreshLists()
         if (!result.ok())
             continue;
         const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+        if (result.response().status == 200 && !envelope.isObject()) {
+            checkedRows(result.response());
+            continue;
+        }
         if (result.response().status != 200 || !envelope.successFlag())
             continue;
         m_fence.ensureValid();
@@ -1264,11 +1291,10 @@ QCoro::Task<void> TableSyncStep::refreshLists()
             co_await list.storeData(envelope.data());
             continue;
         }
-        QJsonArray items;
-        if (envelope.data().isArray())
-            items = envelope.data().toArray();
-        else if (envelope.data().isObject())
-            items.append(envelope.data());
+        const std::optional<QJsonArray> checked = checkedRows(result.response());
+        if (!checked)
+            continue;
+        const QJsonArray items = *checked;
         if (m_config.storePage) {
             co_await storeRefreshedPage(items);
             continue;

@@ -13,6 +13,7 @@ namespace app {
 
 class SyncService;
 class SyncRestClient;
+struct HttpResponse;
 
 // The push and pull of one synchronised table, written once and driven by
 // its TableSyncConfig: pending deletions, then pending changes (an update
@@ -28,6 +29,7 @@ public:
 
     // The step as a run calls it, bound to the run's fence. Push and pull
     // catch their own failures.
+    // A page refused as unreadable ends it failed, with the run's words.
     QCoro::Task<SyncStepResult> run(SyncFence fence);
     // The run as the run order calls it: a step that stops the run writes
     // its failure to the console before passing it on.
@@ -66,6 +68,11 @@ public:
     QJsonObject withRunInstance(QJsonObject json) const;
     QCoro::Task<void> storeRefreshedPage(QJsonArray items);
     void logParseError(const QString &error) const;
+    // The rows of an accepted list answer once every one fits the table's
+    // shape; none (the page refused whole, the step to end failed) else.
+    std::optional<QJsonArray> checkedRows(const HttpResponse &response);
+    // Set when a page was refused: the run's words for it.
+    const std::optional<QString> &unreadable() const { return m_unreadable; }
 
 private:
     using Sent = SyncExchange::Answer;
@@ -142,6 +149,8 @@ private:
     QString labelOf(const QVariantMap &row) const;
 
     TableSyncConfig m_config;
+    // A page of this run refused as unreadable.
+    std::optional<QString> m_unreadable;
     // The last answer a request of this step got (the single-row push reads it).
     std::optional<Sent> m_lastSent;
     // The id the last adopted server row took (the single-row push reports it).

@@ -98,6 +98,11 @@ QCoro::Task<RestResult<Page<TypeCompteJournalier>>> TypeCompteJournalierApiServi
     out = LocalFirstWrites::failureOf<Page<TypeCompteJournalier>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, TypeCompteJournalier::shape(), QStringLiteral("les types de compte journalier"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<TypeCompteJournalier> page;
     QSet<QString> listed;
     for (const QJsonValue &item : answer.value->data().toArray()) {
@@ -271,6 +276,7 @@ TableSyncConfig TypeCompteJournalierApiService::syncConfig() const
     c.serverRowWriter = writerWith<TypeCompteJournalierDao, TypeCompteJournalier>(dao);
     // The back end keeps the type: so does this device, marked refused.
     c.refusedDeletionRestores = true;
+    c.rows = TypeCompteJournalier::shape();
     return c;
 }
 

@@ -98,6 +98,11 @@ QCoro::Task<RestResult<Page<TypeDocument>>> TypeDocumentApiService::page(ListQue
     out = LocalFirstWrites::failureOf<Page<TypeDocument>>(answer);
     if (!answer.ok())
         co_return out;
+    // A page that does not read is refused whole: nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, TypeDocument::shape(), QStringLiteral("les types de document"))) {
+        out.failure = *refused;
+        co_return out;
+    }
     Page<TypeDocument> page;
     QSet<QString> listed;
     for (const QJsonValue &item : answer.value->data().toArray()) {
@@ -271,6 +276,7 @@ TableSyncConfig TypeDocumentApiService::syncConfig() const
     c.serverRowWriter = writerWith<TypeDocumentDao, TypeDocument>(dao);
     // The back end keeps the type: so does this device, marked refused.
     c.refusedDeletionRestores = true;
+    c.rows = TypeDocument::shape();
     return c;
 }
 

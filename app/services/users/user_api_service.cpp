@@ -249,9 +249,10 @@ QCoro::Task<RestResult<Page<User>>> UserApiService::serverPage(UserQuery query)
     out.error = answer.error;
     if (!answer.ok())
         co_return out;
-    if (!answer.value->data().isArray()) {
-        out.failure = {{QStringLiteral("success"), false},
-                       {QStringLiteral("message"), QStringLiteral("Réponse serveur invalide")}};
+    // A page that does not read is a back-end error, never "offline", and
+    // nothing of it is stored.
+    if (auto refused = refusedPage(*answer.value, RowShape(), QStringLiteral("les utilisateurs"))) {
+        out.failure = *refused;
         co_return out;
     }
     const QJsonArray items = answer.value->data().toArray();

@@ -1,5 +1,6 @@
 #include "app/shell/kit/list_controller_base.h"
 
+#include "app/core/navigation/router.h"
 #include "app/database/app_database.h"
 #include "app/services/permissions/permission_service.h"
 #include "app/translations/app_translations.h"
@@ -16,7 +17,12 @@ ListControllerBase::ListControllerBase(QStringList columns, QObject *parent)
     m_searchTimer.setInterval(400);
     connect(&m_searchTimer, &QTimer::timeout, this, &ListControllerBase::submitSearch);
     m_model->setFetchMore([this]() { loadMore(); });
-    connect(this, &ControllerBase::closedChanged, this, [this]() { m_searchTimer.stop(); });
+    connect(this, &ControllerBase::closedChanged, this, [this]() {
+        // The route is left: nothing more is listened to or asked.
+        m_searchTimer.stop();
+        disconnect(m_watch);
+        disconnect(m_routeWatch);
+    });
 }
 
 ListControllerBase::~ListControllerBase() = default;
@@ -24,20 +30,62 @@ ListControllerBase::~ListControllerBase() = default;
 void ListControllerBase::watchTables(QStringList tables, AppDatabase *database)
 {
     m_watched = std::move(tables);
-    connect(database ? database : &AppDatabase::instance(), &AppDatabase::tablesChanged, this, [this](const QStringList &changed) {
-        if (closed() || !m_started)
+    disconnect(m_watch);
+    m_watchedDatabase = database ? database : &AppDatabase::instance();
+    m_seenCommits = m_watchedDatabase->commitCount();
+    m_watch = connect(m_watchedDatabase, &AppDatabase::tablesChanged, this, &ListControllerBase::tablesWritten);
+}
+
+void ListControllerBase::tablesWritten(const QStringList &changed)
+{
+    if (closed() || !m_started)
+        return;
+    if (std::none_of(changed.cbegin(), changed.cend(), [this](const QString &t) { return m_watched.contains(t); }))
+        return;
+    // A load under way answers for what was written meanwhile (its own
+    // cache among it), and what was written before its answer is in it.
+    quint64 newest = 0;
+    for (const QString &table : std::as_const(m_watched))
+        newest = std::max(newest, m_watchedDatabase->lastCommitOf(table));
+    if (busy() || newest <= m_seenCommits)
+        return;
+    if (!m_onScreen) {
+        m_stale = true;
+        return;
+    }
+    refresh();
+}
+
+void ListControllerBase::noteSeenCommits()
+{
+    if (m_watchedDatabase)
+        m_seenCommits = m_watchedDatabase->commitCount();
+}
+
+void ListControllerBase::routeOnTop(const QString &route)
+{
+    m_onScreen = route == m_route;
+    if (!m_onScreen || !m_stale || closed())
+        return;
+    // The screen's own return reload may come in the same turn: one load.
+    const quint64 asked = m_generation.value();
+    QTimer::singleShot(0, this, [this, asked]() {
+        if (closed() || !m_stale || !m_onScreen)
             return;
-        for (const QString &table : changed)
-            if (m_watched.contains(table)) {
-                refresh();
-                return;
-            }
+        m_stale = false;
+        if (m_generation.value() == asked)
+            refresh();
     });
 }
 
 void ListControllerBase::start()
 {
     m_started = true;
+    // The route on top now is the list's screen.
+    if (Router *router = Router::current(); router && !m_routeWatch && !router->currentRoute().isEmpty()) {
+        m_route = router->currentRoute();
+        m_routeWatch = connect(router, &Router::routeChanged, this, &ListControllerBase::routeOnTop);
+    }
     load(false);
 }
 
@@ -170,6 +218,7 @@ void ListControllerBase::load(bool append)
     }
     if (!append && m_model->rowCount() == 0)
         setState(ListState::Loading);
+    m_stale = false;
     beginBusy();
     fetch(m_query, generation, append);
 }
@@ -178,6 +227,7 @@ void ListControllerBase::applyPage(quint64 generation, QList<QVariantMap> rows, 
                                    bool offline, bool append)
 {
     endBusy();
+    noteSeenCommits();
     if (!current(generation))
         return;
     m_total = total;
@@ -198,6 +248,7 @@ void ListControllerBase::applyPage(quint64 generation, QList<QVariantMap> rows, 
 void ListControllerBase::applyFailure(quint64 generation, ListState state, QString message)
 {
     endBusy();
+    noteSeenCommits();
     if (!current(generation))
         return;
     m_errorMessage = std::move(message);

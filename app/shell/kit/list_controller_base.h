@@ -46,8 +46,13 @@ public:
     void setSearchDelay(std::chrono::milliseconds delay) { m_searchTimer.setInterval(int(delay.count())); }
     void setPageSize(int size) { m_query.pageSize = size > 0 ? size : m_query.pageSize; }
     // The local tables whose writes reload the list; none: the program's
-    // database.
+    // database. Only writes this list did not cause reload it: those made
+    // while its own load ran (its cache of what it fetched) do not. Writes
+    // while another route covers the screen reload it once it is on top
+    // again; after the route is left nothing is listened to.
     void watchTables(QStringList tables, AppDatabase *database = nullptr);
+    // False while another route covers the one the list was started on.
+    bool onScreen() const { return m_onScreen; }
 
     // First load; a user without the view right gets Locked and no request.
     void start();
@@ -121,6 +126,10 @@ protected:
 private:
     void load(bool append);
     void setState(ListState state);
+    void tablesWritten(const QStringList &changed);
+    void routeOnTop(const QString &route);
+    // Every commit so far is reflected in what the list shows or asked.
+    void noteSeenCommits();
 
     PagedListModel *m_model = nullptr;
     ListQuery m_query;
@@ -135,6 +144,17 @@ private:
     bool m_permissionsLoaded = false;
     QString m_errorMessage;
     QStringList m_watched;
+    AppDatabase *m_watchedDatabase = nullptr;
+    QMetaObject::Connection m_watch;
+    QMetaObject::Connection m_routeWatch;
+    // The database's commit count when the list last had an answer: writes
+    // to its tables up to it are its own cache or older than what it shows
+    // (another table's commit told in the same notice is not its concern).
+    quint64 m_seenCommits = 0;
+    // Written while off screen: loaded again once on top.
+    bool m_stale = false;
+    QString m_route;
+    bool m_onScreen = true;
 };
 
 } // namespace app

@@ -4,14 +4,19 @@
 // form never holds a stored credential; editing one account after another
 // never saves over the first; outcomes in their colours.
 #include "tests/support/feature_fixture.h"
+#include "tests/support/malformed_pages.h"
 #include "tests/support/render_at_widths.h"
 #include "tests/support/settle.h"
+#include "tests/support/table_notices.h"
 #include "tests/support/test_registry.h"
 
+#include "app/core/navigation/router.h"
 #include "app/core/service_registry.h"
+#include "app/modules/api_externes/bindings/api_externe_binding.h"
 #include "app/database/daos/api_externe_dao.h"
 #include "app/modules/api_externes/controllers/api_externe_controller.h"
 #include "app/modules/api_externes/controllers/api_externe_form.h"
+#include "app/modules/api_externes/views/api_externe_route_scope.h"
 #include "app/modules/api_externes/views/api_externe_view.h"
 #include "app/modules/api_externes/widgets/api_externe_form_panel.h"
 #include "app/services/api_externes/api_externe_api_service.h"
@@ -21,13 +26,16 @@
 #include "app/translations/current_locale.h"
 #include "app/widgets/list_screen_header.h"
 #include "app/widgets/responsive_list.h"
+#include "app/widgets/state_view.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 using namespace app;
@@ -109,6 +117,113 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { CurrentLocale::instance().setLocale(std::nullopt); }
     void cleanup() { ServiceRegistry::instance().clear(); }
+
+    // A malformed page of the back end: the screen shows the back end's
+    // error with its retry, never an empty list nor "offline", and no stored
+    // account changes; the retry reads the list once it reads.
+    void malformedPageShowsTheError_data()
+    {
+        testsupport::addMalformedPages("{\"id\":5,\"nom\":\"Djomy du serveur\",\"url\":\"https://djomy.example\"}");
+    }
+    void malformedPageShowsTheError()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        ApiScreenWorld w;
+        const QString select = QStringLiteral("SELECT * FROM api_externes ORDER BY id");
+        const QList<QVariantMap> before = w.db->query(select);
+        w.f.backend.on("GET", "/api-externes", ScriptedAnswer::raw(200, body, contentType));
+        ApiExterneController controller(*w.service);
+        controller.setUiPort(&w.f.ui);
+        ApiExterneView view(controller);
+        view.resize(1280, 844);
+        view.show();
+        QTRY_VERIFY(controller.permissionsLoaded() && controller.state() != ListState::Idle &&
+                    controller.state() != ListState::Loading && !controller.busy());
+        QCOMPARE(int(controller.state()), int(ListState::Error));
+        QVERIFY(!controller.offline());
+        QVERIFY2(controller.errorMessage().startsWith(QStringLiteral("Réponse du serveur illisible pour")),
+                 qPrintable(controller.errorMessage()));
+        QCOMPARE(int(view.placeholder()->kind()), int(StateView::Kind::Error));
+        QVERIFY(!view.placeholder()->actionButton()->isHidden());
+        QVERIFY(w.db->query(select) == before);
+
+        w.f.backend.on("GET", "/api-externes",
+                       ScriptedAnswer::json(200, Envelope().success(true).data(QJsonArray{QJsonObject{
+                                                     {"id", 5}, {"nom", "Djomy"}, {"url", "https://djomy.example"},
+                                                     {"instance_id", FeatureFixture::kInstance}}})));
+        view.placeholder()->actionButton()->click();
+        QTRY_COMPARE(int(controller.state()), int(ListState::Ready));
+        QCOMPARE(controller.model()->rowCount(), 1);
+    }
+
+    // The screen opened, covered by another route, shown again and left,
+    // with runs rewriting its table meanwhile: its list asks the back end
+    // when it is shown and shown again, never on its own (its own cache
+    // writes once made it ask twenty times a second).
+    void leftListAsksNothingMore()
+    {
+        ApiScreenWorld w(kApiScreenAllKeys, true);
+        int served = 0;
+        w.f.backend.on("GET", "/api-externes", [&served](const testsupport::RecordedRequest &) {
+            ++served;
+            QJsonArray rows;
+            for (int i = 0; i < 4; ++i)
+                rows << QJsonObject{{"id", 5 + i},
+                                    {"nom", QStringLiteral("Compte %1 (%2)").arg(i).arg(served)},
+                                    {"url", QStringLiteral("https://api.%1.example/v1").arg(i)},
+                                    {"instance_id", FeatureFixture::kInstance}};
+            return ScriptedAnswer::json(200, Envelope().success(true).data(rows).pagination(1, 30, 4));
+        });
+        const auto screenAsks = [&w]() {
+            int asked = 0;
+            for (const testsupport::RecordedRequest &r : w.f.backend.requestsTo("GET", "/api-externes"))
+                asked += r.query.queryItemValue(QStringLiteral("per_page")) == QString::number(ApiExterneController::kPageSize);
+            return asked;
+        };
+        QStackedWidget stack;
+        stack.resize(1280, 844);
+        const auto blank = []() { return new QWidget; };
+        RouteDefinition screen{ApiExterneRouteScope::kRoute,
+                               []() -> QWidget * {
+                                   return new ApiExterneView(
+                                       *ServiceRegistry::instance().findOrNull<ApiExterneController>());
+                               },
+                               []() { return std::make_unique<ApiExterneBinding>(); },
+                               {}};
+        Router router(&stack, {RouteDefinition{"/accueil", blank, nullptr, {}}, screen, RouteDefinition{"/autre", blank, nullptr, {}}},
+                      QStringLiteral("/erreur"), blank);
+        Router *previous = Router::current();
+        Router::setCurrent(&router);
+        stack.show();
+        router.toNamed(QStringLiteral("/accueil"));
+        router.toNamed(ApiExterneRouteScope::kRoute);
+        QPointer<ApiExterneController> controller = ServiceRegistry::instance().findOrNull<ApiExterneController>();
+        QVERIFY(controller);
+        QTRY_VERIFY(controller->state() == ListState::Ready && !controller->busy());
+        QVERIFY(testsupport::tableNoticesDelivered(*w.f.database));
+        QCOMPARE(screenAsks(), 1);
+
+        router.toNamed(QStringLiteral("/autre"));
+        QVERIFY(QCoro::waitFor(w.f.sync->runStepExclusive(ApiExterneApiService::kStep)));
+        QVERIFY(testsupport::tableNoticesDelivered(*w.f.database));
+        QCOMPARE(screenAsks(), 1);
+
+        router.back();
+        QTRY_COMPARE(screenAsks(), 2);
+        QTRY_VERIFY(controller && !controller->busy());
+        QVERIFY(testsupport::tableNoticesDelivered(*w.f.database));
+        QCOMPARE(screenAsks(), 2);
+
+        router.back();
+        QTRY_VERIFY(!controller);
+        QVERIFY(QCoro::waitFor(w.f.sync->runStepExclusive(ApiExterneApiService::kStep)));
+        QVERIFY(testsupport::tableNoticesDelivered(*w.f.database));
+        QCOMPARE(screenAsks(), 2);
+        QVERIFY(served >= 4);
+        VERIFY_NO_REQUEST_LOOP(w.f.backend);
+        Router::setCurrent(previous);
+    }
 
     // A phone shows cards and no switch; wider, the table, or cards when
     // switched; the form dialog at each width too.

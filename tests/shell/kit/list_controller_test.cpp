@@ -2,12 +2,14 @@
 #include "tests/support/fake_ui_port.h"
 #include "tests/support/paged_resource.h"
 #include "tests/support/settle.h"
+#include "tests/support/table_notices.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_registry.h"
 
 #include "app/data/models/classe.h"
 #include "app/database/app_database.h"
 #include "app/database/daos/classe_dao.h"
+#include "app/core/navigation/router.h"
 #include "app/database/sqlite/sqlite_connection.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/shell/kit/controller_base.h"
@@ -17,6 +19,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace app;
@@ -91,6 +94,16 @@ struct ClassListFixture {
     ClasseDao dao;
     std::unique_ptr<RestServiceBase> client;
 };
+
+// A list read that keeps what it fetched, as the feature services' reads do.
+QCoro::Task<RestResult<Page<Classe>>> cachingClassPage(RestServiceBase *rest, const ClasseDao *dao, ListQuery q)
+{
+    RestResult<Page<Classe>> page = co_await rest->list<Classe>(
+        QStringLiteral("/classes"), RestServiceBase::listQuery(q.page, q.pageSize), QStringLiteral("le chargement des classes"));
+    if (page.ok())
+        co_await dao->insertOrUpdatePage(page.value->items, true, true);
+    co_return page;
+}
 
 QCoro::Task<int> numberAfterAWhile(int number)
 {
@@ -329,6 +342,67 @@ private Q_SLOTS:
         c.instanceId = QString::number(kInstance);
         QCoro::waitFor(f.dao.insertOrUpdate(c, false));
         QTRY_COMPARE(list->model()->rowCount(), 1);
+    }
+
+    // A list that stores what it fetched is not woken by its own write (that
+    // made a request loop); another's write reloads it at once on screen,
+    // once when it is on top again after another route covered it, and
+    // never after its route was left.
+    void reloadsOnlyForOthersWritesWhileOnScreen()
+    {
+        ClassListFixture f;
+        QStackedWidget stack;
+        const auto blank = []() { return new QWidget; };
+        Router router(&stack, {RouteDefinition{"/liste", blank, nullptr, {}}, RouteDefinition{"/autre", blank, nullptr, {}}},
+                      QStringLiteral("/erreur"), blank);
+        Router *previous = Router::current();
+        Router::setCurrent(&router);
+        router.toNamed(QStringLiteral("/liste"));
+
+        ListController<Classe>::Sources sources = f.sources();
+        RestServiceBase *rest = f.client.get();
+        const ClasseDao *dao = &f.dao;
+        sources.server = [rest, dao](ListQuery q) { return cachingClassPage(rest, dao, q); };
+        auto list = std::make_unique<ListController<Classe>>(QStringList{"nom", "id"}, sources);
+        list->setPermissions({true, true, true, true});
+        list->watchTables({QStringLiteral("classes")}, f.database.get());
+        list->start();
+        QTRY_VERIFY(list->state() == ListState::Ready && !list->busy());
+        QVERIFY(testsupport::tableNoticesDelivered(*f.database));
+        const quint64 first = list->generation();
+        QCOMPARE(f.backend.count("GET", "/classes"), 1);
+
+        Classe other;
+        other.id = QStringLiteral("900");
+        other.nom = QStringLiteral("Écrite ailleurs");
+        other.instanceId = QString::number(kInstance);
+        QCoro::waitFor(f.dao.insertOrUpdate(other, false));
+        QTRY_COMPARE(list->generation(), first + 1);
+        QTRY_VERIFY(!list->busy());
+        QVERIFY(testsupport::tableNoticesDelivered(*f.database));
+        QCOMPARE(list->generation(), first + 1);
+
+        // Covered: the write waits for the screen.
+        router.toNamed(QStringLiteral("/autre"));
+        QVERIFY(!list->onScreen());
+        other.nom = QStringLiteral("Encore ailleurs");
+        QCoro::waitFor(f.dao.insertOrUpdate(other, false));
+        QVERIFY(testsupport::tableNoticesDelivered(*f.database));
+        QCOMPARE(list->generation(), first + 1);
+        router.back();
+        QTRY_COMPARE(list->generation(), first + 2);
+        QTRY_VERIFY(!list->busy());
+        QVERIFY(testsupport::tableNoticesDelivered(*f.database));
+        QCOMPARE(list->generation(), first + 2);
+
+        // Left: nothing is listened to any more.
+        list->close();
+        QCoro::waitFor(f.dao.insertOrUpdate(other, false));
+        QVERIFY(testsupport::tableNoticesDelivered(*f.database));
+        QCOMPARE(list->generation(), first + 2);
+        QCOMPARE(f.backend.count("GET", "/classes"), 3);
+        VERIFY_NO_REQUEST_LOOP(f.backend);
+        Router::setCurrent(previous);
     }
 
     // A task's value, or its end, reaches the controller only while it is

@@ -158,14 +158,17 @@ void ApiExterneView::refreshState()
     case ListState::Error:
         m_state->setKind(StateView::Kind::Error);
         m_state->setMessage(m_controller.errorMessage());
+        m_state->setAction(t("common_retry"), [this]() { m_controller.refreshOnScreenEnter(); });
         break;
     case ListState::Locked:
         m_state->setKind(StateView::Kind::Locked);
         m_state->setTitle(t("common_no_permission"));
+        m_state->setAction({}, {});
         break;
     default:
         m_state->setKind(StateView::Kind::Empty);
         m_state->setTitle(t("api_externe_empty"));
+        m_state->setAction({}, {});
         break;
     }
 }

@@ -29,6 +29,9 @@ public:
     ApiExterneController &controller() const { return m_controller; }
     ResponsiveList *list() const { return m_list; }
     ListScreenHeader *header() const { return m_header; }
+    // What shows while the list is empty: nothing listed, a failure (with
+    // its retry), no right.
+    StateView *placeholder() const { return m_state; }
     QPushButton *providerButton() const { return m_provider; }
     void openForm();
     void showRowActions(int row);
