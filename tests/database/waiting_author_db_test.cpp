@@ -17,7 +17,7 @@
 
 using namespace app;
 
-namespace {
+namespace waitingauthordb {
 
 constexpr qint64 kInstance = 7;
 constexpr qint64 kAdmin = 101;
@@ -59,8 +59,6 @@ QList<qint64> ids(const QList<QVariantMap> &rows)
     std::sort(out.begin(), out.end());
     return out;
 }
-
-} // namespace
 
 class WaitingAuthorDbTest : public QObject {
     Q_OBJECT
@@ -198,5 +196,8 @@ private Q_SLOTS:
     }
 };
 
+} // namespace waitingauthordb
+
+using waitingauthordb::WaitingAuthorDbTest;
 TAVELO_TEST(WaitingAuthorDbTest)
 #include "waiting_author_db_test.moc"

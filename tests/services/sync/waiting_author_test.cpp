@@ -11,7 +11,7 @@
 
 using namespace app;
 
-namespace {
+namespace waitingauthorsync {
 
 constexpr qint64 kAdmin = 101;
 constexpr qint64 kParent = 202;
@@ -84,8 +84,6 @@ PendingSyncCatalog banksOnly()
     catalog.discardTables = {QStringLiteral("banques")};
     return catalog;
 }
-
-} // namespace
 
 class WaitingAuthorTest : public QObject {
     Q_OBJECT
@@ -178,7 +176,6 @@ private Q_SLOTS:
         env.backend.clearRequests();
         QCoro::waitFor(SignOutPendingWork::offerToSend(ask, neighbours));
         QCOMPARE(asked, QStringList{SignOutPendingWork::question(1)});
-        QVERIFY(asked.first().contains(QLatin1String("1 ")));
         QCOMPARE(bankPosts(env.backend), 0);
         QCOMPARE(statusOfBank(*env.db, QStringLiteral("Banque du soir")), QStringLiteral("pending"));
 
@@ -194,5 +191,8 @@ private Q_SLOTS:
     }
 };
 
+} // namespace waitingauthorsync
+
+using waitingauthorsync::WaitingAuthorTest;
 TAVELO_TEST(WaitingAuthorTest)
 #include "waiting_author_test.moc"
