@@ -44,6 +44,17 @@ std::optional<qint64> currentUserInstanceId()
     }
 }
 
+std::optional<qint64> currentUserId()
+{
+    if (!g_session)
+        return std::nullopt;
+    try {
+        return g_session->signedInUserId();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::optional<qint64> resolveInstanceId(std::optional<qint64> explicitInstanceId)
 {
     if (explicitInstanceId)

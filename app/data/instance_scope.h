@@ -23,6 +23,9 @@ public:
     // The signed-in user's establishment id; none when nobody is signed in
     // or the user has none.
     virtual std::optional<qint64> signedInUserInstanceId() const = 0;
+    // The signed-in user's id; none when nobody is signed in or it is not
+    // known.
+    virtual std::optional<qint64> signedInUserId() const { return std::nullopt; }
     // Ids of the classes the user may see; none when unrestricted.
     virtual QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() = 0;
     // Ids of the groups the user may see; none when unrestricted.
@@ -35,6 +38,8 @@ void setScopeSession(ScopeSession *session);
 ScopeSession *scopeSession();
 
 std::optional<qint64> currentUserInstanceId();
+// The signed-in user's id, none without a session.
+std::optional<qint64> currentUserId();
 // The explicit establishment when given, else the signed-in user's.
 std::optional<qint64> resolveInstanceId(std::optional<qint64> explicitInstanceId = std::nullopt);
 bool hasScopedInstance();

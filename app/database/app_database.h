@@ -26,7 +26,7 @@ class AppDatabase : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 61;
+    static constexpr int kSchemaVersion = 62;
     static constexpr const char *kFileName = "tavelo.db";
     static constexpr const char *kFolderName = "databases";
 

@@ -292,6 +292,9 @@ TableSchema layoutAt(const TableSchema &current, int version)
         if (current.name() == QLatin1String(c.table) && version < c.since)
             later.append(QString::fromLatin1(c.column));
     }
+    // Every waiting table keeps the author of its rows since 62.
+    if (version < 62 && current.keepsAuthor())
+        later.append(QStringLiteral("sync_author"));
     TableSchema layout = current.withoutColumns(later);
     if (current.name() == QLatin1String("users") && version < 44)
         layout = layout.withColumn({QStringLiteral("email"), QStringLiteral("TEXT"), QStringLiteral("UNIQUE NOT NULL")});

@@ -67,7 +67,13 @@ private slots:
         SqliteConnection *db = dbtest::await(owner.database());
         QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         QCOMPARE(log.warnings(), QStringList());
-        QCOMPARE(db->query(QStringLiteral("SELECT * FROM matiere_classe ORDER BY id")), before);
+        // The same rows, and the author column (62) empty on each: anyone's.
+        QList<QVariantMap> after = db->query(QStringLiteral("SELECT * FROM matiere_classe ORDER BY id"));
+        for (QVariantMap &row : after) {
+            QVERIFY(row.contains(QStringLiteral("sync_author")));
+            QVERIFY(row.take(QStringLiteral("sync_author")).isNull());
+        }
+        QCOMPARE(after, before);
 
         // Another session or another option of the same subject: a row of its own.
         insertSubjectRow(*db, 10, 5, 3, QStringLiteral("2eme_trimetre"), QVariant(), QStringLiteral("pending"));

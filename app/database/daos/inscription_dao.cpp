@@ -253,9 +253,9 @@ QCoro::Task<std::optional<QVariantMap>> InscriptionDao::getByUuid(QString uuid) 
     co_return rowToItem(rows.first());
 }
 
-QCoro::Task<QList<QVariantMap>> InscriptionDao::getUnsyncedDeleted() const
+QCoro::Task<QList<QVariantMap>> InscriptionDao::getUnsyncedDeleted(WaitingAuthor author) const
 {
-    const auto rows = co_await m_table.pendingRows(true);
+    const auto rows = co_await m_table.pendingRows(true, std::nullopt, author);
     QList<QVariantMap> items;
     for (const QVariantMap &row : rows)
         items << rowToItem(row);

@@ -67,7 +67,7 @@ public:
     QCoro::Task<void> restore(qint64 id, QString syncStatus) const { return m_table.restore(id, syncStatus); }
     QCoro::Task<std::optional<QString>> getSyncStatus(qint64 id) const { return m_table.syncStatus(id); }
     QCoro::Task<bool> isLocalOnlyRecord(qint64 id) const { return m_table.isLocalOnly(id); }
-    QCoro::Task<QList<QVariantMap>> getUnsyncedDeleted() const;
+    QCoro::Task<QList<QVariantMap>> getUnsyncedDeleted(WaitingAuthor author = WaitingAuthor::anyone()) const;
     QCoro::Task<void> deletePermanently(qint64 id) const { return m_table.deletePermanently(id); }
 
     static QVariantMap itemToRow(const QVariantMap &item, bool synced);

@@ -51,9 +51,9 @@ QVariantMap PendingInscriptionDao::decodeRow(const QVariantMap &row)
     return decoded;
 }
 
-QCoro::Task<QList<QVariantMap>> PendingInscriptionDao::getPending() const
+QCoro::Task<QList<QVariantMap>> PendingInscriptionDao::getPending(WaitingAuthor author) const
 {
-    const auto rows = co_await m_queue.pendingRows();
+    const auto rows = co_await m_queue.pendingRows(std::nullopt, author);
     co_return PendingQueueTable::decodeRows(rows, &decodeRow);
 }
 

@@ -17,7 +17,7 @@ public:
     // NoEstablishmentError without an establishment.
     QCoro::Task<qint64> insert(QString clientUuid, std::optional<qint64> id, std::optional<qint64> instanceId,
                                QString kind, QVariantMap payload) const;
-    QCoro::Task<QList<QVariantMap>> getPending() const;
+    QCoro::Task<QList<QVariantMap>> getPending(WaitingAuthor author = WaitingAuthor::anyone()) const;
     // Rows the back end refused, with their error, for display and retry.
     QCoro::Task<QList<QVariantMap>> getFailed() const;
     QCoro::Task<qint64> countPending() const;

@@ -145,7 +145,8 @@ QCoro::Task<qint64> PendingQueueTable::queuePayload(QString clientUuid, std::opt
     co_return rowId;
 }
 
-QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows(std::optional<qint64> explicitInstanceId) const
+QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows(std::optional<qint64> explicitInstanceId,
+                                                                WaitingAuthor author) const
 {
     const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
     if (!instanceId)
@@ -162,9 +163,10 @@ QCoro::Task<QList<QVariantMap>> PendingQueueTable::pendingRows(std::optional<qin
         for (qint64 id : ours)
             values << id;
     }
+    const QString byAuthor = author.andCondition(values);
     co_return db->query(QStringLiteral("SELECT * FROM %1 WHERE instance_id = ? AND (sync_status IN ('pending', 'error') "
-                                       "OR (sync_status = 'syncing'%2)) ORDER BY created_at ASC, id ASC")
-                            .arg(m_table, held),
+                                       "OR (sync_status = 'syncing'%2))%3 ORDER BY created_at ASC, id ASC")
+                            .arg(m_table, held, byAuthor),
                         values);
 }
 
@@ -293,6 +295,7 @@ QCoro::Task<int> PendingQueueTable::resetStuckSyncing(QSet<qint64> inFlightIds) 
         for (qint64 id : kept)
             values << id;
     }
+    sql += WaitingAuthor::signedIn().andCondition(values);
     co_return int(db->execute(sql, values));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/database/daos/waiting_author.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QSet>
@@ -71,8 +73,9 @@ public:
                                      QVariantMap payload, QVariantMap ownColumns = {}) const;
     // Rows of the establishment (none: the signed-in one) in "pending" or
     // "error", and those an earlier process left "syncing", oldest first;
-    // none without an establishment.
-    QCoro::Task<QList<QVariantMap>> pendingRows(std::optional<qint64> instanceId = std::nullopt) const;
+    // none without an establishment; of `author` (by default any).
+    QCoro::Task<QList<QVariantMap>> pendingRows(std::optional<qint64> instanceId = std::nullopt,
+                                                WaitingAuthor author = WaitingAuthor::anyone()) const;
     // Refused rows of the signed-in establishment, oldest first.
     QCoro::Task<QList<QVariantMap>> failedRows() const;
     QCoro::Task<qint64> count(QStringList statuses) const;
@@ -84,8 +87,9 @@ public:
     // A refused row back to "pending"; its last error stays for display.
     // Returns false when the row is not "failed".
     QCoro::Task<bool> retryFailed(qint64 id) const;
-    // "syncing" rows of the signed-in establishment back to "pending", except
-    // the ids given and those that a push of this process is working on.
+    // "syncing" rows of the signed-in establishment that the signed-in user
+    // may send back to "pending", except the ids given and those that a push
+    // of this process is working on.
     QCoro::Task<int> resetStuckSyncing(QSet<qint64> inFlightIds) const;
     QCoro::Task<void> deleteSyncedOlderThan(QString threshold) const;
     QCoro::Task<void> deleteSyncedOlderThanDays(int days) const;

@@ -141,16 +141,19 @@ QCoro::Task<qint64> RolePermissionDao::countUnsyncedForRole(qint64 roleId) const
     co_return count.isNull() ? 0 : count.toLongLong();
 }
 
-QCoro::Task<QList<RolePermission>> RolePermissionDao::unsynced(bool deleted, std::optional<qint64> instanceId) const
+QCoro::Task<QList<RolePermission>> RolePermissionDao::unsynced(bool deleted, std::optional<qint64> instanceId,
+                                                               WaitingAuthor author) const
 {
     if (!instanceId)
         co_return {};
     SqliteConnection *db = co_await m_table.connection();
+    QVariantList values{deleted ? QStringLiteral("pending_delete") : QStringLiteral("pending"), *instanceId};
+    const QString byAuthor = author.andCondition(values);
     co_return records(db->query(
         QStringLiteral("SELECT * FROM role_permission WHERE sync_status = ? AND role_id IN "
-                       "(SELECT id FROM roles WHERE instance_id = ?) ORDER BY %1")
-            .arg(deleted ? QStringLiteral("updated_at ASC") : QStringLiteral("created_at ASC")),
-        {deleted ? QStringLiteral("pending_delete") : QStringLiteral("pending"), *instanceId}));
+                       "(SELECT id FROM roles WHERE instance_id = ?)%2 ORDER BY %1")
+            .arg(deleted ? QStringLiteral("updated_at ASC") : QStringLiteral("created_at ASC"), byAuthor),
+        values));
 }
 
 QCoro::Task<void> RolePermissionDao::markPendingDelete(qint64 roleId, QString permission) const

@@ -36,9 +36,11 @@ public:
     {
         return unsynced(true, currentUserInstanceId());
     }
-    QCoro::Task<QList<RolePermission>> unsyncedOf(bool withdrawals, std::optional<qint64> instanceId) const
+    // The push list: of `author` only.
+    QCoro::Task<QList<RolePermission>> unsyncedOf(bool withdrawals, std::optional<qint64> instanceId,
+                                                  WaitingAuthor author) const
     {
-        return unsynced(withdrawals, instanceId);
+        return unsynced(withdrawals, instanceId, author);
     }
     QCoro::Task<void> markPendingDelete(qint64 roleId, QString permission) const;
     QCoro::Task<void> deleteRolePermission(qint64 roleId, QString permission) const;
@@ -49,7 +51,8 @@ public:
     static QVariantMap toRow(const RolePermission &grant, bool synced);
 
 private:
-    QCoro::Task<QList<RolePermission>> unsynced(bool deleted, std::optional<qint64> instanceId) const;
+    QCoro::Task<QList<RolePermission>> unsynced(bool deleted, std::optional<qint64> instanceId,
+                                                WaitingAuthor author = WaitingAuthor::anyone()) const;
     QCoro::Task<void> repairNullSyncStatus() const;
 };
 

@@ -30,10 +30,11 @@ public:
         co_return records(rows);
     }
     // Rows waiting to be sent (changes, or deletions) of the establishment,
-    // by default the current one.
-    QCoro::Task<QList<Record>> pending(bool deleted, std::optional<qint64> instanceId = std::nullopt) const
+    // by default the current one, and of `author` (by default any).
+    QCoro::Task<QList<Record>> pending(bool deleted, std::optional<qint64> instanceId = std::nullopt,
+                                       WaitingAuthor author = WaitingAuthor::anyone()) const
     {
-        const auto rows = co_await m_table.pendingRows(deleted, instanceId);
+        const auto rows = co_await m_table.pendingRows(deleted, instanceId, author);
         co_return records(rows);
     }
     QCoro::Task<qint64> countUnsynced() const { return m_table.countUnsynced(); }

@@ -355,37 +355,37 @@ QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstance(std::optional<qint64
 }
 
 QCoro::Task<QList<QVariantMap>> SyncedTable::rowsOfInstanceWhere(QString condition, bool deleted,
-                                                                  std::optional<qint64> explicitInstanceId) const
+                                                                  std::optional<qint64> explicitInstanceId,
+                                                                  WaitingAuthor author) const
 {
     const QString &order = deleted ? m_config.pendingDeletedOrder : m_config.pendingOrder;
-    if (m_config.everyInstance) {
-        SqliteConnection *db = co_await m_owner.database();
-        QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ?").arg(m_config.table, condition);
-        if (!order.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + order;
-        co_return db->query(sql, {deleted ? 1 : 0});
+    QVariantList values{deleted ? 1 : 0};
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ?").arg(m_config.table, condition);
+    if (!m_config.everyInstance) {
+        const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
+        if (!instanceId)
+            co_return {};
+        sql += QStringLiteral(" AND instance_id = ?");
+        values << *instanceId;
     }
-    const auto instanceId = explicitInstanceId ? explicitInstanceId : currentUserInstanceId();
-    if (!instanceId)
-        co_return {};
-    SqliteConnection *db = co_await m_owner.database();
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 AND is_deleted = ? AND instance_id = ?")
-                      .arg(m_config.table, condition);
+    sql += author.andCondition(values);
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
-    co_return db->query(sql, {deleted ? 1 : 0, *instanceId});
+    SqliteConnection *db = co_await m_owner.database();
+    co_return db->query(sql, values);
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> instanceId) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::pendingRows(bool deleted, std::optional<qint64> instanceId,
+                                                         WaitingAuthor author) const
 {
-    return rowsOfInstanceWhere(SyncedTableConfig::waitingCondition(), deleted, instanceId);
+    return rowsOfInstanceWhere(SyncedTableConfig::waitingCondition(), deleted, instanceId, author);
 }
 
-QCoro::Task<QList<QVariantMap>> SyncedTable::inFlightRows(std::optional<qint64> instanceId) const
+QCoro::Task<QList<QVariantMap>> SyncedTable::inFlightRows(std::optional<qint64> instanceId, WaitingAuthor author) const
 {
     const QString condition = QStringLiteral("sync_status = '%1'").arg(SyncedTableConfig::inFlightStatus());
-    QList<QVariantMap> rows = co_await rowsOfInstanceWhere(condition, true, instanceId);
-    rows += co_await rowsOfInstanceWhere(condition, false, instanceId);
+    QList<QVariantMap> rows = co_await rowsOfInstanceWhere(condition, true, instanceId, author);
+    rows += co_await rowsOfInstanceWhere(condition, false, instanceId, author);
     co_return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "app/database/daos/page_result.h"
 #include "app/database/daos/sql_where.h"
 #include "app/database/daos/synced_table_config.h"
+#include "app/database/daos/waiting_author.h"
 
 #include <QCoroFwd>
 #include <QList>
@@ -87,11 +88,14 @@ public:
     QCoro::Task<QList<QVariantMap>> rowsOfInstance(std::optional<qint64> instanceId, SqlWhere filters = {}) const;
     // Rows of the establishment (by default the current one) that wait to be
     // sent (SyncedTableConfig::waitingCondition): changes, or deletions; none
-    // without an establishment. The push sends exactly these.
-    QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
+    // without an establishment; of `author` (by default every author's). A
+    // push sends exactly these, for its user.
+    QCoro::Task<QList<QVariantMap>> pendingRows(bool deleted, std::optional<qint64> instanceId = std::nullopt,
+                                                WaitingAuthor author = WaitingAuthor::anyone()) const;
     // Rows whose creation was sent and not settled
     // (SyncedTableConfig::inFlightStatus), deleted ones first.
-    QCoro::Task<QList<QVariantMap>> inFlightRows(std::optional<qint64> instanceId = std::nullopt) const;
+    QCoro::Task<QList<QVariantMap>> inFlightRows(std::optional<qint64> instanceId = std::nullopt,
+                                                 WaitingAuthor author = WaitingAuthor::anyone()) const;
     // Rows of the establishment (by default the current one) whose push the
     // back end refused ("error"), live or deleted; none without one.
     QCoro::Task<QList<QVariantMap>> refusedRows(bool deleted, std::optional<qint64> instanceId = std::nullopt) const;
@@ -138,7 +142,8 @@ private:
     bool writeUnderRule(SqliteConnection &db, const QVariant &id, QVariantMap map, const QVariant &recordUpdatedAt,
                         bool synced, bool fromServer, const std::optional<QVariantMap> &row) const;
     QCoro::Task<QList<QVariantMap>> rowsOfInstanceWhere(QString condition, bool deleted,
-                                                        std::optional<qint64> instanceId) const;
+                                                        std::optional<qint64> instanceId,
+                                                        WaitingAuthor author = WaitingAuthor::anyone()) const;
 
     AppDatabase &m_owner;
     SyncedTableConfig m_config;

@@ -109,14 +109,17 @@ QCoro::Task<std::optional<QString>> UtilisateurInstanceDao::setStatus(qint64 ins
     co_return textOrNone(rows.first().value(QStringLiteral("sync_status")));
 }
 
-QCoro::Task<QList<qint64>> UtilisateurInstanceDao::pendingSetInstances() const
+QCoro::Task<QList<qint64>> UtilisateurInstanceDao::pendingSetInstances(WaitingAuthor author) const
 {
     SqliteConnection *db = co_await m_owner.database();
     QList<qint64> ids;
+    QVariantList values{QStringLiteral("pending")};
+    const QString byAuthor = author.andCondition(values);
     for (const QVariantMap &row :
-         db->query(QStringLiteral("SELECT instance_id FROM utilisateur_instance_sets WHERE sync_status = ? "
-                                  "ORDER BY updated_at ASC, instance_id ASC"),
-                   {QStringLiteral("pending")}))
+         db->query(QStringLiteral("SELECT instance_id FROM utilisateur_instance_sets WHERE sync_status = ?%1 "
+                                  "ORDER BY updated_at ASC, instance_id ASC")
+                       .arg(byAuthor),
+                   values))
         if (const auto id = integerOrNone(row.value(QStringLiteral("instance_id"))))
             ids << *id;
     co_return ids;

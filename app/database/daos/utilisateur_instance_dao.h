@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database/daos/utilisateur_instance.h"
+#include "app/database/daos/waiting_author.h"
 
 #include <QCoroFwd>
 #include <QList>
@@ -28,8 +29,8 @@ public:
     // The set's state: "pending", "error" (the back end refused it; not sent
     // again until saved again), none when it is the back end's.
     QCoro::Task<std::optional<QString>> setStatus(qint64 instanceId) const;
-    // Establishments whose set waits to be sent, oldest first.
-    QCoro::Task<QList<qint64>> pendingSetInstances() const;
+    // Establishments whose set waits to be sent by `author`, oldest first.
+    QCoro::Task<QList<qint64>> pendingSetInstances(WaitingAuthor author = WaitingAuthor::anyone()) const;
     QCoro::Task<void> markSetRefused(qint64 instanceId, QString message) const;
     // The rows and the mark of an establishment that is gone for good.
     QCoro::Task<void> removeForInstance(qint64 instanceId) const;

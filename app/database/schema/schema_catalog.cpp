@@ -910,9 +910,22 @@ QList<TableSchema> withReferences(QList<TableSchema> tables)
     return tables;
 }
 
+// A table whose rows start out waiting to be sent (sync_status defaults to
+// 'pending': the synchronised tables and the operation queues) keeps, on
+// each waiting row, the user whose write made it wait.
+QList<TableSchema> withAuthors(QList<TableSchema> tables)
+{
+    for (TableSchema &t : tables) {
+        if (t.hasColumn(QStringLiteral("sync_status")) &&
+            t.column(QStringLiteral("sync_status")).constraints.contains(QLatin1String("'pending'")))
+            t.addColumn(integer("sync_author"));
+    }
+    return tables;
+}
+
 QList<TableSchema> buildTables()
 {
-    return withReferences({
+    return withAuthors(withReferences({
         users(),
         roles(),
         permissions(),
@@ -971,7 +984,7 @@ QList<TableSchema> buildTables()
         evenementsScolaires(),
         planificationEvaluations(),
         temporaryIds(),
-    });
+    }));
 }
 
 } // namespace

@@ -68,6 +68,24 @@ void SchemaRepair::runEveryOpenSteps()
     ensureUsersInstanceNameColumn();
     ensureUsersEmailPhoneUniquePerInstance();
     ensureCriticalTablesExist();
+    // Last: every table it marks exists by now.
+    ensureWaitingRowAuthors();
+}
+
+void SchemaRepair::ensureWaitingRowAuthors()
+{
+    for (const TableSchema &schema : SchemaCatalog::tables()) {
+        if (!schema.keepsAuthor())
+            continue;
+        SchemaWriter::guarded(QStringLiteral("⚠️ Auteur des lignes en attente de %1: ").arg(schema.name()), [&] {
+            if (!m_db.tableExists(schema.name()))
+                return;
+            if (!m_db.columnNames(schema.name()).contains(QStringLiteral("sync_author")))
+                m_writer.addColumn(schema, QStringLiteral("sync_author"));
+            for (const QString &sql : schema.authorTriggersSql())
+                m_db.exec(sql);
+        });
+    }
 }
 
 void SchemaRepair::guardedTable(const QString &stepName, const QString &table)

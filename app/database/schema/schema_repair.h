@@ -15,7 +15,7 @@ class SchemaRepair {
 public:
     explicit SchemaRepair(SqliteConnection &db);
 
-    // The 44 steps, in order. The first six are not guarded: their failure
+    // The 45 steps, in order. The first six are not guarded: their failure
     // ends the run. The others log their failure and let the run go on.
     void runEveryOpenSteps();
 
@@ -82,6 +82,9 @@ public:
     // The sequence of temporary ids (guarded).
     void ensureTemporaryIdsTable();
     void ensureUtilisateurInstanceSetsTable();
+    // The author column of every table whose rows wait to be sent, and the
+    // triggers that stamp it (guarded, each table on its own).
+    void ensureWaitingRowAuthors();
 
 private:
     // CREATE TABLE IF NOT EXISTS with its indexes, under the step's guard.

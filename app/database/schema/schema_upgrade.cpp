@@ -483,6 +483,12 @@ void SchemaUpgrade::run(int oldVersion)
             logAfter("✅ Migration v61: utilisateur_instance_sets");
         });
     }
+    if (below(62)) {
+        // Waiting rows keep their author; those already waiting have none
+        // and stay sendable by anyone of their establishment.
+        repair.ensureWaitingRowAuthors();
+        logAfter("✅ Migration v62: auteur des lignes en attente");
+    }
 
     ensureUsersTableExists();
 }

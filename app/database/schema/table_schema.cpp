@@ -1,5 +1,7 @@
 #include "app/database/schema/table_schema.h"
 
+#include "app/database/session_user_function.h"
+
 #include <QtGlobal>
 
 #include <stdexcept>
@@ -17,6 +19,12 @@ QString TableSchema::Column::definition() const
 
 TableSchema::TableSchema(QString name, QList<Column> columns) : m_name(std::move(name)), m_columns(std::move(columns))
 {
+}
+
+TableSchema &TableSchema::addColumn(const Column &column)
+{
+    m_columns.append(column);
+    return *this;
 }
 
 TableSchema &TableSchema::uniqueKey(const QStringList &columns)
@@ -162,6 +170,38 @@ QString TableSchema::createIndexSql(const Index &index, bool ifNotExists) const
 QString TableSchema::addColumnSql(const QString &columnName) const
 {
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(m_name, column(columnName).definition());
+}
+
+bool TableSchema::keepsAuthor() const
+{
+    return hasColumn(QStringLiteral("sync_author"));
+}
+
+QStringList TableSchema::authorTriggersSql() const
+{
+    if (!keepsAuthor())
+        return {};
+    // A write that leaves the row waiting stamps the signed-in user. The
+    // engine's own return of an unsettled creation to "pending" (from
+    // "syncing") keeps the author; an insert naming its author keeps it
+    // (a row moved to its server id).
+    const QString waiting = QStringLiteral("(NEW.sync_status IS NULL OR NEW.sync_status IN ('pending', 'pending_delete'))");
+    const QString stamp = QStringLiteral("UPDATE %1 SET sync_author = %2() WHERE rowid = NEW.rowid;")
+                              .arg(m_name, QString::fromLatin1(SessionUserFunction::kName));
+    // Only the columns a local edit or deletion writes: a rewrite of a
+    // reference to another row is no edit.
+    QStringList watched{QStringLiteral("sync_status")};
+    for (const char *column : {"is_deleted", "updated_at"})
+        if (hasColumn(QString::fromLatin1(column)))
+            watched << QString::fromLatin1(column);
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_author_on_insert AFTER INSERT ON %1 "
+                       "WHEN %2 AND NEW.sync_author IS NULL BEGIN %3 END")
+            .arg(m_name, waiting, stamp),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_author_on_update AFTER UPDATE OF %2 ON %1 "
+                       "WHEN %3 AND OLD.sync_status IS NOT 'syncing' BEGIN %4 END")
+            .arg(m_name, watched.join(QStringLiteral(", ")), waiting, stamp),
+    };
 }
 
 } // namespace app

@@ -54,6 +54,7 @@ public:
     TableSchema() = default;
     TableSchema(QString name, QList<Column> columns);
 
+    TableSchema &addColumn(const Column &column);
     TableSchema &uniqueKey(const QStringList &columns);
     TableSchema &primaryKey(const QStringList &columns);
     // A foreign key is also a reference.
@@ -83,6 +84,13 @@ public:
     QString createTableSql(bool ifNotExists) const;
     QString createIndexSql(const Index &index, bool ifNotExists) const;
     QString addColumnSql(const QString &column) const;
+
+    // Whether the table keeps the author of its waiting rows (the column
+    // `sync_author`, filled by the triggers below).
+    bool keepsAuthor() const;
+    // The two triggers that stamp a row's author when a write makes it
+    // wait, with CREATE TRIGGER IF NOT EXISTS.
+    QStringList authorTriggersSql() const;
 
 private:
     QString m_name;

@@ -1,5 +1,7 @@
 #include "app/database/sqlite/sqlite_connection.h"
 
+#include "app/database/session_user_function.h"
+
 #include "app/database/sqlite/sqlite_error.h"
 
 #include <sqlite3.h>
@@ -123,7 +125,10 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, Op
         throw SqliteError(error.code(), QStringLiteral("cannot open %1: %2").arg(path, error.message()));
     }
     sqlite3_extended_result_codes(db, 1);
-    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path));
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, path));
+    // The schema's triggers call it: every connection that may write has it.
+    SessionUserFunction::install(*connection);
+    return connection;
 }
 
 void SqliteConnection::probeLibrary()

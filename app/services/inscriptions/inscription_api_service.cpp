@@ -1262,7 +1262,8 @@ QCoro::Task<QVariantMap> InscriptionApiService::syncPendingInscriptions()
         co_await syncPendingLocalInscriptionDeletes();
         // Rows an earlier process left "syncing" are read as they stand (an
         // "already exists" for their uuid means they arrived), then reset.
-        const QList<QVariantMap> rows = co_await m_pending->getPending();
+        // Only the signed-in user's: another user's enrolments wait for them.
+        const QList<QVariantMap> rows = co_await m_pending->getPending(WaitingAuthor::signedIn());
         co_await m_pending->resetStuckSyncing(m_inFlightLocalIds);
         qDebug().noquote() << "🔄 InscriptionApiService: " + QString::number(rows.size()) + " inscription(s) en attente";
         for (const QVariantMap &row : rows) {
@@ -1314,7 +1315,7 @@ QCoro::Task<void> InscriptionApiService::syncPendingLocalInscriptionDeletes()
     m_deleteSyncInProgress = true;
     QList<QVariantMap> rows;
     try {
-        rows = co_await m_inscriptions->getUnsyncedDeleted();
+        rows = co_await m_inscriptions->getUnsyncedDeleted(WaitingAuthor::signedIn());
     } catch (...) {
         m_deleteSyncInProgress = false;
         throw;

@@ -366,8 +366,9 @@ QCoro::Task<void> MatiereApiService::syncPendingLocalMatieres()
         const auto instanceId = establishment();
         QList<Matiere> waiting;
         if (instanceId) {
-            waiting = co_await m_dao->pending(true, instanceId);
-            waiting += co_await m_dao->pending(false, instanceId);
+            // Another user's changes wait for them.
+            waiting = co_await m_dao->pending(true, instanceId, WaitingAuthor::signedIn());
+            waiting += co_await m_dao->pending(false, instanceId, WaitingAuthor::signedIn());
         }
         for (const Matiere &matiere : std::as_const(waiting)) {
             if (!self)

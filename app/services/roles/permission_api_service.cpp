@@ -310,7 +310,9 @@ QCoro::Task<void> PermissionApiService::syncPendingLocalRolePermissions(std::opt
     m_pushing = true;
     try {
         for (const bool withdrawals : {true, false}) {
-            const QList<RolePermission> rows = co_await m_grants->unsyncedOf(withdrawals, instanceId);
+            // Another user's changes wait for them.
+            const WaitingAuthor author = fence ? fence->sendable() : WaitingAuthor::signedIn();
+            const QList<RolePermission> rows = co_await m_grants->unsyncedOf(withdrawals, instanceId, author);
             for (const RolePermission &row : rows) {
                 const qint64 rowRole = row.roleId.value_or(0);
                 const QString key = row.permission.value_or(QString()).trimmed();

@@ -278,8 +278,9 @@ QCoro::Task<void> RoleApiService::syncPendingLocalRoles()
         const auto instanceId = establishment();
         QList<Role> waiting;
         if (instanceId) {
-            waiting = co_await m_dao->pending(true, instanceId);
-            waiting += co_await m_dao->pending(false, instanceId);
+            // Another user's changes wait for them.
+            waiting = co_await m_dao->pending(true, instanceId, WaitingAuthor::signedIn());
+            waiting += co_await m_dao->pending(false, instanceId, WaitingAuthor::signedIn());
         }
         for (const Role &role : std::as_const(waiting)) {
             if (!role.id || (role.instanceId && role.instanceId != instanceId))

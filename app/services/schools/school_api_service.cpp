@@ -858,9 +858,10 @@ QCoro::Task<SchoolApiService::Associations> SchoolApiService::syncInstanceUtilis
     co_return answer;
 }
 
-QCoro::Task<void> SchoolApiService::pushPendingSets(std::function<bool()> stillValid)
+QCoro::Task<void> SchoolApiService::pushPendingSets(std::function<bool()> stillValid,
+                                                    std::optional<WaitingAuthor> author)
 {
-    const QList<qint64> instances = co_await m_links->pendingSetInstances();
+    const QList<qint64> instances = co_await m_links->pendingSetInstances(author.value_or(WaitingAuthor::signedIn()));
     for (qint64 instanceId : instances) {
         if (instanceId < 0) {
             logSchoolLine(QStringLiteral("⏳ SchoolApiService: associations de l'école %1 en attente de son id serveur")

@@ -3,6 +3,7 @@
 #include "app/data/models/school.h"
 #include "app/data/models/user.h"
 #include "app/database/daos/utilisateur_instance.h"
+#include "app/database/daos/waiting_author.h"
 #include "app/services/rest/rest_service_base.h"
 #include "app/utils/write_outcome.h"
 
@@ -209,7 +210,9 @@ public:
     RowWrite serverRowWrite(QJsonObject json) const;
     // Every waiting set (never one of an establishment still under a
     // temporary id) sent now; `stillValid` false stops storing answers.
-    QCoro::Task<void> pushPendingSets(std::function<bool()> stillValid = {});
+    // The sets `author` may send (by default the signed-in user).
+    QCoro::Task<void> pushPendingSets(std::function<bool()> stillValid = {},
+                                      std::optional<WaitingAuthor> author = std::nullopt);
 
     // ---- Shared rules ----
 

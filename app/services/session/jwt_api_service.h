@@ -156,6 +156,7 @@ public:
     QCoro::Task<std::optional<QList<qint64>>> scopedClasseIdsOrNull() override;
     QCoro::Task<std::optional<QList<qint64>>> scopedGroupeIdsOrNull() override;
     std::optional<qint64> signedInUserInstanceId() const override { return m_store->signedInInstanceId(); }
+    std::optional<qint64> signedInUserId() const override { return m_store->signedInUserId(); }
     QCoro::Task<void> replaceMyAssignedClasseIds(QList<qint64> ids);
     QCoro::Task<void> replaceMyAssignedGroupeIds(QList<qint64> ids);
     QCoro::Task<void> applyLocalAnneeScolaire(QString label);

@@ -61,6 +61,13 @@ std::optional<qint64> SessionStore::signedInInstanceId() const
     return m_user->instanceId;
 }
 
+std::optional<qint64> SessionStore::signedInUserId() const
+{
+    if (!m_loggedIn || !m_user)
+        return std::nullopt;
+    return m_user->id;
+}
+
 QCoro::Task<QString> SessionStore::token()
 {
     const SecureRead read = co_await m_storage.read(QString::fromLatin1(kTokenKey), m_storageTimeout);

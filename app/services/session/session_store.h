@@ -43,6 +43,8 @@ public:
     void setUser(std::optional<User> user);
     // The establishment of the signed-in user; none when signed out.
     std::optional<qint64> signedInInstanceId() const;
+    // The signed-in user's id; none when signed out.
+    std::optional<qint64> signedInUserId() const;
 
     quint64 epoch() const { return m_epoch; }
     // Starts a new epoch: whatever runs under the old one is stale.

@@ -52,4 +52,10 @@ std::optional<qint64> JwtSyncSession::instanceId() const
     return s ? s->signedInUserInstanceId() : std::nullopt;
 }
 
+std::optional<qint64> JwtSyncSession::userId() const
+{
+    const JwtApiService *s = session();
+    return s ? s->signedInUserId() : std::nullopt;
+}
+
 } // namespace app

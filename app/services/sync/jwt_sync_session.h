@@ -20,6 +20,7 @@ public:
     bool signedIn() const override;
     quint64 sessionEpoch() const override;
     std::optional<qint64> instanceId() const override;
+    std::optional<qint64> userId() const override;
 
 private:
     JwtApiService *session() const;

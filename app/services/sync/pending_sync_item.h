@@ -29,6 +29,13 @@ struct PendingSyncItem
     bool refused = false;
     // Why the row is still here, in the user's words (set by a refresh).
     QString reason;
+    // The user whose write made the row wait; none when not known (such a
+    // row goes with anyone's run of its establishment).
+    std::optional<qint64> authorId;
+    // Their name as this device knows it.
+    QString authorName;
+    // Another user wrote it: it waits for them to sign in.
+    bool awaitsAnotherUser = false;
 
     bool hasError() const;
 };

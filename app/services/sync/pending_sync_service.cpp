@@ -3,6 +3,8 @@
 #include "app/core/service_registry.h"
 #include "app/utils/json_reader.h"
 #include "app/database/app_database.h"
+#include "app/database/waiting_rows.h"
+#include "app/database/sqlite/sqlite_connection.h"
 #include "app/database/daos/annee_dao.h"
 #include "app/database/daos/api_externe_dao.h"
 #include "app/database/daos/avance_salaire_dao.h"
@@ -43,6 +45,8 @@
 #include "app/utils/precise_date_time.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 
 #include <map>
@@ -1111,6 +1115,102 @@ const std::map<QString, PendingReader> &pendingReaders()
     return readers;
 }
 
+// The table a group's local ids name, for the groups whose rows keep their
+// author; a deleted enrolment names the enrolment cache, not the queue.
+QString authoredTableOf(const QString &key, const PendingSyncItem &item)
+{
+    static const QHash<QString, QString> tables{
+        {QStringLiteral("inscriptions"), QStringLiteral("pending_inscriptions")},
+        {QStringLiteral("scolarites"), QStringLiteral("pending_paiements_scolarite")},
+        {QStringLiteral("users"), QStringLiteral("users")},
+        {QStringLiteral("roles"), QStringLiteral("roles")},
+        {QStringLiteral("role_permissions"), QStringLiteral("role_permission")},
+        {QStringLiteral("classes"), QStringLiteral("classes")},
+        {QStringLiteral("groupes"), QStringLiteral("groupes")},
+        {QStringLiteral("matieres"), QStringLiteral("matieres")},
+        {QStringLiteral("annees"), QStringLiteral("annees")},
+        {QStringLiteral("parametres_paiement"), QStringLiteral("parametres_paiement")},
+        {QStringLiteral("frais_fournitures"), QStringLiteral("frais_fournitures")},
+        {QStringLiteral("frais_scolarite"), QStringLiteral("parametre_frais_scolarite")},
+        {QStringLiteral("matiere_classe"), QStringLiteral("matiere_classe")},
+        {QStringLiteral("sections"), QStringLiteral("sections")},
+        {QStringLiteral("mentions"), QStringLiteral("mentions")},
+        {QStringLiteral("banques"), QStringLiteral("banques")},
+        {QStringLiteral("types_compte_journalier"), QStringLiteral("types_compte_journalier")},
+        {QStringLiteral("types_document"), QStringLiteral("types_document")},
+        {QStringLiteral("comptes_journaliers"), QStringLiteral("comptes_journaliers")},
+        {QStringLiteral("petites_caisses"), QStringLiteral("petites_caisses")},
+        {QStringLiteral("depenses"), QStringLiteral("depenses")},
+        {QStringLiteral("api_externes"), QStringLiteral("api_externes")},
+        {QStringLiteral("schools"), QStringLiteral("schools")},
+        {QStringLiteral("cours"), QStringLiteral("cours")},
+        {QStringLiteral("parametre_app"), QStringLiteral("parametre_app")},
+        {QStringLiteral("salaires_personnel"), QStringLiteral("salaires_personnel")},
+        {QStringLiteral("avances_salaire"), QStringLiteral("avances_salaire")},
+        {QStringLiteral("planification_evaluations"), QStringLiteral("planification_evaluations")},
+        {QStringLiteral("evenements_scolaires"), QStringLiteral("evenements_scolaires")},
+        {QStringLiteral("notes"), QStringLiteral("pending_notes")},
+        {QStringLiteral("classement_resultats"), QStringLiteral("pending_classement_resultats")},
+        {QStringLiteral("transferts_classe"), QStringLiteral("transferts")},
+        {QStringLiteral("transferts_ecole"), QStringLiteral("transferts")},
+    };
+    if (key == QLatin1String("inscriptions") && item.title == QLatin1String("Suppression inscription"))
+        return QStringLiteral("inscriptions");
+    return tables.value(key);
+}
+
+// Each item's author, by name: the users this device holds, else a number.
+// Another user's row says that it waits for them.
+void markAuthors(SqliteConnection &db, QList<PendingSyncGroup> &groups, std::optional<qint64> signedInUser)
+{
+    QHash<QString, QVariantList> idsByTable;
+    for (const PendingSyncGroup &group : std::as_const(groups))
+        for (const PendingSyncItem &item : group.items)
+            if (item.localId && !item.localId->isEmpty())
+                idsByTable[authoredTableOf(group.key, item)] << *item.localId;
+    QHash<QString, QHash<QString, qint64>> authorsByTable;
+    QSet<qint64> authorIds;
+    for (auto it = idsByTable.cbegin(); it != idsByTable.cend(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        const QHash<QString, qint64> authors = WaitingRows::authorsOf(db, it.key(), it.value());
+        for (const qint64 id : authors)
+            authorIds.insert(id);
+        authorsByTable.insert(it.key(), authors);
+    }
+    if (authorIds.isEmpty())
+        return;
+    QHash<qint64, QString> names;
+    if (db.tableExists(QStringLiteral("users"))) {
+        QVariantList ids;
+        for (const qint64 id : std::as_const(authorIds))
+            ids << id;
+        const QStringList marks(ids.size(), QStringLiteral("?"));
+        for (const QVariantMap &row : db.query(QStringLiteral("SELECT id, prenom, nom FROM users WHERE id IN (%1)")
+                                                   .arg(marks.join(QLatin1Char(','))),
+                                               ids)) {
+            const QString name = (textAt(row, "prenom") + QLatin1Char(' ') + textAt(row, "nom")).trimmed();
+            if (!name.isEmpty())
+                names.insert(row.value(QStringLiteral("id")).toLongLong(), name);
+        }
+    }
+    for (PendingSyncGroup &group : groups) {
+        for (PendingSyncItem &item : group.items) {
+            if (!item.localId)
+                continue;
+            const auto found = authorsByTable.value(authoredTableOf(group.key, item)).constFind(*item.localId);
+            if (found == authorsByTable.value(authoredTableOf(group.key, item)).constEnd())
+                continue;
+            item.authorId = *found;
+            item.authorName = names.value(*found, QStringLiteral("Utilisateur n° %1").arg(*found));
+            item.awaitsAnotherUser = signedInUser != item.authorId;
+            item.details.append({QStringLiteral("Auteur"), item.authorName});
+            if (item.awaitsAnotherUser)
+                item.subtitle += kDot + QStringLiteral("En attente de ") + item.authorName;
+        }
+    }
+}
+
 } // namespace
 
 PendingSyncService::Options PendingSyncService::Options::fromRegistry()
@@ -1282,7 +1382,18 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
         if (!items.isEmpty())
             groups.append(PendingSyncGroup{spec.key, std::move(items)});
     }
+    SqliteConnection *db = co_await m_database.database();
+    markAuthors(*db, groups, currentUserId());
     co_return groups;
+}
+
+QCoro::Task<qint64> PendingSyncService::waitingForSignedInUser(AppDatabase &database, PendingSyncCatalog catalog)
+{
+    const auto instanceId = currentUserInstanceId();
+    if (!instanceId || catalog.discardTables.isEmpty())
+        co_return 0;
+    SqliteConnection *db = co_await database.database();
+    co_return WaitingRows::count(*db, catalog.discardTables, instanceId, WaitingAuthor::signedIn());
 }
 
 QStringList PendingSyncService::readableGroups()

@@ -79,6 +79,10 @@ public:
 
     // The keys of every group the view can read.
     static QStringList readableGroups();
+    // The rows of the catalogue's tables the signed-in user still has to
+    // send in their establishment (asked before a sign-out); 0 without one.
+    static QCoro::Task<qint64> waitingForSignedInUser(AppDatabase &database,
+                                                      PendingSyncCatalog catalog = PendingSyncCatalog::installed());
 
     // The subtitle of an expense description: cut to 40 characters and "…".
     static QString shortDescription(const QString &description);

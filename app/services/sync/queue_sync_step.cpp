@@ -33,7 +33,7 @@ QCoro::Task<void> QueueSyncStep::push()
     if (!instanceId)
         co_return;
     try {
-        const QList<QVariantMap> rows = co_await m_config.queue->pendingRows(instanceId);
+        const QList<QVariantMap> rows = co_await m_config.queue->pendingRows(instanceId, m_fence.sendable());
         SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, m_config.key, m_config.label).arg(rows.size()));
         for (const QVariantMap &row : rows) {
             const bool goOn = co_await sendOne(row);

@@ -40,7 +40,7 @@ QCoro::Task<void> pushSchoolSets(SchoolApiService *service, SyncFence fence)
 {
     // Named first: a temporary in the awaited call is not left to GCC 12.
     std::function<bool()> stillValid = [fence]() { return fence.stillValid(); };
-    co_await service->pushPendingSets(stillValid);
+    co_await service->pushPendingSets(stillValid, fence.sendable());
 }
 
 } // namespace

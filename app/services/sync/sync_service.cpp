@@ -134,7 +134,7 @@ std::optional<SyncFence> SyncService::openFence()
 {
     if (!m_session->signedIn())
         return std::nullopt;
-    m_fence = SyncFence(m_session->instanceId(), m_session->sessionEpoch());
+    m_fence = SyncFence(m_session->instanceId(), m_session->sessionEpoch(), m_session->userId());
     m_client->setFence(m_fence);
     return m_fence;
 }

@@ -18,6 +18,9 @@ public:
     virtual bool signedIn() const = 0;
     virtual quint64 sessionEpoch() const = 0;
     virtual std::optional<qint64> instanceId() const = 0;
+    // The signed-in user: a run sends only the waiting rows this user wrote
+    // (and those of no known author). None: only the latter.
+    virtual std::optional<qint64> userId() const { return std::nullopt; }
 
 Q_SIGNALS:
     // Sign-out, or the establishment of the session changed.

@@ -191,12 +191,12 @@ QCoro::Task<void> TableSyncStep::push()
     QList<QVariantMap> changes;
     co_await settleInFlight();
     try {
-        deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId());
+        deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId(), m_fence.sendable());
         SyncExchange::log(SyncLogTexts::line(SyncLogEvent::DeletionsToSend, m_config.key, m_config.label).arg(deletions.size()));
         for (const QVariantMap &row : deletions)
             if (!stillInFlight(row))
                 co_await pushDeletion(row);
-        const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false, m_fence.instanceId());
+        const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false, m_fence.instanceId(), m_fence.sendable());
         changes = readyToSend(pending);
         SyncExchange::log(SyncLogTexts::line(SyncLogEvent::ChangesToSend, m_config.key, m_config.label).arg(changes.size()));
         QList<QVariantMap> sendable;
@@ -242,6 +242,13 @@ QCoro::Task<WriteOutcome> TableSyncStep::pushOne(SyncFence fence, QVariant id)
     }
     if (!waiting)
         co_return WriteOutcome::savedOutcome(id);
+    // Another user's change waits for them.
+    const QVariant author = row->value(WaitingAuthor::column());
+    if (!author.isNull() && std::optional<qint64>(author.toLongLong()) != m_fence.userId()) {
+        WriteOutcome kept = WriteOutcome::keptOutcome();
+        kept.id = id;
+        co_return kept;
+    }
     if (deleted)
         co_await pushDeletion(*row);
     else
@@ -757,7 +764,7 @@ QCoro::Task<void> TableSyncStep::settleInFlight()
     if (!m_config.table)
         co_return;
     try {
-        const QList<QVariantMap> rows = co_await m_config.table->inFlightRows(m_fence.instanceId());
+        const QList<QVariantMap> rows = co_await m_config.table->inFlightRows(m_fence.instanceId(), m_fence.sendable());
         for (const QVariantMap &row : rows) {
             const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
             const SyncExchange::CreatedCopy copy = co_await findCopy(row);
@@ -1239,7 +1246,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
 {
     co_await settleInFlight();
     if (m_config.pushDeletions) {
-        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId());
+        const QList<QVariantMap> deletions = co_await m_config.table->pendingRows(true, m_fence.instanceId(), m_fence.sendable());
         for (const QVariantMap &row : deletions) {
             if (stillInFlight(row))
                 continue;
@@ -1252,7 +1259,7 @@ QCoro::Task<void> TableSyncStep::pushShared()
             co_await deletion(row);
         }
     }
-    const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false, m_fence.instanceId());
+    const QList<QVariantMap> pending = co_await m_config.table->pendingRows(false, m_fence.instanceId(), m_fence.sendable());
     for (const QVariantMap &row : readyToSend(pending))
         if (!stillInFlight(row))
             co_await change(row);

@@ -1066,7 +1066,8 @@ QCoro::Task<void> UserApiService::syncPendingLocalUsers()
     try {
         // Deletions first, then creations and changes, each through the step.
         for (const bool deleted : {true, false}) {
-            const QList<User> users = co_await m_users->pending(deleted);
+            // Another user's changes wait for them.
+            const QList<User> users = co_await m_users->pending(deleted, std::nullopt, WaitingAuthor::signedIn());
             for (const User &user : users) {
                 if (!self)
                     co_return;

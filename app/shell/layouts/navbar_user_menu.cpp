@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace app {
@@ -140,6 +141,21 @@ QCoro::Task<void> NavbarUserMenu::signOut()
         if (!self || !proceed)
             co_return;
     }
+    // The user's own waiting changes stay for their next sign-in; they may
+    // be sent first.
+    SignOutPendingWork::Ask ask = m_askSendPending;
+    if (!ask)
+        ask = [](QString title, QString message, QString yes, QString no) -> QCoro::Task<bool> {
+            QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, QApplication::activeWindow());
+            QPushButton *send = box.addButton(yes, QMessageBox::AcceptRole);
+            box.addButton(no, QMessageBox::RejectRole);
+            box.setDefaultButton(send);
+            box.exec();
+            co_return box.clickedButton() == send;
+        };
+    co_await SignOutPendingWork::offerToSend(ask);
+    if (!self)
+        co_return;
     if (session) {
         try {
             co_await session->logout(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/kit/sign_out_pending_work.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -40,6 +42,9 @@ public:
     QCoro::Task<void> signOut();
     // Unset: a warning dialog.
     void setConfirmLosePending(std::function<QCoro::Task<bool>()> confirm) { m_confirmLosePending = std::move(confirm); }
+    // The offer to send the user's waiting changes first; unset: a question
+    // dialog.
+    void setAskSendPending(SignOutPendingWork::Ask ask) { m_askSendPending = std::move(ask); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +61,7 @@ private:
     bool m_showName = true;
     QMenu *m_menu;
     std::function<QCoro::Task<bool>()> m_confirmLosePending;
+    SignOutPendingWork::Ask m_askSendPending;
 };
 
 } // namespace app

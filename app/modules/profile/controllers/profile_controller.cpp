@@ -1,6 +1,7 @@
 #include "app/modules/profile/controllers/profile_controller.h"
 
 #include "app/shell/kit/photo_pick_step.h"
+#include "app/shell/kit/sign_out_pending_work.h"
 
 #include "app/core/service_registry.h"
 #include "app/services/auth_service.h"
@@ -491,10 +492,17 @@ QCoro::Task<void> ProfileController::logout()
         if (!self || !proceed)
             co_return;
     }
-    QPointer<JwtApiService> session = m_session;
-    AuthService *auth = m_authService;
     // Kept before the waits: the sign-out may drop this controller's route.
     UiPort *port = &ui();
+    // The user's own waiting changes stay for their next sign-in; they may
+    // be sent first.
+    co_await SignOutPendingWork::offerToSend([port](QString title, QString message, QString yes, QString no) {
+        return port->confirm(std::move(title), std::move(message), std::move(yes), std::move(no));
+    });
+    if (!self)
+        co_return;
+    QPointer<JwtApiService> session = m_session;
+    AuthService *auth = m_authService;
     if (session) {
         try {
             co_await session->logout(false);
