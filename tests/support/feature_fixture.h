@@ -26,6 +26,7 @@
 #include "app/services/sync/sync_service.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QTest>
 
 #include <list>
@@ -93,7 +94,8 @@ public:
         // The sign-in's own heartbeat is answered before the count starts: on
         // a loaded machine it could otherwise land in the test's requests,
         // or be answered after a later refresh, with a token gone stale.
-        if (!settleUntil([this]() { return !session->refresher().isHeartbeatInFlight(); }))
+        QPointer<app::JwtApiService> signedIn(session);
+        if (!settleUntil([&signedIn]() { return !signedIn || !signedIn->refresher().isHeartbeatInFlight(); }))
             qWarning("FeatureFixture: the sign-in's requests did not settle");
         backend.clearRequests();
         return session;

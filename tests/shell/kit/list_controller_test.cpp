@@ -156,6 +156,7 @@ private Q_SLOTS:
         list->submitSearch();
         QTRY_COMPARE(f.backend.count("GET", "/classes"), 3);
         QVERIFY(testsupport::settleNetwork()); // the slow answer has come and gone
+        QTRY_VERIFY(!list->busy());
         const QStringList shown = ClassListFixture::names(*list);
         QVERIFY(!shown.isEmpty());
         for (const QString &name : shown)
@@ -231,6 +232,7 @@ private Q_SLOTS:
         list->close();
         QTRY_COMPARE(f.backend.count("GET", "/classes"), 1);
         QVERIFY(testsupport::settleNetwork());
+        QTRY_VERIFY(!list->busy());
         QCOMPARE(rows.count(), 0);
         QCOMPARE(list->model()->rowCount(), 0);
         QVERIFY(!list->busy());

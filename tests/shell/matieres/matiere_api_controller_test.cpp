@@ -137,7 +137,7 @@ private Q_SLOTS:
         controller.setSearch(QStringLiteral("ière 1"));
         const qint64 lastKey = asked.now();
         QCOMPARE(w.listRequests(), 0);
-        QTRY_VERIFY(w.listRequests() >= 1 && lastListQuery(w, "search") == QLatin1String("ière 1"));
+        QTRY_VERIFY(w.listRequests() >= 1 && lastListQuery(w, "search") == QStringLiteral("ière 1"));
         waitLoaded(controller);
         QCOMPARE(lastListQuery(w, "search"), QStringLiteral("ière 1"));
         QCOMPARE(lastListQuery(w, "page"), QStringLiteral("1"));

@@ -158,11 +158,15 @@ private Q_SLOTS:
             const int columns = view->list()->cardColumns();
             // The first row of the grid holds that many cards.
             QListView *cards = view->list()->cardsView();
-            const int top = cards->visualRect(cards->model()->index(0, 0)).top();
-            int inFirstRow = 0;
-            for (int row = 0; row < cards->model()->rowCount(); ++row)
-                inFirstRow += cards->visualRect(cards->model()->index(row, 0)).top() == top ? 1 : 0;
-            QCOMPARE(inFirstRow, columns);
+            // The view lays its items out a few events later.
+            const auto inFirstRow = [cards]() {
+                const int top = cards->visualRect(cards->model()->index(0, 0)).top();
+                int count = 0;
+                for (int row = 0; row < cards->model()->rowCount(); ++row)
+                    count += cards->visualRect(cards->model()->index(row, 0)).top() == top ? 1 : 0;
+                return count;
+            };
+            QTRY_COMPARE(inFirstRow(), columns);
             QVERIFY(cards->visualRect(cards->model()->index(columns - 1, 0)).right() <= cards->viewport()->width());
         });
     }
