@@ -25,6 +25,9 @@ struct PendingSyncItem
     std::optional<QString> error;
     // Label and value, in display order.
     Details details;
+    // A creation sent whose answer never came, of a table that cannot find
+    // the back end's copy: it is sent again and may arrive twice.
+    bool mayArriveTwice = false;
 
     bool hasError() const;
 };

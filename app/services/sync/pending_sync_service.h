@@ -83,6 +83,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QList<PendingSyncGroup>> readGroups();
+    // The items of a group whose table cannot recognise the back end's copy
+    // of a creation, sent and unanswered, say that it may arrive twice.
+    QCoro::Task<void> markMayArriveTwice(QString key, QList<PendingSyncItem> &items);
     void setLoading(bool on);
     void setSyncing(bool on);
     void setDiscarding(bool on);

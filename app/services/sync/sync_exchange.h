@@ -102,9 +102,13 @@ public:
         // 5xx, 408, 429, 401), rather than refusing the lookup.
         bool deferred = false;
     };
+    // By the key the row was sent with; when that key finds nothing (or the
+    // back end lists rows without it: it does not keep it), by the natural
+    // key, every other value of `sent` (the creation's body) that the copy
+    // lists being equal too.
     static QCoro::Task<CreatedCopy> findCreatedCopy(SyncRestClient &client, QString resource,
                                                     SyncedTableConfig::CreateMatch match, QVariantMap row,
-                                                    std::optional<qint64> instanceId);
+                                                    std::optional<qint64> instanceId, QJsonObject sent = {});
     // The row with the key its creation is sent with; a fresh one when it
     // has none (rows written before their table kept one). No key declared:
     // the row as it is.

@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <exception>
 #include <stdexcept>
@@ -602,9 +603,10 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
     }
     // Without any answer the creation may have arrived: the row stays in
     // flight and is looked up before it is sent again (where its table can
-    // recognise the back end's copy). An answer settles it.
-    if (creation &&
-        (!sent.unanswered() || !m_config.table->config().createMatch.declared())) {
+    // recognise the back end's copy; where it cannot, the pending-changes
+    // view says it may arrive twice). An answer settles it.
+    const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
+    if (creation && (!sent.unanswered() || !(match.declared() || match.mayArriveTwice))) {
         m_fence.ensureValid();
         SqliteConnection *db = co_await m_config.table->owner().database();
         SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
@@ -726,9 +728,29 @@ QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
     if (!instanceId)
         instanceId = daovalues::integerOrNone(row.value(QStringLiteral("instance_id")));
     const QString resource = m_config.rowResource ? m_config.rowResource(row) : m_config.resource;
+    const QJsonObject sent = co_await creationBody(row);
     SyncExchange::CreatedCopy copy =
-        co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId);
+        co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId, sent);
     co_return copy;
+}
+
+QCoro::Task<QJsonObject> TableSyncStep::creationBody(QVariantMap row)
+{
+    if (!m_config.planPush)
+        co_return payload(row);
+    // A planned creation: the JSON body its plan sends.
+    try {
+        const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
+        const std::optional<PushPlan> plan = co_await planFor(row, PushKind::Creation, id);
+        if (plan && plan->request.multipart.isEmpty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(plan->request.body);
+            if (doc.isObject())
+                co_return doc.object();
+        }
+    } catch (const std::exception &) {
+        // Without a body, the key alone decides.
+    }
+    co_return QJsonObject();
 }
 
 QCoro::Task<void> TableSyncStep::settleInFlight()

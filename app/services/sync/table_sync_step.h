@@ -103,6 +103,8 @@ private:
     // After a lost answer or an "already exists": the back end's copy, if
     // the table's match finds one.
     QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row);
+    // What the row's creation sends, as far as it is a JSON object.
+    QCoro::Task<QJsonObject> creationBody(QVariantMap row);
     // The write of the back end's row over a local one, made ready without
     // writing anything.
     struct PreparedRow
