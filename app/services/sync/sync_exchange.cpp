@@ -293,6 +293,7 @@ QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestCli
                 if (same && sameSentValues(listed, sent, match)) {
                     copy.state = CreatedCopy::State::Found;
                     copy.row = listed;
+                    copy.byNaturalKey = true;
                     co_return copy;
                 }
             }

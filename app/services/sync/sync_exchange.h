@@ -98,6 +98,8 @@ public:
         };
         State state = State::Unknown;
         QJsonObject row;
+        // Found by the natural key: its columns are the copy's by definition.
+        bool byNaturalKey = false;
         // Unknown because the back end did not answer for now (no answer,
         // 5xx, 408, 429, 401), rather than refusing the lookup.
         bool deferred = false;

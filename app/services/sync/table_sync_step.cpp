@@ -554,7 +554,7 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
     if (creation && sent.refused() && alreadyExists(sent)) {
         const SyncExchange::CreatedCopy copy = co_await findCopy(row);
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
-            const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row);
+            const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row, copy.byNaturalKey);
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
                                   .arg(plan.label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
             // Values kept from here go out now, once.
@@ -769,7 +769,7 @@ QCoro::Task<void> TableSyncStep::settleInFlight()
             }
             m_fence.ensureValid();
             if (copy.state == SyncExchange::CreatedCopy::State::Found) {
-                co_await adoptCopy(id, copy.row, row);
+                co_await adoptCopy(id, copy.row, row, copy.byNaturalKey);
                 SyncExchange::log(QStringLiteral("✅ SyncService: %1 retrouvée sur le serveur (local=%2, serveur=%3)")
                                       .arg(labelOf(row))
                                       .arg(id)
@@ -791,19 +791,22 @@ bool TableSyncStep::stillInFlight(const QVariantMap &row)
     return row.value(QStringLiteral("sync_status")).toString() == SyncedTableConfig::inFlightStatus();
 }
 
-QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row)
+QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row,
+                                                             bool byNaturalKey)
 {
     const std::optional<qint64> serverId = co_await adoptServerRow(localId, QVariant(copy.toVariantMap()), row);
     const qint64 keptId = serverId.value_or(localId);
     const QString &table = m_config.table->config().table;
     // Values edited here after the creation left differ from the copy: they
     // stay, under the server's id, and go out as an update.
-    // The match's own columns are the copy's by definition.
+    // The match's own columns are the copy's by definition (the natural
+    // key's only when it found the copy).
     const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
     QVariantMap edited;
     const QJsonObject sent = payload(row);
     for (auto it = sent.begin(); it != sent.end(); ++it) {
-        if (it.key() == match.sentKey || it.key() == QLatin1String("uuid") || match.naturalKey.contains(it.key()) ||
+        if (it.key() == match.sentKey || it.key() == QLatin1String("uuid") ||
+            (byNaturalKey && match.naturalKey.contains(it.key())) ||
             !copy.contains(it.key()) ||
             !row.contains(it.key()))
             continue;

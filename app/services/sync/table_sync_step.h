@@ -118,7 +118,8 @@ private:
     // The found copy replaces the in-flight row; a row deleted here since
     // stays deleted under the server's id, so its deletion goes out next.
     // Returns the row's id when values kept from here wait to be sent.
-    QCoro::Task<std::optional<qint64>> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row);
+    QCoro::Task<std::optional<qint64>> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row,
+                                                 bool byNaturalKey = false);
     // The requests a plan sends after its main one was accepted; false
     // when one was not (the row waits again, or is refused).
     QCoro::Task<bool> sendFollowing(qint64 id, PushPlan plan);
