@@ -552,7 +552,7 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
     // carries) or the row is there under its natural key; the back end's
     // copy is this row.
     if (creation && sent.refused() && alreadyExists(sent)) {
-        const SyncExchange::CreatedCopy copy = co_await findCopy(row);
+        const SyncExchange::CreatedCopy copy = co_await findCopy(row, false);
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
             const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row, copy.byNaturalKey);
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
@@ -715,7 +715,7 @@ QCoro::Task<QVariantMap> TableSyncStep::markInFlight(QVariantMap row)
     co_return row;
 }
 
-QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
+QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row, bool sameValues)
 {
     const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
     if (!match.declared()) {
@@ -728,7 +728,9 @@ QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
     if (!instanceId)
         instanceId = daovalues::integerOrNone(row.value(QStringLiteral("instance_id")));
     const QString resource = m_config.rowResource ? m_config.rowResource(row) : m_config.resource;
-    const QJsonObject sent = co_await creationBody(row);
+    QJsonObject sent;
+    if (sameValues)
+        sent = co_await creationBody(row);
     SyncExchange::CreatedCopy copy =
         co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId, sent);
     co_return copy;
@@ -761,7 +763,7 @@ QCoro::Task<void> TableSyncStep::settleInFlight()
         const QList<QVariantMap> rows = co_await m_config.table->inFlightRows(m_fence.instanceId());
         for (const QVariantMap &row : rows) {
             const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
-            const SyncExchange::CreatedCopy copy = co_await findCopy(row);
+            const SyncExchange::CreatedCopy copy = co_await findCopy(row, true);
             if (copy.state == SyncExchange::CreatedCopy::State::Unknown) {
                 // The back end does not answer: nothing is sent blind.
                 SyncExchange::log(QStringLiteral("⏳ SyncService: %1 en vol non vérifiées, serveur injoignable").arg(m_config.label));

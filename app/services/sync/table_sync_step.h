@@ -102,7 +102,10 @@ private:
     QCoro::Task<QVariantMap> markInFlight(QVariantMap row);
     // After a lost answer or an "already exists": the back end's copy, if
     // the table's match finds one.
-    QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row);
+    // `sameValues`: a lost answer, where a copy found by the natural key
+    // must also hold every other value sent (after an "already exists" the
+    // back end itself names the copy, and the local values go to it).
+    QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row, bool sameValues);
     // What the row's creation sends, as far as it is a JSON object.
     QCoro::Task<QJsonObject> creationBody(QVariantMap row);
     // The write of the back end's row over a local one, made ready without
