@@ -182,6 +182,58 @@ private Q_SLOTS:
         QCOMPARE(client.inFlightCount(), 0);
     }
 
+    // A write whose connection closes before any answer may have been
+    // applied: the transport never sends it again, on a fresh connection or
+    // on one kept alive from an earlier exchange. Its caller is told that no
+    // answer came.
+    void writesLeaveOnceWhenTheConnectionDrops_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<bool>("multipart");
+        for (const QByteArray method : {QByteArray("POST"), QByteArray("PUT"), QByteArray("PATCH"), QByteArray("DELETE")})
+            for (const bool reused : {false, true})
+                QTest::newRow((method + (reused ? " kept-alive" : " fresh")).constData()) << method << reused << false;
+        QTest::newRow("POST multipart kept-alive") << QByteArray("POST") << true << true;
+    }
+    void writesLeaveOnceWhenTheConnectionDrops()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, reused);
+        QFETCH(bool, multipart);
+        const QString verb = QString::fromLatin1(method);
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/warm"), ScriptedAnswer::json(200, Envelope().success(true)));
+        m_backend->on(verb, QStringLiteral("/classes"), ScriptedAnswer::dropped());
+        HttpClient client(fastOptions(m_backend->apiBaseUrl()));
+        if (reused) {
+            // Several exchanges, so that the write goes on a connection Qt keeps.
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(QCoro::waitFor(client.send(HttpRequest::get(QStringLiteral("/warm")))).ok());
+        }
+        HttpRequest request;
+        request.method = method;
+        request.path = QStringLiteral("/classes");
+        if (multipart)
+            request.withMultipart({MultipartPart::field(QStringLiteral("nom"), QStringLiteral("6e A")),
+                                   MultipartPart::file(QStringLiteral("piece"), QStringLiteral("a.pdf"), "PDF")});
+        else if (method != "DELETE")
+            request.withJson(QJsonObject{{"nom", "6e A"}});
+        const HttpResult result = QCoro::waitFor(client.send(request));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().kind, HttpError::Kind::ConnectionError);
+        QVERIFY(!result.error().response.has_value());
+        QVERIFY(isNetworkError(result.error()));
+        // A replay comes before the failure is reported; one more exchange
+        // on the same client settles anything still queued.
+        QVERIFY(QCoro::waitFor(client.send(HttpRequest::get(QStringLiteral("/warm")))).ok());
+        QCOMPARE(m_backend->count(verb, QStringLiteral("/classes")), 1);
+        const RecordedRequest sent = m_backend->requestsTo(verb, QStringLiteral("/classes")).first();
+        if (multipart)
+            QCOMPARE(sent.formParts().size(), 2);
+        else if (method != "DELETE")
+            QCOMPARE(sent.json().toObject().value("nom").toString(), QStringLiteral("6e A"));
+    }
+
     void networkErrorClassification_data()
     {
         QTest::addColumn<HttpError>("error");

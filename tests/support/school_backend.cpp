@@ -222,6 +222,9 @@ struct SchoolBackend::State {
     QHash<QString, Table> tables;
     QJsonObject settings;
     int clock = 0;
+    // False: "client_uuid" is neither stored nor filtered on, as a back end
+    // that does not know it.
+    bool keepsClientKey = true;
 
     Table &table(const QString &route) { return tables[route]; }
 
@@ -1040,7 +1043,7 @@ QList<QJsonObject> select(const State &s, const QList<QJsonObject> &all, const Q
         bool keep = true;
         for (const auto &[key, value] : std::as_const(filters)) {
             // The client's key names one row: rows without it never match.
-            const bool strict = key == QLatin1String("client_uuid");
+            const bool strict = key == QLatin1String("client_uuid") && s.keepsClientKey;
             if ((row.contains(key) || strict) && textOf(row.value(key)) != value)
                 keep = false;
         }
@@ -1202,6 +1205,8 @@ ScriptedAnswer createRow(State &s, const QString &route, const RecordedRequest &
         return invalid(QStringLiteral("body"), QStringLiteral("Le corps de la requête est invalide."));
     QJsonObject row = bodyOf(r);
     row.remove(QStringLiteral("id"));
+    if (!s.keepsClientKey)
+        row.remove(QStringLiteral("client_uuid"));
     if (!row.contains(QStringLiteral("instance_id")) || row.value(QStringLiteral("instance_id")).isNull())
         row.insert(QStringLiteral("instance_id"), s.instanceId);
     // A creation sent again with the client's key: the back end already
@@ -1238,6 +1243,8 @@ ScriptedAnswer updateRow(State &s, const QString &route, qint64 id, const QJsonO
         return notFound();
     QJsonObject row = table.rows.value(id);
     for (auto it = body.begin(); it != body.end(); ++it) {
+        if (!s.keepsClientKey && it.key() == QLatin1String("client_uuid"))
+            continue;
         if (it.key() != QLatin1String("id") && it.key() != QLatin1String("uuid") &&
             it.key() != QLatin1String("created_at"))
             row.insert(it.key(), it.value());
@@ -1560,6 +1567,11 @@ void SchoolBackend::install()
     installSalaries(m_backend, m_state);
     installSettings(m_backend, m_state);
     installExpenseForm(m_backend, m_state);
+}
+
+void SchoolBackend::ignoreClientKeys()
+{
+    m_state->keepsClientKey = false;
 }
 
 qint64 SchoolBackend::instanceId() const

@@ -20,7 +20,8 @@ namespace testsupport {
 // other query items that name a field of the rows filter on it, "search"
 // looks into the names, "sort_field"/"sort_direction" order. A creation
 // carrying a "client_uuid" that a row of the list already has is answered
-// 409 with that row; "client_uuid=" lists only the rows that carry it.
+// 409 with that row; "client_uuid=" lists only the rows that carry it
+// (unless told to ignore that key).
 //
 // Created rows take ids from 100000 up. The tables live as long as the
 // longest of this object and the routes it installed.
@@ -34,6 +35,9 @@ public:
 
     // Registers the routes on the back end.
     void install();
+    // From now on "client_uuid" is dropped from what is written and ignored
+    // in list filters, as by a back end that does not know it.
+    void ignoreClientKeys();
 
     qint64 instanceId() const;
     // Every list route, as given to FakeBackend ("/classes/{}/matieres" is

@@ -42,6 +42,9 @@ const SyncedTableConfig &ApiExterneDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("api_externes");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::Always}};
         c.listOrder = QStringLiteral("nom ASC");

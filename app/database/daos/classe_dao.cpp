@@ -14,7 +14,11 @@ const SyncedTableConfig &ClasseDao::tableConfig()
         c.write = SyncedTableConfig::Write::Replace;
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::OnLocalEdit}};
         c.localOnly = SyncedTableConfig::LocalOnly::NoUuid;
+        // Sent with the creation where the back end keeps it; otherwise one
+        // class of a name in an establishment, whatever else it holds.
         c.createMatch.sentKey = QStringLiteral("client_uuid");
+        c.createMatch.naturalKey = {QStringLiteral("nom")};
+        c.createMatch.searchColumn = QStringLiteral("nom");
         c.searchColumns = {QStringLiteral("nom"), QStringLiteral("cycle")};
         c.sortFields = {QStringLiteral("nom"), QStringLiteral("cycle"), QStringLiteral("created_at"),
                         QStringLiteral("updated_at")};

@@ -16,6 +16,9 @@ const SyncedTableConfig &CompteJournalierDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("comptes_journaliers");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("nom_compte ASC");

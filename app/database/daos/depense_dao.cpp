@@ -14,6 +14,9 @@ const SyncedTableConfig &DepenseDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("depenses");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("instance_id"), SyncedTableConfig::Carry::Always},
                      {QStringLiteral("justificatif_local_path"), SyncedTableConfig::Carry::Always}};

@@ -11,6 +11,9 @@ const SyncedTableConfig &MentionDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("mentions");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("uuid"), SyncedTableConfig::Carry::Always}};
         c.negativeIdSkipsLookup = true;

@@ -13,6 +13,9 @@ const SyncedTableConfig &PetiteCaiseDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("petites_caisses");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.carried = {{QStringLiteral("instance_id"), SyncedTableConfig::Carry::Always}};
         c.deletionWinsOverOlderServerCopy = true;

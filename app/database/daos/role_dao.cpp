@@ -18,6 +18,9 @@ const SyncedTableConfig &RoleDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("roles");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.pendingOrder = QStringLiteral("created_at ASC");
         c.pendingDeletedOrder = QStringLiteral("updated_at ASC");

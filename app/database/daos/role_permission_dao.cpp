@@ -16,6 +16,9 @@ const SyncedTableConfig &RolePermissionDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("role_permission");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         return c;
     }();

@@ -18,6 +18,9 @@ const SyncedTableConfig &SalairePersonnelDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("salaires_personnel");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.deletionWinsOverOlderServerCopy = true;
         c.listOrder = QStringLiteral("id");

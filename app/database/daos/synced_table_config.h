@@ -75,9 +75,11 @@ struct SyncedTableConfig
     // answer to its creation never arrived. With `sentKey` ("client_uuid" or
     // "uuid"), a column the row keeps, sends with its creation and the back
     // end lists back and filters on: it is written at local creation (a
-    // fresh UUID) and a duplicate is answered "already exists". Otherwise
+    // fresh UUID) and a duplicate is answered "already exists". With
     // `naturalKey`, the columns naming one row within the establishment
-    // ("nom"). Neither: the creation is sent again.
+    // ("nom"): used alone, or after the key found nothing (a back end that
+    // does not keep it), every other value sent being equal on the copy.
+    // Neither: `mayArriveTwice` says so, and the creation is sent again.
     struct CreateMatch
     {
         QString sentKey;
@@ -85,6 +87,10 @@ struct SyncedTableConfig
         // A natural-key column whose value also goes as the list's search
         // text, for back ends that find names only through their search.
         QString searchColumn;
+        // No key and no natural key: a creation whose answer was lost is
+        // sent again and may be twice on the back end; the pending-changes
+        // view says so of such a row.
+        bool mayArriveTwice = false;
         bool declared() const { return !sentKey.isEmpty() || !naturalKey.isEmpty(); }
     };
     CreateMatch createMatch;

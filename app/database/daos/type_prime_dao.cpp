@@ -11,6 +11,9 @@ const SyncedTableConfig &TypePrimeDao::tableConfig()
     static const SyncedTableConfig config = [] {
         SyncedTableConfig c;
         c.table = QStringLiteral("types_prime");
+        // Nothing names one of its rows but its id: a creation whose answer was
+        // lost is sent again.
+        c.createMatch.mayArriveTwice = true;
         c.write = SyncedTableConfig::Write::UpdateInPlace;
         c.negativeIdSkipsLookup = true;
         c.listOrder = QStringLiteral("nom ASC");

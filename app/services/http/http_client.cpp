@@ -5,7 +5,7 @@
 #include "app/services/http/multipart_body.h"
 
 #include <QCoroSignal>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <coroutine>
+#include <cstring>
 
 namespace app {
 
@@ -105,6 +106,44 @@ QJsonValue decodeBody(const QByteArray &body)
     return QString::fromUtf8(body);
 }
 
+bool isWrite(const QByteArray &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+// A request body that can be read once and never rewound: when the
+// connection closes before any answer, Qt asks to read it again, is told it
+// cannot, and ends the reply with ContentReSendError instead of sending the
+// write a second time.
+class ReadOnceBody : public QIODevice {
+public:
+    explicit ReadOnceBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_bytes.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, m_bytes.size() - m_read);
+        if (n <= 0)
+            return m_read >= m_bytes.size() ? -1 : 0;
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
 HttpError::Kind kindOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -118,6 +157,8 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
+    // A write whose connection closed before any answer, not sent again.
+    case QNetworkReply::ContentReSendError:
         return HttpError::Kind::ConnectionError;
     case QNetworkReply::TimeoutError:
         return HttpError::Kind::ReceiveTimeout;
@@ -345,13 +386,21 @@ QCoro::Task<HttpResult> HttpClient::transmitOnce(const HttpRequest &request, con
 
     QNetworkAccessManager *manager = network();
     QNetworkReply *reply = nullptr;
-    if (!request.multipart.isEmpty()) {
-        // Qt writes the content type with its own boundary.
-        qreq.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-        qreq.setRawHeader("Content-Type", QByteArray());
-        QHttpMultiPart *multipart = MultipartBody::build(request.multipart);
-        reply = manager->sendCustomRequest(qreq, request.method, multipart);
-        multipart->setParent(reply);
+    if (isWrite(request.method)) {
+        QByteArray body = request.body;
+        if (!request.multipart.isEmpty()) {
+            MultipartBody::Encoded encoded = MultipartBody::encode(request.multipart);
+            qreq.setRawHeader("Content-Type", encoded.contentType);
+            body = std::move(encoded.bytes);
+        }
+        // Streamed from a body that can be read once: Qt sends again a
+        // request whose connection closed before any answer, and a write
+        // may already have been applied.
+        qreq.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        qreq.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new ReadOnceBody(std::move(body));
+        reply = manager->sendCustomRequest(qreq, request.method, device);
+        device->setParent(reply);
     } else if (request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD")) {
         reply = manager->sendCustomRequest(qreq, request.method);
     } else {

@@ -1,7 +1,6 @@
 #include "app/services/http/multipart_body.h"
 
-#include <QHttpMultiPart>
-#include <QNetworkRequest>
+#include <QRandomGenerator>
 
 namespace app {
 
@@ -29,23 +28,33 @@ QString MultipartBody::baseFileName(const QString &fileName)
     return name;
 }
 
-QHttpMultiPart *MultipartBody::build(const QList<MultipartPart> &parts)
+MultipartBody::Encoded MultipartBody::encode(const QList<MultipartPart> &parts)
 {
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // A random boundary, as Qt's own: file bytes never hold it by chance.
+    QByteArray random(24, Qt::Uninitialized);
+    QRandomGenerator *generator = QRandomGenerator::global();
+    for (char &c : random)
+        c = char(generator->bounded(256));
+    const QByteArray boundary = "boundary_.oOo._" + random.toBase64(QByteArray::Base64UrlEncoding |
+                                                                    QByteArray::OmitTrailingEquals);
+    Encoded encoded;
+    encoded.contentType = "multipart/form-data; boundary=\"" + boundary + '"';
     for (const MultipartPart &source : parts) {
-        QHttpPart part;
         QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(multipartHeaderSafe(source.name));
+        encoded.bytes += "--" + boundary + "\r\n";
         if (source.isFile()) {
             disposition += QStringLiteral("; filename=\"%1\"").arg(multipartHeaderSafe(baseFileName(source.fileName)));
-            const QByteArray type = source.contentType.isEmpty() ? QByteArray("application/octet-stream")
-                                                                 : source.contentType;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+            QByteArray type = source.contentType.isEmpty() ? QByteArray("application/octet-stream")
+                                                           : source.contentType;
+            type.replace('\r', '_').replace('\n', '_');
+            encoded.bytes += "Content-Type: " + type + "\r\n";
         }
-        part.setRawHeader("Content-Disposition", disposition.toUtf8());
-        part.setBody(source.bytes);
-        multipart->append(part);
+        encoded.bytes += "Content-Disposition: " + disposition.toUtf8() + "\r\n\r\n";
+        encoded.bytes += source.bytes;
+        encoded.bytes += "\r\n";
     }
-    return multipart;
+    encoded.bytes += "--" + boundary + "--\r\n";
+    return encoded;
 }
 
 } // namespace app

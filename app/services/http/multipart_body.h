@@ -2,7 +2,7 @@
 
 #include "app/services/http/http_request.h"
 
-class QHttpMultiPart;
+#include <QByteArray>
 
 namespace app {
 
@@ -11,8 +11,13 @@ namespace app {
 // that no folder of this machine is sent.
 class MultipartBody {
 public:
-    // The caller owns the body (parent it to the reply that sends it).
-    static QHttpMultiPart *build(const QList<MultipartPart> &parts);
+    struct Encoded {
+        QByteArray contentType; // "multipart/form-data; boundary=..."
+        QByteArray bytes;
+    };
+    // The whole body in memory, so that it can be sent as a write that the
+    // transport cannot replay (see HttpClient).
+    static Encoded encode(const QList<MultipartPart> &parts);
     // "C:\\Users\\a\\reçu.pdf" and "/home/a/reçu.pdf" both give "reçu.pdf".
     static QString baseFileName(const QString &fileName);
 };

@@ -36,6 +36,9 @@ struct PendingSyncItem
     QString authorName;
     // Another user wrote it: it waits for them to sign in.
     bool awaitsAnotherUser = false;
+    // A creation sent whose answer never came, of a table that cannot find
+    // the back end's copy: it is sent again and may arrive twice.
+    bool mayArriveTwice = false;
 
     bool hasError() const;
 };

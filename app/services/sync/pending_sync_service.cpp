@@ -1,5 +1,7 @@
 #include "app/services/sync/pending_sync_service.h"
 
+#include <QSet>
+
 #include "app/core/service_registry.h"
 #include "app/utils/json_reader.h"
 #include "app/database/app_database.h"
@@ -1368,6 +1370,36 @@ int PendingSyncService::waitingCount() const
     return count;
 }
 
+QCoro::Task<void> PendingSyncService::markMayArriveTwice(QString key, QList<PendingSyncItem> &items)
+{
+    PendingSyncDaos &d = *m_daos;
+    const SyncedTable *table = nullptr;
+    for (const SyncedTable *candidate :
+         {&d.role.table(), &d.rolePermission.table(), &d.mention.table(), &d.banque.table(), &d.typeDocument.table(),
+          &d.transfert.table(), &d.typeCompteJournalier.table(), &d.compteJournalier.table(), &d.petiteCaise.table(),
+          &d.depense.table(), &d.apiExterne.table(), &d.cour.table(), &d.salairePersonnel.table(),
+          &d.avanceSalaire.table()}) {
+        const QString &name = candidate->config().table;
+        if (name == key || (name == QLatin1String("transferts") && key.startsWith(QLatin1String("transferts_"))))
+            table = candidate;
+    }
+    if (!table || !table->config().createMatch.mayArriveTwice || items.isEmpty())
+        co_return;
+    // Sent, its answer lost, and nothing tells the back end's copy apart:
+    // the creation goes again and may be there twice.
+    const QList<QVariantMap> rows = co_await table->inFlightRows(currentUserInstanceId());
+    QSet<QString> ids;
+    for (const QVariantMap &row : rows)
+        ids.insert(row.value(QStringLiteral("id")).toString());
+    for (PendingSyncItem &item : items) {
+        if (!item.localId || !ids.contains(*item.localId))
+            continue;
+        item.mayArriveTwice = true;
+        item.details.append({QStringLiteral("Envoi"),
+                             QStringLiteral("Envoyé sans réponse du serveur : sera renvoyé et peut y arriver en double")});
+    }
+}
+
 QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
 {
     PendingReadContext context{*m_daos, syncService(), call(m_options.session)};
@@ -1379,6 +1411,7 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
             continue;
         }
         QList<PendingSyncItem> items = co_await reader->second(context);
+        co_await markMayArriveTwice(spec.key, items);
         if (!items.isEmpty())
             groups.append(PendingSyncGroup{spec.key, std::move(items)});
     }

@@ -99,6 +99,9 @@ private:
     // Why the rows still wait: offline, the last run's trouble, or the next run.
     QString waitingReason() const;
     void giveReasons(QList<PendingSyncGroup> &groups) const;
+    // The items of a group whose table cannot recognise the back end's copy
+    // of a creation, sent and unanswered, say that it may arrive twice.
+    QCoro::Task<void> markMayArriveTwice(QString key, QList<PendingSyncItem> &items);
     void setLoading(bool on);
     void setSyncing(bool on);
     void setDiscarding(bool on);

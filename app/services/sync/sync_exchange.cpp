@@ -167,66 +167,140 @@ QList<QVariantMap> SyncExchange::readyToSend(const QString &table, const QList<Q
     return ready;
 }
 
+namespace {
+
+enum class LookUp { BySentKey, ByNaturalKey };
+
+// The values a copy must share with the creation beyond its key: the
+// scalars the creation sent that the copy lists, bookkeeping and the row's
+// own identifiers left out.
+bool sameSentValues(const QJsonObject &listed, const QJsonObject &sent, const SyncedTableConfig::CreateMatch &match)
+{
+    static const QStringList skipped{QStringLiteral("id"),         QStringLiteral("uuid"),
+                                     QStringLiteral("created_at"), QStringLiteral("updated_at"),
+                                     QStringLiteral("synced_at"),  QStringLiteral("sync_status"),
+                                     QStringLiteral("is_deleted"), QStringLiteral("server_id")};
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        const QString &key = it.key();
+        if (skipped.contains(key) || key == match.sentKey || match.naturalKey.contains(key) || !listed.contains(key) ||
+            it.value().isObject() || it.value().isArray())
+            continue;
+        const QJsonValue copy = listed.value(key);
+        if (copy.isObject() || copy.isArray())
+            continue;
+        if (it.value().isDouble() || copy.isDouble() || it.value().isBool() || copy.isBool()) {
+            // 1, 1.0, "1" and true name the same value.
+            const auto number = [](const QJsonValue &v) -> std::optional<double> {
+                if (v.isBool())
+                    return v.toBool() ? 1.0 : 0.0;
+                if (v.isDouble())
+                    return v.toDouble();
+                bool ok = false;
+                const double d = v.toString().trimmed().toDouble(&ok);
+                return ok ? std::optional<double>(d) : std::nullopt;
+            };
+            const auto a = number(it.value());
+            const auto b = number(copy);
+            if (a && b && *a == *b)
+                continue;
+            if (!a && !b && it.value().isNull() == copy.isNull())
+                continue;
+        }
+        if (!sameNaturalValue(copy, it.value().toVariant()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QCoro::Task<SyncExchange::CreatedCopy> SyncExchange::findCreatedCopy(SyncRestClient &client, QString resource,
                                                                      SyncedTableConfig::CreateMatch match,
-                                                                     QVariantMap row, std::optional<qint64> instanceId)
+                                                                     QVariantMap row, std::optional<qint64> instanceId,
+                                                                     QJsonObject sent)
 {
+    const QString ownKey = match.sentKey.isEmpty() ? QString() : json::textForm(row.value(match.sentKey)).trimmed();
+    QList<LookUp> ways;
+    // A row never sent with its key (written before its table kept one) is
+    // found by its natural key only.
+    if (!ownKey.isEmpty())
+        ways << LookUp::BySentKey;
+    if (!match.naturalKey.isEmpty())
+        ways << LookUp::ByNaturalKey;
     CreatedCopy copy;
-    QList<QPair<QString, QVariant>> wanted;
-    if (!match.sentKey.isEmpty())
-        wanted.append({match.sentKey, row.value(match.sentKey)});
-    else
-        for (const QString &column : std::as_const(match.naturalKey))
-            wanted.append({column, row.value(column)});
-    // Nothing to look for: the row was never sent with its key. Later
-    // columns of a natural key may be empty (a section of a whole cycle has
-    // no class): the copy leaves them empty too.
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const bool required = !match.sentKey.isEmpty() || i == 0;
-        if (required && json::textForm(wanted.at(i).second).trimmed().isEmpty()) {
-            copy.state = CreatedCopy::State::Absent;
-            co_return copy;
-        }
-    }
-    for (int page = 1;; ++page) {
-        QUrlQuery query = RestServiceBase::listQuery(page, 50);
-        for (const auto &[column, value] : std::as_const(wanted))
-            if (!json::textForm(value).trimmed().isEmpty())
-                query.addQueryItem(column, json::textForm(value));
-        if (!match.searchColumn.isEmpty() && match.sentKey.isEmpty())
-            query.addQueryItem(QStringLiteral("search"), json::textForm(row.value(match.searchColumn)).trimmed());
-        if (instanceId)
-            query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
-        const HttpResult result = co_await client.request(HttpRequest::get(resource, query));
-        if (!result.ok()) {
-            const HttpResponse *response = result.anyResponse();
-            copy.deferred = WriteOutcome::kindOf(response != nullptr, response ? response->status : 0) !=
-                            WriteOutcome::Kind::Refused;
-            co_return copy;
-        }
-        const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
-        if (!envelope.successFlag() || !envelope.data().isArray())
-            co_return copy;
-        // A back end that ignores a filter lists other rows too: each one
-        // is checked here.
-        for (const QJsonValue &item : envelope.data().toArray()) {
-            const QJsonObject listed = item.toObject();
-            if (listedAsDeleted(listed) || !jsonId(listed.value(QStringLiteral("id"))))
-                continue;
-            bool same = true;
-            for (const auto &[column, value] : std::as_const(wanted))
-                same = same && (match.sentKey.isEmpty() ? sameNaturalValue(listed.value(column), value)
-                                                         : sameSentValue(listed.value(column), value));
-            if (same) {
-                copy.state = CreatedCopy::State::Found;
-                copy.row = listed;
-                co_return copy;
-            }
-        }
-        if (!PagedRead::hasNext(page, envelope.pagination()))
-            break;
-    }
     copy.state = CreatedCopy::State::Absent;
+    for (const LookUp way : std::as_const(ways)) {
+        const bool byKey = way == LookUp::BySentKey;
+        QList<QPair<QString, QVariant>> wanted;
+        if (byKey)
+            wanted.append({match.sentKey, ownKey});
+        else
+            for (const QString &column : std::as_const(match.naturalKey))
+                wanted.append({column, row.value(column)});
+        // Later columns of a natural key may be empty (a section of a whole
+        // cycle has no class): the copy leaves them empty too. An empty
+        // first column names nothing.
+        if (!byKey && json::textForm(wanted.constFirst().second).trimmed().isEmpty())
+            continue;
+        // A back end that does not keep the key lists rows without it:
+        // the natural key, when declared, looks further.
+        bool keyIgnored = false;
+        for (int page = 1; !keyIgnored; ++page) {
+            QUrlQuery query = RestServiceBase::listQuery(page, 50);
+            for (const auto &[column, value] : std::as_const(wanted))
+                if (!json::textForm(value).trimmed().isEmpty())
+                    query.addQueryItem(column, json::textForm(value));
+            if (!byKey && !match.searchColumn.isEmpty())
+                query.addQueryItem(QStringLiteral("search"), json::textForm(row.value(match.searchColumn)).trimmed());
+            if (instanceId)
+                query.addQueryItem(QStringLiteral("instance_id"), QString::number(*instanceId));
+            const HttpResult result = co_await client.request(HttpRequest::get(resource, query));
+            if (!result.ok()) {
+                const HttpResponse *response = result.anyResponse();
+                CreatedCopy unknown;
+                unknown.deferred = WriteOutcome::kindOf(response != nullptr, response ? response->status : 0) !=
+                                   WriteOutcome::Kind::Refused;
+                co_return unknown;
+            }
+            const ApiEnvelope envelope = ApiEnvelope::fromResponse(result.response());
+            if (!envelope.successFlag() || !envelope.data().isArray())
+                co_return CreatedCopy{};
+            // A back end that ignores a filter lists other rows too: each one
+            // is checked here.
+            for (const QJsonValue &item : envelope.data().toArray()) {
+                const QJsonObject listed = item.toObject();
+                if (listedAsDeleted(listed) || !jsonId(listed.value(QStringLiteral("id"))))
+                    continue;
+                if (byKey) {
+                    if (sameSentValue(listed.value(match.sentKey), ownKey)) {
+                        copy.state = CreatedCopy::State::Found;
+                        copy.row = listed;
+                        co_return copy;
+                    }
+                    keyIgnored = !match.naturalKey.isEmpty();
+                    if (keyIgnored)
+                        break;
+                    continue;
+                }
+                bool same = true;
+                for (const auto &[column, value] : std::as_const(wanted))
+                    same = same && sameNaturalValue(listed.value(column), value);
+                // Another creation of the same name, recognised by its own key.
+                const QString listedKey =
+                    match.sentKey.isEmpty() ? QString() : json::textForm(listed.value(match.sentKey).toVariant()).trimmed();
+                if (same && !ownKey.isEmpty() && !listedKey.isEmpty() && listedKey != ownKey)
+                    same = false;
+                if (same && sameSentValues(listed, sent, match)) {
+                    copy.state = CreatedCopy::State::Found;
+                    copy.row = listed;
+                    copy.byNaturalKey = true;
+                    co_return copy;
+                }
+            }
+            if (!PagedRead::hasNext(page, envelope.pagination()))
+                break;
+        }
+    }
     co_return copy;
 }
 

@@ -98,13 +98,19 @@ public:
         };
         State state = State::Unknown;
         QJsonObject row;
+        // Found by the natural key: its columns are the copy's by definition.
+        bool byNaturalKey = false;
         // Unknown because the back end did not answer for now (no answer,
         // 5xx, 408, 429, 401), rather than refusing the lookup.
         bool deferred = false;
     };
+    // By the key the row was sent with; when that key finds nothing (or the
+    // back end lists rows without it: it does not keep it), by the natural
+    // key, every other value of `sent` (the creation's body) that the copy
+    // lists being equal too.
     static QCoro::Task<CreatedCopy> findCreatedCopy(SyncRestClient &client, QString resource,
                                                     SyncedTableConfig::CreateMatch match, QVariantMap row,
-                                                    std::optional<qint64> instanceId);
+                                                    std::optional<qint64> instanceId, QJsonObject sent = {});
     // The row with the key its creation is sent with; a fresh one when it
     // has none (rows written before their table kept one). No key declared:
     // the row as it is.

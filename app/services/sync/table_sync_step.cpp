@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <exception>
 #include <stdexcept>
@@ -579,9 +580,9 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
     // carries) or the row is there under its natural key; the back end's
     // copy is this row.
     if (creation && sent.refused() && alreadyExists(sent)) {
-        const SyncExchange::CreatedCopy copy = co_await findCopy(row);
+        const SyncExchange::CreatedCopy copy = co_await findCopy(row, false);
         if (copy.state == SyncExchange::CreatedCopy::State::Found) {
-            const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row);
+            const std::optional<qint64> waiting = co_await adoptCopy(id, copy.row, row, copy.byNaturalKey);
             SyncExchange::log(QStringLiteral("✅ SyncService: %1 déjà sur le serveur (ID serveur: %2), adoptée")
                                   .arg(plan.label, copy.row.value(QStringLiteral("id")).toVariant().toString()));
             // Values kept from here go out now, once.
@@ -630,9 +631,10 @@ QCoro::Task<void> TableSyncStep::answered(qint64 id, QVariantMap row, PushPlan p
     }
     // Without any answer the creation may have arrived: the row stays in
     // flight and is looked up before it is sent again (where its table can
-    // recognise the back end's copy). An answer settles it.
-    if (creation &&
-        (!sent.unanswered() || !m_config.table->config().createMatch.declared())) {
+    // recognise the back end's copy; where it cannot, the pending-changes
+    // view says it may arrive twice). An answer settles it.
+    const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
+    if (creation && (!sent.unanswered() || !(match.declared() || match.mayArriveTwice))) {
         m_fence.ensureValid();
         SqliteConnection *db = co_await m_config.table->owner().database();
         SyncExchange::markWaitingAgain(*db, m_config.table->config().table, id);
@@ -741,7 +743,7 @@ QCoro::Task<QVariantMap> TableSyncStep::markInFlight(QVariantMap row)
     co_return row;
 }
 
-QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
+QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row, bool sameValues)
 {
     const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
     if (!match.declared()) {
@@ -754,9 +756,31 @@ QCoro::Task<SyncExchange::CreatedCopy> TableSyncStep::findCopy(QVariantMap row)
     if (!instanceId)
         instanceId = daovalues::integerOrNone(row.value(QStringLiteral("instance_id")));
     const QString resource = m_config.rowResource ? m_config.rowResource(row) : m_config.resource;
+    QJsonObject sent;
+    if (sameValues)
+        sent = co_await creationBody(row);
     SyncExchange::CreatedCopy copy =
-        co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId);
+        co_await SyncExchange::findCreatedCopy(m_client, resource, match, row, instanceId, sent);
     co_return copy;
+}
+
+QCoro::Task<QJsonObject> TableSyncStep::creationBody(QVariantMap row)
+{
+    if (!m_config.planPush)
+        co_return payload(row);
+    // A planned creation: the JSON body its plan sends.
+    try {
+        const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
+        const std::optional<PushPlan> plan = co_await planFor(row, PushKind::Creation, id);
+        if (plan && plan->request.multipart.isEmpty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(plan->request.body);
+            if (doc.isObject())
+                co_return doc.object();
+        }
+    } catch (const std::exception &) {
+        // Without a body, the key alone decides.
+    }
+    co_return QJsonObject();
 }
 
 QCoro::Task<void> TableSyncStep::settleInFlight()
@@ -767,7 +791,7 @@ QCoro::Task<void> TableSyncStep::settleInFlight()
         const QList<QVariantMap> rows = co_await m_config.table->inFlightRows(m_fence.instanceId(), m_fence.sendable());
         for (const QVariantMap &row : rows) {
             const qint64 id = SyncExchange::idOf(row.value(QStringLiteral("id")));
-            const SyncExchange::CreatedCopy copy = co_await findCopy(row);
+            const SyncExchange::CreatedCopy copy = co_await findCopy(row, true);
             if (copy.state == SyncExchange::CreatedCopy::State::Unknown) {
                 // The back end does not answer: nothing is sent blind.
                 SyncExchange::log(QStringLiteral("⏳ SyncService: %1 en vol non vérifiées, serveur injoignable").arg(m_config.label));
@@ -775,7 +799,7 @@ QCoro::Task<void> TableSyncStep::settleInFlight()
             }
             m_fence.ensureValid();
             if (copy.state == SyncExchange::CreatedCopy::State::Found) {
-                co_await adoptCopy(id, copy.row, row);
+                co_await adoptCopy(id, copy.row, row, copy.byNaturalKey);
                 SyncExchange::log(QStringLiteral("✅ SyncService: %1 retrouvée sur le serveur (local=%2, serveur=%3)")
                                       .arg(labelOf(row))
                                       .arg(id)
@@ -797,19 +821,22 @@ bool TableSyncStep::stillInFlight(const QVariantMap &row)
     return row.value(QStringLiteral("sync_status")).toString() == SyncedTableConfig::inFlightStatus();
 }
 
-QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row)
+QCoro::Task<std::optional<qint64>> TableSyncStep::adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row,
+                                                             bool byNaturalKey)
 {
     const std::optional<qint64> serverId = co_await adoptServerRow(localId, QVariant(copy.toVariantMap()), row);
     const qint64 keptId = serverId.value_or(localId);
     const QString &table = m_config.table->config().table;
     // Values edited here after the creation left differ from the copy: they
     // stay, under the server's id, and go out as an update.
-    // The match's own columns are the copy's by definition.
+    // The match's own columns are the copy's by definition (the natural
+    // key's only when it found the copy).
     const SyncedTableConfig::CreateMatch &match = m_config.table->config().createMatch;
     QVariantMap edited;
     const QJsonObject sent = payload(row);
     for (auto it = sent.begin(); it != sent.end(); ++it) {
-        if (it.key() == match.sentKey || it.key() == QLatin1String("uuid") || match.naturalKey.contains(it.key()) ||
+        if (it.key() == match.sentKey || it.key() == QLatin1String("uuid") ||
+            (byNaturalKey && match.naturalKey.contains(it.key())) ||
             !copy.contains(it.key()) ||
             !row.contains(it.key()))
             continue;

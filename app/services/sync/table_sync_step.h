@@ -119,7 +119,12 @@ private:
     QCoro::Task<QVariantMap> markInFlight(QVariantMap row);
     // After a lost answer or an "already exists": the back end's copy, if
     // the table's match finds one.
-    QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row);
+    // `sameValues`: a lost answer, where a copy found by the natural key
+    // must also hold every other value sent (after an "already exists" the
+    // back end itself names the copy, and the local values go to it).
+    QCoro::Task<SyncExchange::CreatedCopy> findCopy(QVariantMap row, bool sameValues);
+    // What the row's creation sends, as far as it is a JSON object.
+    QCoro::Task<QJsonObject> creationBody(QVariantMap row);
     // The write of the back end's row over a local one, made ready without
     // writing anything.
     struct PreparedRow
@@ -133,7 +138,8 @@ private:
     // The found copy replaces the in-flight row; a row deleted here since
     // stays deleted under the server's id, so its deletion goes out next.
     // Returns the row's id when values kept from here wait to be sent.
-    QCoro::Task<std::optional<qint64>> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row);
+    QCoro::Task<std::optional<qint64>> adoptCopy(qint64 localId, QJsonObject copy, QVariantMap row,
+                                                 bool byNaturalKey = false);
     // The requests a plan sends after its main one was accepted; false
     // when one was not (the row waits again, or is refused).
     QCoro::Task<bool> sendFollowing(qint64 id, PushPlan plan);

@@ -144,12 +144,8 @@ private Q_SLOTS:
         QCOMPARE(id, result.outcome.saved() ? qint64(900) : id);
         QVERIFY(result.outcome.saved() || id < 0);
         QCOMPARE(e.db->queryValue("SELECT COUNT(*) FROM classes").toInt(), 1);
-        // Without an answer the transport may have sent it twice; the row
-        // carries its key, so the back end keeps one.
-        if (answer == 0)
-            QVERIFY(e.f.backend.count("POST", "/classes") >= 1);
-        else
-            QCOMPARE(e.f.backend.count("POST", "/classes"), answer < 0 ? 0 : 1);
+        // Without an answer too the transport sent it once.
+        QCOMPARE(e.f.backend.count("POST", "/classes"), answer < 0 ? 0 : 1);
         if (answer == 422)
             QCOMPARE(result.outcome.fieldErrors.value("nom"), QStringList{"Le nom est déjà pris."});
         if (answer == 429)

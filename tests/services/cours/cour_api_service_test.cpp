@@ -187,7 +187,8 @@ private Q_SLOTS:
         QTest::newRow("create 409") << "store" << 409 << int(K::Refused) << "error" << 0;
         QTest::newRow("create 422") << "store" << 422 << int(K::Refused) << "error" << 0;
         QTest::newRow("create 500") << "store" << 500 << int(K::KeptLocally) << "pending" << 0;
-        QTest::newRow("create late") << "store" << 0 << int(K::KeptLocally) << "pending" << 0;
+        // Sent, answer unknown: kept so until the next run sends it again.
+        QTest::newRow("create late") << "store" << 0 << int(K::KeptLocally) << "syncing" << 0;
         QTest::newRow("update 200") << "update" << 200 << int(K::Saved) << "synced" << 0;
         QTest::newRow("update 201") << "update" << 201 << int(K::Saved) << "synced" << 0;
         QTest::newRow("update 404") << "update" << 404 << int(K::Refused) << "error" << 0;

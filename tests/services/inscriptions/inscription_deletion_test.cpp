@@ -119,12 +119,9 @@ void InscriptionDeletionTest::deletions()
 
     const QVariantMap result = QCoro::waitFor(env.service->deleteInscription(id));
     QCOMPARE(result.value("success").toBool(), success);
-    // A lost answer may be asked once more by the client.
+    // A lost answer is not asked again by the transport.
     const int sent = env.f.backend.count("DELETE", route);
-    if (deleteStatus == 0)
-        QVERIFY(sent >= 1);
-    else
-        QCOMPARE(sent, deleteRequests);
+    QCOMPARE(sent, deleteRequests);
     const QVariantMap row = env.row("inscriptions", id);
     if (afterDelete == QLatin1String("gone")) {
         QVERIFY(row.isEmpty());

@@ -112,9 +112,9 @@ private Q_SLOTS:
         QCOMPARE(lists.size(), 1);
         QCOMPARE(lists.first().query.queryItemValue("per_page"), QStringLiteral("100"));
 
-        // (the client may itself resend once over a dropped connection)
+        // Never sent twice by the transport over a dropped connection.
         const int sent = env.backend.count("DELETE", "/banques/12");
-        QVERIFY(sent >= 1);
+        QCOMPARE(sent, 1);
         env.backend.on("DELETE", "/banques/{}", ScriptedAnswer::json(200, Envelope().success(true)));
         QVERIFY(run(service, "syncBanques"));
         QCOMPARE(env.backend.count("DELETE", "/banques/12"), sent + 1);
@@ -158,7 +158,9 @@ private Q_SLOTS:
                                              << QStringLiteral("Création 2500 GNF · ") + longText.left(40) << "error"
                                              << false;
         QTest::newRow("refused, no description") << QString() << true << "Création 2500 GNF" << "error" << false;
-        QTest::newRow("back end gone") << QString() << false << "Création 2500 GNF" << "pending" << true;
+        // Sent, answer unknown: kept so (the pending view says it may arrive
+        // twice), and sent again by the next run.
+        QTest::newRow("back end gone") << QString() << false << "Création 2500 GNF" << "syncing" << true;
     }
     void expensePushOutcomes()
     {
@@ -172,8 +174,8 @@ private Q_SLOTS:
 
         QVERIFY(run(service, "syncDepenses"));
         const auto posts = env.backend.requestsTo("POST", "/depenses");
-        // (the client may itself resend once over a dropped connection)
-        QVERIFY(refusedNotDropped ? posts.size() == 1 : posts.size() >= 1);
+        // Never sent twice by the transport, even over a dropped connection.
+        QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().json().toObject().value("montant").toString(), QStringLiteral("2500"));
         QCOMPARE(posts.first().json().toObject().value("description").toString(), description);
         QTEST(status(env, "depenses", -2), "rowStatus");

@@ -1,4 +1,5 @@
 #include "tests/services/sync/sync_test_support.h"
+#include "tests/support/school_backend.h"
 #include "tests/support/test_registry.h"
 
 #include <QJsonObject>
@@ -42,6 +43,9 @@ QList<MovedTable> movedTables()
          {"nom", "annee_id", "classe_id"}},
         {"syncFraisFournitures", "/frais-fournitures",
          {{"nom", "Cahiers"}, {"montant", 25000}, {"statut", 1}, {"annee_id", 2}}, {"nom", "annee_id"}},
+        // A class sent without its key (written before classes kept one):
+        // by its name, its cycle equal.
+        {"syncClasses", "/classes", {{"nom", "6ème B"}, {"cycle", "Collège"}}, {"nom", "search"}},
         {"syncParametresFraisScolarite", "/parametres-frais-scolarite",
          {{"montant", "150000"}, {"classe_id", 5}, {"annee_id", 2}, {"status", "actif"}, {"remise_annuelle", "0"},
           {"remise_famille", "0"}, {"remise_normale", "0"}},
@@ -59,7 +63,8 @@ QString tableOf(const QString &step)
         {"syncEvenementsScolaires", "evenements_scolaires"},
         {"syncParametresPaiement", "parametres_paiement"},
         {"syncFraisFournitures", "frais_fournitures"},
-        {"syncParametresFraisScolarite", "parametre_frais_scolarite"}};
+        {"syncParametresFraisScolarite", "parametre_frais_scolarite"},
+        {"syncClasses", "classes"}};
     return tables.value(step);
 }
 
@@ -151,9 +156,111 @@ private Q_SLOTS:
             QVERIFY2(lookup.hasQueryItem(column), qPrintable(column));
         QCOMPARE(lookup.queryItemValue("instance_id"), QString::number(kInFlightInstance));
         QCOMPARE(env.backend.count("POST", table.route), arrived ? 0 : 1);
-        QCOMPARE(env.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toInt(), 1);
+        // (The class 5 named by the other tables' rows aside.)
+        QCOMPARE(env.db->queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id != 5").arg(name)).toInt(), 1);
         QCOMPARE(env.row(name, 77).value("sync_status").toString(), QStringLiteral("synced"));
         QVERIFY(service.syncErrorLogs().isEmpty());
+    }
+
+    // A class of the same name listed with another value, or carrying
+    // another creation's key, is not this creation's copy: the class is sent.
+    void sameNameOtherClassIsNotAdopted_data()
+    {
+        QTest::addColumn<QString>("listedCycle");
+        QTest::addColumn<QString>("listedKey");
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("same values, no key") << "Collège" << "" << true;
+        QTest::newRow("same values, blanks and case") << " collège " << "" << true;
+        QTest::newRow("same values, this key") << "Collège" << "k-3" << true;
+        QTest::newRow("another cycle") << "Lycée" << "" << false;
+        QTest::newRow("another key") << "Collège" << "k-other" << false;
+    }
+    void sameNameOtherClassIsNotAdopted()
+    {
+        QFETCH(QString, listedCycle);
+        QFETCH(QString, listedKey);
+        QFETCH(bool, adopted);
+        synctest::Env env;
+        inFlightInsertRow(env, "classes",
+                          {{"id", -3}, {"nom", "6ème B"}, {"cycle", "Collège"}, {"client_uuid", "k-3"},
+                           {"instance_id", kInFlightInstance}, {"is_deleted", 0}, {"created_at", kAt},
+                           {"updated_at", kAt}, {"sync_status", "syncing"}});
+        QJsonObject listed{{"id", 77}, {"nom", "6ème B"}, {"cycle", listedCycle}, {"instance_id", kInFlightInstance},
+                           {"created_at", kAt}, {"updated_at", kAt}};
+        if (!listedKey.isEmpty())
+            listed.insert("client_uuid", listedKey);
+        // A back end that ignores the key filter lists the class whatever it is.
+        env.backend.on("GET", "/classes", inFlightListOf(QJsonArray{listed}));
+        env.backend.on("POST", "/classes", [&](const RecordedRequest &r) {
+            QJsonObject answer = r.json().toObject();
+            answer.insert("id", 78);
+            answer.insert("instance_id", kInFlightInstance);
+            return ScriptedAnswer::json(201, Envelope().success(true).data(answer));
+        });
+        // A copy adopted with a value written otherwise gets the local one.
+        env.backend.on("PUT", "/classes/77", [&](const RecordedRequest &r) {
+            QJsonObject answer = listed;
+            answer.insert("cycle", r.json().toObject().value("cycle"));
+            return ScriptedAnswer::json(200, Envelope().success(true).data(answer));
+        });
+
+        SyncService service(env.options());
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+
+        QCOMPARE(env.backend.count("POST", "/classes"), adopted ? 0 : 1);
+        const qint64 kept = adopted ? 77 : 78;
+        QCOMPARE(env.row("classes", kept).value("sync_status").toString(), QStringLiteral("synced"));
+        QVERIFY(env.row("classes", -3).isEmpty());
+    }
+
+    // The back end applies a creation, then closes the connection without
+    // answering: neither the transport nor the next run sends it again, and
+    // the class is once on each side, under the server's id, whether the
+    // back end keeps the client's key or not.
+    void creationAppliedThenConnectionClosedExistsOnce_data()
+    {
+        QTest::addColumn<bool>("keepsClientKey");
+        QTest::newRow("back end keeps client_uuid") << true;
+        QTest::newRow("back end ignores client_uuid") << false;
+    }
+    void creationAppliedThenConnectionClosedExistsOnce()
+    {
+        QFETCH(bool, keepsClientKey);
+        synctest::Env env;
+        testsupport::SchoolBackend school(env.backend, kInFlightInstance, 3);
+        school.install();
+        if (!keepsClientKey)
+            school.ignoreClientKeys();
+        inFlightInsertRow(env, "classes",
+                          {{"id", -3}, {"nom", "Terminale SE"}, {"cycle", "Lycée"}, {"client_uuid", "k-3"},
+                           {"instance_id", kInFlightInstance}, {"is_deleted", 0}, {"created_at", kAt},
+                           {"updated_at", kAt}, {"sync_status", "pending"}});
+        env.backend.on("POST", "/classes", [&](const RecordedRequest &r) {
+            QJsonObject row = r.json().toObject();
+            row.insert("id", 900001);
+            row.insert("instance_id", kInFlightInstance);
+            row.insert("created_at", kAt);
+            row.insert("updated_at", kAt);
+            if (!keepsClientKey)
+                row.remove("client_uuid");
+            school.putRow("/classes", row);
+            return ScriptedAnswer::dropped();
+        });
+
+        SyncService service(env.options());
+        QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses")));
+        QCOMPARE(env.row("classes", -3).value("sync_status").toString(), QStringLiteral("syncing"));
+        QVERIFY(QCoro::waitFor(service.runStepExclusive(QStringLiteral("syncClasses"))));
+
+        QCOMPARE(env.backend.count("POST", "/classes"), 1);
+        int onServer = 0;
+        for (const QJsonValue &value : school.rows("/classes"))
+            onServer += value.toObject().value("nom").toString() == QLatin1String("Terminale SE") ? 1 : 0;
+        QCOMPARE(onServer, 1);
+        const auto local = env.db->query(QStringLiteral("SELECT id, sync_status FROM classes WHERE nom = 'Terminale SE'"));
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local.first().value("id").toLongLong(), 900001);
+        QCOMPARE(local.first().value("sync_status").toString(), QStringLiteral("synced"));
     }
 
     // The back end says it holds the creation already but its list cannot

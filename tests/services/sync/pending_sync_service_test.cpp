@@ -325,6 +325,40 @@ private Q_SLOTS:
                 QCOMPARE(item.syncStatus, QStringLiteral("pending"));
     }
 
+    // A creation sent whose answer never came, of a table that cannot
+    // recognise the back end's copy, says it may arrive twice; one of a table
+    // that can, and a row not sent yet, say nothing of the kind.
+    void unansweredCreationSaysItMayArriveTwice_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<bool>("twice");
+        const QVariantMap bank{{"id", -23}, {"nom_banque", "BICIGUI"}, {"code_banque", "B1"}};
+        QTest::newRow("bank in flight") << "banques" << "syncing" << bank << true;
+        QTest::newRow("bank not sent yet") << "banques" << "pending" << bank << false;
+        QTest::newRow("class in flight") << "classes" << "syncing" << QVariantMap{{"id", -21}, {"nom", "CP"}} << false;
+    }
+    void unansweredCreationSaysItMayArriveTwice()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, status);
+        QFETCH(QVariantMap, values);
+        QFETCH(bool, twice);
+        insert(m_env->db, table, with(synced(synctest::Env::kInstance, status, 0), values));
+        PendingSyncService service(options());
+        QCoro::waitFor(service.refresh());
+        const PendingSyncGroup *g = group(service, table);
+        QVERIFY(g);
+        QCOMPARE(g->items.size(), 1);
+        const PendingSyncItem &item = g->items.first();
+        QCOMPARE(item.mayArriveTwice, twice);
+        bool said = false;
+        for (const auto &[label, value] : item.details)
+            said = said || value.contains(QStringLiteral("en double"));
+        QCOMPARE(said, twice);
+    }
+
     void noEstablishmentListsNothingAndSyncsNothing()
     {
         addClass(10, QStringLiteral("6ème A"));
