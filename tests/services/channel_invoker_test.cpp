@@ -57,11 +57,11 @@ private Q_SLOTS:
             QTRY_COMPARE(sent, round + 1);
             QCoreApplication::processEvents();
         }
-        // Timers fire in the order they are due, however late; the answer's
-        // starts after the time-out's.
+        // Timers fire in the order they are due, however late (coarse ones
+        // up to 5 % early); the answer's starts after the time-out's.
         if (answerMs == 0)
             QCOMPARE(answered, 20);
-        if (answerMs > timeoutMs)
+        if (answerMs > timeoutMs * 2)
             QCOMPARE(answered, 0);
     }
 };
