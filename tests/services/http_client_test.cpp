@@ -227,7 +227,7 @@ private Q_SLOTS:
         // on the same client settles anything still queued.
         QVERIFY(QCoro::waitFor(client.send(HttpRequest::get(QStringLiteral("/warm")))).ok());
         QCOMPARE(m_backend->count(verb, QStringLiteral("/classes")), 1);
-        const RecordedRequest sent = m_backend->requestsTo(verb, QStringLiteral("/classes")).first();
+        const testsupport::RecordedRequest sent = m_backend->requestsTo(verb, QStringLiteral("/classes")).first();
         if (multipart)
             QCOMPARE(sent.formParts().size(), 2);
         else if (method != "DELETE")
