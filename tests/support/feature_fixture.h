@@ -90,11 +90,13 @@ public:
         if (!answer.value(QStringLiteral("success")).toBool())
             qWarning("FeatureFixture: the sign-in failed");
         session = made.get();
+        // Watched before the registry takes it: a registry that already
+        // holds a session drops this one at once.
+        QPointer<app::JwtApiService> signedIn(session);
         app::ServiceRegistry::instance().put<app::JwtApiService>(std::move(made));
         // The sign-in's own heartbeat is answered before the count starts: on
         // a loaded machine it could otherwise land in the test's requests,
         // or be answered after a later refresh, with a token gone stale.
-        QPointer<app::JwtApiService> signedIn(session);
         if (!settleUntil([&signedIn]() { return !signedIn || !signedIn->refresher().isHeartbeatInFlight(); }))
             qWarning("FeatureFixture: the sign-in's requests did not settle");
         backend.clearRequests();
@@ -123,14 +125,17 @@ public:
     // The synchronisation service with only `steps` in its run (none given:
     // the whole run order), fenced by the registered session. It installs
     // itself as the row pusher.
+    // How long the synchronisation client waits for an answer. Room for a
+    // loaded machine: a local answer can take seconds there.
+    std::chrono::milliseconds syncRequestTimeout{10000};
+
     app::SyncService &startSync(std::optional<std::vector<app::SyncStep>> steps = std::nullopt)
     {
         app::SyncService::Options o;
         o.context = restContext();
         o.database = database.get();
         o.steps = std::move(steps);
-        // Room for a loaded machine: a local answer can take seconds there.
-        o.requestTimeout = std::chrono::milliseconds(10000);
+        o.requestTimeout = syncRequestTimeout;
         sync = std::make_unique<app::SyncService>(o);
         return *sync;
     }

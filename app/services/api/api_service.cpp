@@ -52,10 +52,7 @@ public:
             co_return HttpResult(std::move(error));
         // The session's one refresh, shared with every other client; a
         // refused one ends the session, which shows the sign-in page itself.
-        const QByteArray sent = request.header("Authorization");
-        QString sentToken;
-        if (sent.startsWith("Bearer "))
-            sentToken = QString::fromUtf8(sent.mid(7));
+        const QString sentToken = request.bearerToken();
         const bool renewed = co_await session->renewAfter401(sentToken);
         if (!renewed)
             co_return HttpResult(std::move(error));

@@ -116,6 +116,14 @@ void HttpRequest::removeHeader(const QByteArray &name)
     });
 }
 
+QString HttpRequest::bearerToken() const
+{
+    const QByteArray value = header("Authorization");
+    if (!value.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(value.mid(7));
+}
+
 QByteArray HttpRequest::header(const QByteArray &name) const
 {
     for (const auto &h : headers) {

@@ -77,6 +77,8 @@ struct HttpRequest {
     void setHeader(const QByteArray &name, const QByteArray &value);
     void removeHeader(const QByteArray &name);
     QByteArray header(const QByteArray &name) const;
+    // The token its "Authorization: Bearer" header carries; empty without one.
+    QString bearerToken() const;
     bool hasHeader(const QByteArray &name) const;
 };
 

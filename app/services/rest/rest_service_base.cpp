@@ -64,10 +64,7 @@ public:
                 co_return HttpResult(std::move(error));
         }
         // One refresh for every client; a refused one ends the session.
-        const QByteArray sent = request.header("Authorization");
-        QString sentToken;
-        if (sent.startsWith("Bearer "))
-            sentToken = QString::fromUtf8(sent.mid(7));
+        const QString sentToken = request.bearerToken();
         const auto refreshed = co_await session->renewAfter401(sentToken);
         if (!refreshed)
             co_return HttpResult(std::move(error));

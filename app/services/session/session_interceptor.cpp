@@ -14,15 +14,6 @@ namespace {
 
 const QString kInterceptorTag = QStringLiteral("JWT API:");
 
-// The token a request carried, empty when it carried none.
-QString bearerOf(const HttpRequest &request)
-{
-    const QByteArray value = request.header("Authorization");
-    if (!value.startsWith("Bearer "))
-        return {};
-    return QString::fromUtf8(value.mid(7));
-}
-
 // Why a blocked account or establishment is signed out: the back end's own
 // words when it gave some.
 QString accessRefusedNotice(const HttpResponse &response)
@@ -104,7 +95,7 @@ QCoro::Task<HttpResult> SessionInterceptor::onError(const HttpRequest &request, 
         && request.mayReplayAfter401(true)) {
         // However many requests meet the 401 together, one refresh runs; a
         // refused one ends the session once (the refresher sees to it).
-        const QString sentToken = bearerOf(request);
+        const QString sentToken = request.bearerToken();
         const bool renewed = co_await m_refresher.renewAfter401(sentToken);
         QString token;
         if (renewed)

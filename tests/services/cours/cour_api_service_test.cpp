@@ -32,8 +32,9 @@ using testsupport::ScriptedAnswer;
 namespace {
 
 constexpr qint64 kCoursInstance = FeatureFixture::kInstance;
-// Longer than the synchronisation client waits for an answer.
-constexpr int kCourLateAnswerMs = 2600;
+// The synchronisation client's wait in these tests, and an answer far past it.
+constexpr std::chrono::milliseconds kCourSyncWait{2000};
+constexpr int kCourLateAnswerMs = 9000;
 
 // Awaits a write of the fixture's; a failure is the test's, never a hang.
 template<class T>
@@ -61,6 +62,7 @@ struct CoursEnv {
                   QStringLiteral("modifier_emploi_du_temps"), QStringLiteral("supprimer_emploi_du_temps")});
         service = f.putService<CourApiService>();
         QCoro::waitFor(service->onInit());
+        f.syncRequestTimeout = kCourSyncWait;
         f.startSync();
         db = QCoro::waitFor(f.database->database());
         seedRelations();

@@ -223,13 +223,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("live");
-        QTest::newRow("whole listing") << "none" << 100;
-        QTest::newRow("page 2 answered 500") << "failed" << 130;
-        QTest::newRow("page 2 never answered") << "dropped" << 130;
-        QTest::newRow("back end stuck on page 1") << "stuck" << 130;
-        QTest::newRow("page 2 not a list") << "not a list" << 130;
-        QTest::newRow("a row without an id") << "no id" << 130;
-        QTest::newRow("fewer rows than the total stated") << "short" << 130;
+        // A malformed page fails the step: the run says the answer was unreadable.
+        QTest::addColumn<bool>("stepOk");
+        QTest::newRow("whole listing") << "none" << 100 << true;
+        QTest::newRow("page 2 answered 500") << "failed" << 130 << true;
+        QTest::newRow("page 2 never answered") << "dropped" << 130 << true;
+        QTest::newRow("back end stuck on page 1") << "stuck" << 130 << true;
+        QTest::newRow("page 2 not a list") << "not a list" << 130 << false;
+        QTest::newRow("a row without an id") << "no id" << 130 << false;
+        QTest::newRow("fewer rows than the total stated") << "short" << 130 << true;
     }
     void anIncompleteListingRemovesNothing()
     {
@@ -267,7 +269,7 @@ private Q_SLOTS:
             return pageOf(kept, page, 60, int(kept.size()) + (fault == QLatin1String("short") ? 25 : 0));
         });
 
-        QVERIFY(run(service, QStringLiteral("syncBanques")));
+        QTEST(run(service, QStringLiteral("syncBanques")), "stepOk");
         QVERIFY(env.backend.count(QStringLiteral("GET"), QStringLiteral("/banques")) >= 2);
         QTEST(int(liveIds(env, QStringLiteral("banques")).size()), "live");
     }

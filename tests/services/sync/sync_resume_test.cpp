@@ -112,7 +112,9 @@ private Q_SLOTS:
         w.start();
         QVERIFY(!w.service->lastOutcome().succeeded());
         QCOMPARE(w.service->lastOutcome().reason, SyncStopReason::NoNetwork);
-        QCOMPARE(bankStatus(*w.env.db, QStringLiteral("Banque hors ligne")), QStringLiteral("pending"));
+        // The stopped back end took the connection and dropped it: the
+        // creation's answer is unknown, so it stays in flight, still waiting.
+        QCOMPARE(bankStatus(*w.env.db, QStringLiteral("Banque hors ligne")), QStringLiteral("syncing"));
         QVERIFY(w.runWake()->isActive());
         QCOMPARE(w.runWake()->wait(), 5s);
         // The back end is marked unreachable: the probe looks for it.
