@@ -363,6 +363,25 @@ private Q_SLOTS:
         HttpTransport::clearDeviceIdSource(&identityOwner);
     }
 
+    // At exit the shared manager goes before the services that still hold
+    // clients: their unanswered replies went with it.
+    void clientOutlivingTheSharedManagerGoesCleanly()
+    {
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/slow"),
+                      ScriptedAnswer::json(200, Envelope().success(true)).withDelay(60000));
+        auto client = std::make_unique<HttpClient>(fastOptions(m_backend->apiBaseUrl(), 60000));
+        QCoro::Task<HttpResult> unanswered = client->send(HttpRequest::get(QStringLiteral("/slow")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend->count("GET", "/slow"), 1, 10000);
+        QCOMPARE(client->inFlightCount(), 1);
+        delete HttpTransport::sharedManager();
+        client.reset();
+
+        // Later clients get a new manager.
+        m_backend->on(QStringLiteral("GET"), QStringLiteral("/x"), ScriptedAnswer::json(200, Envelope().success(true)));
+        HttpClient next(fastOptions(m_backend->apiBaseUrl(), 5000));
+        QVERIFY(QCoro::waitFor(next.send(HttpRequest::get(QStringLiteral("/x")))).ok());
+    }
+
     void perRequestTimeoutOverridesTheClient_data()
     {
         QTest::addColumn<int>("clientMs");

@@ -284,10 +284,12 @@ HttpClient::~HttpClient()
     // Whoever awaits these belongs to an owner that is going away too.
     const auto replies = m_inFlight;
     m_inFlight.clear();
-    for (QNetworkReply *reply : replies) {
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (!reply)
+            continue;
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         reply->abort();
-        delete reply;
+        delete reply.data();
     }
 }
 
@@ -407,7 +409,7 @@ QCoro::Task<HttpResult> HttpClient::transmitOnce(const HttpRequest &request, con
         reply = manager->sendCustomRequest(qreq, request.method, request.body);
     }
 
-    m_inFlight.insert(reply);
+    m_inFlight.insert(reply, reply);
     auto *watch = new PhaseWatch(reply, m_options, request.timeout);
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);

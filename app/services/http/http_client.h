@@ -6,7 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSet>
+#include <QHash>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -65,7 +66,9 @@ private:
 
     HttpClientOptions m_options;
     std::vector<std::unique_ptr<HttpInterceptor>> m_interceptors;
-    QSet<QNetworkReply *> m_inFlight;
+    // Guarded: the shared manager may be deleted first at exit, and its
+    // replies with it.
+    QHash<QNetworkReply *, QPointer<QNetworkReply>> m_inFlight;
 };
 
 } // namespace app

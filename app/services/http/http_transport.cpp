@@ -41,6 +41,11 @@ QNetworkAccessManager *HttpTransport::sharedManager()
         Q_ASSERT(application && QThread::currentThread() == application->thread());
         manager = new QNetworkAccessManager(application);
         manager->setProxyFactory(new EnvironmentProxyFactory());
+        // Deleted while the application is still whole: left to the
+        // application's children, it would go after ~QCoreApplication has
+        // run, and its HTTP thread, still handling the last sockets'
+        // events, would call into the half-destroyed application.
+        qAddPostRoutine([]() { delete manager.data(); });
     }
     return manager;
 }

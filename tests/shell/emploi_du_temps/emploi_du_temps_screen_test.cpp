@@ -270,28 +270,26 @@ private Q_SLOTS:
         QCOMPARE(TimetableMetrics::compactChips(width), width < 1000);
     }
 
-    // The picker offers each class of 1 or more once, the first seen; a
-    // class not listed shows as "Sélectionner" while the counter shows.
+    // The picker offers each class once, the first seen; a class not
+    // listed shows as "Sélectionner" while the counter shows. (A page with
+    // a class without an id is refused whole before it reaches a screen.)
     void pickerAndSelector()
     {
         EmploiWorld w;
         w.f.backend.on("GET", "/classes",
                        testsupport::ScriptedAnswer::json(
                            200, testsupport::Envelope().success(true).data(QJsonArray{
-                                    QJsonObject{{"id", 7}, {"nom", "CP1"}}, QJsonObject{{"id", 7}, {"nom", "CP1 bis"}},
-                                    QJsonObject{{"id", QJsonValue::Null}, {"nom", "Sans id"}}})));
+                                    QJsonObject{{"id", 7}, {"nom", "CP1"}}, QJsonObject{{"id", 7}, {"nom", "CP1 bis"}}})));
         auto c = w.controller();
         auto *view = new EmploiDuTempsView(*c, EmploiDuTempsView::Options{});
         Shown shown(view, 1280);
-        QTRY_COMPARE(c->classes().size(), 3);
+        QTRY_COMPARE(c->classes().size(), 2);
         QCOMPARE(view->mainShown(), QStringLiteral("selector"));
-        QCOMPARE(view->selector()->chips().size(), 3);
+        QCOMPARE(view->selector()->chips().size(), 2);
         QVERIFY(!view->addButton()->isVisible());
         const auto offered = view->header()->pickerClasses();
         QCOMPARE(offered.size(), 1);
         QCOMPARE(offered.first().nom, QStringLiteral("CP1"));
-        view->selector()->chips().at(2)->click();
-        QCOMPARE(c->selectedClasseId(), std::optional<qint64>(0));
         c->selectClasse(99);
         EmploiWorld::settle(*c);
         QVERIFY(view->header()->pickerText().startsWith(QStringLiteral("Sélectionner")));
