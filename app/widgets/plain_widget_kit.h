@@ -11,7 +11,7 @@ namespace app {
 
 class TextController;
 
-// Small pieces the payment panels share, whatever their look.
+// Small widgets the payment panels share, whatever their look.
 class PlainWidgetKit {
 public:
     // A plain-text label (never read as markup).

@@ -215,7 +215,7 @@ private Q_SLOTS:
         request.path = QStringLiteral("/classes");
         if (multipart)
             request.withMultipart({MultipartPart::field(QStringLiteral("nom"), QStringLiteral("6e A")),
-                                   MultipartPart::file(QStringLiteral("piece"), QStringLiteral("a.pdf"), "PDF")});
+                                   MultipartPart::file(QStringLiteral("fichier"), QStringLiteral("a.pdf"), "PDF")});
         else if (method != "DELETE")
             request.withJson(QJsonObject{{"nom", "6e A"}});
         const HttpResult result = QCoro::waitFor(client.send(request));

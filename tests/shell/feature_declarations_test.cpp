@@ -211,24 +211,24 @@ private Q_SLOTS:
         const PendingSyncCatalog catalog = AppPages::pendingSyncCatalog();
         QStringList keys;
         QSet<int> places;
-        for (const PendingGroupDecl &spec : catalog.groups) {
-            QVERIFY2(PendingSyncService::readableGroups().contains(spec.key), qPrintable(spec.key));
-            QVERIFY2(!keys.contains(spec.key), qPrintable(spec.key));
-            QVERIFY2(!places.contains(spec.place), qPrintable(spec.key));
-            keys << spec.key;
-            places << spec.place;
+        for (const PendingGroupDecl &decl : catalog.groups) {
+            QVERIFY2(PendingSyncService::readableGroups().contains(decl.key), qPrintable(decl.key));
+            QVERIFY2(!keys.contains(decl.key), qPrintable(decl.key));
+            QVERIFY2(!places.contains(decl.place), qPrintable(decl.key));
+            keys << decl.key;
+            places << decl.place;
         }
         for (const QString &key : PendingSyncService::readableGroups())
             QVERIFY2(keys.contains(key), qPrintable(key));
 
         QStringList ordered;
-        for (const PendingGroupDecl &spec : catalog.orderedGroups())
-            ordered << spec.key;
+        for (const PendingGroupDecl &decl : catalog.orderedGroups())
+            ordered << decl.key;
         QCOMPARE(ordered.mid(0, 4), (QStringList{"inscriptions", "scolarites", "profile", "users"}));
         QCOMPARE(ordered.last(), QStringLiteral("classement_resultats"));
         QStringList installed;
-        for (const PendingGroupDecl &spec : PendingSyncCatalog::installed().orderedGroups())
-            installed << spec.key;
+        for (const PendingGroupDecl &decl : PendingSyncCatalog::installed().orderedGroups())
+            installed << decl.key;
         QCOMPARE(installed, ordered);
     }
 

@@ -122,7 +122,7 @@ private Q_SLOTS:
                            {"cycle", "2"}});
         QCOMPARE(f.email.text(), QStringLiteral("awa@ecole.gn"));
         QCOMPARE(f.cycle.currentIndex(), 1);
-        // In pieces: moc misreads a raw string that spans lines.
+        // In chunks: moc misreads a raw string that spans lines.
         const QByteArray body = "{\"success\":false,\"message\":\"Données invalides\",\"errors\":{"
                                 "\"phone\":[\"Ce numéro est déjà utilisé.\",\"Format inattendu.\"],"
                                 "\"email\":[\"Cette adresse est déjà utilisée.\"],"

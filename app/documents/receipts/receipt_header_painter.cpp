@@ -133,7 +133,7 @@ double drawReceiptComposedHeader(const ReceiptCanvas &c, double x, double y, dou
     const double leftSide = leftImage.isNull() ? 0 : ReceiptHeaderPainter::slotSide(style.leftImage.size);
     const double rightSide = rightImage.isNull() ? 0 : ReceiptHeaderPainter::slotSide(style.rightImage.size);
 
-    // The row's pieces from the left and from the right; the centre zone takes the rest.
+    // The row's items from the left and from the right; the centre zone takes the rest.
     double cursorLeft = left;
     const double leftImageX = cursorLeft;
     if (leftSide > 0)

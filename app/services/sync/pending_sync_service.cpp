@@ -1404,16 +1404,16 @@ QCoro::Task<QList<PendingSyncGroup>> PendingSyncService::readGroups()
 {
     PendingReadContext context{*m_daos, syncService(), call(m_options.session)};
     QList<PendingSyncGroup> groups;
-    for (const PendingGroupDecl &spec : m_options.catalog.orderedGroups()) {
-        const auto reader = pendingReaders().find(spec.key);
+    for (const PendingGroupDecl &decl : m_options.catalog.orderedGroups()) {
+        const auto reader = pendingReaders().find(decl.key);
         if (reader == pendingReaders().end()) {
-            print(QStringLiteral("⚠️ PendingSyncService: aucun lecteur pour le groupe ") + spec.key);
+            print(QStringLiteral("⚠️ PendingSyncService: aucun lecteur pour le groupe ") + decl.key);
             continue;
         }
         QList<PendingSyncItem> items = co_await reader->second(context);
-        co_await markMayArriveTwice(spec.key, items);
+        co_await markMayArriveTwice(decl.key, items);
         if (!items.isEmpty())
-            groups.append(PendingSyncGroup{spec.key, std::move(items)});
+            groups.append(PendingSyncGroup{decl.key, std::move(items)});
     }
     SqliteConnection *db = co_await m_database.database();
     markAuthors(*db, groups, currentUserId());

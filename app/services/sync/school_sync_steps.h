@@ -11,7 +11,7 @@ namespace app {
 class SchoolApiService;
 
 // The establishments step ("syncSchools"): a table step over the schools
-// table built from the establishments service's pieces, so that a screen's
+// table built from the establishments service's building blocks, so that a screen's
 // write and a run send an establishment through the same plan. It pushes
 // the waiting establishments of every establishment (deletions, then
 // creations as multipart with their logo and changes), then the waiting

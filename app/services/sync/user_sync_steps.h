@@ -11,7 +11,7 @@ namespace app {
 class UserApiService;
 
 // The users step, first in every run: a table step over the users table
-// built from the users service's pieces, so that every request on a user
+// built from the users service's building blocks, so that every request on a user
 // goes out through the same code whether a screen or a run sends it. It
 // pushes the waiting users (deletions, then creations and changes with
 // their assignments), then reconciles: every page of 200 stored under the

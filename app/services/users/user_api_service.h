@@ -246,7 +246,7 @@ public:
     // lists marked deleted; an interrupted listing marks nothing). Nothing
     // offline or without a synchronisation service.
     QCoro::Task<void> reconcileLocalUsersWithServer();
-    // ---- The users step's pieces ----
+    // ---- The users step's building blocks ----
     // The step ("syncUsers", services/sync/user_sync_steps) is a table step
     // over the users table whose configuration is made of these.
     enum class RowPass { Deletion, Update, Creation };

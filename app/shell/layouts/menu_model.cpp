@@ -11,15 +11,15 @@ QList<MenuEntryDecl> &installedMenuEntries()
     return entries;
 }
 
-MenuItem itemOfEntry(const MenuEntryDecl &spec)
+MenuItem itemOfEntry(const MenuEntryDecl &entry)
 {
     MenuItem m;
     m.kind = MenuItem::Kind::Entry;
-    m.titleKey = spec.titleKey;
-    m.route = spec.route;
-    m.action = spec.action;
-    m.icon = spec.icon;
-    m.identity = spec.identity;
+    m.titleKey = entry.titleKey;
+    m.route = entry.route;
+    m.action = entry.action;
+    m.icon = entry.icon;
+    m.identity = entry.identity;
     return m;
 }
 

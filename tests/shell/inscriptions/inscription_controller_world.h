@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces every enrolment controller test starts from: the enrolment and
+// The set-up every enrolment controller test starts from: the enrolment and
 // students services on the fixture's fake back end, and the controller
 // started as its route starts it.
 #include "tests/shell/inscriptions/inscription_controller_access.h"

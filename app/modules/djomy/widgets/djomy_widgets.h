@@ -15,7 +15,7 @@ namespace app {
 
 class TextController;
 
-// The small pieces the payment screen's tabs share: titled cards, alerts,
+// The small widgets the payment screen's tabs share: titled cards, alerts,
 // status badges, detail rows, tinted boxes, buttons and the binding of a
 // field to the controller's text. Texts that come from the back end are
 // always shown as plain text.

@@ -324,8 +324,8 @@ void ElevesHeaderSection::layPanel()
     if (static_cast<int>(layout) == m_panelLayout)
         return;
     m_panelLayout = static_cast<int>(layout);
-    for (QWidget *piece : std::initializer_list<QWidget *>{m_titleBlock, m_chips, m_kpis})
-        m_panelGrid->removeWidget(piece);
+    for (QWidget *block : std::initializer_list<QWidget *>{m_titleBlock, m_chips, m_kpis})
+        m_panelGrid->removeWidget(block);
     for (QWidget *card : std::initializer_list<QWidget *>{m_total, m_inscrits, m_nonInscrits})
         m_kpiGrid->removeWidget(card);
     const bool compact = layout == EleveListMetrics::PanelLayout::Compact;

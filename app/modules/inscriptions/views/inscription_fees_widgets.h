@@ -16,7 +16,7 @@ namespace app {
 
 class TextController;
 
-// The small pieces the fees step's panels share. Texts are always shown as
+// The small widgets the fees step's panels share. Texts are always shown as
 // plain text.
 class InscriptionFeesWidgets {
 public:

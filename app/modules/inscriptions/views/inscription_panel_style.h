@@ -8,7 +8,7 @@ class QWidget;
 
 namespace app {
 
-// Small pieces the enrolment panels share: tints of the accent colour for
+// Small helpers the enrolment panels share: tints of the accent colour for
 // style sheets, icon labels and plain-text labels.
 class InscriptionPanelStyle {
 public:

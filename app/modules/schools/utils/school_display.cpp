@@ -70,12 +70,12 @@ int SchoolDisplay::typeIndex(const std::optional<SchoolType> &type)
 
 QString SchoolDisplay::monogram(const QString &name)
 {
-    const QStringList pieces = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.isEmpty())
         return QStringLiteral("?");
-    if (pieces.size() == 1)
-        return pieces.first().left(2).toUpper();
-    return (pieces.at(0).left(1) + pieces.at(1).left(1)).toUpper();
+    if (words.size() == 1)
+        return words.first().left(2).toUpper();
+    return (words.at(0).left(1) + words.at(1).left(1)).toUpper();
 }
 
 QString SchoolDisplay::dateText(const std::optional<PreciseDateTime> &date, const QString &unknown)

@@ -56,25 +56,25 @@ void drawRowButton(QPainter &p, const QRect &box, const QString &icon, const QCo
 
 QList<UserTableRowDelegate::Column> UserTableRowDelegate::columns(int width, bool wide, bool school)
 {
-    struct Spec
+    struct ColumnDecl
     {
         const char *id;
         const char *title;
         int fixed;
         int share;
     };
-    QList<Spec> specs{{"number", "", wide ? 50 : 40, 0},
+    QList<ColumnDecl> decls{{"number", "", wide ? 50 : 40, 0},
                       {"avatar", "", wide ? 56 : 46, 0},
                       {"name", "users_lastname", 0, wide ? 3 : 2},
                       {"phone", "users_phone", 0, 2},
                       {"role", "users_role_label", 0, 2}};
     if (school)
-        specs.append({"school", "common_school", 0, 2});
-    specs.append({"status", "users_status", wide ? 100 : 84, 0});
-    specs.append({"actions", "common_actions", wide ? 112 : 104, 0});
+        decls.append({"school", "common_school", 0, 2});
+    decls.append({"status", "users_status", wide ? 100 : 84, 0});
+    decls.append({"actions", "common_actions", wide ? 112 : 104, 0});
     int fixed = 0;
     int shares = 0;
-    for (const Spec &s : specs) {
+    for (const ColumnDecl &s : decls) {
         fixed += s.fixed;
         shares += s.share;
     }
@@ -83,7 +83,7 @@ QList<UserTableRowDelegate::Column> UserTableRowDelegate::columns(int width, boo
     int x = 0;
     int given = 0;
     int sharesLeft = shares;
-    for (const Spec &s : specs) {
+    for (const ColumnDecl &s : decls) {
         int w = s.fixed;
         if (s.share > 0) {
             w = sharesLeft == s.share ? free - given : free * s.share / shares;
